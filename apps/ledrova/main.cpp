@@ -1,0 +1,29 @@
+// The back-office program.
+
+#include "context.h"
+#include "dbhouse.h"
+#include "formmain.h"
+#include "globalsettings.h"
+#include "widgetservices.h"
+
+#include <QApplication>
+#include <QStyleFactory>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+
+    core::Context context;
+    context.setSettings(std::make_unique<TGlobal>(TGlobal::iniFileNameFor(QApplication::applicationFilePath())));
+    QApplication::setApplicationDisplayName(QStringLiteral("平板电脑点菜系统增强版后台管理"));
+    core::MainWindowTerminator *terminator = core::installWidgetServices();
+
+    TFormmain mainWindow;
+    terminator->setMainWindow(&mainWindow);
+    context.setDataModule(std::make_unique<Tdbhouse>(GlobalSettings().connectionSettings()));
+
+    mainWindow.show();
+    return app.exec();
+    // Leaving main destroys the context, which saves the settings file.
+}

@@ -1,0 +1,139 @@
+#include "database.h"
+
+#include <QAtomicInt>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace db {
+
+static QString nextConnectionName()
+{
+    static QAtomicInt counter;
+    return QStringLiteral("restaurant-db-%1").arg(counter.fetchAndAddRelaxed(1));
+}
+
+Database::Database(const ConnectionSettings &settings)
+    : m_settings(settings), m_dialect(settings.backend), m_connectionName(nextConnectionName())
+{
+}
+
+Database::~Database()
+{
+    close();
+    QSqlDatabase::removeDatabase(m_connectionName);
+}
+
+QSqlDatabase Database::handle() const
+{
+    return QSqlDatabase::database(m_connectionName, false);
+}
+
+bool Database::open(const ConnectionSettings &settings, QString *error)
+{
+    close();
+    QSqlDatabase::removeDatabase(m_connectionName);
+    m_settings = settings;
+    m_dialect = Dialect(settings.backend);
+    m_depth = 0;
+    m_rollbackOnly = false;
+
+    QSqlDatabase sql = QSqlDatabase::addDatabase(m_dialect.driverName(), m_connectionName);
+    if (settings.backend == Backend::Postgres) {
+        sql.setHostName(settings.host);
+        sql.setPort(settings.port);
+        sql.setDatabaseName(settings.database);
+        sql.setUserName(settings.user);
+        sql.setPassword(settings.password);
+        sql.setConnectOptions(QStringLiteral("connect_timeout=5"));
+    } else {
+        sql.setDatabaseName(settings.sqliteFile);
+        // Another program on the same file may hold the write lock for a moment.
+        sql.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    }
+    if (!sql.open()) {
+        if (error)
+            *error = sql.lastError().text();
+        return false;
+    }
+    applySessionSettings();
+    return true;
+}
+
+void Database::applySessionSettings()
+{
+    QSqlQuery q(handle());
+    if (m_settings.backend == Backend::Postgres) {
+        q.exec(QStringLiteral("set client_min_messages to warning"));
+    } else {
+        q.exec(QStringLiteral("pragma journal_mode = wal"));
+        q.exec(QStringLiteral("pragma synchronous = normal"));
+    }
+}
+
+void Database::close()
+{
+    QSqlDatabase sql = handle();
+    if (sql.isValid() && sql.isOpen())
+        sql.close();
+    m_depth = 0;
+    m_rollbackOnly = false;
+}
+
+bool Database::isOpen() const
+{
+    const QSqlDatabase sql = handle();
+    return sql.isValid() && sql.isOpen();
+}
+
+void Database::begin()
+{
+    if (m_depth == 0) {
+        QSqlDatabase sql = handle();
+        if (!sql.transaction())
+            throw DbError(sql.lastError().text(), QStringLiteral("begin"));
+        m_rollbackOnly = false;
+    }
+    ++m_depth;
+}
+
+void Database::commit()
+{
+    if (m_depth == 0)
+        throw DbError(QStringLiteral("commit without a transaction"));
+    if (--m_depth > 0)
+        return;
+    QSqlDatabase sql = handle();
+    if (m_rollbackOnly) {
+        sql.rollback();
+        m_rollbackOnly = false;
+        throw DbError(QStringLiteral("the transaction was rolled back by an inner step"));
+    }
+    if (!sql.commit()) {
+        const QString message = sql.lastError().text();
+        sql.rollback();
+        throw DbError(message, QStringLiteral("commit"));
+    }
+}
+
+void Database::rollback()
+{
+    if (m_depth == 0)
+        return;
+    if (--m_depth > 0) {
+        m_rollbackOnly = true;
+        return;
+    }
+    m_rollbackOnly = false;
+    handle().rollback();
+}
+
+bool Database::isInjectedFailure(const QString &sql) const
+{
+    for (const QString &fragment : m_failFragments) {
+        if (sql.contains(fragment, Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+} // namespace db

@@ -1,0 +1,278 @@
+#include "query.h"
+#include "dbtime.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace db {
+
+QDateTime dateTimeFromDb(const QVariant &value)
+{
+    if (value.isNull())
+        return {};
+    if (value.metaType().id() == QMetaType::QDateTime)
+        return value.toDateTime();
+    if (value.metaType().id() == QMetaType::QDate)
+        return value.toDate().startOfDay();
+    const QString text = value.toString().trimmed();
+    QDateTime dt = QDateTime::fromString(text, DateTimeFormat);
+    if (!dt.isValid())
+        dt = QDateTime::fromString(text, Qt::ISODate);
+    if (!dt.isValid()) {
+        const QDate d = QDate::fromString(text.left(10), DateFormat);
+        if (d.isValid())
+            dt = d.startOfDay();
+    }
+    return dt;
+}
+
+QString toPositional(const QString &sql, QStringList *names)
+{
+    QString out;
+    out.reserve(sql.size());
+    const int n = int(sql.size());
+    for (int i = 0; i < n; ++i) {
+        const QChar c = sql[i];
+        if (c == u'\'') {
+            // Copy a string literal as it stands; '' is an escaped quote.
+            int j = i + 1;
+            while (j < n) {
+                if (sql[j] == u'\'') {
+                    if (j + 1 < n && sql[j + 1] == u'\'') { j += 2; continue; }
+                    break;
+                }
+                ++j;
+            }
+            out += QStringView(sql).mid(i, j - i + 1);
+            i = j;
+            continue;
+        }
+        if (c == u':' && i + 1 < n && (sql[i + 1].isLetterOrNumber() || sql[i + 1] == u'_')
+            && (i == 0 || sql[i - 1] != u':')) {
+            int j = i + 1;
+            while (j < n && (sql[j].isLetterOrNumber() || sql[j] == u'_'))
+                ++j;
+            names->append(sql.mid(i + 1, j - i - 1).toLower());
+            out += u'?';
+            i = j - 1;
+            continue;
+        }
+        out += c;
+    }
+    return out;
+}
+
+void Query::close()
+{
+    m_open = false;
+    m_fields.clear();
+    m_fieldIndex.clear();
+    m_rows.clear();
+    m_pos = 0;
+}
+
+static QVariant bindable(const QVariant &value)
+{
+    switch (value.metaType().id()) {
+    case QMetaType::QDate:
+        return toDbText(value.toDate());
+    case QMetaType::QDateTime:
+        return toDbText(value.toDateTime());
+    default:
+        if (value.metaType() == QMetaType::fromType<Money>())
+            return value.value<Money>().units();
+        return value;
+    }
+}
+
+void Query::setParam(const QString &name, const QVariant &value)
+{
+    m_params.insert(name.toLower(), bindable(value));
+}
+
+void Query::setDate(const QString &name, const QDate &value)
+{
+    m_params.insert(name.toLower(), value.isValid() ? QVariant(toDbText(value)) : QVariant());
+}
+
+void Query::setDateTime(const QString &name, const QDateTime &value)
+{
+    m_params.insert(name.toLower(), value.isValid() ? QVariant(toDbText(value)) : QVariant());
+}
+
+void Query::setEndOfDay(const QString &name, const QDate &value)
+{
+    m_params.insert(name.toLower(), value.isValid() ? QVariant(endOfDayDbText(value)) : QVariant());
+}
+
+void Query::run(QSqlQuery &q, const QString &statement)
+{
+    if (m_db->isInjectedFailure(statement))
+        throw DbError(QStringLiteral("injected failure"), statement);
+    QStringList names;
+    const QString positional = toPositional(statement, &names);
+    q.setForwardOnly(true);
+    q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    if (names.isEmpty()) {
+        // Nothing to bind: run it directly (PostgreSQL cannot prepare DDL).
+        if (!q.exec(positional)) {
+            const QSqlError e = q.lastError();
+            throw DbError(e.text(), statement, m_db->dialect().isUniqueViolation(e));
+        }
+        return;
+    }
+    if (!q.prepare(positional)) {
+        const QSqlError e = q.lastError();
+        throw DbError(e.text(), statement, m_db->dialect().isUniqueViolation(e));
+    }
+    for (const QString &name : std::as_const(names))
+        q.addBindValue(m_params.value(name));
+    if (!q.exec()) {
+        const QSqlError e = q.lastError();
+        throw DbError(e.text(), statement, m_db->dialect().isUniqueViolation(e));
+    }
+}
+
+void Query::open()
+{
+    close();
+    const QString statement = sql();
+    QSqlQuery q(m_db->handle());
+    run(q, statement);
+    const QSqlRecord rec = q.record();
+    for (int i = 0; i < rec.count(); ++i) {
+        m_fields << rec.fieldName(i);
+        m_fieldIndex.insert(rec.fieldName(i).toLower(), i);
+    }
+    while (q.next()) {
+        QList<QVariant> row;
+        row.reserve(rec.count());
+        for (int i = 0; i < rec.count(); ++i)
+            row << q.value(i);
+        m_rows << row;
+    }
+    m_open = true;
+}
+
+int Query::exec()
+{
+    close();
+    const QString statement = sql();
+    QSqlQuery q(m_db->handle());
+    run(q, statement);
+    return q.numRowsAffected();
+}
+
+qint64 Query::insertReturningId(const QString &identityColumn)
+{
+    close();
+    QString statement = sql();
+    QSqlQuery q(m_db->handle());
+    if (m_db->backend() == Backend::Postgres) {
+        statement += QStringLiteral(" returning ") + identityColumn;
+        run(q, statement);
+        return q.next() ? q.value(0).toLongLong() : 0;
+    }
+    run(q, statement);
+    return q.lastInsertId().toLongLong();
+}
+
+void Query::addCalculatedField(const QString &name, Calculation calculation)
+{
+    m_calculated.insert(name.toLower(), std::move(calculation));
+}
+
+QVariant Query::valueAt(int row, const QString &field) const
+{
+    const auto calc = m_calculated.constFind(field.toLower());
+    if (calc != m_calculated.cend())
+        return (row >= 0 && row < m_rows.size()) ? (*calc)(*this, row) : QVariant();
+    const auto it = m_fieldIndex.constFind(field.toLower());
+    if (it == m_fieldIndex.cend())
+        throw DbError(QStringLiteral("no field %1 in the result").arg(field), sql());
+    return valueAt(row, *it);
+}
+
+QVariant Query::valueAt(int row, int column) const
+{
+    if (row < 0 || row >= m_rows.size() || column < 0 || column >= m_fields.size())
+        return {};
+    return m_rows[row][column];
+}
+
+bool Query::hasField(const QString &name) const
+{
+    return m_fieldIndex.contains(name.toLower()) || m_calculated.contains(name.toLower());
+}
+
+bool Query::isNull(const QString &field) const { return value(field).isNull(); }
+QString Query::text(const QString &field) const { return textOf(value(field)); }
+Money Query::money(const QString &field) const { return moneyOf(value(field)); }
+double Query::real(const QString &field) const { return realOf(value(field)); }
+qint64 Query::integer(const QString &field) const { return integerOf(value(field)); }
+bool Query::boolean(const QString &field) const { return booleanOf(value(field)); }
+QDateTime Query::dateTime(const QString &field) const { return dateTimeFromDb(value(field)); }
+
+QString Query::textOf(const QVariant &v)
+{
+    if (v.isNull())
+        return {};
+    if (v.metaType().id() == QMetaType::QDateTime)
+        return toDbText(v.toDateTime());
+    return v.toString();
+}
+
+Money Query::moneyOf(const QVariant &v)
+{
+    if (v.isNull())
+        return {};
+    if (v.metaType() == QMetaType::fromType<Money>())
+        return v.value<Money>();
+    switch (v.metaType().id()) {
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+    case QMetaType::ULongLong:
+    case QMetaType::UInt:
+        return Money::fromUnits(v.toLongLong());
+    default: {
+        // A sum read as exact decimal text (or a double from an expression):
+        // the number is a count of ten-thousandths.
+        const Money asMoney = Money::fromText(v.toString());
+        return Money::fromUnits(divideHalfEven(asMoney.units(), Money::UnitsPerOne));
+    }
+    }
+}
+
+double Query::realOf(const QVariant &v)
+{
+    if (v.isNull())
+        return 0.0;
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    return ok ? d : v.toString().toDouble();
+}
+
+qint64 Query::integerOf(const QVariant &v)
+{
+    if (v.isNull())
+        return 0;
+    bool ok = false;
+    const qint64 i = v.toLongLong(&ok);
+    if (ok)
+        return i;
+    return qint64(v.toString().toDouble());
+}
+
+bool Query::booleanOf(const QVariant &v)
+{
+    if (v.isNull())
+        return false;
+    if (v.metaType().id() == QMetaType::QString) {
+        const QString s = v.toString().trimmed().toLower();
+        return s == u"1" || s == u"true" || s == u"t";
+    }
+    return v.toBool();
+}
+
+} // namespace db

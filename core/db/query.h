@@ -1,0 +1,106 @@
+#pragma once
+// A statement with named parameters. open() loads every row into memory, so
+// the rows stay readable while the same tables are changed; exec() runs a
+// statement and tells how many rows it touched. Failures throw db::DbError.
+
+#include "database.h"
+#include "money.h"
+
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+
+namespace db {
+
+class Query
+{
+public:
+    explicit Query(Database &database) : m_db(&database) {}
+
+    // Building the statement, as the callers do: close, clear, add lines.
+    void close();
+    void clear() { m_lines.clear(); m_params.clear(); close(); }
+    void addSql(const QString &line) { m_lines << line; }
+    void setSql(const QString &text) { clear(); m_lines << text; }
+    QString sql() const { return m_lines.join(u'\n'); }
+
+    // Parameters by name (without the colon). Dates and times are bound in the
+    // database's text form, money as its count of ten-thousandths.
+    void setParam(const QString &name, const QVariant &value);
+    void setMoney(const QString &name, Money value) { m_params.insert(name.toLower(), value.units()); }
+    void setDate(const QString &name, const QDate &value);
+    void setDateTime(const QString &name, const QDateTime &value);
+    void setEndOfDay(const QString &name, const QDate &value);
+    void setBool(const QString &name, bool value) { m_params.insert(name.toLower(), value); }
+    void clearParams() { m_params.clear(); }
+
+    // Runs a statement that returns rows and loads them all; the cursor is on the first row.
+    void open();
+    // Runs a statement without rows; returns the number of rows it changed.
+    int exec();
+    // Runs an insert and returns the identity value the database gave the new row.
+    qint64 insertReturningId(const QString &identityColumn = QStringLiteral("iid"));
+
+    bool isOpen() const { return m_open; }
+    int recordCount() const { return int(m_rows.size()); }
+    bool isEmpty() const { return m_rows.isEmpty(); }
+    void first() { m_pos = 0; }
+    void next() { if (m_pos < m_rows.size()) ++m_pos; }
+    void seek(int row) { m_pos = qBound(0, row, int(m_rows.size())); }
+    bool eof() const { return m_pos >= m_rows.size(); }
+    int position() const { return m_pos; }
+
+    QStringList fieldNames() const { return m_fields; }
+    bool hasField(const QString &name) const;
+
+    // Values of the current row, by field name (case does not matter).
+    QVariant value(const QString &field) const { return valueAt(m_pos, field); }
+    bool isNull(const QString &field) const;
+    QString text(const QString &field) const;
+    Money money(const QString &field) const;
+    double real(const QString &field) const;
+    qint64 integer(const QString &field) const;
+    bool boolean(const QString &field) const;
+    QDateTime dateTime(const QString &field) const;
+    QDate date(const QString &field) const { return dateTime(field).date(); }
+
+    // Any row, for models.
+    QVariant valueAt(int row, const QString &field) const;
+    QVariant valueAt(int row, int column) const;
+
+    // Helpers shared by every reader of raw values.
+    static QString textOf(const QVariant &v);
+    static Money moneyOf(const QVariant &v);
+    static double realOf(const QVariant &v);
+    static qint64 integerOf(const QVariant &v);
+    static bool booleanOf(const QVariant &v);
+
+    Database &database() const { return *m_db; }
+
+    // A field computed for each row from the others; it survives clear().
+    using Calculation = std::function<QVariant(const Query &, int row)>;
+    void addCalculatedField(const QString &name, Calculation calculation);
+
+private:
+    class Prepared;
+    void run(QSqlQuery &q, const QString &statement);
+
+    Database *m_db;
+    QStringList m_lines;
+    QHash<QString, QVariant> m_params;
+    QStringList m_fields;
+    QHash<QString, int> m_fieldIndex;
+    QList<QList<QVariant>> m_rows;
+    QHash<QString, Calculation> m_calculated;
+    int m_pos = 0;
+    bool m_open = false;
+};
+
+// Replaces :name markers outside string literals with positional markers and
+// returns the names in order of appearance.
+QString toPositional(const QString &sql, QStringList *names);
+
+} // namespace db

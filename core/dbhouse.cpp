@@ -1,0 +1,284 @@
+#include "dbhouse.h"
+#include "context.h"
+#include "pinyin.h"
+
+using db::TableObject;
+using Decision = db::TableObject::Decision;
+
+namespace {
+const QStringList WindowDatasets = {
+    QStringLiteral("qftszr"), QStringLiteral("qsfxm"), QStringLiteral("qsfxmr"), QStringLiteral("sfxmcx"),
+    QStringLiteral("qxhlsbb"), QStringLiteral("qtccx"), QStringLiteral("qtcml"), QStringLiteral("qhbfj"),
+    QStringLiteral("ydcx"), QStringLiteral("fkcx"), QStringLiteral("czcx"), QStringLiteral("tccx"),
+    QStringLiteral("gscx"), QStringLiteral("yecx"), QStringLiteral("srcx"), QStringLiteral("jfdhcx"),
+    QStringLiteral("jfsc"), QStringLiteral("fyxhcx"), QStringLiteral("rzcx"), QStringLiteral("yhgrant"),
+    QStringLiteral("qdxcx"), QStringLiteral("qzb"), QStringLiteral("qqd"), QStringLiteral("qdwbj"),
+    QStringLiteral("qqkbj"), QStringLiteral("qzhjz"), QStringLiteral("qqd1"), QStringLiteral("qdcx"),
+    QStringLiteral("kccx"), QStringLiteral("cprkcx"), QStringLiteral("cpckcx"), QStringLiteral("pdcx"),
+    QStringLiteral("qlb"), QStringLiteral("jzmxcx"), QStringLiteral("xhmx"), QStringLiteral("mrcx"),
+    QStringLiteral("flsrcx"), QStringLiteral("jsfstj"), QStringLiteral("ygtc"), QStringLiteral("sffx"),
+    QStringLiteral("tdcx"), QStringLiteral("xsts"), QStringLiteral("xsts2"),
+};
+const QString Expr = QStringLiteral("expr1001");
+} // namespace
+
+const QString Tdbhouse::EmptyPasswordPlaceholder = QStringLiteral("*");
+
+QString pinyinCode(const QString &name)
+{
+    return pinyin::initials(name.trimmed()).toUpper();
+}
+
+Tdbhouse::Tdbhouse(const db::ConnectionSettings &settings)
+    : adoacccon(settings),
+      qcx(adoacccon), qins(adoacccon), qup(adoacccon), qy(adoacccon), qpd(adoacccon), qd(adoacccon),
+      q1(adoacccon), pub(adoacccon), pub1(adoacccon), q4(adoacccon), q6(adoacccon), qdx(adoacccon),
+      q8(adoacccon), qls(adoacccon), qtc(adoacccon), qsum(adoacccon), qlsh(adoacccon), qcb(adoacccon),
+      qcx4(adoacccon), qup4(adoacccon), tongy(adoacccon), query1(adoacccon), cx8(adoacccon), cx(adoacccon),
+      dcsj(adoacccon), h1(adoacccon), userk(adoacccon), qed(adoacccon), funk(adoacccon), cshb(adoacccon),
+      qtp(adoacccon),
+      tftsz(adoacccon, QStringLiteral("ftb")), tsfxm(adoacccon, QStringLiteral("sfxmb")),
+      txhlsb(adoacccon, QStringLiteral("ftxhmxlsb")), tqddw(adoacccon, QStringLiteral("qddwb")),
+      tklx(adoacccon, QStringLiteral("fyklxb")), cprk(adoacccon, QStringLiteral("cprkb")),
+      cpck(adoacccon, QStringLiteral("cpckb")), cppd(adoacccon, QStringLiteral("cppdb")),
+      tfwy(adoacccon, QStringLiteral("fwydjb")), quserk(adoacccon, QStringLiteral("userk")),
+      subfunk(adoacccon, QStringLiteral("scd"), QStringLiteral("ownerename")),
+      qsave2(adoacccon, QStringLiteral("x_tpb"))
+{
+    tftsz.setBeforePost([this](TableObject &t) { return tftszBeforePost(t); });
+    tsfxm.setBeforePost([this](TableObject &t) { return tsfxmBeforePost(t); });
+    txhlsb.setBeforePost([this](TableObject &t) { return txhlsbBeforePost(t); });
+    tqddw.setBeforePost([this](TableObject &t) { return tqddwBeforePost(t); });
+    tklx.setBeforePost([this](TableObject &t) { return tklxBeforePost(t); });
+    cprk.setBeforePost([this](TableObject &t) { return cprkBeforePost(t); });
+    cpck.setBeforePost([this](TableObject &t) { return cpckBeforePost(t); });
+    tfwy.setBeforePost([this](TableObject &t) { return tfwyBeforePost(t); });
+    quserk.setBeforePost([this](TableObject &t) { return quserkBeforePost(t); });
+    dataset(QStringLiteral("kccx")).addCalculatedField(QStringLiteral("kcje2"), &Tdbhouse::kccxCalcFields);
+    dataset(QStringLiteral("pdcx")).addCalculatedField(QStringLiteral("yksl"), &Tdbhouse::pdcxCalcFields);
+}
+
+Tdbhouse::~Tdbhouse() = default;
+
+bool Tdbhouse::isKnownDataset(const QString &name)
+{
+    return WindowDatasets.contains(name);
+}
+
+db::Query &Tdbhouse::dataset(const QString &name)
+{
+    Q_ASSERT_X(isKnownDataset(name), "Tdbhouse::dataset", qPrintable(name));
+    auto &slot = m_datasets[name];
+    if (!slot)
+        slot = std::make_shared<db::Query>(adoacccon);
+    return *slot;
+}
+
+bool Tdbhouse::countIsZero(const QString &sql, const QString &param, const QVariant &value)
+{
+    qcx.setSql(sql);
+    qcx.setParam(param, value);
+    qcx.open();
+    const bool zero = qcx.integer(Expr) == 0;
+    qcx.close();
+    return zero;
+}
+
+qint64 Tdbhouse::nextNumber(const QString &sql, const QString &param, const QVariant &value)
+{
+    qcx.setSql(sql);
+    if (!param.isEmpty())
+        qcx.setParam(param, value);
+    qcx.open();
+    const qint64 next = qcx.integer(Expr) + 1;
+    qcx.close();
+    return next;
+}
+
+Decision Tdbhouse::refuse(const QString &message)
+{
+    qcx.close();
+    core::showPlain(message);
+    return Decision::Abort;
+}
+
+static bool anyEmpty(const TableObject &t, std::initializer_list<const char *> fields)
+{
+    for (const char *f : fields) {
+        if (t.text(QLatin1String(f)).isEmpty())
+            return true;
+    }
+    return false;
+}
+
+// Keys are compared trimmed, as they are stored.
+static QVariant key(const TableObject &t, const char *field)
+{
+    return t.text(QLatin1String(field)).trimmed();
+}
+
+Decision Tdbhouse::tftszBeforePost(TableObject &t)
+{
+    if (!t.isNewRow())
+        return Decision::Accept;
+    if (anyEmpty(t, {"fjh", "fjmc", "fjzt"}))
+        return Decision::Abort;
+    if (t.isNull(QStringLiteral("edrs")))
+        t.setValue(QStringLiteral("edrs"), 4);
+    if (!countIsZero(QStringLiteral("select count(*) as expr1001 from ftb where fjmc= :fjmc"), QStringLiteral("fjmc"), key(t, "fjmc")))
+        return refuse(QStringLiteral("餐台名称相同不能保存！"));
+    if (!countIsZero(QStringLiteral("select count(*) as expr1001 from ftb where fjh= :fjh"), QStringLiteral("fjh"), key(t, "fjh")))
+        return refuse(QStringLiteral("餐台号相同不能保存！"));
+    t.setValue(QStringLiteral("xh"), nextNumber(QStringLiteral("select max(xh) as expr1001 from ftb ")));
+    return Decision::Accept;
+}
+
+Decision Tdbhouse::tsfxmBeforePost(TableObject &t)
+{
+    if (t.isNewRow()) {
+        if (anyEmpty(t, {"xmmc", "dl", "xl", "dw"}))
+            return Decision::Abort;
+        if (!countIsZero(QStringLiteral("select count(*) as expr1001 from sfxmb where xmmc= :xmmc"), QStringLiteral("xmmc"), key(t, "xmmc")))
+            return refuse(QStringLiteral("项目名称相同不能保存！"));
+        for (const char *f : {"cbdj", "yhhdj", "Ygtc"}) {
+            if (t.isNull(QLatin1String(f)))
+                t.setMoney(QLatin1String(f), Money());
+        }
+        t.setValue(QStringLiteral("xh"), nextNumber(QStringLiteral("select max(xh) as expr1001 from sfxmb ")));
+    }
+    const QString code = pinyinCode(t.text(QStringLiteral("xmmc")));
+    t.setValue(QStringLiteral("Pyjsm"), code);
+    if (t.boolean(QStringLiteral("Sfcykc")))
+        writeStockRowOfItem(t, code);
+    return Decision::Accept;
+}
+
+void Tdbhouse::writeStockRowOfItem(TableObject &item, const QString &pinyinCode)
+{
+    const QString name = item.text(QStringLiteral("xmmc")).trimmed();
+    auto stockRows = [this](const QString &itemName) {
+        qpd.setSql(QStringLiteral("select count(*) as expr1001 from cpkcb where xmmc= :xmmc"));
+        qpd.setParam(QStringLiteral("xmmc"), itemName);
+        qpd.open();
+        const qint64 n = qpd.integer(Expr);
+        qpd.close();
+        return n;
+    };
+
+    // A renamed item takes its stock row, quantity and value along, unless
+    // the new name has a stock row of its own already.
+    const QString oldName = db::Query::textOf(item.originalValue(QStringLiteral("xmmc"))).trimmed();
+    if (!item.isNewRow() && !oldName.isEmpty() && oldName != name && stockRows(name) == 0 && stockRows(oldName) > 0) {
+        qy.setSql(QStringLiteral("update cpkcb set xmmc= :xmmc where xmmc= :oldxmmc "));
+        qy.setParam(QStringLiteral("xmmc"), name);
+        qy.setParam(QStringLiteral("oldxmmc"), oldName);
+        qy.exec();
+    }
+
+    qy.clear();
+    if (stockRows(name) != 0) {
+        qy.addSql(QStringLiteral("update cpkcb set dj= :dj,dw= :dw,cplb= :cplb,pyjsm= :pyjsm where xmmc= :xmmc "));
+    } else {
+        qy.addSql(QStringLiteral("insert into cpkcb(cplb,xmmc,pyjsm,dw,dj,kcsl,kcje)"));
+        qy.addSql(QStringLiteral(" values(:cplb,:xmmc,:pyjsm,:dw,:dj,:kcsl,:kcje)"));
+        qy.setParam(QStringLiteral("kcsl"), 0.0);
+        qy.setMoney(QStringLiteral("kcje"), Money());
+    }
+    qy.setMoney(QStringLiteral("dj"), item.money(QStringLiteral("cbdj")));
+    qy.setParam(QStringLiteral("dw"), item.text(QStringLiteral("dw")));
+    qy.setParam(QStringLiteral("cplb"), item.text(QStringLiteral("xl")));
+    qy.setParam(QStringLiteral("pyjsm"), pinyinCode);
+    qy.setParam(QStringLiteral("xmmc"), name);
+    qy.exec();
+    qy.close();
+}
+
+Decision Tdbhouse::txhlsbBeforePost(TableObject &t)
+{
+    if (t.isNewRow()) {
+        t.setValue(QStringLiteral("xh"), nextNumber(QStringLiteral("select max(xh) as expr1001 from ftxhmxlsb where fjh= :fjh "),
+                                                    QStringLiteral("fjh"), key(t, "fjh")));
+    }
+    return Decision::Accept;
+}
+
+Decision Tdbhouse::tqddwBeforePost(TableObject &t)
+{
+    if (!t.isNewRow())
+        return Decision::Accept;
+    if (anyEmpty(t, {"dwbh", "dwmc"}))
+        return Decision::Abort;
+    if (t.isNull(QStringLiteral("zkd")))
+        t.setValue(QStringLiteral("zkd"), 10.0);
+    if (!countIsZero(QStringLiteral("select count(*) as expr1001 from qddwb where dwmc= :dwmc"), QStringLiteral("dwmc"), key(t, "dwmc")))
+        return refuse(QStringLiteral("签单单位名称相同不能保存！"));
+    return Decision::Accept;
+}
+
+Decision Tdbhouse::tklxBeforePost(TableObject &t)
+{
+    if (!t.isNewRow())
+        return Decision::Accept;
+    if (t.text(QStringLiteral("klx")).isEmpty())
+        return refuse(QStringLiteral("会员类型不能为空！"));
+    if (t.isNull(QStringLiteral("jfl")))
+        t.setValue(QStringLiteral("jfl"), 0.0);
+    if (t.isNull(QStringLiteral("zk")))
+        t.setValue(QStringLiteral("zk"), 10.0);
+    if (!countIsZero(QStringLiteral("select count(*) as expr1001 from fyklxb where klx= :klx"), QStringLiteral("klx"), key(t, "klx")))
+        return refuse(QStringLiteral("会员类型相同不能保存！"));
+    return Decision::Accept;
+}
+
+Decision Tdbhouse::cprkBeforePost(TableObject &t)
+{
+    if (!t.isNewRow())
+        return Decision::Accept;
+    if (t.text(QStringLiteral("Xmmc")).isEmpty())
+        return refuse(QStringLiteral("项目名称不能为空！"));
+    if (t.real(QStringLiteral("Rksl")) == 0.0)
+        return refuse(QStringLiteral("入库数量不能为0"));
+    return Decision::Accept;
+}
+
+Decision Tdbhouse::cpckBeforePost(TableObject &t)
+{
+    if (!t.isNewRow())
+        return Decision::Accept;
+    if (t.text(QStringLiteral("Xmmc")).isEmpty())
+        return refuse(QStringLiteral("项目名称不能为空！"));
+    if (t.real(QStringLiteral("cksl")) == 0.0)
+        return refuse(QStringLiteral("出库数量不能为0"));
+    return Decision::Accept;
+}
+
+Decision Tdbhouse::tfwyBeforePost(TableObject &t)
+{
+    if (!t.isNewRow())
+        return Decision::Accept;
+    if (t.text(QStringLiteral("ygxm")).isEmpty())
+        return Decision::Abort;
+    if (!countIsZero(QStringLiteral("select count(*) as expr1001 from fwydjb where ygxm= :ygxm"), QStringLiteral("ygxm"), key(t, "ygxm")))
+        return refuse(QStringLiteral("服务员姓名相同不能保存！"));
+    t.setValue(QStringLiteral("xh"), nextNumber(QStringLiteral("select max(xh) as expr1001 from fwydjb ")));
+    t.setValue(QStringLiteral("Pyjsm"), pinyinCode(t.text(QStringLiteral("ygxm"))));
+    return Decision::Accept;
+}
+
+Decision Tdbhouse::quserkBeforePost(TableObject &t)
+{
+    if (t.text(QStringLiteral("pd")).isEmpty())
+        t.setValue(QStringLiteral("pd"), EmptyPasswordPlaceholder);
+    return Decision::Accept;
+}
+
+QVariant Tdbhouse::kccxCalcFields(const db::Query &q, int row)
+{
+    const Money price = db::Query::moneyOf(q.valueAt(row, QStringLiteral("Dj")));
+    return QVariant::fromValue(price.times(db::Query::realOf(q.valueAt(row, QStringLiteral("Kcsl")))));
+}
+
+QVariant Tdbhouse::pdcxCalcFields(const db::Query &q, int row)
+{
+    return db::Query::realOf(q.valueAt(row, QStringLiteral("Pdsl"))) - db::Query::realOf(q.valueAt(row, QStringLiteral("Kcsl")));
+}

@@ -1,0 +1,76 @@
+#pragma once
+// The data module: the one connection to the shared database, the named
+// queries the windows share, the table components with their posting rules,
+// and the calculated fields of the stock queries.
+
+#include "database.h"
+#include "query.h"
+#include "tableobject.h"
+
+#include <QHash>
+#include <memory>
+
+class Tdbhouse
+{
+public:
+    explicit Tdbhouse(const db::ConnectionSettings &settings);
+    ~Tdbhouse();
+    Tdbhouse(const Tdbhouse &) = delete;
+    Tdbhouse &operator=(const Tdbhouse &) = delete;
+
+    // The connection; opened by the login and the backup window only.
+    db::Database adoacccon;
+
+    // General-purpose queries: whoever uses one sets its statement first.
+    db::Query qcx, qins, qup, qy, qpd, qd, q1, pub, pub1, q4, q6, qdx, q8, qls, qtc, qsum, qlsh, qcb,
+        qcx4, qup4, tongy, query1, cx8, cx, dcsj, h1, userk, qed, funk, cshb, qtp;
+
+    // Table components, each on one table with its posting rule.
+    db::TableObject tftsz;    // ftb
+    db::TableObject tsfxm;    // sfxmb
+    db::TableObject txhlsb;   // ftxhmxlsb
+    db::TableObject tqddw;    // qddwb
+    db::TableObject tklx;     // fyklxb
+    db::TableObject cprk;     // cprkb
+    db::TableObject cpck;     // cpckb
+    db::TableObject cppd;     // cppdb
+    db::TableObject tfwy;     // fwydjb
+    db::TableObject quserk;   // userk
+    db::TableObject subfunk;  // scd, ordered by ownerename
+    db::TableObject qsave2;   // x_tpb
+
+    // The queries that belong to one window or report layout, by name
+    // ("qftszr", "kccx", "rzcx", ...). Created on first use.
+    db::Query &dataset(const QString &name);
+    static bool isKnownDataset(const QString &name);
+
+    // The one-character text stored in place of an empty operator password.
+    // It is never a valid password hash, so no password matches it.
+    static const QString EmptyPasswordPlaceholder;
+
+    // The posting rules, reachable for the windows that post through their own buffers.
+    db::TableObject::Decision tftszBeforePost(db::TableObject &t);
+    db::TableObject::Decision tsfxmBeforePost(db::TableObject &t);
+    db::TableObject::Decision txhlsbBeforePost(db::TableObject &t);
+    db::TableObject::Decision tqddwBeforePost(db::TableObject &t);
+    db::TableObject::Decision tklxBeforePost(db::TableObject &t);
+    db::TableObject::Decision cprkBeforePost(db::TableObject &t);
+    db::TableObject::Decision cpckBeforePost(db::TableObject &t);
+    db::TableObject::Decision tfwyBeforePost(db::TableObject &t);
+    db::TableObject::Decision quserkBeforePost(db::TableObject &t);
+
+    // Calculations of the stock queries.
+    static QVariant kccxCalcFields(const db::Query &q, int row);  // kcje2 = Dj * Kcsl
+    static QVariant pdcxCalcFields(const db::Query &q, int row);  // yksl = Pdsl - Kcsl
+
+private:
+    bool countIsZero(const QString &sql, const QString &param, const QVariant &value);
+    qint64 nextNumber(const QString &sql, const QString &param = QString(), const QVariant &value = QVariant());
+    db::TableObject::Decision refuse(const QString &message);
+    void writeStockRowOfItem(db::TableObject &item, const QString &pinyinCode);
+
+    QHash<QString, std::shared_ptr<db::Query>> m_datasets;
+};
+
+// Upper-cased pinyin initials of a name, blanks trimmed at both ends.
+QString pinyinCode(const QString &name);

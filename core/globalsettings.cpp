@@ -1,0 +1,119 @@
+#include "globalsettings.h"
+#include "inifile.h"
+#include "passwordhash.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QHostAddress>
+#include <QNetworkInterface>
+#include <QStandardPaths>
+
+namespace {
+const QString ReadSection = QStringLiteral("judge");
+const QString WriteSection = QStringLiteral("Judge");
+const QString DefaultTableCancelPassword = QStringLiteral("517");
+
+QString firstIPv4Address()
+{
+    const auto addresses = QNetworkInterface::allAddresses();
+    for (const QHostAddress &a : addresses) {
+        if (a.protocol() == QAbstractSocket::IPv4Protocol && !a.isLoopback())
+            return a.toString();
+    }
+    return QStringLiteral("127.0.0.1");
+}
+} // namespace
+
+TGlobal::TGlobal(const QString &iniFileName, bool tabletProgram) : IniFileName(iniFileName), m_tablet(tabletProgram)
+{
+    LocalAddress = firstIPv4Address();
+    LoadSettings();
+}
+
+TGlobal::~TGlobal()
+{
+    SaveSettings();
+}
+
+QString TGlobal::iniFileNameFor(const QString &programPath)
+{
+    const QFileInfo program(programPath);
+    const QString fileName = program.completeBaseName() + QStringLiteral(".ini");
+    const QFileInfo folder(program.absolutePath());
+    if (folder.isWritable())
+        return QDir(program.absolutePath()).filePath(fileName);
+    const QString config = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    QDir().mkpath(config);
+    return QDir(config).filePath(fileName);
+}
+
+void TGlobal::LoadSettings()
+{
+    IniFile ini(IniFileName);
+    ini.load();
+    auto read = [&](const char *key, const QString &fallback) {
+        return ini.value(ReadSection, QLatin1String(key), fallback);
+    };
+    ServerName = read("server_name", QStringLiteral("127.0.0.1"));
+    BranchCode = read("strfd", QStringLiteral("01"));
+    TmdValue = read("strtmd", QStringLiteral("255"));
+    DiscountAmount = read("stryfje", QStringLiteral("0"));
+    SqlPassword = read("str_pass", QStringLiteral("907418"));
+    TableCancelPassword = read("strqxmm", QString());
+    PrintLeftMargin = read("strleft", QStringLiteral("20"));
+    if (m_tablet)
+        LastUserCode = read("strjlczy", QString());
+    Backend = read("backend", QStringLiteral("sqlite"));
+    DatabaseFile = read("db_file", QStringLiteral("tovcat.db"));
+    Port = read("port", QStringLiteral("5432"));
+    DatabaseName = read("database", QStringLiteral("tovcat"));
+    SqlUser = read("sql_user", QStringLiteral("sa"));
+
+    // The table-cancel password is kept as a hash; a file from before, or a
+    // missing key, holds the plain value, which is hashed here.
+    if (!ini.contains(ReadSection, QStringLiteral("strqxmm")))
+        TableCancelPassword = core::hashPassword(DefaultTableCancelPassword);
+    else if (!TableCancelPassword.isEmpty() && !core::looksLikePasswordHash(TableCancelPassword))
+        TableCancelPassword = core::hashPassword(TableCancelPassword);
+}
+
+bool TGlobal::SaveSettings() const
+{
+    IniFile ini(IniFileName);
+    ini.load();
+    auto write = [&](const char *key, const QString &value) {
+        ini.setValue(WriteSection, QLatin1String(key), value);
+    };
+    write("server_name", ServerName);
+    write("strfd", BranchCode);
+    write("strtmd", TmdValue);
+    write("stryfje", DiscountAmount);
+    write("str_pass", SqlPassword);
+    write("strqxmm", TableCancelPassword);
+    write("strleft", PrintLeftMargin);
+    if (m_tablet)
+        write("strjlczy", LastUserCode);
+    write("backend", Backend);
+    write("db_file", DatabaseFile);
+    write("port", Port);
+    write("database", DatabaseName);
+    write("sql_user", SqlUser);
+    return ini.save();
+}
+
+db::ConnectionSettings TGlobal::connectionSettings() const
+{
+    db::ConnectionSettings s;
+    s.backend = db::ConnectionSettings::backendFromName(Backend);
+    const QString file = DatabaseFile.isEmpty() ? QStringLiteral("tovcat.db") : DatabaseFile;
+    s.sqliteFile = QDir(QFileInfo(IniFileName).absolutePath()).absoluteFilePath(file);
+    s.host = ServerName;
+    bool ok = false;
+    const int port = Port.toInt(&ok);
+    s.port = ok ? port : 5432;
+    s.database = DatabaseName;
+    s.user = SqlUser;
+    s.password = SqlPassword;
+    return s;
+}

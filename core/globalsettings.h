@@ -1,0 +1,50 @@
+#pragma once
+// The program's settings: the keys of the ini file beside the program, plus
+// the two room-fee thresholds that the login loads from the database.
+
+#include "connectionsettings.h"
+#include <QString>
+
+class TGlobal
+{
+public:
+    // The settings of the program at programPath (its ini file is the program's
+    // path without extension plus ".ini"). The tablet program keeps one key more.
+    explicit TGlobal(const QString &iniFileName, bool tabletProgram = false);
+    ~TGlobal();
+    TGlobal(const TGlobal &) = delete;
+    TGlobal &operator=(const TGlobal &) = delete;
+
+    // Where the ini file of a program lies: beside the program, or in the
+    // user's configuration folder when the program's folder is not writable.
+    static QString iniFileNameFor(const QString &programPath);
+
+    void LoadSettings();
+    bool SaveSettings() const;
+
+    // The connection these settings describe.
+    db::ConnectionSettings connectionSettings() const;
+
+    QString IniFileName;
+    QString ServerName;
+    QString BranchCode;
+    QString TmdValue;
+    QString DiscountAmount;
+    QString SqlPassword;
+    QString TableCancelPassword;  // stored hashed
+    QString PrintLeftMargin;
+    QString FullHourMinutes;
+    QString HalfHourMinutes;
+    QString LastUserCode;  // tablet program only
+    QString LocalAddress;
+
+    // Connection keys of this system beyond the original seven.
+    QString Backend;       // "sqlite" or "postgres"
+    QString DatabaseFile;  // SQLite file, relative to the ini file's folder
+    QString Port;
+    QString DatabaseName;
+    QString SqlUser;
+
+private:
+    bool m_tablet;
+};

@@ -1,0 +1,38 @@
+#pragma once
+// The real services of a program with windows: message boxes, file dialogs,
+// and the end of the program by closing its main window.
+
+#include "services.h"
+
+#include <QPointer>
+#include <QWidget>
+
+namespace core {
+
+class MessageBoxPrompt : public PromptService
+{
+public:
+    int ask(const PromptRequest &request) override;
+};
+
+class WidgetFileDialogs : public FileDialogs
+{
+public:
+    QString openFileName(const QString &caption, const QString &dir, const QString &filter) override;
+    QString saveFileName(const QString &caption, const QString &dir, const QString &filter) override;
+};
+
+class MainWindowTerminator : public Terminator
+{
+public:
+    void setMainWindow(QWidget *window) { m_window = window; }
+    void terminate(int exitCode) override;
+
+private:
+    QPointer<QWidget> m_window;
+};
+
+// Installs the three above into the current context.
+MainWindowTerminator *installWidgetServices();
+
+} // namespace core

@@ -1,0 +1,203 @@
+// Tables of the checkout: the cashier desk's work tables, settled bills and
+// their lines, waiter commission, card consumption vouchers, points earned at
+// checkout and the sign-bill units.
+
+#include "schema.h"
+
+namespace db {
+
+namespace {
+
+// The work lines, the settled lines and the credit work lines carry exactly the
+// columns of an open order line, in the same order, so that a line moves between
+// them column for column. Only the open lines number their rows: here `iid` keeps
+// the number the line had as an open line (the desk gives its room-fee line a
+// number of its own), so it is a plain number and may repeat across bills.
+QList<Column> carriedLineColumns()
+{
+    QList<Column> cols = orderLineColumns();
+    for (Column &c : cols) {
+        if (c.type == ColumnType::Identity)
+            c.type = ColumnType::BigInt;
+    }
+    return cols;
+}
+
+} // namespace
+
+QList<Table> checkoutTables()
+{
+    QList<Table> tables;
+
+    // Candidate tables of the cashier desk: occupied tables not yet prepared.
+    tables.append(Table{
+        "dxjzfjb",
+        {
+            Column::text("fjh", 50),
+            Column::text("fjmc", 80),
+            Column::identity("iid"),
+        },
+        {},
+        {Index::on({"fjh"})},
+    });
+
+    // Prepared tables: their lines are in the work lines and order entry is
+    // locked for them. The first row by iid names the bill.
+    tables.append(Table{
+        "zbjzfjb",
+        {
+            Column::text("fjh", 50),
+            Column::text("fjmc", 80),
+            Column::identity("iid"),
+        },
+        {},
+        {Index::on({"fjh"})},
+    });
+
+    // Work lines of every prepared table.
+    tables.append(Table{
+        "ftjzmxlsb",
+        carriedLineColumns(),
+        {},
+        {Index::on({"iid"}), Index::on({"fjh"}), Index::on({"xmmc"})},
+    });
+
+    // Lines of one settled credit bill while it is paid again.
+    tables.append(Table{
+        "ftqdbj",
+        carriedLineColumns(),
+        {},
+        {Index::on({"iid"}), Index::on({"reallsh"})},
+    });
+
+    // Settled lines; the lines of one bill share its reallsh.
+    tables.append(Table{
+        "ftxhmxb",
+        carriedLineColumns(),
+        {},
+        {Index::on({"reallsh"}), Index::on({"djrq"})},
+    });
+
+    // Settled bill headers, one row per bill.
+    tables.append(Table{
+        "ftxhhzb",
+        {
+            Column::identity("iid"),
+            Column::text("reallsh", 50),
+            Column::text("zdlsh", 50),
+            Column::text("fjh", 50),
+            Column::text("fjmc", 80),
+            Column::text("sgdh", 50),
+            Column::integer("rs"),
+            Column::dateTime("djsj"),
+            Column::dateTime("djrq"),
+            Column::text("czy", 50),
+            Column::money("yfhdj"),
+            Column::money("xsje"),
+            Column::real("zkd"),
+            Column::money("zkhje"),
+            Column::text("fwy", 50),
+            Column::text("khkh", 50),
+            Column::money("btje"),
+            Column::money("cbje"),
+            Column::money("qtje"),
+            Column::money("lsxje"),
+            Column::money("zjje"),
+            Column::money("Sgsryhje"),
+            Column::money("zhsxsje"),
+            Column::money("fpje"),
+            Column::text("jzfs", 50),
+            Column::dateTime("jzsj"),
+            Column::text("jzr", 50),
+            Column::text("nyf", 6),
+            // "否" until a credit bill is paid later; the checkout leaves it out.
+            Column::text("sfybz", 10).withDefault("'否'"),
+        },
+        {},
+        {
+            Index::uniqueOn({"reallsh"}),
+            Index::on({"djrq"}),
+            Index::on({"khkh"}),
+            Index::on({"jzfs"}),
+        },
+    });
+
+    // Waiter commission, one row per commissioned settled line; zdlsh is the
+    // bill's reallsh.
+    tables.append(Table{
+        "ygtcb",
+        {
+            Column::text("ygxm", 50),
+            Column::text("xmmc", 120),
+            Column::real("sl"),
+            Column::money("dwtcje"),
+            Column::money("ztcje"),
+            Column::dateTime("rq"),
+            Column::text("zdlsh", 50),
+            Column::money("xmdj"),
+        },
+        {},
+        {Index::on({"rq"}), Index::on({"zdlsh"})},
+    });
+
+    // Card consumption vouchers; xhpzh is the bill's reallsh. Columns after iid
+    // in the order the checkout inserts them.
+    tables.append(Table{
+        "xhpzhhz",
+        {
+            Column::identity("iid"),
+            Column::text("xhpzh", 50),
+            Column::text("khkh", 50),
+            Column::text("khmc", 80),
+            Column::money("yhhje"),
+            Column::money("xye"),
+            Column::text("jsr", 50),
+            Column::dateTime("rq"),
+            Column::money("yye"),
+            Column::money("yhje"),
+            Column::text("sfzh", 50),
+            Column::dateTime("drq"),
+            Column::text("xhzt", 50),
+            Column::text("djh", 50),
+            Column::text("fd", 50),
+            Column::money("xhje"),
+            Column::real("kzk"),
+            Column::text("kbz", 10),
+        },
+        {},
+        {Index::on({"xhpzh"}), Index::on({"khkh"}), Index::on({"drq"})},
+    });
+
+    // Points earned per settled bill and card. Reopening a bill leaves its row,
+    // so one bill may have several.
+    tables.append(Table{
+        "xfjfhzb",
+        {
+            Column::text("reallsh", 50),
+            Column::text("khkh", 50),
+            Column::real("bcjf"),
+            Column::dateTime("rq"),
+            Column::text("czy", 50),
+        },
+        {},
+        {Index::on({"reallsh"}), Index::on({"khkh"}), Index::on({"rq"})},
+    });
+
+    // Sign-bill units. A signed bill's khkh holds the unit code.
+    tables.append(Table{
+        "qddwb",
+        {
+            Column::identity("iid"),
+            Column::text("dwbh", 50),
+            Column::text("dwmc", 100),
+            Column::real("zkd").withDefault("10"),
+            Column::text("bz", 100),
+        },
+        {},
+        {Index::on({"dwbh"}), Index::on({"dwmc"})},
+    });
+
+    return tables;
+}
+
+} // namespace db

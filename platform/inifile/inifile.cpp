@@ -1,0 +1,124 @@
+#include "inifile.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
+
+IniFile::IniFile(const QString &path, const QByteArray &encoding) : m_path(path), m_encoding(encoding) {}
+
+static bool isSectionLine(const QString &line, QString *name = nullptr)
+{
+    const QString t = line.trimmed();
+    if (t.size() < 2 || !t.startsWith(u'[') || !t.endsWith(u']'))
+        return false;
+    if (name)
+        *name = t.mid(1, t.size() - 2).trimmed();
+    return true;
+}
+
+bool IniFile::load()
+{
+    m_lines.clear();
+    QFile f(m_path);
+    if (!f.exists())
+        return true;
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    QStringDecoder decode(m_encoding.constData());
+    QString text = decode.isValid() ? decode.decode(f.readAll()) : QString::fromLocal8Bit(f.readAll());
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    m_lines = text.split(u'\n');
+    if (!m_lines.isEmpty() && m_lines.last().isEmpty())
+        m_lines.removeLast();
+    return true;
+}
+
+QString IniFile::text() const
+{
+    QString out;
+    for (const QString &line : m_lines)
+        out += line + QStringLiteral("\r\n");
+    return out;
+}
+
+bool IniFile::save() const
+{
+    QSaveFile f(m_path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QStringEncoder encode(m_encoding.constData());
+    const QString t = text();
+    f.write(encode.isValid() ? QByteArray(encode.encode(t)) : t.toLocal8Bit());
+    if (!f.commit())
+        return false;
+    QFile::setPermissions(m_path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return true;
+}
+
+int IniFile::findSection(const QString &section) const
+{
+    QString name;
+    for (int i = 0; i < m_lines.size(); ++i) {
+        if (isSectionLine(m_lines[i], &name) && name.compare(section, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+int IniFile::sectionEnd(int sectionLine) const
+{
+    int i = sectionLine + 1;
+    while (i < m_lines.size() && !isSectionLine(m_lines[i]))
+        ++i;
+    return i;
+}
+
+int IniFile::findKey(int sectionLine, const QString &key) const
+{
+    const int end = sectionEnd(sectionLine);
+    for (int i = sectionLine + 1; i < end; ++i) {
+        const QString &line = m_lines[i];
+        const int eq = line.indexOf(u'=');
+        if (eq > 0 && line.left(eq).trimmed().compare(key, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+bool IniFile::contains(const QString &section, const QString &key) const
+{
+    const int s = findSection(section);
+    return s >= 0 && findKey(s, key) >= 0;
+}
+
+QString IniFile::value(const QString &section, const QString &key, const QString &fallback) const
+{
+    const int s = findSection(section);
+    const int k = s >= 0 ? findKey(s, key) : -1;
+    if (k < 0)
+        return fallback;
+    const QString &line = m_lines[k];
+    return line.mid(line.indexOf(u'=') + 1).trimmed();
+}
+
+void IniFile::setValue(const QString &section, const QString &key, const QString &value)
+{
+    int s = findSection(section);
+    if (s < 0) {
+        m_lines << u'[' + section + u']';
+        s = int(m_lines.size()) - 1;
+    }
+    const QString line = key + u'=' + value;
+    const int k = findKey(s, key);
+    if (k >= 0) {
+        m_lines[k] = line;
+        return;
+    }
+    // After the last non-blank line of the section.
+    int at = sectionEnd(s);
+    while (at > s + 1 && m_lines[at - 1].trimmed().isEmpty())
+        --at;
+    m_lines.insert(at, line);
+}

@@ -1,0 +1,40 @@
+#pragma once
+// A Windows-style ini file kept line by line, so that saving changes only the
+// keys that were set: section names match without regard to case, keys keep
+// their place, new keys are added at the end of their section, and the text is
+// read and written in a chosen legacy code page.
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+class IniFile
+{
+public:
+    explicit IniFile(const QString &path, const QByteArray &encoding = QByteArrayLiteral("GB2312"));
+
+    // Reads the file; a missing file leaves the document empty and is not an error.
+    bool load();
+    // Writes the document back, readable and writable by the owner only.
+    bool save() const;
+
+    const QString &path() const { return m_path; }
+    // The value of a key, or the fallback when the key is missing. A key that is
+    // present with an empty value gives the empty text.
+    QString value(const QString &section, const QString &key, const QString &fallback = QString()) const;
+    bool contains(const QString &section, const QString &key) const;
+    // Replaces the key in place, or adds it to the section (created with the
+    // name as given here when the file has no such section).
+    void setValue(const QString &section, const QString &key, const QString &value);
+
+    QString text() const;
+
+private:
+    int findSection(const QString &section) const;
+    int findKey(int sectionLine, const QString &key) const;
+    int sectionEnd(int sectionLine) const;
+
+    QString m_path;
+    QByteArray m_encoding;
+    QList<QString> m_lines;
+};

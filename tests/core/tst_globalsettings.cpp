@@ -1,0 +1,183 @@
+// The settings file: defaults, section names in any case, empty values, the
+// order of keys, GB2312 text and the rights of the written file.
+
+#include "globalsettings.h"
+#include "passwordhash.h"
+
+#include <QFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestGlobalSettings : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { m_dir = std::make_unique<QTemporaryDir>(); }
+
+    void missingFileGivesDefaultsAndIsWrittenAtExit();
+    void tabletWritesItsKeyToo();
+    void sectionNameInAnyCase_data();
+    void sectionNameInAnyCase();
+    void emptyValueIsNotTheDefault();
+    void valuesSurviveAndOtherLinesStay();
+    void gb2312TextRoundTrip();
+    void tableCancelPasswordIsKeptHashed();
+    void iniFileBesideTheProgram();
+
+private:
+    QString path() const { return m_dir->filePath(QStringLiteral("Ledrova.ini")); }
+    void writeFile(const QString &text)
+    {
+        QFile f(path());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QStringEncoder enc("GB2312");
+        f.write(enc.encode(text));
+    }
+    QString readFile() const
+    {
+        QFile f(path());
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        QStringDecoder dec("GB2312");
+        return dec.decode(f.readAll());
+    }
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+static QStringList keysInOrder(const QString &text)
+{
+    QStringList keys;
+    for (const QString &line : text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
+        const int eq = line.indexOf(u'=');
+        if (eq > 0)
+            keys << line.left(eq);
+    }
+    return keys;
+}
+
+static const QStringList OriginalKeys = {
+    QStringLiteral("server_name"), QStringLiteral("strfd"), QStringLiteral("strtmd"), QStringLiteral("stryfje"),
+    QStringLiteral("str_pass"), QStringLiteral("strqxmm"), QStringLiteral("strleft")};
+
+void TestGlobalSettings::missingFileGivesDefaultsAndIsWrittenAtExit()
+{
+    {
+        TGlobal s(path());
+        QCOMPARE(s.ServerName, QStringLiteral("127.0.0.1"));
+        QCOMPARE(s.BranchCode, QStringLiteral("01"));
+        QCOMPARE(s.TmdValue, QStringLiteral("255"));
+        QCOMPARE(s.DiscountAmount, QStringLiteral("0"));
+        QCOMPARE(s.SqlPassword, QStringLiteral("907418"));
+        QCOMPARE(s.PrintLeftMargin, QStringLiteral("20"));
+        QCOMPARE(s.SqlUser, QStringLiteral("sa"));
+        QVERIFY(!QFile::exists(path()));
+    }
+    const QString text = readFile();
+    QVERIFY(text.startsWith(QStringLiteral("[Judge]\r\n")));
+    QCOMPARE(keysInOrder(text).mid(0, 7), OriginalKeys);
+    QVERIFY(!keysInOrder(text).contains(QStringLiteral("strjlczy")));
+    QCOMPARE(QFile::permissions(path()) & (QFileDevice::ReadOther | QFileDevice::ReadGroup), QFileDevice::Permissions());
+}
+
+void TestGlobalSettings::tabletWritesItsKeyToo()
+{
+    {
+        TGlobal s(path(), true);
+        s.LastUserCode = QStringLiteral("007");
+    }
+    const QStringList keys = keysInOrder(readFile());
+    QCOMPARE(keys.mid(0, 8), OriginalKeys + QStringList{QStringLiteral("strjlczy")});
+    TGlobal again(path(), true);
+    QCOMPARE(again.LastUserCode, QStringLiteral("007"));
+}
+
+void TestGlobalSettings::sectionNameInAnyCase_data()
+{
+    QTest::addColumn<QString>("section");
+    QTest::newRow("lower") << "judge";
+    QTest::newRow("upper") << "JUDGE";
+    QTest::newRow("as written") << "Judge";
+}
+
+void TestGlobalSettings::sectionNameInAnyCase()
+{
+    QFETCH(QString, section);
+    writeFile(QStringLiteral("[%1]\r\nserver_name=db.local\r\nstrleft=35\r\n").arg(section));
+    {
+        TGlobal s(path());
+        QCOMPARE(s.ServerName, QStringLiteral("db.local"));
+        QCOMPARE(s.PrintLeftMargin, QStringLiteral("35"));
+    }
+    const QString text = readFile();
+    QCOMPARE(text.count(u'['), 1);
+    QVERIFY(text.startsWith(u'[' + section + u']'));
+    QVERIFY(text.contains(QStringLiteral("strleft=35\r\n")));
+    QCOMPARE(keysInOrder(text).first(), QStringLiteral("server_name"));
+}
+
+void TestGlobalSettings::emptyValueIsNotTheDefault()
+{
+    writeFile(QStringLiteral("[judge]\r\nserver_name=\r\nstrfd=\r\n"));
+    TGlobal s(path());
+    QCOMPARE(s.ServerName, QString());
+    QCOMPARE(s.BranchCode, QString());
+    QCOMPARE(s.TmdValue, QStringLiteral("255"));
+}
+
+void TestGlobalSettings::valuesSurviveAndOtherLinesStay()
+{
+    writeFile(QStringLiteral("; written by hand\r\n[other]\r\na=1\r\n[judge]\r\nstrleft=35\r\nmine=keep\r\n[later]\r\nb=2\r\n"));
+    {
+        TGlobal s(path());
+        s.DiscountAmount = QStringLiteral("12.5");
+        QVERIFY(s.SaveSettings());
+    }
+    const QString text = readFile();
+    QVERIFY(text.startsWith(QStringLiteral("; written by hand\r\n[other]\r\na=1\r\n[judge]\r\nstrleft=35\r\nmine=keep\r\n")));
+    QVERIFY(text.endsWith(QStringLiteral("[later]\r\nb=2\r\n")));
+    QVERIFY(text.contains(QStringLiteral("stryfje=12.5")));
+    TGlobal again(path());
+    QCOMPARE(again.DiscountAmount, QStringLiteral("12.5"));
+    QCOMPARE(again.PrintLeftMargin, QStringLiteral("35"));
+}
+
+void TestGlobalSettings::gb2312TextRoundTrip()
+{
+    writeFile(QStringLiteral("[judge]\r\nserver_name=收银台服务器\r\n"));
+    {
+        TGlobal s(path());
+        QCOMPARE(s.ServerName, QStringLiteral("收银台服务器"));
+        s.BranchCode = QStringLiteral("分店");
+    }
+    QFile f(path());
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    QVERIFY(bytes.contains(QByteArray::fromHex("b7d6b5ea")));  // 分店 in GB2312
+    QVERIFY(!bytes.contains(QStringLiteral("分店").toUtf8()));
+}
+
+void TestGlobalSettings::tableCancelPasswordIsKeptHashed()
+{
+    {
+        TGlobal s(path());
+        QVERIFY(core::verifyPassword(s.TableCancelPassword, QStringLiteral("517")));
+    }
+    QVERIFY(!readFile().contains(QStringLiteral("strqxmm=517")));
+    // A file from before holds the plain text; it is read as that password.
+    writeFile(QStringLiteral("[judge]\r\nstrqxmm=999\r\n"));
+    TGlobal s(path());
+    QVERIFY(core::verifyPassword(s.TableCancelPassword, QStringLiteral("999")));
+    QVERIFY(!core::verifyPassword(s.TableCancelPassword, QStringLiteral("517")));
+}
+
+void TestGlobalSettings::iniFileBesideTheProgram()
+{
+    const QString program = m_dir->filePath(QStringLiteral("Ledrova"));
+    QCOMPARE(TGlobal::iniFileNameFor(program), m_dir->filePath(QStringLiteral("Ledrova.ini")));
+    QCOMPARE(TGlobal::iniFileNameFor(m_dir->filePath(QStringLiteral("Servona.exe"))), m_dir->filePath(QStringLiteral("Servona.ini")));
+}
+
+QTEST_GUILESS_MAIN(TestGlobalSettings)
+#include "tst_globalsettings.moc"

@@ -1,0 +1,283 @@
+// The data module's rules that run before a row of a master table is posted.
+
+#include "dbhouse.h"
+#include "passwordhash.h"
+#include "testcontext.h"
+
+#include <QtTest>
+
+using testsupport::TestContext;
+using Fields = QList<QPair<QString, QVariant>>;
+
+class TestPostingRules : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { m_ctx = std::make_unique<TestContext>(); }
+    void cleanup() { m_ctx.reset(); }
+
+    void newRowRules_data();
+    void newRowRules();
+    void diningTableChecksNameBeforeNumber();
+    void firstRowsAreNumberedFromOne();
+    void orderLinesAreNumberedPerTable();
+    void stockedItemKeepsOneStockRow();
+    void renamedItemTakesItsStockAlong();
+    void pinyinCodes();
+    void changedRowsSkipUniquenessTests();
+    void emptyOperatorPasswordGetsPlaceholder();
+    void failedItemPostLeavesNoStockRow();
+    void calculatedStockFields();
+
+private:
+    bool post(db::TableObject &t, const Fields &fields);
+    qint64 count(const QString &sql);
+    std::unique_ptr<TestContext> m_ctx;
+};
+
+bool TestPostingRules::post(db::TableObject &t, const Fields &fields)
+{
+    t.open();
+    t.append();
+    for (const auto &[f, v] : fields)
+        t.setValue(f, v);
+    const bool posted = t.post();
+    if (!posted)
+        t.cancel();
+    return posted;
+}
+
+qint64 TestPostingRules::count(const QString &sql)
+{
+    db::Query q(dbhouse().adoacccon);
+    q.setSql(sql);
+    q.open();
+    return q.integer(QStringLiteral("expr1001"));
+}
+
+static Fields item(const QString &name, bool stocked = false)
+{
+    return {{QStringLiteral("xmmc"), name}, {QStringLiteral("dl"), QStringLiteral("厨部")},
+            {QStringLiteral("xl"), QStringLiteral("热菜")}, {QStringLiteral("dw"), QStringLiteral("份")},
+            {QStringLiteral("cbdj"), QStringLiteral("12.50")}, {QStringLiteral("Sfcykc"), stocked}};
+}
+
+void TestPostingRules::newRowRules_data()
+{
+    QTest::addColumn<QString>("component");
+    QTest::addColumn<Fields>("existing");   // posted first, must succeed
+    QTest::addColumn<Fields>("fields");
+    QTest::addColumn<bool>("posted");
+    QTest::addColumn<QString>("message");   // empty: none
+    QTest::addColumn<QString>("check");     // count that must be 1 after a post
+    const Fields none;
+    const Fields table01 = {{"fjh", "01"}, {"fjmc", "01 大厅"}, {"fjzt", "空闲"}};
+
+    QTest::newRow("table without state aborts silently") << "tftsz" << none
+        << Fields{{"fjh", "01"}, {"fjmc", "01 大厅"}} << false << "" << "";
+    QTest::newRow("table people default 4") << "tftsz" << none << table01 << true << ""
+        << "select count(*) as expr1001 from ftb where edrs = 4 and xh = 1";
+    QTest::newRow("item without unit aborts silently") << "tsfxm" << none
+        << Fields{{"xmmc", "汤"}, {"dl", "厨部"}, {"xl", "汤类"}} << false << "" << "";
+    QTest::newRow("item name twice") << "tsfxm" << item("汤") << item("汤") << false << "项目名称相同不能保存！" << "";
+    QTest::newRow("item prices default 0") << "tsfxm" << none
+        << Fields{{"xmmc", "汤"}, {"dl", "厨部"}, {"xl", "汤类"}, {"dw", "碗"}} << true << ""
+        << "select count(*) as expr1001 from sfxmb where cbdj = 0 and yhhdj = 0 and Ygtc = 0";
+    QTest::newRow("unit without name aborts") << "tqddw" << none << Fields{{"dwbh", "01"}} << false << "" << "";
+    QTest::newRow("unit discount default 10") << "tqddw" << none << Fields{{"dwbh", "01"}, {"dwmc", "公司"}} << true << ""
+        << "select count(*) as expr1001 from qddwb where zkd = 10";
+    QTest::newRow("unit name twice") << "tqddw" << Fields{{"dwbh", "01"}, {"dwmc", "公司"}}
+        << Fields{{"dwbh", "02"}, {"dwmc", "公司"}} << false << "签单单位名称相同不能保存！" << "";
+    QTest::newRow("card type empty") << "tklx" << none << Fields{{"Sfymm", true}} << false << "会员类型不能为空！" << "";
+    QTest::newRow("card type defaults") << "tklx" << none << Fields{{"klx", "金卡"}} << true << ""
+        << "select count(*) as expr1001 from fyklxb where jfl = 0 and zk = 10";
+    QTest::newRow("card type twice") << "tklx" << Fields{{"klx", "金卡"}} << Fields{{"klx", "金卡"}} << false << "会员类型相同不能保存！" << "";
+    QTest::newRow("stock in without item") << "cprk" << none << Fields{{"Rksl", 3.0}} << false << "项目名称不能为空！" << "";
+    QTest::newRow("stock in of nothing") << "cprk" << none << Fields{{"Xmmc", "可乐"}, {"Rksl", 0.0}} << false << "入库数量不能为0" << "";
+    QTest::newRow("negative stock in accepted") << "cprk" << none << Fields{{"Xmmc", "可乐"}, {"Rksl", -2.0}} << true << ""
+        << "select count(*) as expr1001 from cprkb where rksl = -2";
+    QTest::newRow("stock out of nothing") << "cpck" << none << Fields{{"Xmmc", "可乐"}, {"cksl", 0.0}} << false << "出库数量不能为0" << "";
+    QTest::newRow("stock out without item") << "cpck" << none << Fields{{"cksl", 1.0}} << false << "项目名称不能为空！" << "";
+    QTest::newRow("waiter without name aborts") << "tfwy" << none << Fields{{"bmmc", "前厅"}} << false << "" << "";
+    QTest::newRow("waiter twice") << "tfwy" << Fields{{"Ygxm", "王小明"}} << Fields{{"Ygxm", "王小明"}} << false << "服务员姓名相同不能保存！" << "";
+}
+
+void TestPostingRules::newRowRules()
+{
+    QFETCH(QString, component);
+    QFETCH(Fields, existing);
+    QFETCH(Fields, fields);
+    QFETCH(bool, posted);
+    QFETCH(QString, message);
+    QFETCH(QString, check);
+    Tdbhouse &dm = dbhouse();
+    const QHash<QString, db::TableObject *> components = {
+        {"tftsz", &dm.tftsz}, {"tsfxm", &dm.tsfxm}, {"tqddw", &dm.tqddw}, {"tklx", &dm.tklx},
+        {"cprk", &dm.cprk},   {"cpck", &dm.cpck},   {"tfwy", &dm.tfwy}};
+    db::TableObject &t = *components.value(component);
+    if (!existing.isEmpty())
+        QVERIFY(post(t, existing));
+    m_ctx->prompt().clear();
+    QCOMPARE(post(t, fields), posted);
+    QCOMPARE(m_ctx->prompt().lastText(), message);
+    if (!posted)
+        QCOMPARE(t.rowCount(), existing.isEmpty() ? 0 : 1);
+    if (!check.isEmpty())
+        QCOMPARE(count(check), 1);
+}
+
+void TestPostingRules::diningTableChecksNameBeforeNumber()
+{
+    db::TableObject &t = dbhouse().tftsz;
+    QVERIFY(post(t, {{"fjh", "01"}, {"fjmc", "01 大厅"}, {"fjzt", "空闲"}}));
+    QVERIFY(!post(t, {{"fjh", "01"}, {"fjmc", "01 大厅"}, {"fjzt", "空闲"}}));
+    QCOMPARE(m_ctx->prompt().lastText(), QStringLiteral("餐台名称相同不能保存！"));
+    QVERIFY(!post(t, {{"fjh", "01"}, {"fjmc", "01 包间"}, {"fjzt", "空闲"}}));
+    QCOMPARE(m_ctx->prompt().lastText(), QStringLiteral("餐台号相同不能保存！"));
+    // A blank after the number is no new number: keys are compared trimmed.
+    QVERIFY(!post(t, {{"fjh", "01 "}, {"fjmc", "02 包间"}, {"fjzt", "空闲"}}));
+    QCOMPARE(count(QStringLiteral("select count(*) as expr1001 from ftb")), 1);
+}
+
+void TestPostingRules::firstRowsAreNumberedFromOne()
+{
+    Tdbhouse &dm = dbhouse();
+    QVERIFY(post(dm.tftsz, {{"fjh", "01"}, {"fjmc", "01 大厅"}, {"fjzt", "空闲"}}));
+    QVERIFY(post(dm.tftsz, {{"fjh", "02"}, {"fjmc", "02 大厅"}, {"fjzt", "空闲"}}));
+    QVERIFY(post(dm.tsfxm, item("汤")));
+    QVERIFY(post(dm.tfwy, {{"Ygxm", "王小明"}}));
+    QCOMPARE(count(QStringLiteral("select max(xh) as expr1001 from ftb")), 2);
+    QCOMPARE(count(QStringLiteral("select max(xh) as expr1001 from sfxmb")), 1);
+    QCOMPARE(count(QStringLiteral("select max(xh) as expr1001 from fwydjb")), 1);
+}
+
+void TestPostingRules::orderLinesAreNumberedPerTable()
+{
+    db::TableObject &t = dbhouse().txhlsb;
+    QVERIFY(post(t, {{"Fjh", "01"}, {"Xmmc", "汤"}}));
+    QVERIFY(post(t, {{"Fjh", "01"}, {"Xmmc", "饭"}}));
+    QVERIFY(post(t, {{"Fjh", "02"}, {"Xmmc", "汤"}}));
+    QCOMPARE(count(QStringLiteral("select max(xh) as expr1001 from ftxhmxlsb where fjh = '01'")), 2);
+    QCOMPARE(count(QStringLiteral("select max(xh) as expr1001 from ftxhmxlsb where fjh = '02'")), 1);
+}
+
+void TestPostingRules::stockedItemKeepsOneStockRow()
+{
+    db::TableObject &t = dbhouse().tsfxm;
+    QVERIFY(post(t, item("可乐", true)));
+    db::Query q(dbhouse().adoacccon);
+    q.setSql(QStringLiteral("select * from cpkcb where xmmc= '可乐'"));
+    q.open();
+    QCOMPARE(q.recordCount(), 1);
+    QCOMPARE(q.real(QStringLiteral("kcsl")), 0.0);
+    QCOMPARE(q.money(QStringLiteral("kcje")), Money());
+    QCOMPARE(q.money(QStringLiteral("dj")), Money::fromText(QStringLiteral("12.5")));
+    QCOMPARE(q.text(QStringLiteral("pyjsm")), QStringLiteral("KL"));
+
+    q.setSql(QStringLiteral("update cpkcb set kcsl = 7"));
+    q.exec();
+    t.open();
+    t.edit(0);
+    t.setValue(QStringLiteral("cbdj"), QStringLiteral("3.25"));
+    t.setValue(QStringLiteral("dw"), QStringLiteral("瓶"));
+    t.setValue(QStringLiteral("xl"), QStringLiteral("饮料"));
+    QVERIFY(t.post());
+    q.setSql(QStringLiteral("select * from cpkcb"));
+    q.open();
+    QCOMPARE(q.recordCount(), 1);
+    QCOMPARE(q.real(QStringLiteral("kcsl")), 7.0);
+    QCOMPARE(q.money(QStringLiteral("dj")), Money::fromText(QStringLiteral("3.25")));
+    QCOMPARE(q.text(QStringLiteral("dw")), QStringLiteral("瓶"));
+    QCOMPARE(q.text(QStringLiteral("cplb")), QStringLiteral("饮料"));
+}
+
+void TestPostingRules::renamedItemTakesItsStockAlong()
+{
+    db::TableObject &t = dbhouse().tsfxm;
+    QVERIFY(post(t, item("可乐", true)));
+    db::Query q(dbhouse().adoacccon);
+    q.setSql(QStringLiteral("update cpkcb set kcsl = 5"));
+    q.exec();
+    t.open();
+    t.edit(0);
+    t.setValue(QStringLiteral("xmmc"), QStringLiteral("雪碧"));
+    QVERIFY(t.post());
+    q.setSql(QStringLiteral("select xmmc, kcsl, pyjsm from cpkcb"));
+    q.open();
+    QCOMPARE(q.recordCount(), 1);
+    QCOMPARE(q.text(QStringLiteral("xmmc")), QStringLiteral("雪碧"));
+    QCOMPARE(q.real(QStringLiteral("kcsl")), 5.0);
+    QCOMPARE(q.text(QStringLiteral("pyjsm")), QStringLiteral("XB"));
+}
+
+void TestPostingRules::pinyinCodes()
+{
+    Tdbhouse &dm = dbhouse();
+    QVERIFY(post(dm.tsfxm, item(QStringLiteral("  宫保鸡丁 "))));
+    QVERIFY(post(dm.tfwy, {{"Ygxm", "王小明"}}));
+    // An item's code follows its new name; a waiter keeps the code he was given.
+    dm.tsfxm.open();
+    dm.tsfxm.edit(0);
+    dm.tsfxm.setValue(QStringLiteral("xmmc"), QStringLiteral("鱼香肉丝"));
+    QVERIFY(dm.tsfxm.post());
+    dm.tfwy.open();
+    dm.tfwy.edit(0);
+    dm.tfwy.setValue(QStringLiteral("Ygxm"), QStringLiteral("李四"));
+    QVERIFY(dm.tfwy.post());
+    QCOMPARE(count(QStringLiteral("select count(*) as expr1001 from sfxmb where pyjsm = 'YXRS'")), 1);
+    QCOMPARE(count(QStringLiteral("select count(*) as expr1001 from fwydjb where pyjsm = 'WXM' and ygxm = '李四'")), 1);
+}
+
+void TestPostingRules::changedRowsSkipUniquenessTests()
+{
+    Tdbhouse &dm = dbhouse();
+    QVERIFY(post(dm.tklx, {{"klx", "金卡"}}));
+    dm.tklx.open();
+    dm.tklx.edit(0);
+    dm.tklx.setValue(QStringLiteral("zk"), 9.0);
+    QVERIFY(dm.tklx.post());
+    QVERIFY(m_ctx->prompt().requests().isEmpty());
+    QCOMPARE(count(QStringLiteral("select count(*) as expr1001 from fyklxb where zk = 9")), 1);
+}
+
+void TestPostingRules::emptyOperatorPasswordGetsPlaceholder()
+{
+    QVERIFY(post(dbhouse().quserk, {{"dm", "007"}, {"loginuser", "小王"}, {"userid", "007"}}));
+    db::Query q(dbhouse().adoacccon);
+    q.setSql(QStringLiteral("select pd from userk where dm = '007'"));
+    q.open();
+    const QString stored = q.text(QStringLiteral("pd"));
+    QCOMPARE(stored, Tdbhouse::EmptyPasswordPlaceholder);
+    for (const QString &attempt : {QString(), QStringLiteral("0"), stored})
+        QVERIFY(!core::verifyPassword(stored, attempt));
+}
+
+void TestPostingRules::failedItemPostLeavesNoStockRow()
+{
+    dbhouse().adoacccon.failStatementsContaining(QStringLiteral("insert into sfxmb"));
+    QVERIFY_THROWS_EXCEPTION(db::DbError, post(dbhouse().tsfxm, item("可乐", true)));
+    dbhouse().adoacccon.clearInjectedFailures();
+    QCOMPARE(count(QStringLiteral("select count(*) as expr1001 from cpkcb")), 0);
+    QCOMPARE(count(QStringLiteral("select count(*) as expr1001 from sfxmb")), 0);
+}
+
+void TestPostingRules::calculatedStockFields()
+{
+    db::Query q(dbhouse().adoacccon);
+    q.setSql(QStringLiteral("insert into cpkcb (xmmc, dj, kcsl) values ('可乐', :dj, 2.5)"));
+    q.setMoney(QStringLiteral("dj"), Money::fromText(QStringLiteral("3.33")));
+    q.exec();
+    q.setSql(QStringLiteral("insert into cppdbbak (Xmmc, Kcsl, Pdsl) values ('可乐', 10, 8.5)"));
+    q.exec();
+    db::Query &kccx = dbhouse().dataset(QStringLiteral("kccx"));
+    kccx.setSql(QStringLiteral("select * from cpkcb"));
+    kccx.open();
+    QCOMPARE(kccx.money(QStringLiteral("kcje2")).toPlainString(), QStringLiteral("8.325"));
+    db::Query &pdcx = dbhouse().dataset(QStringLiteral("pdcx"));
+    pdcx.setSql(QStringLiteral("select * from cppdbbak"));
+    pdcx.open();
+    QCOMPARE(pdcx.real(QStringLiteral("yksl")), -1.5);
+}
+
+QTEST_GUILESS_MAIN(TestPostingRules)
+#include "tst_postingrules.moc"

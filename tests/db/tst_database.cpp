@@ -1,0 +1,232 @@
+// The database layer on the back end the environment chooses: exact money,
+// dates, identities, and transactions that leave nothing behind.
+
+#include "dbhouse.h"
+#include "query.h"
+#include "testcontext.h"
+#include "testdatabase.h"
+
+#include <QtTest>
+
+using testsupport::TestContext;
+
+class TestDatabaseLayer : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { m_ctx = std::make_unique<TestContext>(); }
+    void cleanup() { m_ctx.reset(); }
+
+    void moneyRoundTrip_data();
+    void moneyRoundTrip();
+    void aggregatesOverNoRowsReadZero();
+    void moneySumIsExact();
+    void dayBoundsAreInclusive();
+    void identityNeverRepeats();
+    void failedStatementRollsBackTheTransaction();
+    void nestedGuardRollsBackTheOuterTransaction();
+    void namedParametersRepeatAndSkipLiterals();
+    void rowsStayReadableWhileTableChanges();
+
+private:
+    db::Database &db() { return dbhouse().adoacccon; }
+    std::unique_ptr<TestContext> m_ctx;
+};
+
+void TestDatabaseLayer::moneyRoundTrip_data()
+{
+    QTest::addColumn<QString>("amount");
+    for (const char *a : {"0", "0.0001", "1.015", "10.125", "-42.5", "-0.0001", "92233720368.5477", "123456789.9999"})
+        QTest::newRow(a) << QString::fromLatin1(a);
+}
+
+void TestDatabaseLayer::moneyRoundTrip()
+{
+    QFETCH(QString, amount);
+    const Money m = Money::fromText(amount);
+    db::Query q(db());
+    q.setSql(QStringLiteral("insert into qddwb (dwbh, dwmc, zkd) values (:bh, :mc, :zkd)"));
+    q.setParam(QStringLiteral("bh"), QStringLiteral("01"));
+    q.setParam(QStringLiteral("mc"), QStringLiteral("unit"));
+    q.setParam(QStringLiteral("zkd"), 10.0);
+    q.exec();
+    // A money column of a real table: the settled bill's amount.
+    q.setSql(QStringLiteral("insert into zdlshb (zdlsh) values (:z)"));
+    q.setParam(QStringLiteral("z"), QStringLiteral("X1"));
+    q.exec();
+    q.setSql(QStringLiteral("insert into cpkcb (xmmc, dj, kcsl, kcje) values (:x, :dj, :sl, :je)"));
+    q.setParam(QStringLiteral("x"), QStringLiteral("item"));
+    q.setMoney(QStringLiteral("dj"), m);
+    q.setParam(QStringLiteral("sl"), 1.5);
+    q.setMoney(QStringLiteral("je"), m);
+    QCOMPARE(q.exec(), 1);
+    q.setSql(QStringLiteral("select dj, kcje, kcsl from cpkcb where xmmc= :x"));
+    q.setParam(QStringLiteral("x"), QStringLiteral("item"));
+    q.open();
+    QCOMPARE(q.recordCount(), 1);
+    QCOMPARE(q.money(QStringLiteral("dj")), m);
+    QCOMPARE(q.money(QStringLiteral("KCJE")), m);  // field names ignore case
+    QCOMPARE(q.real(QStringLiteral("kcsl")), 1.5);
+}
+
+void TestDatabaseLayer::aggregatesOverNoRowsReadZero()
+{
+    db::Query q(db());
+    q.setSql(QStringLiteral("select sum(kcje) as expr1001, max(iid) as m, count(*) as c from cpkcb where xmmc= :x"));
+    q.setParam(QStringLiteral("x"), QStringLiteral("nothing"));
+    q.open();
+    QCOMPARE(q.recordCount(), 1);
+    QVERIFY(q.isNull(QStringLiteral("expr1001")));
+    QCOMPARE(q.money(QStringLiteral("expr1001")), Money());
+    QCOMPARE(q.integer(QStringLiteral("m")), 0);
+    QCOMPARE(q.integer(QStringLiteral("c")), 0);
+}
+
+void TestDatabaseLayer::moneySumIsExact()
+{
+    db::Query q(db());
+    const QStringList amounts = {QStringLiteral("0.1"), QStringLiteral("0.2"), QStringLiteral("1.015"),
+                                 QStringLiteral("-0.0001"), QStringLiteral("90000000000")};
+    int i = 0;
+    for (const QString &a : amounts) {
+        q.setSql(QStringLiteral("insert into cpkcb (xmmc, kcje) values (:x, :je)"));
+        q.setParam(QStringLiteral("x"), QStringLiteral("item%1").arg(i++));
+        q.setMoney(QStringLiteral("je"), Money::fromText(a));
+        q.exec();
+    }
+    q.setSql(QStringLiteral("select sum(kcje) as expr1001 from cpkcb"));
+    q.open();
+    QCOMPARE(q.money(QStringLiteral("expr1001")).toPlainString(), QStringLiteral("90000000001.3149"));
+}
+
+void TestDatabaseLayer::dayBoundsAreInclusive()
+{
+    db::Query q(db());
+    const QList<QDateTime> stamps = {
+        QDateTime(QDate(2026, 5, 1), QTime(0, 0, 0)),   QDateTime(QDate(2026, 5, 1), QTime(23, 59, 59)),
+        QDateTime(QDate(2026, 4, 30), QTime(23, 59, 59)), QDateTime(QDate(2026, 5, 2), QTime(0, 0, 0)),
+        QDateTime(QDate(2026, 5, 1), QTime(12, 30, 5)),
+    };
+    for (const QDateTime &t : stamps) {
+        q.setSql(QStringLiteral("insert into yhczrz (yhmc, drq) values (:czy, :t)"));
+        q.setParam(QStringLiteral("czy"), QStringLiteral("a"));
+        q.setParam(QStringLiteral("t"), t);  // a raw date-time is bound in the database's text form
+        q.exec();
+    }
+    q.setSql(QStringLiteral("select drq from yhczrz where drq>= :d1 and drq<= :d2 order by drq"));
+    q.setDate(QStringLiteral("d1"), QDate(2026, 5, 1));
+    q.setEndOfDay(QStringLiteral("d2"), QDate(2026, 5, 1));
+    q.open();
+    QCOMPARE(q.recordCount(), 3);
+    QCOMPARE(q.dateTime(QStringLiteral("drq")), stamps[0]);
+    q.seek(2);
+    QCOMPARE(q.dateTime(QStringLiteral("drq")), stamps[1]);
+}
+
+void TestDatabaseLayer::identityNeverRepeats()
+{
+    db::Query q(db());
+    auto insert = [&] {
+        q.setSql(QStringLiteral("insert into zbjzfjb (fjh, fjmc) values (:h, :m)"));
+        q.setParam(QStringLiteral("h"), QStringLiteral("01"));
+        q.setParam(QStringLiteral("m"), QStringLiteral("01 大厅"));
+        return q.insertReturningId();
+    };
+    const qint64 first = insert();
+    const qint64 second = insert();
+    QVERIFY(second > first);
+    q.setSql(QStringLiteral("delete from zbjzfjb "));
+    QCOMPARE(q.exec(), 2);
+    QVERIFY(insert() > second);
+}
+
+void TestDatabaseLayer::failedStatementRollsBackTheTransaction()
+{
+    db().failStatementsContaining(QStringLiteral("insert into dycsb"));
+    db::Query q(db());
+    auto countOf = [&](const QString &table) {
+        q.setSql(QStringLiteral("select count(*) as expr1001 from ") + table);
+        q.open();
+        return q.integer(QStringLiteral("expr1001"));
+    };
+    const qint64 zdlshBefore = countOf(QStringLiteral("zdlshb"));
+    const qint64 dycsbBefore = countOf(QStringLiteral("dycsb"));
+    bool threw = false;
+    try {
+        db::TransactionGuard tx(db());
+        q.setSql(QStringLiteral("insert into zdlshb (zdlsh) values ('A1')"));
+        q.exec();
+        q.setSql(QStringLiteral("insert into dycsb (gsmc, dz) values ('x', 'y')"));
+        q.exec();
+        q.setSql(QStringLiteral("update ckglb set bz= :bz"));
+        q.setParam(QStringLiteral("bz"), QStringLiteral("否"));
+        q.exec();
+        tx.commit();
+    } catch (const db::DbError &) {
+        threw = true;
+    }
+    QVERIFY(threw);
+    db().clearInjectedFailures();
+    QCOMPARE(countOf(QStringLiteral("zdlshb")), zdlshBefore);
+    QCOMPARE(countOf(QStringLiteral("dycsb")), dycsbBefore);
+    q.setSql(QStringLiteral("select bz from ckglb"));
+    q.open();
+    QCOMPARE(q.text(QStringLiteral("bz")), QStringLiteral("是"));
+    QVERIFY(!db().inTransaction());
+}
+
+void TestDatabaseLayer::nestedGuardRollsBackTheOuterTransaction()
+{
+    db::Query q(db());
+    bool threw = false;
+    try {
+        db::TransactionGuard outer(db());
+        q.setSql(QStringLiteral("insert into zdlshb (zdlsh) values ('B1')"));
+        q.exec();
+        {
+            db::TransactionGuard inner(db());
+            // left without commit: rolls back everything
+        }
+        outer.commit();
+    } catch (const db::DbError &) {
+        threw = true;
+    }
+    QVERIFY(threw);
+    q.setSql(QStringLiteral("select count(*) as expr1001 from zdlshb where zdlsh= 'B1'"));
+    q.open();
+    QCOMPARE(q.integer(QStringLiteral("expr1001")), 0);
+}
+
+void TestDatabaseLayer::namedParametersRepeatAndSkipLiterals()
+{
+    db::Query q(db());
+    q.setSql(QStringLiteral("insert into dycsb (gsmc, dz) values (:name, 'at 12:30 :name')"));
+    q.setParam(QStringLiteral("NAME"), QStringLiteral("店"));
+    q.exec();
+    q.setSql(QStringLiteral("select count(*) as expr1001 from dycsb where gsmc= :name or dz= :name"));
+    q.setParam(QStringLiteral("name"), QStringLiteral("店"));
+    q.open();
+    QCOMPARE(q.integer(QStringLiteral("expr1001")), 1);
+    q.setSql(QStringLiteral("select dz from dycsb where gsmc= :name"));
+    q.setParam(QStringLiteral("name"), QStringLiteral("店"));
+    q.open();
+    QCOMPARE(q.text(QStringLiteral("dz")), QStringLiteral("at 12:30 :name"));
+}
+
+void TestDatabaseLayer::rowsStayReadableWhileTableChanges()
+{
+    db::Query list(db()), change(db());
+    list.setSql(QStringLiteral("select * from ccb order by cc"));
+    list.open();
+    const int rows = list.recordCount();
+    QVERIFY(rows > 0);
+    change.setSql(QStringLiteral("delete from ccb "));
+    change.exec();
+    int seen = 0;
+    for (list.first(); !list.eof(); list.next())
+        seen += list.text(QStringLiteral("cc")).isEmpty() ? 0 : 1;
+    QCOMPARE(seen, rows);
+}
+
+QTEST_GUILESS_MAIN(TestDatabaseLayer)
+#include "tst_database.moc"

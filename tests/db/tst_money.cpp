@@ -1,0 +1,99 @@
+#include "money.h"
+
+#include <QtTest>
+
+class TestMoney : public QObject
+{
+    Q_OBJECT
+private slots:
+    void parse_data();
+    void parse();
+    void rounding_data();
+    void rounding();
+    void times_data();
+    void times();
+    void refusesBadText();
+};
+
+void TestMoney::parse_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qint64>("units");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("zero") << "0" << qint64(0) << "0.00";
+    QTest::newRow("smallest") << "0.0001" << qint64(1) << "0.00";
+    QTest::newRow("three decimals") << "1.015" << qint64(10150) << "1.02";
+    QTest::newRow("half to even") << "10.125" << qint64(101250) << "10.12";
+    QTest::newRow("negative") << "-3.5" << qint64(-35000) << "-3.50";
+    QTest::newRow("blanks and plus") << " +12 " << qint64(120000) << "12.00";
+    QTest::newRow("large") << "92233720368.5477" << qint64(922337203685477) << "92233720368.55";
+    QTest::newRow("fifth decimal rounds to even") << "0.00005" << qint64(0) << "0.00";
+    QTest::newRow("fifth decimal rounds up") << "0.00015" << qint64(2) << "0.00";
+}
+
+void TestMoney::parse()
+{
+    QFETCH(QString, text);
+    QFETCH(qint64, units);
+    QFETCH(QString, shown);
+    const auto m = Money::parse(text);
+    QVERIFY(m.has_value());
+    QCOMPARE(m->units(), units);
+    QCOMPARE(m->toString(2), shown);
+    // The plain text reads back to the same amount.
+    QCOMPARE(Money::fromText(m->toPlainString()).units(), units);
+}
+
+void TestMoney::rounding_data()
+{
+    QTest::addColumn<QString>("amount");
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("2.5 to even 2") << "2.5" << 0 << "2";
+    QTest::newRow("3.5 to even 4") << "3.5" << 0 << "4";
+    QTest::newRow("-2.5 to -2") << "-2.5" << 0 << "-2";
+    QTest::newRow("1.005 to 1.00") << "1.005" << 2 << "1";
+    QTest::newRow("1.015 to 1.02") << "1.015" << 2 << "1.02";
+    QTest::newRow("1.0151 up") << "1.0151" << 2 << "1.02";
+    QTest::newRow("one decimal") << "7.25" << 1 << "7.2";
+}
+
+void TestMoney::rounding()
+{
+    QFETCH(QString, amount);
+    QFETCH(int, decimals);
+    QFETCH(QString, expected);
+    QCOMPARE(Money::fromText(amount).rounded(decimals).toPlainString(), expected);
+}
+
+void TestMoney::times_data()
+{
+    QTest::addColumn<QString>("amount");
+    QTest::addColumn<double>("factor");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("price times quantity") << "12.5" << 3.0 << "37.5";
+    QTest::newRow("discount 8.5 of 10") << "100" << 0.85 << "85";
+    QTest::newRow("fraction of a quantity") << "19.99" << 0.5 << "9.995";
+    QTest::newRow("rounded to four places") << "0.0003" << 0.5 << "0.0002";
+    QTest::newRow("negative quantity") << "8" << -2.0 << "-16";
+}
+
+void TestMoney::times()
+{
+    QFETCH(QString, amount);
+    QFETCH(double, factor);
+    QFETCH(QString, expected);
+    QCOMPARE(Money::fromText(amount).times(factor).toPlainString(), expected);
+}
+
+void TestMoney::refusesBadText()
+{
+    for (const char *bad : {"", " ", "abc", "1.2.3", "1,5", "--1", "."})
+        QVERIFY2(!Money::parse(QString::fromLatin1(bad)).has_value(), bad);
+    QCOMPARE(Money::fromText(QStringLiteral("abc")).units(), 0);
+    QCOMPARE(Money::fromDouble(1.015).units(), 10150);
+    QCOMPARE(Money::fromDouble(0.1 + 0.2).units(), 3000);
+}
+
+QTEST_APPLESS_MAIN(TestMoney)
+#include "tst_money.moc"

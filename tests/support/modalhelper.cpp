@@ -1,0 +1,31 @@
+#include "modalhelper.h"
+
+#include <QApplication>
+#include <QTimer>
+
+namespace testsupport {
+
+ModalAnswer::ModalAnswer(std::function<void(QWidget *)> action) : m_answered(std::make_shared<bool>(false))
+{
+    auto answered = m_answered;
+    // Polls from inside the dialog's own event loop; bounded so a missing
+    // dialog cannot hang the test.
+    auto attempts = std::make_shared<int>(0);
+    auto timer = new QTimer(qApp);
+    timer->setInterval(0);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, action, answered, attempts] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (modal) {
+            timer->stop();
+            timer->deleteLater();
+            *answered = true;
+            action(modal);
+        } else if (++*attempts > 10000) {
+            timer->stop();
+            timer->deleteLater();
+        }
+    });
+    timer->start();
+}
+
+} // namespace testsupport

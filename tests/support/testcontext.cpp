@@ -1,0 +1,43 @@
+#include "testcontext.h"
+#include "dbhouse.h"
+#include "globalsettings.h"
+#include "testdatabase.h"
+
+#include <stdexcept>
+
+namespace testsupport {
+
+TestContext::TestContext(bool withDatabase) : m_context(std::make_unique<core::Context>())
+{
+    auto prompt = std::make_unique<ScriptedPrompt>();
+    m_prompt = prompt.get();
+    m_context->setPromptService(std::move(prompt));
+    auto clock = std::make_unique<SettableClock>();
+    m_clock = clock.get();
+    m_context->setClock(std::move(clock));
+    auto terminator = std::make_unique<RecordingTerminator>();
+    m_terminator = terminator.get();
+    m_context->setTerminator(std::move(terminator));
+    auto files = std::make_unique<ScriptedFileDialogs>();
+    m_files = files.get();
+    m_context->setFileDialogs(std::move(files));
+
+    m_context->setSettings(std::make_unique<TGlobal>(iniFileName()));
+    if (!withDatabase)
+        return;
+    TestDatabase &testDb = testDatabase();
+    m_context->setDataModule(std::make_unique<Tdbhouse>(testDb.settings()));
+    QString error;
+    if (!dbhouse().adoacccon.open(testDb.settings(), &error))
+        throw std::runtime_error(("cannot open the test database: " + error).toStdString());
+    testDb.reset(dbhouse().adoacccon);
+}
+
+TestContext::~TestContext() = default;
+
+QString TestContext::iniFileName() const
+{
+    return m_dir.filePath(QStringLiteral("Ledrova.ini"));
+}
+
+} // namespace testsupport
