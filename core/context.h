@@ -9,6 +9,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 class TGlobal;
@@ -24,6 +25,9 @@ struct SharedVariables {
     QString CurrentOperator = QStringLiteral("kqm");
     QString CurrentUserId = QStringLiteral("009");
     QString CurrentUserCode;
+    // The commands the logged-in operator holds rights for; empty when he
+    // has no rights rows (the menu then keeps its state before rights).
+    QStringList GrantedCommands;
     QString LoginUserName;
     bool LoginOk = false;
     bool LoggedIn = false;

@@ -1,10 +1,17 @@
 #pragma once
-// The back office's main window: an MDI frame for the child windows.
+// The back office's main window: an MDI frame whose menu and toolbar open
+// every other window, with the operator and the date in its status bar.
 
+#include <QHash>
 #include <QMainWindow>
+#include <functional>
 
-class QMdiArea;
+class QAction;
 class QLabel;
+class QMdiArea;
+class QTimer;
+class QToolBar;
+class QToolButton;
 
 class TFormmain : public QMainWindow
 {
@@ -13,12 +20,44 @@ public:
     explicit TFormmain(QWidget *parent = nullptr);
 
     QMdiArea *mdiArea() const { return m_mdi; }
+    QAction *menuAction(const QString &componentName) const { return m_actions.value(componentName); }
+
+    // Shows the login and returns whether it succeeded; tests replace it.
+    using LoginRunner = std::function<bool(TFormmain *)>;
+    void setLoginRunner(LoginRunner runner) { m_loginRunner = std::move(runner); }
+
+    // Sets every menu item to its state before rights, then applies the
+    // logged-in operator's rights.
+    void applyRights();
+    // Runs a command by its component name: checks the right, closes the
+    // other windows by the command's rule and opens its window.
+    void runCommand(const QString &componentName);
+    // A toolbar button: refuses when its menu item is disabled.
+    void runToolbarCommand(const QString &componentName);
+    void showStatus();
+
+public slots:
+    void Timer1Timer();
+    void Timer2Timer();
+    void N9Click();
+    void N4Click();
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
+    void buildMenu();
+    void buildToolbar();
+    void buildStatusBar();
+    void loadBackground();
+    bool commandAvailable(const QString &componentName) const;
+
     QMdiArea *m_mdi;
-    QLabel *m_statusOperator;
-    QLabel *m_statusDate;
+    QHash<QString, QAction *> m_actions;
+    QLabel *sb1Panels[4] = {};
+    QTimer *Timer1;
+    QTimer *Timer2;
+    LoginRunner m_loginRunner;
+    bool m_shownOnce = false;
 };

@@ -26,6 +26,7 @@ TestContext::TestContext(bool withDatabase) : m_context(std::make_unique<core::C
     if (!withDatabase)
         return;
     TestDatabase &testDb = testDatabase();
+    pointSettingsAt(testDb.settings());
     m_context->setDataModule(std::make_unique<Tdbhouse>(testDb.settings()));
     QString error;
     if (!dbhouse().adoacccon.open(testDb.settings(), &error))
@@ -34,6 +35,18 @@ TestContext::TestContext(bool withDatabase) : m_context(std::make_unique<core::C
 }
 
 TestContext::~TestContext() = default;
+
+void TestContext::pointSettingsAt(const db::ConnectionSettings &s)
+{
+    TGlobal &g = GlobalSettings();
+    g.Backend = db::ConnectionSettings::backendName(s.backend);
+    g.DatabaseFile = s.sqliteFile;
+    g.ServerName = s.host;
+    g.Port = QString::number(s.port);
+    g.DatabaseName = s.database;
+    g.SqlUser = s.user;
+    g.SqlPassword = s.password;
+}
 
 QString TestContext::iniFileName() const
 {

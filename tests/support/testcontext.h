@@ -3,6 +3,7 @@
 // scripted prompt, a settable clock, a recorded end of the program, and the
 // data module connected to a database with a fresh schema.
 
+#include "connectionsettings.h"
 #include "context.h"
 #include "scriptedprompt.h"
 
@@ -58,6 +59,8 @@ public:
     RecordingTerminator &terminator() { return *m_terminator; }
     ScriptedFileDialogs &fileDialogs() { return *m_files; }
     QString iniFileName() const;
+    // Makes the settings name this database, as the login connects by them.
+    void pointSettingsAt(const db::ConnectionSettings &settings);
     QString tempPath(const QString &name) const { return m_dir.filePath(name); }
 
 private:

@@ -1,0 +1,151 @@
+#include "login.h"
+#include "connect.h"
+#include "context.h"
+#include "dbhouse.h"
+#include "globalsettings.h"
+#include "passwordhash.h"
+
+namespace core {
+
+namespace {
+const QString InitialManualDiscountPassword = QStringLiteral("517");
+}
+
+QString LoginService::messageFor(LoginOutcome outcome)
+{
+    switch (outcome) {
+    case LoginOutcome::MissingInput: return QStringLiteral("请输和用户名和密码");
+    case LoginOutcome::ConnectionFailed: return QStringLiteral("sql数据库连接不对！");
+    case LoginOutcome::NotNumeric: return QStringLiteral("密码必须为数字值！");
+    case LoginOutcome::UnknownUser: return QStringLiteral("用户或密码输入不对！");
+    case LoginOutcome::WrongPassword: return QStringLiteral("口令错误!,请核对后重新输入！");
+    case LoginOutcome::Success: break;
+    }
+    return {};
+}
+
+bool LoginService::connect(const QString &serverName)
+{
+    TGlobal &settings = GlobalSettings();
+    settings.ServerName = serverName;
+    Tdbhouse &dm = dbhouse();
+    dm.adoacccon.close();
+    QString error;
+    return db::connectAndPrepare(dm.adoacccon, settings.connectionSettings(), &error);
+}
+
+void LoginService::loadParameters()
+{
+    Tdbhouse &dm = dbhouse();
+    dm.qup.setSql(QStringLiteral("select * from ckglb "));
+    dm.qup.open();
+    vars().StockMode = dm.qup.isEmpty() ? QString() : dm.qup.text(QStringLiteral("bz"));
+    dm.qup.setSql(QStringLiteral("select * from xsb "));
+    dm.qup.open();
+    GlobalSettings().FullHourMinutes = dm.qup.isEmpty() ? QString() : dm.qup.text(QStringLiteral("dy45"));
+    GlobalSettings().HalfHourMinutes = dm.qup.isEmpty() ? QString() : dm.qup.text(QStringLiteral("xy30"));
+    dm.qup.close();
+}
+
+void LoginService::seedManualDiscountPassword()
+{
+    Tdbhouse &dm = dbhouse();
+    dm.qcx.setSql(QStringLiteral("select * from test3 "));
+    dm.qcx.open();
+    if (dm.qcx.isEmpty()) {
+        dm.qy.setSql(QStringLiteral("insert into test3(ygbh) values(:ygbh)"));
+        dm.qy.setParam(QStringLiteral("ygbh"), hashPassword(InitialManualDiscountPassword));
+        dm.qy.exec();
+    }
+    dm.qcx.close();
+}
+
+QString logTimeText(const QString &caption)
+{
+    return caption + now().time().toString(QStringLiteral("HH:mm:ss"));
+}
+
+void writeOperatorLog(const QString &operatorName, const QString &caption)
+{
+    db::Query &q = dbhouse().qins;
+    q.setSql(QStringLiteral("insert into yhczrz(yhmc,sbsj,xbsj,drq) values(:yhmc,:sbsj,:xbsj,:drq)"));
+    q.setParam(QStringLiteral("yhmc"), operatorName);
+    q.setParam(QStringLiteral("sbsj"), logTimeText(caption));
+    q.setParam(QStringLiteral("xbsj"), logTimeText(caption));
+    q.setDate(QStringLiteral("drq"), today());
+    q.exec();
+    q.close();
+}
+
+void LoginService::writeLog(const QString &operatorName)
+{
+    writeOperatorLog(operatorName, QStringLiteral("登录时间："));
+}
+
+QStringList LoginService::grantedCommands(const QString &userCode)
+{
+    db::Query &q = dbhouse().pub;
+    q.setSql(QStringLiteral("select * from yhqxb where loginuser=:tjq1"));
+    q.setParam(QStringLiteral("tjq1"), userCode);
+    q.open();
+    QStringList names;
+    for (q.first(); !q.eof(); q.next())
+        names << q.text(QStringLiteral("funcename")).trimmed();
+    q.close();
+    return names;
+}
+
+LoginOutcome LoginService::attempt(const QString &serverName, const QString &code, const QString &password)
+{
+    if (code.isEmpty() || password.isEmpty())
+        return LoginOutcome::MissingInput;
+    if (!connect(serverName))
+        return LoginOutcome::ConnectionFailed;
+    loadParameters();
+
+    bool numeric = false;
+    password.toLongLong(&numeric);
+    if (!numeric)
+        return LoginOutcome::NotNumeric;
+    vars().LoginOk = false;
+    m_reachedPasswordTest = true;
+
+    // The operator is looked up by the code as typed (a trailing blank counts).
+    Tdbhouse &dm = dbhouse();
+    dm.userk.setSql(QStringLiteral("select * from userk where dm=:tj1 "));
+    dm.userk.setParam(QStringLiteral("tj1"), code);
+    dm.userk.open();
+
+    LoginOutcome outcome = LoginOutcome::UnknownUser;
+    if (!dm.userk.isEmpty()) {
+        GlobalSettings().ServerName = serverName;
+        if (m_tablet)
+            GlobalSettings().LastUserCode = code;
+        GlobalSettings().SaveSettings();
+        outcome = verifyPassword(dm.userk.text(QStringLiteral("pd")), password) ? LoginOutcome::Success
+                                                                                 : LoginOutcome::WrongPassword;
+    }
+
+    if (outcome == LoginOutcome::Success) {
+        SharedVariables &v = vars();
+        v.CurrentOperator = dm.userk.text(QStringLiteral("loginuser"));
+        v.LoginUserName = v.CurrentOperator;
+        v.CurrentUserCode = dm.userk.text(QStringLiteral("dm"));
+        v.CurrentUserId = dm.userk.text(QStringLiteral("userid"));
+        v.GrantedCommands = grantedCommands(v.CurrentUserCode);
+        v.LoginOk = true;
+        v.LoggedIn = true;
+        m_finished = true;
+    } else {
+        ++m_failed;
+        m_finished = m_failed > 2;
+    }
+    dm.userk.close();
+
+    seedManualDiscountPassword();
+    // A failed attempt is logged under the code that was typed.
+    writeLog(outcome == LoginOutcome::Success ? vars().CurrentOperator : code);
+    return outcome;
+}
+
+} // namespace core

@@ -1,0 +1,56 @@
+#pragma once
+// One login attempt after another, as the login window runs them: connect
+// with the configured settings and the typed server, load the stock mode and
+// the room-fee thresholds, check the operator's password, load the
+// operator's rights, and write the operator log.
+
+#include <QString>
+#include <QStringList>
+
+namespace core {
+
+enum class LoginOutcome {
+    MissingInput,      // code or password empty: nothing happened
+    ConnectionFailed,  // the program ends
+    NotNumeric,        // password is not an integer: not counted
+    UnknownUser,       // counted
+    WrongPassword,     // counted
+    Success,
+};
+
+class LoginService
+{
+public:
+    explicit LoginService(bool tabletProgram = false) : m_tablet(tabletProgram) {}
+
+    LoginOutcome attempt(const QString &serverName, const QString &code, const QString &password);
+
+    int failedAttempts() const { return m_failed; }
+    // Whether an attempt got past the numeric test.
+    bool reachedPasswordTest() const { return m_reachedPasswordTest; }
+    // After a success, or after the third counted failure.
+    bool finished() const { return m_finished; }
+    // The message the window shows for an outcome (empty for success).
+    static QString messageFor(LoginOutcome outcome);
+
+    // The commands granted to an operator code (empty: the operator has no rows).
+    static QStringList grantedCommands(const QString &userCode);
+
+private:
+    bool connect(const QString &serverName);
+    void loadParameters();
+    void seedManualDiscountPassword();
+    void writeLog(const QString &operatorName);
+
+    bool m_tablet;
+    int m_failed = 0;
+    bool m_reachedPasswordTest = false;
+    bool m_finished = false;
+};
+
+// The text of a log row: a caption followed by the time as hh:mm:ss.
+QString logTimeText(const QString &caption);
+// Writes a row to the operator log (yhczrz) for this operator and caption.
+void writeOperatorLog(const QString &operatorName, const QString &caption);
+
+} // namespace core

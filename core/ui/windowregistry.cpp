@@ -1,0 +1,81 @@
+#include "windowregistry.h"
+#include "context.h"
+
+#include <QDialog>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+namespace core {
+
+WindowRegistry &WindowRegistry::instance()
+{
+    static WindowRegistry registry;
+    return registry;
+}
+
+void WindowRegistry::registerWindow(const QString &windowClass, Factory factory)
+{
+    m_factories.insert(windowClass, std::move(factory));
+}
+
+QWidget *WindowRegistry::openWindow(const QString &windowClass) const
+{
+    const QPointer<QMdiSubWindow> sub = m_open.value(windowClass);
+    return (sub && sub->widget()) ? sub->widget() : nullptr;
+}
+
+void WindowRegistry::closeOthers(CloseRule rule)
+{
+    const auto open = m_open;
+    for (auto it = open.cbegin(); it != open.cend(); ++it) {
+        if (rule == CloseRule::KeepTableMap && it.key() == TableMapClass)
+            continue;
+        QMdiSubWindow *sub = it.value();
+        // A window may refuse to close (unsaved work); it then stays registered.
+        if (sub && sub->close())
+            m_open.remove(it.key());
+    }
+}
+
+QWidget *WindowRegistry::open(const QString &windowClass, QMdiArea *area)
+{
+    if (QWidget *existing = openWindow(windowClass))
+        return existing;
+    const Factory factory = m_factories.value(windowClass);
+    if (!factory)
+        return nullptr;
+    QWidget *window = factory();
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    QMdiSubWindow *sub = area->addSubWindow(window);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->setObjectName(windowClass + QStringLiteral("_frame"));
+    const SharedVariables &v = vars();
+    sub->move(v.ChildLeft, v.ChildTop);
+    m_open.insert(windowClass, sub);
+    QObject::connect(sub, &QObject::destroyed, [this, windowClass, raw = sub] {
+        if (m_open.value(windowClass) == raw || !m_open.value(windowClass))
+            m_open.remove(windowClass);
+    });
+    sub->show();
+    return window;
+}
+
+void WindowRegistry::runModal(const QString &windowClass, QWidget *parent)
+{
+    const Factory factory = m_factories.value(windowClass);
+    if (!factory)
+        return;
+    QWidget *window = factory();
+    if (auto *dialog = qobject_cast<QDialog *>(window)) {
+        dialog->setParent(parent, dialog->windowFlags());
+        dialog->exec();
+    }
+    delete window;
+}
+
+void WindowRegistry::reset()
+{
+    m_open.clear();
+}
+
+} // namespace core

@@ -1,0 +1,48 @@
+#pragma once
+// Knows which child windows exist and how to make them. Each part of the
+// program registers the windows it provides by class name; the main window
+// opens them as MDI children, at most one of each, and closes the others
+// first as a command's close rule says.
+
+#include "commandtable.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+
+class QMdiArea;
+class QMdiSubWindow;
+
+namespace core {
+
+class WindowRegistry
+{
+public:
+    using Factory = std::function<QWidget *()>;
+
+    static WindowRegistry &instance();
+
+    void registerWindow(const QString &windowClass, Factory factory);
+    bool isProvided(const QString &windowClass) const { return m_factories.contains(windowClass); }
+
+    // The open child window of that class, or nullptr.
+    QWidget *openWindow(const QString &windowClass) const;
+    bool isOpen(const QString &windowClass) const { return openWindow(windowClass) != nullptr; }
+
+    // Closes every open child window, or every one but the table map.
+    void closeOthers(CloseRule rule);
+    // Creates the window in the MDI area unless one is open already; returns it.
+    QWidget *open(const QString &windowClass, QMdiArea *area);
+    // Creates the window, shows it modally and deletes it.
+    void runModal(const QString &windowClass, QWidget *parent);
+
+    // Forgets every open window (tests and program end).
+    void reset();
+
+private:
+    QHash<QString, Factory> m_factories;
+    QHash<QString, QPointer<QMdiSubWindow>> m_open;
+};
+
+} // namespace core

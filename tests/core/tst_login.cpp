@@ -1,0 +1,361 @@
+// Logging in: attempts, messages, the operator log, rights on the menu and
+// toolbar, how windows open and close, and the end of the program.
+
+#include "commandtable.h"
+#include "dbhouse.h"
+#include "formmain.h"
+#include "globalsettings.h"
+#include "loginfm.h"
+#include "modalhelper.h"
+#include "passwordhash.h"
+#include "schemainstaller.h"
+#include "testcontext.h"
+#include "testdatabase.h"
+#include "windowregistry.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QPushButton>
+#include <QToolButton>
+#include <QtTest>
+
+using testsupport::TestContext;
+
+class TestLogin : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void threeFailuresEndTheProgram();
+    void twoFailuresThenSuccessLogsIn();
+    void refusals_data();
+    void refusals();
+    void failedConnectionEndsTheProgram();
+    void oneLogRowPerAttemptUnderTheTypedCode();
+    void manualDiscountPasswordIsSeededHashed();
+    void grantedItemsOnly_data();
+    void grantedItemsOnly();
+    void toolbarRefusesWithoutRight();
+    void closeRules();
+    void exitRowOnlyAfterLogin();
+
+private:
+    void addOperator(const QString &code, const QString &name, const QString &password, const QStringList &grants);
+    // Types into the login window and clicks the login button.
+    void attempt(Tloginfm &dialog, const QString &code, const QString &password);
+    qint64 count(const QString &sql);
+    QStringList logNames();
+    std::unique_ptr<TestContext> m_ctx;
+};
+
+class DummyWindow : public QWidget
+{
+public:
+    explicit DummyWindow(const QString &name) { setObjectName(name); }
+};
+
+void TestLogin::initTestCase()
+{
+    // Stand-in windows for the commands these tests open.
+    for (const QString &cls : {QStringLiteral("TFormftgl"), QStringLiteral("TFormftydcx"), QStringLiteral("TFormtcsz"),
+                               QStringLiteral("TFormftszr"), QStringLiteral("TFormftyd"), QStringLiteral("TFormsygl")})
+        core::WindowRegistry::instance().registerWindow(cls, [cls] { return new DummyWindow(cls); });
+}
+
+void TestLogin::init()
+{
+    m_ctx = std::make_unique<TestContext>();
+    dbhouse().adoacccon.close();  // the login opens it
+}
+
+void TestLogin::cleanup()
+{
+    core::WindowRegistry::instance().reset();
+    m_ctx.reset();
+}
+
+void TestLogin::addOperator(const QString &code, const QString &name, const QString &password, const QStringList &grants)
+{
+    db::Database db(testsupport::testDatabase().settings());
+    QVERIFY(db.open());
+    db::Query q(db);
+    q.setSql(QStringLiteral("insert into userk (dm, loginuser, pd, userid) values (:dm, :n, :pd, '007')"));
+    q.setParam(QStringLiteral("dm"), code);
+    q.setParam(QStringLiteral("n"), name);
+    q.setParam(QStringLiteral("pd"), core::hashPassword(password));
+    q.exec();
+    for (const QString &g : grants) {
+        q.setSql(QStringLiteral("insert into yhqxb (loginuser, funcename) values (:dm, :f)"));
+        q.setParam(QStringLiteral("dm"), code);
+        q.setParam(QStringLiteral("f"), g);
+        q.exec();
+    }
+}
+
+void TestLogin::attempt(Tloginfm &dialog, const QString &code, const QString &password)
+{
+    dialog.findChild<QLineEdit *>(QStringLiteral("Edit3"))->setText(testsupport::testDatabase().settings().host);
+    dialog.findChild<QLineEdit *>(QStringLiteral("Edit1"))->setText(code);
+    dialog.findChild<QLineEdit *>(QStringLiteral("Edit2"))->setText(password);
+    dialog.findChild<QPushButton *>(QStringLiteral("spSkinButton3"))->click();
+}
+
+qint64 TestLogin::count(const QString &sql)
+{
+    db::Query q(dbhouse().adoacccon);
+    q.setSql(sql);
+    q.open();
+    return q.integer(QStringLiteral("expr1001"));
+}
+
+QStringList TestLogin::logNames()
+{
+    db::Query q(dbhouse().adoacccon);
+    q.setSql(QStringLiteral("select yhmc, sbsj from yhczrz order by yhid"));
+    q.open();
+    QStringList out;
+    for (; !q.eof(); q.next())
+        out << q.text(QStringLiteral("yhmc")) + u'|' + q.text(QStringLiteral("sbsj")).left(5);
+    return out;
+}
+
+void TestLogin::threeFailuresEndTheProgram()
+{
+    TFormmain main;
+    main.show();
+    testsupport::ModalAnswer answer([this](QWidget *w) {
+        auto *dialog = qobject_cast<Tloginfm *>(w);
+        QVERIFY(dialog);
+        for (int i = 0; i < 3; ++i)
+            attempt(*dialog, QStringLiteral("admin"), QStringLiteral("9"));
+    });
+    main.Timer1Timer();
+    QVERIFY(answer.wasAnswered());
+    QVERIFY(!vars().LoginOk);
+    QVERIFY(m_ctx->terminator().terminated());
+    QVERIFY(!main.isVisible());
+    QCOMPARE(m_ctx->prompt().texts(), QStringList(3, QStringLiteral("口令错误!,请核对后重新输入！")));
+}
+
+void TestLogin::twoFailuresThenSuccessLogsIn()
+{
+    TFormmain main;
+    main.show();
+    testsupport::ModalAnswer answer([this](QWidget *w) {
+        auto *dialog = qobject_cast<Tloginfm *>(w);
+        attempt(*dialog, QStringLiteral("admin"), QStringLiteral("2"));
+        attempt(*dialog, QStringLiteral("nobody"), QStringLiteral("1"));
+        QVERIFY(dialog->isVisible());
+        attempt(*dialog, QStringLiteral("admin"), db::InitialAdminPassword);
+    });
+    main.Timer1Timer();
+    QVERIFY(answer.wasAnswered());
+    QVERIFY(vars().LoginOk);
+    QVERIFY(!m_ctx->terminator().terminated());
+    QVERIFY(main.isVisible());
+    QCOMPARE(vars().CurrentOperator, QStringLiteral("admin"));
+    QCOMPARE(vars().CurrentUserCode, QStringLiteral("admin"));
+    QCOMPARE(main.findChild<QLabel *>(QStringLiteral("sb1_panel1"))->text(), QStringLiteral("admin"));
+    QCOMPARE(main.findChild<QLabel *>(QStringLiteral("sb1_panel3"))->text(), QStringLiteral("2026-03-15"));
+    QCOMPARE(m_ctx->prompt().texts(),
+             (QStringList{QStringLiteral("口令错误!,请核对后重新输入！"), QStringLiteral("用户或密码输入不对！")}));
+    // The server typed is kept in the settings file.
+    QCOMPARE(TGlobal(GlobalSettings().IniFileName).ServerName, testsupport::testDatabase().settings().host);
+}
+
+void TestLogin::refusals_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<int>("counted");
+    QTest::addColumn<int>("logRows");
+    QTest::newRow("letters") << "admin" << "abc" << "密码必须为数字值！" << "提示" << 0 << 0;
+    QTest::newRow("decimal") << "admin" << "1.5" << "密码必须为数字值！" << "提示" << 0 << 0;
+    QTest::newRow("empty password") << "admin" << "" << "请输和用户名和密码" << "" << 0 << 0;
+    QTest::newRow("empty code") << "" << "1" << "请输和用户名和密码" << "" << 0 << 0;
+    QTest::newRow("code with trailing blank") << "admin " << "1" << "用户或密码输入不对！" << "" << 1 << 1;
+}
+
+void TestLogin::refusals()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, password);
+    QFETCH(QString, message);
+    QFETCH(QString, title);
+    QFETCH(int, counted);
+    QFETCH(int, logRows);
+    Tloginfm dialog(nullptr);
+    dialog.show();
+    attempt(dialog, code, password);
+    QCOMPARE(m_ctx->prompt().lastText(), message);
+    QCOMPARE(m_ctx->prompt().requests().last().title, title);
+    QCOMPARE(dialog.service().failedAttempts(), counted);
+    QVERIFY(dialog.isVisible());
+    QVERIFY(!vars().LoginOk);
+    if (dbhouse().adoacccon.isOpen())
+        QCOMPARE(count(QStringLiteral("select count(*) as expr1001 from yhczrz")), logRows);
+}
+
+void TestLogin::failedConnectionEndsTheProgram()
+{
+    GlobalSettings().Backend = QStringLiteral("postgres");
+    GlobalSettings().Port = QStringLiteral("1");
+    Tloginfm dialog(nullptr);
+    dialog.show();
+    dialog.findChild<QLineEdit *>(QStringLiteral("Edit3"))->setText(QStringLiteral("127.0.0.1"));
+    dialog.findChild<QLineEdit *>(QStringLiteral("Edit1"))->setText(QStringLiteral("admin"));
+    dialog.findChild<QLineEdit *>(QStringLiteral("Edit2"))->setText(QStringLiteral("1"));
+    dialog.findChild<QPushButton *>(QStringLiteral("BitBtn1"))->click();
+    QCOMPARE(m_ctx->prompt().lastText(), QStringLiteral("sql数据库连接不对！"));
+    QVERIFY(m_ctx->terminator().terminated());
+    QVERIFY(!dialog.isVisible());
+}
+
+void TestLogin::oneLogRowPerAttemptUnderTheTypedCode()
+{
+    addOperator(QStringLiteral("007"), QStringLiteral("小王"), QStringLiteral("123"), {});
+    Tloginfm dialog(nullptr);
+    dialog.show();
+    attempt(dialog, QStringLiteral("007"), QStringLiteral("999"));
+    attempt(dialog, QStringLiteral("ghost"), QStringLiteral("1"));
+    attempt(dialog, QStringLiteral("007"), QStringLiteral("x"));  // refused before counting
+    attempt(dialog, QStringLiteral("007"), QStringLiteral("123"));
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(logNames(), (QStringList{QStringLiteral("007|登录时间："), QStringLiteral("ghost|登录时间："),
+                                      QStringLiteral("小王|登录时间：")}));
+    QCOMPARE(vars().CurrentUserId, QStringLiteral("007"));
+    QCOMPARE(vars().LoginUserName, QStringLiteral("小王"));
+}
+
+void TestLogin::manualDiscountPasswordIsSeededHashed()
+{
+    Tloginfm dialog(nullptr);
+    dialog.show();
+    attempt(dialog, QStringLiteral("admin"), QStringLiteral("5"));
+    attempt(dialog, QStringLiteral("admin"), QStringLiteral("6"));
+    db::Query q(dbhouse().adoacccon);
+    q.setSql(QStringLiteral("select ygbh from test3"));
+    q.open();
+    QCOMPARE(q.recordCount(), 1);
+    QVERIFY(core::verifyPassword(q.text(QStringLiteral("ygbh")), QStringLiteral("517")));
+}
+
+void TestLogin::grantedItemsOnly_data()
+{
+    QTest::addColumn<QStringList>("grants");
+    QTest::addColumn<QStringList>("enabled");
+    QTest::addColumn<QStringList>("disabled");
+    QTest::newRow("no rows: state before rights")
+        << QStringList{} << QStringList{"s_ftyd", "s_ydcx", "N9"} << QStringList{"s_ctsz", "s_ktgl", "s_qtcy"};
+    QTest::newRow("exactly the granted items")
+        << QStringList{"m_jcsjgl", "s_ctsz", "s_ktgl"} << QStringList{"s_ctsz", "s_ktgl", "N9"}
+        << QStringList{"s_ftyd", "s_ydcx", "s_qtcy", "s_tcsz"};
+}
+
+void TestLogin::grantedItemsOnly()
+{
+    QFETCH(QStringList, grants);
+    QFETCH(QStringList, enabled);
+    QFETCH(QStringList, disabled);
+    addOperator(QStringLiteral("007"), QStringLiteral("小王"), QStringLiteral("123"), grants);
+    addOperator(QStringLiteral("008"), QStringLiteral("小李"), QStringLiteral("456"), {QStringLiteral("s_qtcy")});
+    TFormmain main;
+    main.show();
+    testsupport::ModalAnswer answer([this](QWidget *w) {
+        auto *dialog = qobject_cast<Tloginfm *>(w);
+        // A failed attempt of another operator grants nothing.
+        attempt(*dialog, QStringLiteral("008"), QStringLiteral("0"));
+        attempt(*dialog, QStringLiteral("007"), QStringLiteral("123"));
+    });
+    main.Timer1Timer();
+    QVERIFY(vars().LoginOk);
+    for (const QString &name : enabled)
+        QVERIFY2(main.menuAction(name)->isEnabled(), qPrintable(name));
+    for (const QString &name : disabled)
+        QVERIFY2(!main.menuAction(name)->isEnabled(), qPrintable(name));
+}
+
+void TestLogin::toolbarRefusesWithoutRight()
+{
+    addOperator(QStringLiteral("007"), QStringLiteral("小王"), QStringLiteral("123"), {QStringLiteral("s_qtcy")});
+    Tloginfm dialog(nullptr);
+    dialog.show();
+    attempt(dialog, QStringLiteral("007"), QStringLiteral("123"));
+    TFormmain main;
+    main.applyRights();
+    main.findChild<QToolButton *>(QStringLiteral("spSkinSpeedButton1"))->click();
+    QCOMPARE(m_ctx->prompt().lastText(), QStringLiteral("您没有此操作权限"));
+    QVERIFY(!core::WindowRegistry::instance().isOpen(QStringLiteral("TFormftgl")));
+    // A disabled command refuses even when triggered directly.
+    main.runCommand(QStringLiteral("s_ctsz"));
+    QCOMPARE(m_ctx->prompt().lastText(), QStringLiteral("您没有此操作权限"));
+    main.findChild<QToolButton *>(QStringLiteral("spSkinSpeedButton2"))->click();
+    QVERIFY(core::WindowRegistry::instance().isOpen(QStringLiteral("TFormsygl")));
+}
+
+void TestLogin::closeRules()
+{
+    addOperator(QStringLiteral("007"), QStringLiteral("小王"), QStringLiteral("123"),
+                {QStringLiteral("s_ktgl"), QStringLiteral("s_ydcx"), QStringLiteral("s_tcsz"), QStringLiteral("s_ftyd")});
+    Tloginfm dialog(nullptr);
+    dialog.show();
+    attempt(dialog, QStringLiteral("007"), QStringLiteral("123"));
+    TFormmain main;
+    main.applyRights();
+    core::WindowRegistry &reg = core::WindowRegistry::instance();
+    main.runCommand(QStringLiteral("s_ktgl"));
+    QWidget *map = reg.openWindow(QStringLiteral("TFormftgl"));
+    QVERIFY(map);
+    main.runCommand(QStringLiteral("s_ktgl"));  // the map survives its own command
+    QCOMPARE(reg.openWindow(QStringLiteral("TFormftgl")), map);
+    main.runCommand(QStringLiteral("s_ftyd"));
+    QVERIFY(!reg.isOpen(QStringLiteral("TFormftgl")));  // "all" closes the map too
+    main.runCommand(QStringLiteral("s_ktgl"));
+    map = reg.openWindow(QStringLiteral("TFormftgl"));
+    main.runCommand(QStringLiteral("s_ydcx"));
+    QCOMPARE(reg.openWindow(QStringLiteral("TFormftgl")), map);  // "map" keeps it
+    QVERIFY(reg.isOpen(QStringLiteral("TFormftydcx")));
+    QWidget *query = reg.openWindow(QStringLiteral("TFormftydcx"));
+    main.runCommand(QStringLiteral("s_ydcx"));  // a fresh instance of an open window
+    QVERIFY(reg.openWindow(QStringLiteral("TFormftydcx")) != nullptr);
+    QTest::qWait(0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(reg.openWindow(QStringLiteral("TFormftydcx")) != query);
+    main.runCommand(QStringLiteral("s_tcsz"));
+    QVERIFY(!reg.isOpen(QStringLiteral("TFormftgl")));
+    QVERIFY(!reg.isOpen(QStringLiteral("TFormftydcx")));
+    QVERIFY(reg.isOpen(QStringLiteral("TFormtcsz")));
+}
+
+void TestLogin::exitRowOnlyAfterLogin()
+{
+    {
+        TFormmain main;
+        main.show();
+        testsupport::ModalAnswer answer([this](QWidget *w) {
+            auto *dialog = qobject_cast<Tloginfm *>(w);
+            for (int i = 0; i < 3; ++i)
+                attempt(*dialog, QStringLiteral("admin"), QStringLiteral("7"));
+        });
+        main.Timer1Timer();
+    }
+    QCOMPARE(count(QStringLiteral("select count(*) as expr1001 from yhczrz where sbsj like '退出%'")), 0);
+    TFormmain main;
+    main.show();
+    testsupport::ModalAnswer answer([this](QWidget *w) {
+        attempt(*qobject_cast<Tloginfm *>(w), QStringLiteral("admin"), db::InitialAdminPassword);
+    });
+    main.Timer1Timer();
+    main.close();
+    QCOMPARE(count(QStringLiteral("select count(*) as expr1001 from yhczrz where sbsj like '退出%' and yhmc = 'admin'")), 1);
+}
+
+QTEST_MAIN(TestLogin)
+#include "tst_login.moc"
