@@ -1,6 +1,7 @@
 // The back-office program.
 
 #include "context.h"
+#include "corewindows.h"
 #include "dbhouse.h"
 #include "formmain.h"
 #include "globalsettings.h"
@@ -19,11 +20,12 @@ int main(int argc, char *argv[])
     QApplication::setApplicationDisplayName(QStringLiteral("平板电脑点菜系统增强版后台管理"));
     core::MainWindowTerminator *terminator = core::installWidgetServices();
 
+    core::registerCoreWindows();
     TFormmain mainWindow;
     terminator->setMainWindow(&mainWindow);
     context.setDataModule(std::make_unique<Tdbhouse>(GlobalSettings().connectionSettings()));
 
-    mainWindow.show();
+    mainWindow.showMaximized();
     return app.exec();
     // Leaving main destroys the context, which saves the settings file.
 }
