@@ -27,6 +27,7 @@ class NoFileDialogs : public FileDialogs
 public:
     QString openFileName(const QString &, const QString &, const QString &) override { return {}; }
     QString saveFileName(const QString &, const QString &, const QString &) override { return {}; }
+    QString existingDirectory(const QString &, const QString &) override { return {}; }
 };
 
 class QuitTerminator : public Terminator

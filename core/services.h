@@ -49,6 +49,7 @@ public:
     // Empty text: cancelled.
     virtual QString openFileName(const QString &caption, const QString &dir, const QString &filter) = 0;
     virtual QString saveFileName(const QString &caption, const QString &dir, const QString &filter) = 0;
+    virtual QString existingDirectory(const QString &caption, const QString &dir) = 0;
 };
 
 class Terminator

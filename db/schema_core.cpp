@@ -21,14 +21,14 @@ QList<Table> coreTables()
                    Column::money("yfjejx"),            // highest manual discount he may authorise
                },
                {"dm"},
-               {Index::on({"userid"})}};
+               {Index::uniqueOn({"userid"})}};
 
     // Granted rights: one row per operator code and command (or command group).
     t << Table{"yhqxb",
                {Column::text("loginuser", 50), Column::text("funcename", 50),
                 Column::text("funccname", 50)},
                {},
-               {Index::on({"loginuser"})}};
+               {Index::uniqueOn({"loginuser", "funcename"})}};
 
     // Command groups and the commands under them, as the rights window lists them.
     t << Table{"fcd", {Column::text("ownerename", 50), Column::text("ownercname", 50)}, {},

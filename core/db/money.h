@@ -55,5 +55,3 @@ private:
 
 Q_DECLARE_METATYPE(Money)
 
-// Integer division rounding half to even; the helper behind every rounding of money.
-qint64 divideHalfEven(__int128 numerator, __int128 denominator);

@@ -1,5 +1,6 @@
 #include "query.h"
 #include "dbtime.h"
+#include "decimal.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -238,8 +239,8 @@ Money Query::moneyOf(const QVariant &v)
     default: {
         // A sum read as exact decimal text (or a double from an expression):
         // the number is a count of ten-thousandths.
-        const Money asMoney = Money::fromText(v.toString());
-        return Money::fromUnits(divideHalfEven(asMoney.units(), Money::UnitsPerOne));
+        const auto amount = exact::Decimal::parse(v.toString()).value_or(exact::Decimal());
+        return Money::fromUnits(qint64(exact::divideHalfEven(amount.units(), exact::Decimal::UnitsPerOne)));
     }
     }
 }

@@ -1,4 +1,11 @@
 #include "corewindows.h"
+#include "csh.h"
+#include "formabout.h"
+#include "qtcs.h"
+#include "rzcx.h"
+#include "xtbf.h"
+#include "userfm.h"
+#include "yhsqglfm.h"
 #include "windowregistry.h"
 
 namespace core {
@@ -7,8 +14,15 @@ void registerCoreWindows()
 {
     [[maybe_unused]] WindowRegistry &registry = WindowRegistry::instance();
     // About box.
+    registry.registerWindow(QStringLiteral("TFormabout"), [] { return new TFormabout(nullptr); });
     // Operators and card password dialogs, rights administration.
+    registry.registerWindow(QStringLiteral("Tuserfm"), [] { return new Tuserfm; });
+    registry.registerWindow(QStringLiteral("Tyhsqglfm"), [] { return new Tyhsqglfm; });
     // Other parameters, operator log, initialisation, backup and restore.
+    registry.registerWindow(QStringLiteral("TFormqtcs"), [] { return new TFormqtcs; });
+    registry.registerWindow(QStringLiteral("TFormrzcx"), [] { return new TFormrzcx; });
+    registry.registerWindow(QStringLiteral("TFormcsh"), [] { return new TFormcsh; });
+    registry.registerWindow(QStringLiteral("TFormxtbf"), [] { return new TFormxtbf; });
 }
 
 } // namespace core

@@ -138,6 +138,9 @@ void TFormmain::applyRights()
             const bool allowed = core::commandAllowed(item.name, granted);
             const bool available = commandAvailable(item.name);
             action->setEnabled(allowed && available);
+            // Hidden commands (backup and restore) show only to operators who hold them.
+            if (!item.visible)
+                action->setVisible(allowed && !granted.isEmpty());
             action->setToolTip(available ? QString() : NotProvided);
         }
     }

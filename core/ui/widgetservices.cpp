@@ -47,7 +47,14 @@ QString WidgetFileDialogs::openFileName(const QString &caption, const QString &d
 
 QString WidgetFileDialogs::saveFileName(const QString &caption, const QString &dir, const QString &filter)
 {
-    return QFileDialog::getSaveFileName(QApplication::activeWindow(), caption, dir, filter);
+    // The callers ask themselves before they overwrite a file.
+    return QFileDialog::getSaveFileName(QApplication::activeWindow(), caption, dir, filter, nullptr,
+                                        QFileDialog::DontConfirmOverwrite);
+}
+
+QString WidgetFileDialogs::existingDirectory(const QString &caption, const QString &dir)
+{
+    return QFileDialog::getExistingDirectory(QApplication::activeWindow(), caption, dir);
 }
 
 void MainWindowTerminator::terminate(int exitCode)

@@ -20,6 +20,7 @@ class WidgetFileDialogs : public FileDialogs
 public:
     QString openFileName(const QString &caption, const QString &dir, const QString &filter) override;
     QString saveFileName(const QString &caption, const QString &dir, const QString &filter) override;
+    QString existingDirectory(const QString &caption, const QString &dir) override;
 };
 
 class MainWindowTerminator : public Terminator

@@ -45,4 +45,8 @@ private:
     QHash<QString, QPointer<QMdiSubWindow>> m_open;
 };
 
+// Close every child window, or every one but the table map, before another opens.
+inline void CloseOtherChildren() { WindowRegistry::instance().closeOthers(CloseRule::All); }
+inline void CloseOtherChildrenKeepTableMap() { WindowRegistry::instance().closeOthers(CloseRule::KeepTableMap); }
+
 } // namespace core

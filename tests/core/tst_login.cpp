@@ -84,7 +84,7 @@ void TestLogin::addOperator(const QString &code, const QString &name, const QStr
     db::Database db(testsupport::testDatabase().settings());
     QVERIFY(db.open());
     db::Query q(db);
-    q.setSql(QStringLiteral("insert into userk (dm, loginuser, pd, userid) values (:dm, :n, :pd, '007')"));
+    q.setSql(QStringLiteral("insert into userk (dm, loginuser, pd, userid) values (:dm, :n, :pd, :dm)"));
     q.setParam(QStringLiteral("dm"), code);
     q.setParam(QStringLiteral("n"), name);
     q.setParam(QStringLiteral("pd"), core::hashPassword(password));

@@ -39,6 +39,7 @@ class ScriptedFileDialogs : public core::FileDialogs
 public:
     QString openFileName(const QString &, const QString &, const QString &) override { return next(); }
     QString saveFileName(const QString &, const QString &, const QString &) override { return next(); }
+    QString existingDirectory(const QString &, const QString &) override { return next(); }
     void answerNext(const QString &path) { m_answers << path; }
 
 private:

@@ -1,0 +1,40 @@
+#include "operatorlog.h"
+#include "context.h"
+#include "query.h"
+
+namespace core {
+
+QDate OperatorLog::parseDate(const QString &text)
+{
+    const QString t = text.trimmed();
+    QDate d = QDate::fromString(t, QStringLiteral("yyyy-MM-dd"));
+    if (!d.isValid())
+        d = QDate::fromString(t, QStringLiteral("yyyy-M-d"));
+    return d;
+}
+
+int OperatorLog::query(db::Query &rzcx, const QDate &from, const QDate &to)
+{
+    rzcx.setSql(QStringLiteral("select * from yhczrz where drq>= :rq0 and drq<= :rq1 order by yhid"));
+    rzcx.setDate(QStringLiteral("rq0"), from);
+    rzcx.setEndOfDay(QStringLiteral("rq1"), to);
+    rzcx.open();
+    return rzcx.recordCount();
+}
+
+bool OperatorLog::clear(QString *message)
+{
+    message->clear();
+    if (vars().CurrentUserCode != QStringLiteral("admin")) {
+        *message = QStringLiteral("您没有此操作权限");
+        return false;
+    }
+    if (!askYesNo(QStringLiteral("您确定要清空数据吗？")))
+        return false;
+    db::Query q(m_db);
+    q.setSql(QStringLiteral("delete from yhczrz "));
+    q.exec();
+    return true;
+}
+
+} // namespace core

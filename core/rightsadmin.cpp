@@ -1,0 +1,232 @@
+#include "rightsadmin.h"
+#include "dbhouse.h"
+
+namespace core {
+
+namespace {
+
+// A LIKE pattern matching texts that begin with the typed text; its
+// wildcards are escaped with '!'.
+QString beginsWithPattern(const QString &typed)
+{
+    QString pattern;
+    for (const QChar c : typed) {
+        if (c == u'!' || c == u'%' || c == u'_')
+            pattern += u'!';
+        pattern += c;
+    }
+    return pattern + u'%';
+}
+
+QList<RightEntry> entries(const db::Query &q, const QString &keyField, const QString &captionField)
+{
+    QList<RightEntry> out;
+    for (int r = 0; r < q.recordCount(); ++r)
+        out << RightEntry{db::Query::textOf(q.valueAt(r, keyField)).trimmed(),
+                          db::Query::textOf(q.valueAt(r, captionField))};
+    return out;
+}
+
+const QString Funcename = QStringLiteral("funcename");
+const QString Funccname = QStringLiteral("funccname");
+
+} // namespace
+
+RightsAdmin::RightsAdmin(Tdbhouse &dataModule) : m_dm(dataModule) {}
+
+bool RightsAdmin::isSuperUserCode(const QString &code)
+{
+    const QString c = code.trimmed();
+    return c == QLatin1String("admin") || c == QLatin1String("ADMIN");
+}
+
+QString RightsAdmin::messageFor(RightsResult result)
+{
+    switch (result) {
+    case RightsResult::NothingChosen: return QStringLiteral("没有选择权限等级，操作无效!");
+    case RightsResult::SuperUser: return QStringLiteral("超级用户不能修改!");
+    case RightsResult::AllRevoked: return QStringLiteral("用户权限删除成功！");
+    case RightsResult::Done: break;
+    }
+    return {};
+}
+
+QStringList RightsAdmin::operatorCodes() const
+{
+    db::Query &q = m_dm.pub;
+    q.setSql(QStringLiteral("select loginuser,dm from userk order by dm"));
+    q.open();
+    QStringList codes;
+    for (q.first(); !q.eof(); q.next())
+        codes << q.text(QStringLiteral("dm"));
+    q.close();
+    return codes;
+}
+
+QString RightsAdmin::operatorNameByPrefix(const QString &typed) const
+{
+    db::Query &q = m_dm.pub;
+    q.setSql(QStringLiteral("select loginuser,dm from userk where upper(dm) like :tj escape '!' order by dm"));
+    q.setParam(QStringLiteral("tj"), beginsWithPattern(typed.toUpper()));
+    q.open();
+    const QString name = q.isEmpty() ? QString() : q.text(QStringLiteral("loginuser"));
+    q.close();
+    return name;
+}
+
+QList<RightEntry> RightsAdmin::openGroups()
+{
+    m_dm.funk.setSql(QStringLiteral("select * from fcd "));
+    m_dm.funk.open();
+    return entries(m_dm.funk, QStringLiteral("ownerename"), QStringLiteral("ownercname"));
+}
+
+QList<RightEntry> RightsAdmin::openFunctions(const QString &groupKey)
+{
+    m_dm.subfunk.open(QStringLiteral("ownerename= :ownerename"), {{QStringLiteral("ownerename"), groupKey}});
+    return entries(m_dm.subfunk.rows(), Funcename, Funccname);
+}
+
+QList<RightEntry> RightsAdmin::openGrants(const QString &code)
+{
+    db::Query &q = m_dm.dataset(QStringLiteral("yhgrant"));
+    q.setSql(QStringLiteral("select * from yhqxb where loginuser= :tj "));
+    q.setParam(QStringLiteral("tj"), code.trimmed());
+    q.open();
+    return entries(q, Funcename, Funccname);
+}
+
+RightsResult RightsAdmin::grantGroup(const QString &code, const QString &groupKey)
+{
+    const QString user = code.trimmed();
+    if (user.isEmpty() || groupKey.isEmpty())
+        return RightsResult::NothingChosen;
+    db::TransactionGuard tx(m_dm.adoacccon);
+    db::Query &pub = m_dm.pub;
+    pub.setSql(QStringLiteral("select count(*) as expr1001 from fcd where ownerename= :g"));
+    pub.setParam(QStringLiteral("g"), groupKey);
+    pub.open();
+    const bool known = pub.integer(QStringLiteral("expr1001")) > 0;
+    pub.close();
+    if (!known)
+        return RightsResult::NothingChosen;
+
+    // Whatever the operator held of the group goes first, so nothing is held twice.
+    pub.clear();
+    pub.addSql(QStringLiteral("delete from yhqxb where loginuser= :user"));
+    pub.addSql(QStringLiteral(" and (funcename= :g or funcename in (select funcename from scd where ownerename= :g))"));
+    pub.setParam(QStringLiteral("user"), user);
+    pub.setParam(QStringLiteral("g"), groupKey);
+    pub.exec();
+
+    db::Query &cx = m_dm.cx;
+    cx.clear();
+    cx.addSql(QStringLiteral("insert into yhqxb(loginuser,funcename,funccname)"));
+    cx.addSql(QStringLiteral(" select :user, ownerename, ownercname from fcd where ownerename= :g"));
+    cx.setParam(QStringLiteral("user"), user);
+    cx.setParam(QStringLiteral("g"), groupKey);
+    cx.exec();
+    cx.clear();
+    cx.addSql(QStringLiteral("insert into yhqxb(loginuser,funcename,funccname)"));
+    cx.addSql(QStringLiteral(" select :user, funcename, funccname from scd where ownerename= :g"));
+    cx.setParam(QStringLiteral("user"), user);
+    cx.setParam(QStringLiteral("g"), groupKey);
+    cx.exec();
+    tx.commit();
+    return RightsResult::Done;
+}
+
+RightsResult RightsAdmin::grantFunction(const QString &code, const QString &functionName)
+{
+    const QString user = code.trimmed();
+    if (user.isEmpty() || functionName.isEmpty())
+        return RightsResult::NothingChosen;
+    db::TransactionGuard tx(m_dm.adoacccon);
+    db::Query &pub = m_dm.pub;
+    pub.setSql(QStringLiteral("select ownerename from scd where funcename= :f"));
+    pub.setParam(QStringLiteral("f"), functionName);
+    pub.open();
+    if (pub.isEmpty()) {
+        pub.close();
+        return RightsResult::NothingChosen;
+    }
+    const QString group = pub.text(QStringLiteral("ownerename"));
+    pub.close();
+
+    // The function's group row is granted with it.
+    pub.setSql(QStringLiteral("delete from yhqxb where loginuser= :user and (funcename= :g or funcename= :f)"));
+    pub.setParam(QStringLiteral("user"), user);
+    pub.setParam(QStringLiteral("g"), group);
+    pub.setParam(QStringLiteral("f"), functionName);
+    pub.exec();
+
+    db::Query &cx = m_dm.cx;
+    cx.clear();
+    cx.addSql(QStringLiteral("insert into yhqxb(loginuser,funcename,funccname)"));
+    cx.addSql(QStringLiteral(" select :user, ownerename, ownercname from fcd where ownerename= :g"));
+    cx.setParam(QStringLiteral("user"), user);
+    cx.setParam(QStringLiteral("g"), group);
+    cx.exec();
+    cx.clear();
+    cx.addSql(QStringLiteral("insert into yhqxb(loginuser,funcename,funccname)"));
+    cx.addSql(QStringLiteral(" select :user, funcename, funccname from scd where funcename= :f"));
+    cx.setParam(QStringLiteral("user"), user);
+    cx.setParam(QStringLiteral("f"), functionName);
+    cx.exec();
+    tx.commit();
+    return RightsResult::Done;
+}
+
+RightsResult RightsAdmin::grantAll(const QString &code)
+{
+    const QString user = code.trimmed();
+    if (user.isEmpty())
+        return RightsResult::NothingChosen;
+    // Inserted under the operator's own code: no placeholder code whose rows
+    // another operator could hold.
+    db::TransactionGuard tx(m_dm.adoacccon);
+    db::Query &pub = m_dm.pub;
+    pub.setSql(QStringLiteral("delete from yhqxb where loginuser=:swqdqq"));
+    pub.setParam(QStringLiteral("swqdqq"), user);
+    pub.exec();
+    db::Query &cx = m_dm.cx;
+    cx.clear();
+    cx.addSql(QStringLiteral("insert into yhqxb(loginuser,funcename,funccname)"));
+    cx.addSql(QStringLiteral(" select :t0, ownerename, ownercname from fcd"));
+    cx.setParam(QStringLiteral("t0"), user);
+    cx.exec();
+    cx.clear();
+    cx.addSql(QStringLiteral("insert into yhqxb(loginuser,funcename,funccname)"));
+    cx.addSql(QStringLiteral(" select :t0, funcename, funccname from scd"));
+    cx.setParam(QStringLiteral("t0"), user);
+    cx.exec();
+    tx.commit();
+    return RightsResult::Done;
+}
+
+RightsResult RightsAdmin::revoke(const QString &code, const QString &functionName)
+{
+    if (isSuperUserCode(code))
+        return RightsResult::SuperUser;
+    if (functionName.isEmpty())
+        return RightsResult::Done;
+    db::Query &pub = m_dm.pub;
+    pub.setSql(QStringLiteral("delete from yhqxb where loginuser= :user and funcename= :f"));
+    pub.setParam(QStringLiteral("user"), code.trimmed());
+    pub.setParam(QStringLiteral("f"), functionName);
+    pub.exec();
+    return RightsResult::Done;
+}
+
+RightsResult RightsAdmin::revokeAll(const QString &code)
+{
+    if (isSuperUserCode(code))
+        return RightsResult::SuperUser;
+    db::Query &cx = m_dm.cx;
+    cx.setSql(QStringLiteral("delete from yhqxb where loginuser=:ssw2"));
+    cx.setParam(QStringLiteral("ssw2"), code.trimmed());
+    cx.exec();
+    return RightsResult::AllRevoked;
+}
+
+} // namespace core

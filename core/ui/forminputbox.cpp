@@ -1,0 +1,102 @@
+#include "forminputbox.h"
+#include "context.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+
+TForminputbox::TForminputbox(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("Forminputbox"));
+    // The caption and the hint name no password: the stored one is a secret.
+    setWindowTitle(QStringLiteral("请输入密码"));
+
+    Label1 = new QLabel(QStringLiteral("请输入密码"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Edit1 = new QLineEdit(this);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setEchoMode(QLineEdit::Password);
+    Edit1->setMinimumWidth(180);
+    Label1->setBuddy(Edit1);
+
+    BitBtn1 = new QPushButton(QStringLiteral("确定"), this);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    BitBtn2 = new QPushButton(QStringLiteral("返回"), this);
+    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    // Enter in the edit only moves to "确定"; Enter on a button presses it.
+    BitBtn1->setAutoDefault(true);
+    BitBtn2->setAutoDefault(true);
+
+    Label2 = new QLabel(QStringLiteral("提示：密码不能为空"), this);
+    Label2->setObjectName(QStringLiteral("Label2"));
+
+    auto *grid = new QGridLayout;
+    grid->addWidget(Label1, 0, 0);
+    grid->addWidget(Edit1, 0, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(BitBtn1);
+    buttons->addWidget(BitBtn2);
+    buttons->addStretch();
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 18, 20, 14);
+    layout->setSpacing(12);
+    layout->addLayout(grid);
+    layout->addLayout(buttons);
+    layout->addWidget(Label2);
+
+    Edit1->installEventFilter(this);
+    connect(BitBtn1, &QPushButton::clicked, this, &TForminputbox::BitBtn1Click);
+    connect(BitBtn2, &QPushButton::clicked, this, &TForminputbox::BitBtn2Click);
+
+    setFixedSize(sizeHint().expandedTo(QSize(300, 0)));
+    if (QScreen *s = screen())
+        move(s->availableGeometry().center() - rect().center());
+}
+
+void TForminputbox::FormShow()
+{
+    vars().InputBoxText.clear();
+    Edit1->clear();
+    Edit1->setFocus();
+}
+
+void TForminputbox::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    FormShow();
+}
+
+// Edit1KeyPress: Enter moves the focus to "确定".
+bool TForminputbox::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == Edit1 && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            BitBtn1->setFocus();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TForminputbox::BitBtn1Click()
+{
+    if (Edit1->text().isEmpty()) {
+        core::showPlain(QStringLiteral("密码不能为空！"));
+        Edit1->setFocus();
+        return;
+    }
+    vars().InputBoxText = Edit1->text();
+    accept();
+}
+
+void TForminputbox::BitBtn2Click()
+{
+    vars().InputBoxText.clear();
+    reject();
+}

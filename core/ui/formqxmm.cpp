@@ -1,0 +1,95 @@
+#include "formqxmm.h"
+#include "context.h"
+#include "globalsettings.h"
+#include "passwordhash.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+TFormqxmm::TFormqxmm(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("Formqxmm"));
+    setWindowTitle(QStringLiteral("请输入密码"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+
+    Label1 = new QLabel(QStringLiteral("开台取消请输入密码："), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Edit1 = new QLineEdit(this);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setEchoMode(QLineEdit::Password);
+    Edit1->setMinimumWidth(160);
+    Label1->setBuddy(Edit1);
+
+    BitBtn1 = new QPushButton(QStringLiteral("确定"), this);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    BitBtn1->setDefault(true);  // Enter in the edit confirms
+    BitBtn2 = new QPushButton(QStringLiteral("取消"), this);
+    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    BitBtn2->setAutoDefault(false);
+
+    // The hint reminds of the change but never shows a password.
+    Label2 = new QLabel(QStringLiteral("提示：请及时更改默认的取消密码"), this);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    QPalette pal = Label2->palette();
+    pal.setColor(QPalette::WindowText, Qt::red);
+    Label2->setPalette(pal);
+    QFont f = Label2->font();
+    f.setBold(true);
+    Label2->setFont(f);
+
+    auto *row = new QHBoxLayout;
+    row->addWidget(Label1);
+    row->addWidget(Edit1, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(BitBtn1);
+    buttons->addWidget(BitBtn2);
+    buttons->addStretch();
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 18, 20, 14);
+    layout->setSpacing(12);
+    layout->addLayout(row);
+    layout->addLayout(buttons);
+    layout->addWidget(Label2);
+
+    connect(BitBtn1, &QPushButton::clicked, this, &TFormqxmm::BitBtn1Click);
+    connect(BitBtn2, &QPushButton::clicked, this, &TFormqxmm::BitBtn2Click);
+
+    setFixedSize(sizeHint().expandedTo(QSize(320, 0)));
+    if (QScreen *s = screen())
+        move(s->availableGeometry().center() - rect().center());
+}
+
+void TFormqxmm::FormShow()
+{
+    Edit1->clear();
+    Edit1->setFocus();
+}
+
+void TFormqxmm::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    FormShow();
+}
+
+void TFormqxmm::BitBtn1Click()
+{
+    if (!core::verifyPassword(GlobalSettings().TableCancelPassword, Edit1->text())) {
+        core::showPlain(QStringLiteral("取消密码不对！"));
+        Edit1->setFocus();
+        Edit1->selectAll();
+        return;
+    }
+    vars().CancelPasswordOk = true;
+    accept();
+}
+
+void TFormqxmm::BitBtn2Click()
+{
+    vars().CancelPasswordOk = false;
+    reject();
+}

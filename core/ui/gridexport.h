@@ -1,0 +1,26 @@
+#pragma once
+// A grid exported to a worksheet file: the visible columns from the second on,
+// titles in the first row, every cell as text; the file is then opened with
+// the desktop's program for worksheets.
+
+#include <QString>
+#include <functional>
+
+class QTableView;
+
+namespace core {
+
+// Asks where to save the grid and writes it (see the steps in the .cpp).
+// True when the file was written and handed to the opener, and also when the
+// save dialog was cancelled; false when the user declined to go on or to
+// overwrite, or the file could not be written.
+bool ExportGridToExcel(QTableView *grid);
+
+// How an exported file is opened. By default with QDesktopServices, except on
+// the offscreen platform of the tests and headless runs, where nothing is
+// opened. Tests put in their own to see the file name; an empty function
+// restores the default.
+using ExportedFileOpener = std::function<void(const QString &fileName)>;
+void setExportedFileOpener(ExportedFileOpener opener);
+
+} // namespace core

@@ -1,0 +1,43 @@
+#pragma once
+// The old/new/confirm password box of the operators window's password change
+// and of the card modify. It checks only that the three fields are filled and
+// that new and confirmation agree. When it accepts, vars().PasswordEntered
+// holds the old password and vars().PasswordConfirmed the confirmed new one;
+// closed any other way it leaves both as they were.
+
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStatusBar;
+
+class Tmmlr1_fm : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit Tmmlr1_fm(QWidget *parent = nullptr);
+
+    QLabel *Label1;
+    QLineEdit *Edit1;
+    QLabel *Label3;
+    QLineEdit *Edit2;
+    QLabel *Label2;
+    QLineEdit *Edit3;
+    QLabel *Label4;
+    QLabel *Label5;
+    QStatusBar *StatusBar1;
+    QPushButton *BitBtn1;
+
+public slots:
+    void BitBtn1Click();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void FormShow();
+    // Runs the acceptance; false when a field was refused.
+    bool acceptInput();
+};

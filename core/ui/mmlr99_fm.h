@@ -1,0 +1,39 @@
+#pragma once
+// The new/confirm password box of the card issue and the reissue of a lost
+// card. When it accepts, vars().PasswordEntered holds the new password and
+// vars().PasswordConfirmed its confirmation; closed any other way it leaves
+// both as they were.
+
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStatusBar;
+
+class Tmmlr99_fm : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit Tmmlr99_fm(QWidget *parent = nullptr);
+
+    QLabel *Label3;
+    QLineEdit *Edit2;
+    QLabel *Label2;
+    QLineEdit *Edit3;
+    QStatusBar *StatusBar1;
+    QPushButton *BitBtn1;
+
+public slots:
+    void BitBtn1Click();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void FormShow();
+    // The acceptance; the titles of its messages depend on whether Enter in
+    // Edit3 or the button ran it.
+    void acceptFrom(bool enterKey);
+};

@@ -1,0 +1,390 @@
+// The shared routines: rounding, capital numerals, the numeric key filter and
+// the bill serials, including two workstations drawing serials at once.
+
+#include "dbhouse.h"
+#include "numerickeyfilter.h"
+#include "routines.h"
+#include "testcontext.h"
+#include "testdatabase.h"
+
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QtTest>
+#include <cmath>
+#include <stdexcept>
+#include <thread>
+
+using namespace Qt::StringLiterals;
+using testsupport::TestContext;
+
+class TestRoutines : public QObject
+{
+    Q_OBJECT
+private slots:
+    // The routines without a database run on a bare context; the serial tests
+    // ask for a fresh database first.
+    void init() { m_ctx = std::make_unique<TestContext>(false); }
+    void cleanup() { m_ctx.reset(); }
+
+    void roundDecimals_data();
+    void roundDecimals();
+    void roundDecimalsOutOfRange_data();
+    void roundDecimalsOutOfRange();
+    void amountToCapitals_data();
+    void amountToCapitals();
+    void numericKeys_data();
+    void numericKeys();
+    void inputMethodText_data();
+    void inputMethodText();
+    void nextBillSerial_data();
+    void nextBillSerial();
+    void nextBillSerialReadsOnly();
+    void usedUpSequenceIsRefused();
+    void drawStoresEachSerial();
+    void shownSerialTakenByAnotherWorkstation();
+    void collisionInsideTransaction();
+    void twoWorkstationsDrawingAtOnce();
+
+private:
+    void useDatabase() { m_ctx.reset(); m_ctx = std::make_unique<TestContext>(); }
+    void store(const QStringList &serials);
+    QStringList storedSerials();
+    std::unique_ptr<TestContext> m_ctx;
+};
+
+void TestRoutines::store(const QStringList &serials)
+{
+    db::Query q(dbhouse().adoacccon);
+    for (const QString &s : serials) {
+        q.setSql(u"insert into zdlshb(zdlsh) values(:zdlsh)"_s);
+        q.setParam(u"zdlsh"_s, s);
+        q.exec();
+    }
+}
+
+QStringList TestRoutines::storedSerials()
+{
+    db::Query q(dbhouse().adoacccon);
+    q.setSql(u"select zdlsh from zdlshb order by zdlsh"_s);
+    q.open();
+    QStringList out;
+    for (q.first(); !q.eof(); q.next())
+        out << q.text(u"zdlsh"_s);
+    return out;
+}
+
+// ---------------------------------------------------------------------------
+
+void TestRoutines::roundDecimals_data()
+{
+    QTest::addColumn<int>("digits");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<double>("expected");
+
+    QTest::newRow("2.5 to even 2") << 0 << 2.5 << 2.0;
+    QTest::newRow("3.5 to even 4") << 0 << 3.5 << 4.0;
+    QTest::newRow("0.25 to 0.2") << 1 << 0.25 << 0.2;
+    QTest::newRow("0.75 to 0.8") << 1 << 0.75 << 0.8;
+    QTest::newRow("1.234 to 1.23") << 2 << 1.234 << 1.23;
+    QTest::newRow("below half") << 2 << 1.2349 << 1.23;
+    QTest::newRow("above half") << 2 << 1.2351 << 1.24;
+    // Decimal halves count as halves, though the double lies just below.
+    QTest::newRow("1.005 to even 1.00") << 2 << 1.005 << 1.0;
+    QTest::newRow("1.015 to even 1.02") << 2 << 1.015 << 1.02;
+    QTest::newRow("2.675 to even 2.68") << 2 << 2.675 << 2.68;
+    QTest::newRow("negative half to even") << 2 << -2.675 << -2.68;
+    QTest::newRow("negative 2.5 to -2") << 0 << -2.5 << -2.0;
+    QTest::newRow("0.5 to 0") << 0 << 0.5 << 0.0;
+    QTest::newRow("digits below 0 count as 0") << -3 << 7.5 << 8.0;
+    QTest::newRow("nine digits") << 9 << 0.1234567895 << 0.12345679;
+    QTest::newRow("digits above 9 count as 9") << 12 << 0.1234567895 << 0.12345679;
+    QTest::newRow("large amount") << 2 << 123456789012.345 << 123456789012.34;
+    QTest::newRow("tiny value") << 2 << 1e-30 << 0.0;
+    QTest::newRow("whole value stays") << 2 << 1e15 << 1e15;
+}
+
+void TestRoutines::roundDecimals()
+{
+    QFETCH(int, digits);
+    QFETCH(double, value);
+    QFETCH(double, expected);
+    QCOMPARE(core::RoundDecimals(digits, value), expected);
+}
+
+void TestRoutines::roundDecimalsOutOfRange_data()
+{
+    QTest::addColumn<int>("digits");
+    QTest::addColumn<double>("value");
+
+    QTest::newRow("scaled past 2^63") << 2 << 1e17;
+    QTest::newRow("negative scaled past 2^63") << 0 << -1e19;
+    QTest::newRow("not a number") << 2 << std::nan("");
+    QTest::newRow("infinity") << 0 << HUGE_VAL;
+}
+
+void TestRoutines::roundDecimalsOutOfRange()
+{
+    QFETCH(int, digits);
+    QFETCH(double, value);
+    QVERIFY_THROWS_EXCEPTION(std::overflow_error, core::RoundDecimals(digits, value));
+}
+
+// ---------------------------------------------------------------------------
+
+void TestRoutines::amountToCapitals_data()
+{
+    QTest::addColumn<QString>("amount");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("100") << u"100"_s << u"壹佰元整"_s;
+    QTest::newRow("105.3") << u"105.3"_s << u"壹佰零伍元叁角整"_s;
+    QTest::newRow("1010.05") << u"1010.05"_s << u"壹仟零壹拾元零伍分"_s;
+    QTest::newRow("100000") << u"100000"_s << u"壹拾万元整"_s;
+    QTest::newRow("1000000") << u"1000000"_s << u"壹佰万元整"_s;
+    QTest::newRow("100010000") << u"100010000"_s << u"壹亿零壹万元整"_s;
+    QTest::newRow("0") << u"0"_s << u"元整"_s;
+    QTest::newRow("empty") << QString() << u"整"_s;
+    QTest::newRow("third decimal without unit") << u"1.234"_s << u"壹元贰角叁分肆"_s;
+    QTest::newRow("zero before jiao needs no ling") << u"10.3"_s << u"壹拾元叁角整"_s;
+    QTest::newRow("zero jiao before fen") << u"100.05"_s << u"壹佰元零伍分"_s;
+    QTest::newRow("trailing zero decimal") << u"8.50"_s << u"捌元伍角整"_s;
+    QTest::newRow("ten thousands with zeros") << u"20000"_s << u"贰万元整"_s;
+    QTest::newRow("one yi") << u"100000000"_s << u"壹亿元整"_s;
+    // Ten digits: the tens of yi keep their unit.
+    QTest::newRow("1000000000") << u"1000000000"_s << u"壹拾亿元整"_s;
+    QTest::newRow("1200000000") << u"1200000000"_s << u"壹拾贰亿元整"_s;
+    QTest::newRow("1000010000") << u"1000010000"_s << u"壹拾亿零壹万元整"_s;
+    QTest::newRow("1000100000") << u"1000100000"_s << u"壹拾亿零壹拾万元整"_s;
+    QTest::newRow("1000000001") << u"1000000001"_s << u"壹拾亿零壹元整"_s;
+    QTest::newRow("largest") << u"9999999999.99"_s << u"玖拾玖亿玖仟玖佰玖拾玖万玖仟玖佰玖拾玖元玖角玖分"_s;
+}
+
+void TestRoutines::amountToCapitals()
+{
+    QFETCH(QString, amount);
+    QFETCH(QString, expected);
+    QCOMPARE(core::AmountToCapitals(amount), expected);
+}
+
+// ---------------------------------------------------------------------------
+
+void TestRoutines::numericKeys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("enterPasses");
+    QTest::addColumn<QString>("textAfter");   // the edit held "12", cursor at the end
+    QTest::addColumn<bool>("rejected");
+    QTest::addColumn<bool>("returnPressed");
+
+    QTest::newRow("digit") << int(Qt::Key_1) << false << u"121"_s << false << false;
+    QTest::newRow("nine") << int(Qt::Key_9) << false << u"129"_s << false << false;
+    QTest::newRow("point") << int(Qt::Key_Period) << false << u"12."_s << false << false;
+    QTest::newRow("backspace") << int(Qt::Key_Backspace) << false << u"1"_s << false << false;
+    QTest::newRow("escape") << int(Qt::Key_Escape) << false << u"12"_s << false << false;
+    QTest::newRow("minus") << int(Qt::Key_Minus) << false << u"12"_s << true << false;
+    QTest::newRow("plus") << int(Qt::Key_Plus) << false << u"12"_s << true << false;
+    QTest::newRow("letter") << int(Qt::Key_A) << false << u"12"_s << true << false;
+    QTest::newRow("blank") << int(Qt::Key_Space) << false << u"12"_s << true << false;
+    QTest::newRow("comma") << int(Qt::Key_Comma) << false << u"12"_s << true << false;
+    QTest::newRow("enter") << int(Qt::Key_Return) << false << u"12"_s << true << false;
+    QTest::newRow("keypad enter") << int(Qt::Key_Enter) << false << u"12"_s << true << false;
+    QTest::newRow("enter let through") << int(Qt::Key_Return) << true << u"12"_s << false << true;
+    QTest::newRow("arrow types nothing") << int(Qt::Key_Left) << false << u"12"_s << false << false;
+    QTest::newRow("home types nothing") << int(Qt::Key_Home) << false << u"12"_s << false << false;
+}
+
+void TestRoutines::numericKeys()
+{
+    QFETCH(int, key);
+    QFETCH(bool, enterPasses);
+    QFETCH(QString, textAfter);
+    QFETCH(bool, rejected);
+    QFETCH(bool, returnPressed);
+
+    QLineEdit edit;
+    edit.setText(u"12"_s);
+    FilterNumericKey *filter = FilterNumericKey::installOn(&edit, enterPasses);
+    QSignalSpy rejections(filter, &FilterNumericKey::keyRejected);
+    QSignalSpy returns(&edit, &QLineEdit::returnPressed);
+
+    QTest::keyClick(&edit, Qt::Key(key));
+    QCOMPARE(edit.text(), textAfter);
+    QCOMPARE(rejections.size(), rejected ? 1 : 0);
+    QCOMPARE(returns.size(), returnPressed ? 1 : 0);
+}
+
+void TestRoutines::inputMethodText_data()
+{
+    QTest::addColumn<QString>("commit");
+    QTest::addColumn<QString>("textAfter");
+
+    QTest::newRow("digits") << u"3.5"_s << u"123.5"_s;
+    QTest::newRow("Chinese") << u"三"_s << u"12"_s;
+    QTest::newRow("full-width digit") << u"３"_s << u"12"_s;
+    QTest::newRow("digits with a letter") << u"3a"_s << u"12"_s;
+}
+
+void TestRoutines::inputMethodText()
+{
+    QFETCH(QString, commit);
+    QFETCH(QString, textAfter);
+
+    QLineEdit edit;
+    edit.setText(u"12"_s);
+    FilterNumericKey::installOn(&edit);
+    QInputMethodEvent event;
+    event.setCommitString(commit);
+    QCoreApplication::sendEvent(&edit, &event);
+    QCOMPARE(edit.text(), textAfter);
+}
+
+// ---------------------------------------------------------------------------
+
+void TestRoutines::nextBillSerial_data()
+{
+    QTest::addColumn<QString>("userId");
+    QTest::addColumn<QStringList>("stored");
+    QTest::addColumn<QString>("expected");
+
+    // The clock stands at 2026-03-15.
+    QTest::newRow("none today") << u"009"_s << QStringList() << u"XH26031500900001"_s;
+    QTest::newRow("highest 00041") << u"009"_s
+        << QStringList{u"XH26031500900007"_s, u"XH26031500900041"_s, u"XH26031500900039"_s}
+        << u"XH26031500900042"_s;
+    QTest::newRow("other operators and days do not count") << u"009"_s
+        << QStringList{u"XH26031501000099"_s, u"XH26031400900077"_s, u"XH25031500900088"_s}
+        << u"XH26031500900001"_s;
+    QTest::newRow("own serial among others") << u"009"_s
+        << QStringList{u"XH26031501000099"_s, u"XH26031500900003"_s, u"XH26031600900050"_s}
+        << u"XH26031500900004"_s;
+    QTest::newRow("other operator's id") << u"010"_s
+        << QStringList{u"XH26031501000099"_s, u"XH26031500900003"_s}
+        << u"XH26031501000100"_s;
+    // An id with a LIKE wildcard matches only itself.
+    QTest::newRow("id with a wildcard") << u"0_9"_s
+        << QStringList{u"XH2603150X900050"_s}
+        << u"XH2603150_900001"_s;
+}
+
+void TestRoutines::nextBillSerial()
+{
+    useDatabase();
+    QFETCH(QString, userId);
+    QFETCH(QStringList, stored);
+    QFETCH(QString, expected);
+
+    store(stored);
+    vars().CurrentUserId = userId;
+    // The computer's date counts, not the business date.
+    vars().BusinessDate = QDateTime(QDate(2026, 3, 14), QTime(8, 0));
+    QCOMPARE(core::NextBillSerial(), expected);
+}
+
+void TestRoutines::nextBillSerialReadsOnly()
+{
+    useDatabase();
+    store({u"XH26031500900041"_s});
+    QCOMPARE(core::NextBillSerial(), u"XH26031500900042"_s);
+    QCOMPARE(core::NextBillSerial(), u"XH26031500900042"_s);
+    QCOMPARE(storedSerials(), QStringList{u"XH26031500900041"_s});
+}
+
+void TestRoutines::usedUpSequenceIsRefused()
+{
+    useDatabase();
+    store({u"XH26031500900099"_s, u"XH26031500999999"_s});
+    QVERIFY_THROWS_EXCEPTION(db::DbError, core::NextBillSerial());
+    QVERIFY_THROWS_EXCEPTION(db::DbError, core::DrawBillSerial());
+    QCOMPARE(storedSerials().size(), 2);
+}
+
+void TestRoutines::drawStoresEachSerial()
+{
+    useDatabase();
+    store({u"XH26031401000005"_s});
+    QCOMPARE(core::DrawBillSerial(), u"XH26031500900001"_s);
+    QCOMPARE(core::DrawBillSerial(), u"XH26031500900002"_s);
+    // A proposed serial that is still free is stored as it is.
+    QCOMPARE(core::DrawBillSerial(u"XH26031500900007"_s), u"XH26031500900007"_s);
+    QCOMPARE(storedSerials(), (QStringList{u"XH26031401000005"_s, u"XH26031500900001"_s, u"XH26031500900002"_s,
+                                           u"XH26031500900007"_s}));
+}
+
+void TestRoutines::shownSerialTakenByAnotherWorkstation()
+{
+    useDatabase();
+    // Workstation A shows the next serial; B, same operator id, stores it first.
+    const QString shown = core::NextBillSerial();
+    QCOMPARE(shown, u"XH26031500900001"_s);
+    {
+        db::Database other(testsupport::testDatabase().settings());
+        QVERIFY(other.open());
+        QCOMPARE(core::drawBillSerial(other, core::billSerialPrefix(QDate(2026, 3, 15), u"009"_s)), shown);
+    }
+    QCOMPARE(core::DrawBillSerial(shown), u"XH26031500900002"_s);
+    QCOMPARE(storedSerials(), (QStringList{u"XH26031500900001"_s, u"XH26031500900002"_s}));
+}
+
+void TestRoutines::collisionInsideTransaction()
+{
+    useDatabase();
+    db::Database &db = dbhouse().adoacccon;
+    const QString shown = core::NextBillSerial();
+    {
+        db::Database other(testsupport::testDatabase().settings());
+        QVERIFY(other.open());
+        core::drawBillSerial(other, core::billSerialPrefix(QDate(2026, 3, 15), u"009"_s));
+    }
+
+    db::TransactionGuard guard(db);
+    store({u"XH26031500800001"_s});   // the transaction has work in it already
+    const QString drawn = core::DrawBillSerial(shown);
+    QCOMPARE(drawn, u"XH26031500900002"_s);
+    // The transaction is still usable after the refused insert.
+    store({u"XH26031500800002"_s});
+    guard.commit();
+
+    QCOMPARE(storedSerials(), (QStringList{u"XH26031500800001"_s, u"XH26031500800002"_s, u"XH26031500900001"_s,
+                                           u"XH26031500900002"_s}));
+}
+
+void TestRoutines::twoWorkstationsDrawingAtOnce()
+{
+    useDatabase();
+    const QString prefix = core::billSerialPrefix(QDate(2026, 3, 15), u"009"_s);
+    constexpr int PerWorkstation = 25;
+    QStringList drawn[2];
+    QString failure[2];
+    auto workstation = [&](int n) {
+        try {
+            db::Database connection(testsupport::testDatabase().settings());
+            QString error;
+            if (!connection.open(&error)) {
+                failure[n] = error;
+                return;
+            }
+            for (int i = 0; i < PerWorkstation; ++i)
+                drawn[n] << core::drawBillSerial(connection, prefix);
+        } catch (const db::DbError &e) {
+            failure[n] = e.message();
+        }
+    };
+    std::thread first(workstation, 0);
+    std::thread second(workstation, 1);
+    first.join();
+    second.join();
+    QVERIFY2(failure[0].isEmpty(), qPrintable(failure[0]));
+    QVERIFY2(failure[1].isEmpty(), qPrintable(failure[1]));
+
+    QStringList all = drawn[0] + drawn[1];
+    all.sort();
+    QStringList expected;
+    for (int i = 1; i <= 2 * PerWorkstation; ++i)
+        expected << prefix + u"%1"_s.arg(i, 5, 10, QLatin1Char('0'));
+    QCOMPARE(all, expected);
+    QCOMPARE(storedSerials(), expected);
+}
+
+QTEST_MAIN(TestRoutines)
+#include "tst_routines.moc"
