@@ -3,7 +3,9 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QHash>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace core {
 
@@ -25,9 +27,11 @@ int MessageBoxPrompt::ask(const PromptRequest &r)
                     QMessageBox::NoButton, QApplication::activeWindow());
     const std::pair<int, QMessageBox::StandardButton> map[] = {
         {Ok, QMessageBox::Ok}, {Yes, QMessageBox::Yes}, {No, QMessageBox::No}, {Cancel, QMessageBox::Cancel}};
+    const QHash<int, QString> captions = {
+        {Ok, QStringLiteral("确定")}, {Yes, QStringLiteral("是")}, {No, QStringLiteral("否")}, {Cancel, QStringLiteral("取消")}};
     for (const auto &[ours, theirs] : map) {
         if (r.buttons & ours) {
-            box.addButton(theirs);
+            box.addButton(theirs)->setText(captions.value(ours));
             if (r.defaultButton == ours)
                 box.setDefaultButton(theirs);
         }
