@@ -5,19 +5,6 @@ namespace core {
 
 namespace {
 
-// A LIKE pattern matching texts that begin with the typed text; its
-// wildcards are escaped with '!'.
-QString beginsWithPattern(const QString &typed)
-{
-    QString pattern;
-    for (const QChar c : typed) {
-        if (c == u'!' || c == u'%' || c == u'_')
-            pattern += u'!';
-        pattern += c;
-    }
-    return pattern + u'%';
-}
-
 QList<RightEntry> entries(const db::Query &q, const QString &keyField, const QString &captionField)
 {
     QList<RightEntry> out;
@@ -25,6 +12,41 @@ QList<RightEntry> entries(const db::Query &q, const QString &keyField, const QSt
         out << RightEntry{db::Query::textOf(q.valueAt(r, keyField)).trimmed(),
                           db::Query::textOf(q.valueAt(r, captionField))};
     return out;
+}
+
+// A grant: the rows the operator already holds that it replaces, and the
+// groups (fcd) and functions (scd) it inserts, each chosen by a condition
+// (none: all of them) with its parameters.
+struct GrantRows {
+    QString held;
+    QString groups;
+    QString functions;
+    QList<std::pair<QString, QString>> params;
+};
+
+// Writes a grant under the operator's code :t0. The held rows go first, so
+// that nothing is held twice.
+void writeGrants(Tdbhouse &dm, const QString &user, const GrantRows &rows)
+{
+    const auto run = [&](db::Query &q, const QString &statement) {
+        q.setSql(statement);
+        q.setParam(QStringLiteral("t0"), user);
+        for (const auto &[name, value] : rows.params)
+            q.setParam(name, value);
+        q.exec();
+    };
+    const auto where = [](const QString &condition) {
+        return condition.isEmpty() ? QString() : QStringLiteral(" where ") + condition;
+    };
+
+    QString held = QStringLiteral("delete from yhqxb where loginuser= :t0");
+    if (!rows.held.isEmpty())
+        held += QStringLiteral(" and (") + rows.held + u')';
+    run(dm.pub, held);
+
+    const QString insert = QStringLiteral("insert into yhqxb(loginuser,funcename,funccname)");
+    run(dm.cx, insert + QStringLiteral(" select :t0, ownerename, ownercname from fcd") + where(rows.groups));
+    run(dm.cx, insert + QStringLiteral(" select :t0, funcename, funccname from scd") + where(rows.functions));
 }
 
 const QString Funcename = QStringLiteral("funcename");
@@ -67,7 +89,7 @@ QString RightsAdmin::operatorNameByPrefix(const QString &typed) const
 {
     db::Query &q = m_dm.pub;
     q.setSql(QStringLiteral("select loginuser,dm from userk where upper(dm) like :tj escape '!' order by dm"));
-    q.setParam(QStringLiteral("tj"), beginsWithPattern(typed.toUpper()));
+    q.setParam(QStringLiteral("tj"), db::escapeLike(typed.toUpper()) + u'%');
     q.open();
     const QString name = q.isEmpty() ? QString() : q.text(QStringLiteral("loginuser"));
     q.close();
@@ -111,27 +133,12 @@ RightsResult RightsAdmin::grantGroup(const QString &code, const QString &groupKe
     if (!known)
         return RightsResult::NothingChosen;
 
-    // Whatever the operator held of the group goes first, so nothing is held twice.
-    pub.clear();
-    pub.addSql(QStringLiteral("delete from yhqxb where loginuser= :user"));
-    pub.addSql(QStringLiteral(" and (funcename= :g or funcename in (select funcename from scd where ownerename= :g))"));
-    pub.setParam(QStringLiteral("user"), user);
-    pub.setParam(QStringLiteral("g"), groupKey);
-    pub.exec();
-
-    db::Query &cx = m_dm.cx;
-    cx.clear();
-    cx.addSql(QStringLiteral("insert into yhqxb(loginuser,funcename,funccname)"));
-    cx.addSql(QStringLiteral(" select :user, ownerename, ownercname from fcd where ownerename= :g"));
-    cx.setParam(QStringLiteral("user"), user);
-    cx.setParam(QStringLiteral("g"), groupKey);
-    cx.exec();
-    cx.clear();
-    cx.addSql(QStringLiteral("insert into yhqxb(loginuser,funcename,funccname)"));
-    cx.addSql(QStringLiteral(" select :user, funcename, funccname from scd where ownerename= :g"));
-    cx.setParam(QStringLiteral("user"), user);
-    cx.setParam(QStringLiteral("g"), groupKey);
-    cx.exec();
+    writeGrants(m_dm, user,
+                {.held = QStringLiteral("funcename= :g"
+                                        " or funcename in (select funcename from scd where ownerename= :g)"),
+                 .groups = QStringLiteral("ownerename= :g"),
+                 .functions = QStringLiteral("ownerename= :g"),
+                 .params = {{QStringLiteral("g"), groupKey}}});
     tx.commit();
     return RightsResult::Done;
 }
@@ -154,25 +161,11 @@ RightsResult RightsAdmin::grantFunction(const QString &code, const QString &func
     pub.close();
 
     // The function's group row is granted with it.
-    pub.setSql(QStringLiteral("delete from yhqxb where loginuser= :user and (funcename= :g or funcename= :f)"));
-    pub.setParam(QStringLiteral("user"), user);
-    pub.setParam(QStringLiteral("g"), group);
-    pub.setParam(QStringLiteral("f"), functionName);
-    pub.exec();
-
-    db::Query &cx = m_dm.cx;
-    cx.clear();
-    cx.addSql(QStringLiteral("insert into yhqxb(loginuser,funcename,funccname)"));
-    cx.addSql(QStringLiteral(" select :user, ownerename, ownercname from fcd where ownerename= :g"));
-    cx.setParam(QStringLiteral("user"), user);
-    cx.setParam(QStringLiteral("g"), group);
-    cx.exec();
-    cx.clear();
-    cx.addSql(QStringLiteral("insert into yhqxb(loginuser,funcename,funccname)"));
-    cx.addSql(QStringLiteral(" select :user, funcename, funccname from scd where funcename= :f"));
-    cx.setParam(QStringLiteral("user"), user);
-    cx.setParam(QStringLiteral("f"), functionName);
-    cx.exec();
+    writeGrants(m_dm, user,
+                {.held = QStringLiteral("funcename= :g or funcename= :f"),
+                 .groups = QStringLiteral("ownerename= :g"),
+                 .functions = QStringLiteral("funcename= :f"),
+                 .params = {{QStringLiteral("g"), group}, {QStringLiteral("f"), functionName}}});
     tx.commit();
     return RightsResult::Done;
 }
@@ -184,22 +177,9 @@ RightsResult RightsAdmin::grantAll(const QString &code)
         return RightsResult::NothingChosen;
     // Inserted under the operator's own code: no placeholder code whose rows
     // another operator could hold.
+    // No conditions: all the operator holds is replaced by every group and function.
     db::TransactionGuard tx(m_dm.adoacccon);
-    db::Query &pub = m_dm.pub;
-    pub.setSql(QStringLiteral("delete from yhqxb where loginuser=:swqdqq"));
-    pub.setParam(QStringLiteral("swqdqq"), user);
-    pub.exec();
-    db::Query &cx = m_dm.cx;
-    cx.clear();
-    cx.addSql(QStringLiteral("insert into yhqxb(loginuser,funcename,funccname)"));
-    cx.addSql(QStringLiteral(" select :t0, ownerename, ownercname from fcd"));
-    cx.setParam(QStringLiteral("t0"), user);
-    cx.exec();
-    cx.clear();
-    cx.addSql(QStringLiteral("insert into yhqxb(loginuser,funcename,funccname)"));
-    cx.addSql(QStringLiteral(" select :t0, funcename, funccname from scd"));
-    cx.setParam(QStringLiteral("t0"), user);
-    cx.exec();
+    writeGrants(m_dm, user, {});
     tx.commit();
     return RightsResult::Done;
 }

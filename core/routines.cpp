@@ -171,18 +171,6 @@ constexpr int SequenceDigits = 5;
 constexpr int LastSequence = 99999;
 constexpr int DrawAttempts = 20;
 
-// The prefix as a LIKE pattern, its wildcards taken literally.
-QString prefixPattern(const QString &prefix)
-{
-    QString pattern;
-    for (const QChar c : prefix) {
-        if (c == u'!' || c == u'%' || c == u'_')
-            pattern += u'!';
-        pattern += c;
-    }
-    return pattern + u'%';
-}
-
 // Inserts the serial; false when it is taken. The insert gives way to an
 // existing row instead of failing on the unique index, so nothing fails inside
 // the caller's transaction (on PostgreSQL a failed statement would spoil it);
@@ -212,7 +200,7 @@ QString nextBillSerial(db::Query &query, const QString &prefix)
 {
     query.close();
     query.setSql(QStringLiteral("select max(zdlsh) as expr1000 from zdlshb where zdlsh like :tbj1 escape '!'"));
-    query.setParam(QStringLiteral("tbj1"), prefixPattern(prefix));
+    query.setParam(QStringLiteral("tbj1"), db::escapeLike(prefix) + u'%');
     query.open();
     const QString highest = query.text(QStringLiteral("expr1000"));
     if (highest.isEmpty())

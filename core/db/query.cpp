@@ -28,6 +28,18 @@ QDateTime dateTimeFromDb(const QVariant &value)
     return dt;
 }
 
+QString escapeLike(const QString &text)
+{
+    QString escaped;
+    escaped.reserve(text.size());
+    for (const QChar c : text) {
+        if (c == LikeEscape || c == u'%' || c == u'_')
+            escaped += LikeEscape;
+        escaped += c;
+    }
+    return escaped;
+}
+
 QString toPositional(const QString &sql, QStringList *names)
 {
     QString out;

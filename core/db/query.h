@@ -99,6 +99,13 @@ private:
     bool m_open = false;
 };
 
+// LIKE patterns. The statements name '!' as their escape character
+// ("like :p escape '!'"); escapeLike gives the text with LIKE's wildcards
+// (% and _) and the escape character itself taken literally, so that
+// escapeLike(prefix) + '%' matches the texts beginning with the prefix.
+inline constexpr char16_t LikeEscape = u'!';
+QString escapeLike(const QString &text);
+
 // Replaces :name markers outside string literals with positional markers and
 // returns the names in order of appearance.
 QString toPositional(const QString &sql, QStringList *names);

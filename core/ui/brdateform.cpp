@@ -1,12 +1,12 @@
 #include "brdateform.h"
 #include "context.h"
+#include "widgetparts.h"
 
 #include <QCalendarWidget>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -108,8 +108,7 @@ TBrDateForm::TBrDateForm(QWidget *parent) : QDialog(parent)
 
     CalendarChange();
     resize(sizeHint().expandedTo(QSize(340, 300)));
-    if (QScreen *s = screen())
-        move(s->availableGeometry().center() - rect().center());
+    core::centreOnScreen(this);
 }
 
 QDateTime TBrDateForm::SelectedDate() const

@@ -4,6 +4,7 @@
 #include "dbhouse.h"
 #include "dbtime.h"
 #include "tsfm.h"
+#include "widgetparts.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -19,16 +20,6 @@
 
 using core::DatabaseInitialisation;
 using Group = DatabaseInitialisation::Group;
-
-namespace {
-QPushButton *button(const QString &name, const QString &text, QWidget *parent)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
-} // namespace
 
 TFormcsh::TFormcsh(QWidget *parent) : QWidget(parent), m_init(dbhouse().adoacccon)
 {
@@ -56,7 +47,7 @@ TFormcsh::TFormcsh(QWidget *parent) : QWidget(parent), m_init(dbhouse().adoaccco
     Edit1->setMaxLength(10);
     Edit1->setFixedWidth(Edit1->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00")) + 20);
     Edit1->installEventFilter(this);
-    BitBtn3 = button(QStringLiteral("BitBtn3"), QStringLiteral("..."), list);
+    BitBtn3 = core::newButton(QStringLiteral("BitBtn3"), QStringLiteral("..."), list);
     BitBtn3->setFixedWidth(BitBtn3->fontMetrics().horizontalAdvance(QStringLiteral("...")) + 20);
     QSizePolicy keep = BitBtn3->sizePolicy();
     keep.setRetainSizeWhenHidden(true);
@@ -91,8 +82,8 @@ TFormcsh::TFormcsh(QWidget *parent) : QWidget(parent), m_init(dbhouse().adoaccco
     }
     warning->addStretch();
 
-    QPushButton *runButton = button(QStringLiteral("runButton"), QStringLiteral("初始化"), this);
-    QPushButton *closeButton = button(QStringLiteral("closeButton"), QStringLiteral("返回"), this);
+    QPushButton *runButton = core::newButton(QStringLiteral("runButton"), QStringLiteral("初始化"), this);
+    QPushButton *closeButton = core::newButton(QStringLiteral("closeButton"), QStringLiteral("返回"), this);
     connect(runButton, &QPushButton::clicked, this, &TFormcsh::runButtonClick);
     connect(closeButton, &QPushButton::clicked, this, &TFormcsh::closeButtonClick);
     auto *buttons = new QHBoxLayout;

@@ -1,14 +1,11 @@
 #include "dialogfm.h"
 #include "numerickeyfilter.h"
+#include "widgetparts.h"
 
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
-#include <QScreen>
-#include <QVBoxLayout>
 
 TDialogfm::TDialogfm(QWidget *parent) : QDialog(parent)
 {
@@ -17,13 +14,9 @@ TDialogfm::TDialogfm(QWidget *parent) : QDialog(parent)
 
     l1 = new QLabel(QStringLiteral("请输入密码"), this);
     l1->setObjectName(QStringLiteral("l1"));
-    Edit1 = new QLineEdit(this);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setEchoMode(QLineEdit::Password);
+    Edit1 = core::newPasswordEdit(QStringLiteral("Edit1"), 160, this);
     Edit1->setMaxLength(7);
-    Edit1->setMinimumWidth(160);
-    // Pasted text is held to the same characters the keys may type.
-    Edit1->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), Edit1));
+    FilterNumericKey::limitPastedText(Edit1);
     l1->setBuddy(Edit1);
 
     BitBtn1 = new QPushButton(QStringLiteral("确定"), this);
@@ -33,24 +26,9 @@ TDialogfm::TDialogfm(QWidget *parent) : QDialog(parent)
 
     Label1 = new QLabel(QStringLiteral("提示：密码为数字,且最长不超过7位！"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
-    QPalette pal = Label1->palette();
-    pal.setColor(QPalette::WindowText, Qt::red);
-    Label1->setPalette(pal);
+    core::paintRed(Label1);
 
-    auto *row = new QHBoxLayout;
-    row->addWidget(l1);
-    row->addWidget(Edit1, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
-    buttons->addStretch();
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(20, 18, 20, 14);
-    layout->setSpacing(12);
-    layout->addLayout(row);
-    layout->addLayout(buttons);
-    layout->addWidget(Label1);
+    core::layOutPasswordBox(this, l1, Edit1, BitBtn1, BitBtn2, Label1);
 
     // Filters run newest first: the dialog sees Enter before the numeric filter.
     FilterNumericKey::installOn(Edit1);
@@ -59,8 +37,7 @@ TDialogfm::TDialogfm(QWidget *parent) : QDialog(parent)
     connect(BitBtn2, &QPushButton::clicked, this, &TDialogfm::BitBtn2Click);
 
     setFixedSize(sizeHint().expandedTo(QSize(300, 0)));
-    if (QScreen *s = screen())
-        move(s->availableGeometry().center() - rect().center());
+    core::centreOnScreen(this);
     Edit1->setFocus();
 }
 

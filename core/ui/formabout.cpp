@@ -1,10 +1,10 @@
 #include "formabout.h"
+#include "widgetparts.h"
 
 #include <QCloseEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -75,8 +75,7 @@ TFormabout::TFormabout(QWidget *parent, bool tabletProgram) : QDialog(parent)
     connect(Timer1, &QTimer::timeout, this, &TFormabout::Timer1Timer);
 
     setFixedSize(470, 306);
-    if (QScreen *s = screen())
-        move(s->availableGeometry().center() - rect().center());
+    core::centreOnScreen(this);
     Timer1->start();
 }
 

@@ -1,13 +1,11 @@
 #include "forminputbox.h"
 #include "context.h"
+#include "widgetparts.h"
 
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 
 TForminputbox::TForminputbox(QWidget *parent) : QDialog(parent)
 {
@@ -17,10 +15,7 @@ TForminputbox::TForminputbox(QWidget *parent) : QDialog(parent)
 
     Label1 = new QLabel(QStringLiteral("请输入密码"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
-    Edit1 = new QLineEdit(this);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setEchoMode(QLineEdit::Password);
-    Edit1->setMinimumWidth(180);
+    Edit1 = core::newPasswordEdit(QStringLiteral("Edit1"), 180, this);
     Label1->setBuddy(Edit1);
 
     BitBtn1 = new QPushButton(QStringLiteral("确定"), this);
@@ -34,28 +29,14 @@ TForminputbox::TForminputbox(QWidget *parent) : QDialog(parent)
     Label2 = new QLabel(QStringLiteral("提示：密码不能为空"), this);
     Label2->setObjectName(QStringLiteral("Label2"));
 
-    auto *grid = new QGridLayout;
-    grid->addWidget(Label1, 0, 0);
-    grid->addWidget(Edit1, 0, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
-    buttons->addStretch();
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(20, 18, 20, 14);
-    layout->setSpacing(12);
-    layout->addLayout(grid);
-    layout->addLayout(buttons);
-    layout->addWidget(Label2);
+    core::layOutPasswordBox(this, Label1, Edit1, BitBtn1, BitBtn2, Label2);
 
     Edit1->installEventFilter(this);
     connect(BitBtn1, &QPushButton::clicked, this, &TForminputbox::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &TForminputbox::BitBtn2Click);
 
     setFixedSize(sizeHint().expandedTo(QSize(300, 0)));
-    if (QScreen *s = screen())
-        move(s->availableGeometry().center() - rect().center());
+    core::centreOnScreen(this);
 }
 
 void TForminputbox::FormShow()

@@ -2,13 +2,11 @@
 #include "context.h"
 #include "globalsettings.h"
 #include "passwordhash.h"
+#include "widgetparts.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
-#include <QVBoxLayout>
 
 TFormqxmm::TFormqxmm(QWidget *parent) : QDialog(parent)
 {
@@ -18,10 +16,7 @@ TFormqxmm::TFormqxmm(QWidget *parent) : QDialog(parent)
 
     Label1 = new QLabel(QStringLiteral("开台取消请输入密码："), this);
     Label1->setObjectName(QStringLiteral("Label1"));
-    Edit1 = new QLineEdit(this);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->setEchoMode(QLineEdit::Password);
-    Edit1->setMinimumWidth(160);
+    Edit1 = core::newPasswordEdit(QStringLiteral("Edit1"), 160, this);
     Label1->setBuddy(Edit1);
 
     BitBtn1 = new QPushButton(QStringLiteral("确定"), this);
@@ -34,34 +29,18 @@ TFormqxmm::TFormqxmm(QWidget *parent) : QDialog(parent)
     // The hint reminds of the change but never shows a password.
     Label2 = new QLabel(QStringLiteral("提示：请及时更改默认的取消密码"), this);
     Label2->setObjectName(QStringLiteral("Label2"));
-    QPalette pal = Label2->palette();
-    pal.setColor(QPalette::WindowText, Qt::red);
-    Label2->setPalette(pal);
+    core::paintRed(Label2);
     QFont f = Label2->font();
     f.setBold(true);
     Label2->setFont(f);
 
-    auto *row = new QHBoxLayout;
-    row->addWidget(Label1);
-    row->addWidget(Edit1, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BitBtn1);
-    buttons->addWidget(BitBtn2);
-    buttons->addStretch();
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(20, 18, 20, 14);
-    layout->setSpacing(12);
-    layout->addLayout(row);
-    layout->addLayout(buttons);
-    layout->addWidget(Label2);
+    core::layOutPasswordBox(this, Label1, Edit1, BitBtn1, BitBtn2, Label2);
 
     connect(BitBtn1, &QPushButton::clicked, this, &TFormqxmm::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &TFormqxmm::BitBtn2Click);
 
     setFixedSize(sizeHint().expandedTo(QSize(320, 0)));
-    if (QScreen *s = screen())
-        move(s->availableGeometry().center() - rect().center());
+    core::centreOnScreen(this);
 }
 
 void TFormqxmm::FormShow()

@@ -1,30 +1,23 @@
 #include "mmlr1_fm.h"
 #include "context.h"
 #include "numerickeyfilter.h"
+#include "widgetparts.h"
 
 #include <QApplication>
-#include <QFormLayout>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
-#include <QScreen>
 #include <QStatusBar>
-#include <QVBoxLayout>
 
 namespace {
 
-QLineEdit *passwordEdit(const QString &name, int maxLength, QWidget *parent)
+// Every field takes digits and the point, up to seven, typed or pasted.
+QLineEdit *passwordEdit(const QString &name, QWidget *parent)
 {
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(name);
-    e->setEchoMode(QLineEdit::Password);
-    e->setMaxLength(maxLength);
-    e->setMinimumWidth(150);
-    // Pasted text is held to the characters the keys may type.
-    e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), e));
+    QLineEdit *e = core::newPasswordEdit(name, 150, parent);
+    e->setMaxLength(7);
+    FilterNumericKey::limitPastedText(e);
     return e;
 }
 
@@ -51,53 +44,28 @@ Tmmlr1_fm::Tmmlr1_fm(QWidget *parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("密码录入框"));
 
     Label1 = label(QStringLiteral("Label1"), QStringLiteral("请输入你的旧密码:"), this);
-    Edit1 = passwordEdit(QStringLiteral("Edit1"), 7, this);
+    Edit1 = passwordEdit(QStringLiteral("Edit1"), this);
     Label3 = label(QStringLiteral("Label3"), QStringLiteral("请确认你的新密码:"), this);
-    Edit2 = passwordEdit(QStringLiteral("Edit2"), 7, this);
+    Edit2 = passwordEdit(QStringLiteral("Edit2"), this);
     Label2 = label(QStringLiteral("Label2"), QStringLiteral("请确认你的新密码:"), this);
-    Edit3 = passwordEdit(QStringLiteral("Edit3"), 7, this);
+    Edit3 = passwordEdit(QStringLiteral("Edit3"), this);
     Label1->setBuddy(Edit1);
     Label3->setBuddy(Edit2);
     Label2->setBuddy(Edit3);
 
     Label4 = label(QStringLiteral("Label4"), QStringLiteral("提示：密码为数字,且最长不超过7位！"), this);
     Label5 = label(QStringLiteral("Label5"), QStringLiteral("如果没有设置密码则使用系统默认密码"), this);
-    for (QLabel *hint : {Label4, Label5}) {
-        QPalette pal = hint->palette();
-        pal.setColor(QPalette::WindowText, Qt::red);
-        hint->setPalette(pal);
-    }
+    core::paintRed(Label4);
+    core::paintRed(Label5);
 
-    BitBtn1 = new QPushButton(QStringLiteral("确定"), this);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn1->setAutoDefault(false);
+    BitBtn1 = core::newButton(QStringLiteral("BitBtn1"), QStringLiteral("确定"), this);
 
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     StatusBar1->setSizeGripEnabled(false);
 
-    auto *form = new QFormLayout;
-    form->setHorizontalSpacing(10);
-    form->setVerticalSpacing(10);
-    form->addRow(Label1, Edit1);
-    form->addRow(Label3, Edit2);
-    form->addRow(Label2, Edit3);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BitBtn1);
-    buttons->addStretch();
-    auto *body = new QVBoxLayout;
-    body->setContentsMargins(20, 18, 20, 8);
-    body->setSpacing(10);
-    body->addLayout(form);
-    body->addWidget(Label4);
-    body->addWidget(Label5);
-    body->addLayout(buttons);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addLayout(body);
-    layout->addWidget(StatusBar1);
+    core::layOutPasswordEntry(this, {{Label1, Edit1}, {Label3, Edit2}, {Label2, Edit3}}, {Label4, Label5}, BitBtn1,
+                              StatusBar1, 10);
 
     // The numeric filter first, then this dialog's own: an event filter
     // installed later runs first, so Enter is seen here before the filter.
@@ -108,8 +76,7 @@ Tmmlr1_fm::Tmmlr1_fm(QWidget *parent) : QDialog(parent)
     connect(BitBtn1, &QPushButton::clicked, this, &Tmmlr1_fm::BitBtn1Click);
 
     setFixedSize(sizeHint().expandedTo(QSize(330, 0)));
-    if (QScreen *s = screen())
-        move(s->availableGeometry().center() - rect().center());
+    core::centreOnScreen(this);
 }
 
 void Tmmlr1_fm::FormShow()

@@ -1,16 +1,13 @@
 #include "mmlr99_fm.h"
 #include "context.h"
 #include "numerickeyfilter.h"
+#include "widgetparts.h"
 
-#include <QFormLayout>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QStatusBar>
-#include <QVBoxLayout>
 
 Tmmlr99_fm::Tmmlr99_fm(QWidget *parent) : QDialog(parent)
 {
@@ -19,49 +16,24 @@ Tmmlr99_fm::Tmmlr99_fm(QWidget *parent) : QDialog(parent)
 
     Label3 = new QLabel(QStringLiteral("请输入你的新密码:"), this);
     Label3->setObjectName(QStringLiteral("Label3"));
-    Edit2 = new QLineEdit(this);
-    Edit2->setObjectName(QStringLiteral("Edit2"));
+    Edit2 = core::newPasswordEdit(QStringLiteral("Edit2"), 150, this);
+    Edit2->setMaxLength(6);
     // Pasted text is held to the characters the keys may type.
-    Edit2->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), Edit2));
+    FilterNumericKey::limitPastedText(Edit2);
     Label2 = new QLabel(QStringLiteral("请确认你的新密码:"), this);
     Label2->setObjectName(QStringLiteral("Label2"));
-    Edit3 = new QLineEdit(this);
-    Edit3->setObjectName(QStringLiteral("Edit3"));
-    for (QLineEdit *e : {Edit2, Edit3}) {
-        e->setEchoMode(QLineEdit::Password);
-        e->setMaxLength(6);
-        e->setMinimumWidth(150);
-    }
+    Edit3 = core::newPasswordEdit(QStringLiteral("Edit3"), 150, this);
+    Edit3->setMaxLength(6);
     Label3->setBuddy(Edit2);
     Label2->setBuddy(Edit3);
 
-    BitBtn1 = new QPushButton(QStringLiteral("确定"), this);
-    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
-    BitBtn1->setAutoDefault(false);
+    BitBtn1 = core::newButton(QStringLiteral("BitBtn1"), QStringLiteral("确定"), this);
 
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
     StatusBar1->setSizeGripEnabled(false);
 
-    auto *form = new QFormLayout;
-    form->setHorizontalSpacing(10);
-    form->setVerticalSpacing(10);
-    form->addRow(Label3, Edit2);
-    form->addRow(Label2, Edit3);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(BitBtn1);
-    buttons->addStretch();
-    auto *body = new QVBoxLayout;
-    body->setContentsMargins(20, 18, 20, 8);
-    body->setSpacing(12);
-    body->addLayout(form);
-    body->addLayout(buttons);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addLayout(body);
-    layout->addWidget(StatusBar1);
+    core::layOutPasswordEntry(this, {{Label3, Edit2}, {Label2, Edit3}}, {}, BitBtn1, StatusBar1, 12);
 
     // Only the new password is held to numeric keys; this dialog's own filter
     // is installed after it, so it sees Enter first.

@@ -1,33 +1,10 @@
 #include "numerickeyfilter.h"
 #include "routines.h"
 
-#include <QApplication>
-#include <QInputMethodEvent>
-#include <QKeyEvent>
-#include <QWidget>
+#include <QLineEdit>
+#include <QRegularExpressionValidator>
 
-namespace {
-
-// The character a key press types, or a null character when it types none.
-QChar typedCharacter(const QKeyEvent *event)
-{
-    switch (event->key()) {
-    case Qt::Key_Backspace: return QChar(8);
-    case Qt::Key_Escape: return QChar(27);
-    case Qt::Key_Return:
-    case Qt::Key_Enter: return QChar(13);
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-    case Qt::Key_Delete: return {};
-    default: break;
-    }
-    const QString text = event->text();
-    return text.isEmpty() ? QChar() : text.at(0);
-}
-
-} // namespace
-
-FilterNumericKey::FilterNumericKey(QObject *parent) : QObject(parent) {}
+FilterNumericKey::FilterNumericKey(QObject *parent) : KeyFilter(core::isNumericKeyAllowed, parent) {}
 
 FilterNumericKey *FilterNumericKey::installOn(QWidget *edit, bool enterPasses)
 {
@@ -37,29 +14,7 @@ FilterNumericKey *FilterNumericKey::installOn(QWidget *edit, bool enterPasses)
     return filter;
 }
 
-bool FilterNumericKey::eventFilter(QObject *watched, QEvent *event)
+void FilterNumericKey::limitPastedText(QLineEdit *edit)
 {
-    QChar rejected;
-    if (event->type() == QEvent::KeyPress) {
-        const QChar c = typedCharacter(static_cast<QKeyEvent *>(event));
-        if (c.isNull() || core::isNumericKeyAllowed(c) || (c == QChar(13) && m_enterPasses))
-            return QObject::eventFilter(watched, event);
-        rejected = c;
-    } else if (event->type() == QEvent::InputMethod) {
-        // Text committed by an input method goes through the same test.
-        const QString commit = static_cast<QInputMethodEvent *>(event)->commitString();
-        for (const QChar c : commit) {
-            if (!core::isNumericKeyAllowed(c)) {
-                rejected = c;
-                break;
-            }
-        }
-        if (rejected.isNull())
-            return QObject::eventFilter(watched, event);
-    } else {
-        return QObject::eventFilter(watched, event);
-    }
-    QApplication::beep();
-    emit keyRejected(rejected);
-    return true;
+    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), edit));
 }

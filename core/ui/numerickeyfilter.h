@@ -5,11 +5,11 @@
 // Enter is dropped as well unless the filter lets it through for an edit
 // whose window reacts to it (returnPressed).
 
-#include <QObject>
+#include "keyfilter.h"
 
-class QWidget;
+class QLineEdit;
 
-class FilterNumericKey : public QObject
+class FilterNumericKey : public KeyFilter
 {
     Q_OBJECT
 public:
@@ -18,16 +18,7 @@ public:
     // Installs a filter on the edit, owned by the edit.
     static FilterNumericKey *installOn(QWidget *edit, bool enterPasses = false);
 
-    void setEnterPasses(bool passes) { m_enterPasses = passes; }
-    bool enterPasses() const { return m_enterPasses; }
-
-signals:
-    // A character was dropped (after the beep).
-    void keyRejected(QChar key);
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
-private:
-    bool m_enterPasses = false;
+    // Holds text pasted into the edit to what the filter lets keys type:
+    // digits and the point.
+    static void limitPastedText(QLineEdit *edit);
 };

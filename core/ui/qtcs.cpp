@@ -2,13 +2,13 @@
 #include "context.h"
 #include "dbhouse.h"
 #include "globalsettings.h"
+#include "keyfilter.h"
+#include "widgetparts.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -17,30 +17,11 @@
 
 namespace {
 
-// Lets through the keys that type a digit, Backspace and Escape, and keys
-// that type nothing (arrows, Delete, Tab); drops any other with a beep.
-class DigitsOnly : public QObject
+// Edits of whole numbers take the digits, Backspace and Escape.
+bool isDigitKey(QChar c)
 {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::KeyPress) {
-            const auto *key = static_cast<QKeyEvent *>(event);
-            const QString text = key->text();
-            const bool passes = key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Escape
-                                || key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab || text.isEmpty()
-                                || (text.size() == 1 && text.at(0).isDigit() && text.at(0).unicode() < 128);
-            if (!passes) {
-                QApplication::beep();
-                return true;
-            }
-        }
-        return QObject::eventFilter(watched, event);
-    }
-};
+    return (c >= u'0' && c <= u'9') || c == QChar(8) || c == QChar(27);
+}
 
 template<typename Work>
 void guarded(Work work)
@@ -55,14 +36,6 @@ void guarded(Work work)
 QLabel *label(const QString &text, QWidget *parent)
 {
     return new QLabel(text, parent);
-}
-
-QPushButton *button(const QString &name, const QString &text, QWidget *parent)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
 }
 
 QLineEdit *edit(const QString &name, QWidget *parent)
@@ -112,8 +85,8 @@ TFormqtcs::TFormqtcs(QWidget *parent) : QWidget(parent), m_params(dbhouse().adoa
         box->setMinimumWidth(150);
         box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         m_listBoxes << box;
-        QPushButton *save = button(QString::fromLatin1(g.save), QStringLiteral("保存"), group);
-        QPushButton *remove = button(QString::fromLatin1(g.remove), QStringLiteral("删除"), group);
+        QPushButton *save = core::newButton(QString::fromLatin1(g.save), QStringLiteral("保存"), group);
+        QPushButton *remove = core::newButton(QString::fromLatin1(g.remove), QStringLiteral("删除"), group);
         connect(save, &QPushButton::clicked, this, [this, i] { saveListClick(i); });
         connect(remove, &QPushButton::clicked, this, [this, i] { deleteListClick(i); });
         auto *row = new QHBoxLayout(group);
@@ -144,7 +117,7 @@ TFormqtcs::TFormqtcs(QWidget *parent) : QWidget(parent), m_params(dbhouse().adoa
         e->setMaxLength(5);
         e->setFixedWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("000:000")) + 12);
     }
-    QPushButton *saveCc = button(QStringLiteral("saveCc"), QStringLiteral("保存"), mealGroup);
+    QPushButton *saveCc = core::newButton(QStringLiteral("saveCc"), QStringLiteral("保存"), mealGroup);
     connect(cb5, &QComboBox::currentIndexChanged, this, &TFormqtcs::cb5Change);
     connect(saveCc, &QPushButton::clicked, this, &TFormqtcs::saveCcClick);
     auto *mealLayout = new QGridLayout(mealGroup);
@@ -164,10 +137,10 @@ TFormqtcs::TFormqtcs(QWidget *parent) : QWidget(parent), m_params(dbhouse().adoa
     Edit7 = edit(QStringLiteral("Edit7"), printGroup);
     Edit7->setMaxLength(4);
     Edit7->setFixedWidth(Edit7->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 16);
-    Edit7->installEventFilter(new DigitsOnly(Edit7));
+    KeyFilter::installOn(Edit7, isDigitKey);
     for (QLineEdit *e : {Edit1, Edit2})
         e->setMaxLength(100);
-    QPushButton *savePrint = button(QStringLiteral("savePrint"), QStringLiteral("保存"), printGroup);
+    QPushButton *savePrint = core::newButton(QStringLiteral("savePrint"), QStringLiteral("保存"), printGroup);
     connect(savePrint, &QPushButton::clicked, this, &TFormqtcs::savePrintClick);
     auto *printFields = new QGridLayout;
     printFields->addWidget(label(QStringLiteral("公司名称"), printGroup), 0, 0);
@@ -191,7 +164,7 @@ TFormqtcs::TFormqtcs(QWidget *parent) : QWidget(parent), m_params(dbhouse().adoa
         e->setMaxLength(10);  // the width of the columns
         e->setFixedWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("0000000")) + 12);
     }
-    QPushButton *saveHours = button(QStringLiteral("saveHours"), QStringLiteral("保存"), hoursGroup);
+    QPushButton *saveHours = core::newButton(QStringLiteral("saveHours"), QStringLiteral("保存"), hoursGroup);
     connect(saveHours, &QPushButton::clicked, this, &TFormqtcs::saveHoursClick);
     auto *hoursLayout = new QGridLayout(hoursGroup);
     hoursLayout->addWidget(label(QStringLiteral("大于"), hoursGroup), 0, 0);
@@ -208,7 +181,8 @@ TFormqtcs::TFormqtcs(QWidget *parent) : QWidget(parent), m_params(dbhouse().adoa
     Edit5 = edit(QStringLiteral("Edit5"), discountGroup);
     Edit5->setEchoMode(QLineEdit::Password);
     Edit5->setPlaceholderText(QStringLiteral("输入新密码"));
-    QPushButton *saveDiscount = button(QStringLiteral("saveDiscountPassword"), QStringLiteral("保存"), discountGroup);
+    QPushButton *saveDiscount =
+        core::newButton(QStringLiteral("saveDiscountPassword"), QStringLiteral("保存"), discountGroup);
     connect(saveDiscount, &QPushButton::clicked, this, &TFormqtcs::saveDiscountPasswordClick);
     auto *discountLayout = new QHBoxLayout(discountGroup);
     discountLayout->addWidget(label(QStringLiteral("密码"), discountGroup));
@@ -221,7 +195,7 @@ TFormqtcs::TFormqtcs(QWidget *parent) : QWidget(parent), m_params(dbhouse().adoa
     rb1->setObjectName(QStringLiteral("rb1"));
     rb2 = new QRadioButton(QStringLiteral("产品出库时，才减库存处理"), stockGroup);
     rb2->setObjectName(QStringLiteral("rb2"));
-    QPushButton *saveStock = button(QStringLiteral("saveStockMode"), QStringLiteral("保存"), stockGroup);
+    QPushButton *saveStock = core::newButton(QStringLiteral("saveStockMode"), QStringLiteral("保存"), stockGroup);
     connect(saveStock, &QPushButton::clicked, this, &TFormqtcs::saveStockModeClick);
     auto *stockLayout = new QGridLayout(stockGroup);
     stockLayout->addWidget(rb1, 0, 0);
@@ -234,7 +208,8 @@ TFormqtcs::TFormqtcs(QWidget *parent) : QWidget(parent), m_params(dbhouse().adoa
     Edit6 = edit(QStringLiteral("Edit6"), cancelGroup);
     Edit6->setEchoMode(QLineEdit::Password);
     Edit6->setPlaceholderText(QStringLiteral("输入新密码"));
-    QPushButton *saveCancel = button(QStringLiteral("saveCancelPassword"), QStringLiteral("保存"), cancelGroup);
+    QPushButton *saveCancel =
+        core::newButton(QStringLiteral("saveCancelPassword"), QStringLiteral("保存"), cancelGroup);
     connect(saveCancel, &QPushButton::clicked, this, &TFormqtcs::saveCancelPasswordClick);
     auto *cancelLayout = new QGridLayout(cancelGroup);
     cancelLayout->addWidget(label(QStringLiteral("在开始取消时的密码设置："), cancelGroup), 0, 0, 1, 2);
@@ -253,7 +228,7 @@ TFormqtcs::TFormqtcs(QWidget *parent) : QWidget(parent), m_params(dbhouse().adoa
     right->addWidget(cancelGroup);
     right->addStretch();
 
-    QPushButton *closeButton = button(QStringLiteral("closeButton"), QStringLiteral("返回"), this);
+    QPushButton *closeButton = core::newButton(QStringLiteral("closeButton"), QStringLiteral("返回"), this);
     connect(closeButton, &QPushButton::clicked, this, &TFormqtcs::closeButtonClick);
     auto *bottom = new QHBoxLayout;
     bottom->addStretch();

@@ -3,6 +3,7 @@
 #include "context.h"
 #include "dbhouse.h"
 #include "dbtime.h"
+#include "widgetparts.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -30,14 +31,6 @@ bool guarded(Work work)
     }
 }
 
-QPushButton *button(const QString &name, const QString &text, QWidget *parent)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
-
 db::Query &rzcx()
 {
     return dbhouse().dataset(QStringLiteral("rzcx"));
@@ -55,8 +48,8 @@ TFormrzcx::TFormrzcx(QWidget *parent) : QWidget(parent), m_log(dbhouse().adoaccc
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit2 = new QLineEdit(conditions);
     Edit2->setObjectName(QStringLiteral("Edit2"));
-    BitBtn1 = button(QStringLiteral("BitBtn1"), QStringLiteral(">>>"), conditions);
-    BitBtn2 = button(QStringLiteral("BitBtn2"), QStringLiteral(">>>"), conditions);
+    BitBtn1 = core::newButton(QStringLiteral("BitBtn1"), QStringLiteral(">>>"), conditions);
+    BitBtn2 = core::newButton(QStringLiteral("BitBtn2"), QStringLiteral(">>>"), conditions);
     for (QLineEdit *e : {Edit1, Edit2}) {
         e->setMaxLength(10);
         e->setFixedWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00")) + 20);
@@ -73,10 +66,11 @@ TFormrzcx::TFormrzcx(QWidget *parent) : QWidget(parent), m_log(dbhouse().adoaccc
     connect(BitBtn1, &QPushButton::clicked, this, &TFormrzcx::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &TFormrzcx::BitBtn2Click);
 
-    QPushButton *queryButton = button(QStringLiteral("queryButton"), QStringLiteral("查询"), conditions);
-    QPushButton *clearButton = button(QStringLiteral("clearButton"), QStringLiteral("清除数据"), conditions);
+    QPushButton *queryButton = core::newButton(QStringLiteral("queryButton"), QStringLiteral("查询"), conditions);
+    QPushButton *clearButton =
+        core::newButton(QStringLiteral("clearButton"), QStringLiteral("清除数据"), conditions);
     clearButton->hide();
-    QPushButton *closeButton = button(QStringLiteral("closeButton"), QStringLiteral("返回"), conditions);
+    QPushButton *closeButton = core::newButton(QStringLiteral("closeButton"), QStringLiteral("返回"), conditions);
     connect(queryButton, &QPushButton::clicked, this, &TFormrzcx::queryButtonClick);
     connect(clearButton, &QPushButton::clicked, this, &TFormrzcx::clearButtonClick);
     connect(closeButton, &QPushButton::clicked, this, &TFormrzcx::closeButtonClick);

@@ -1,10 +1,10 @@
 #include "tsfm.h"
+#include "widgetparts.h"
 
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
-#include <QScreen>
 #include <QVBoxLayout>
 
 Ttsfm::Ttsfm(QWidget *parent) : QDialog(parent)
@@ -39,8 +39,7 @@ Ttsfm::Ttsfm(QWidget *parent) : QDialog(parent)
 
     setAnimationActive(false);
     setFixedSize(380, 130);
-    if (QScreen *s = screen())
-        move(s->availableGeometry().center() - rect().center());
+    core::centreOnScreen(this);
 }
 
 void Ttsfm::setAnimationActive(bool active)

@@ -2,7 +2,9 @@
 #include "backup.h"
 #include "context.h"
 #include "dbhouse.h"
+#include "keyfilter.h"
 #include "tsfm.h"
+#include "widgetparts.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -11,7 +13,6 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -21,37 +22,10 @@
 namespace {
 
 // The folder box takes letters, digits and Backspace from the keyboard; a
-// folder with separators comes from the folder dialog. Keys that type
-// nothing (arrows, Delete, Tab) pass; any other is dropped with a beep.
-class FolderKeys : public QObject
+// folder with separators comes from the folder dialog.
+bool isFolderKey(QChar c)
 {
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::KeyPress) {
-            const auto *key = static_cast<QKeyEvent *>(event);
-            const QString text = key->text();
-            const bool passes = key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Tab
-                                || key->key() == Qt::Key_Backtab || text.isEmpty()
-                                || (text.size() == 1 && text.at(0).isLetterOrNumber());
-            if (!passes) {
-                QApplication::beep();
-                return true;
-            }
-        }
-        return QObject::eventFilter(watched, event);
-    }
-};
-
-QPushButton *button(const QString &name, const QString &text, QWidget *parent)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
+    return c.isLetterOrNumber() || c == QChar(8);
 }
 
 QLabel *note(const QString &text, QWidget *parent)
@@ -72,15 +46,15 @@ TFormxtbf::TFormxtbf(QWidget *parent) : QWidget(parent)
     RadioButton2->setObjectName(QStringLiteral("RadioButton2"));
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit1->installEventFilter(new FolderKeys(Edit1));
-    BitBtn4 = button(QStringLiteral("BitBtn4"), QStringLiteral("..."), this);
+    KeyFilter::installOn(Edit1, isFolderKey);
+    BitBtn4 = core::newButton(QStringLiteral("BitBtn4"), QStringLiteral("..."), this);
 
     rb3 = new QRadioButton(QStringLiteral("数据恢复时需选择的源数据路径"), this);
     rb3->setObjectName(QStringLiteral("rb3"));
     Edit2 = new QLineEdit(this);
     Edit2->setObjectName(QStringLiteral("Edit2"));
     Edit2->installEventFilter(this);
-    BitBtn5 = button(QStringLiteral("BitBtn5"), QStringLiteral("..."), this);
+    BitBtn5 = core::newButton(QStringLiteral("BitBtn5"), QStringLiteral("..."), this);
     QSizePolicy keep = BitBtn5->sizePolicy();
     keep.setRetainSizeWhenHidden(true);
     BitBtn5->setSizePolicy(keep);
@@ -99,9 +73,9 @@ TFormxtbf::TFormxtbf(QWidget *parent) : QWidget(parent)
     modes->addButton(RadioButton2);
     modes->addButton(rb3);
 
-    spb1 = button(QStringLiteral("spb1"), QStringLiteral("备份"), this);
-    spb2 = button(QStringLiteral("spb2"), QStringLiteral("恢复"), this);
-    spSkinButton3 = button(QStringLiteral("spSkinButton3"), QStringLiteral("返回"), this);
+    spb1 = core::newButton(QStringLiteral("spb1"), QStringLiteral("备份"), this);
+    spb2 = core::newButton(QStringLiteral("spb2"), QStringLiteral("恢复"), this);
+    spSkinButton3 = core::newButton(QStringLiteral("spSkinButton3"), QStringLiteral("返回"), this);
 
     connect(RadioButton2, &QRadioButton::clicked, this, &TFormxtbf::RadioButton2Click);
     connect(rb3, &QRadioButton::clicked, this, &TFormxtbf::rb3Click);

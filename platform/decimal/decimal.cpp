@@ -122,10 +122,8 @@ std::optional<Decimal> Decimal::fromDouble(double value)
     return parse(QString::number(value, 'f', 8));
 }
 
-std::optional<Decimal> Decimal::fromVariant(const QVariant &value, int scale)
+std::optional<Decimal> Decimal::fromIntegerVariant(const QVariant &value, int scale)
 {
-    if (!value.isValid() || value.isNull())
-        return std::nullopt;
     switch (value.metaType().id()) {
     case QMetaType::Int:
     case QMetaType::Short:
@@ -139,6 +137,18 @@ std::optional<Decimal> Decimal::fromVariant(const QVariant &value, int scale)
     case QMetaType::ULongLong:
     case QMetaType::UChar:
         return fromScaled(qint64(value.toULongLong()), scale);
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<Decimal> Decimal::fromVariant(const QVariant &value, int scale)
+{
+    if (!value.isValid() || value.isNull())
+        return std::nullopt;
+    if (const auto integer = fromIntegerVariant(value, scale))
+        return integer;
+    switch (value.metaType().id()) {
     case QMetaType::Double:
     case QMetaType::Float:
         return fromDouble(value.toDouble());

@@ -39,6 +39,9 @@ public:
     // scale > 0), doubles, decimal texts, a Decimal, or any type that converts
     // to a text. None for null, empty and unreadable values.
     static std::optional<Decimal> fromVariant(const QVariant &value, int scale = 0);
+    // A value of an integer type, signed or unsigned (counting 10^-scale when
+    // scale > 0), as fromVariant reads it; none for values of any other type.
+    static std::optional<Decimal> fromIntegerVariant(const QVariant &value, int scale = 0);
 
     constexpr Int128 units() const { return m_units; }
     double toDouble() const;

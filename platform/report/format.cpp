@@ -10,25 +10,6 @@ namespace report {
 
 namespace {
 
-bool isInteger(const QVariant &value)
-{
-    switch (value.metaType().id()) {
-    case QMetaType::Int:
-    case QMetaType::Short:
-    case QMetaType::Long:
-    case QMetaType::LongLong:
-    case QMetaType::SChar:
-    case QMetaType::UInt:
-    case QMetaType::UShort:
-    case QMetaType::ULong:
-    case QMetaType::ULongLong:
-    case QMetaType::UChar:
-        return true;
-    default:
-        return false;
-    }
-}
-
 QDateTime readDateTime(const QVariant &value)
 {
     switch (value.metaType().id()) {
@@ -121,8 +102,10 @@ QString plainText(const QVariant &value, int scale)
 {
     if (!value.isValid() || value.isNull())
         return QString();
-    if (isInteger(value) && scale > 0)
-        return Decimal::fromVariant(value, scale).value_or(Decimal()).toPlainString();
+    if (scale > 0) {
+        if (const auto number = Decimal::fromIntegerVariant(value, scale))
+            return number->toPlainString();
+    }
     switch (value.metaType().id()) {
     case QMetaType::Double:
     case QMetaType::Float:

@@ -1,0 +1,95 @@
+#include "widgetparts.h"
+
+#include <QDialog>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+namespace core {
+
+namespace {
+
+QHBoxLayout *centredRow(std::initializer_list<QWidget *> widgets)
+{
+    auto *row = new QHBoxLayout;
+    row->addStretch();
+    for (QWidget *w : widgets)
+        row->addWidget(w);
+    row->addStretch();
+    return row;
+}
+
+} // namespace
+
+QPushButton *newButton(const QString &name, const QString &text, QWidget *parent)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    b->setAutoDefault(false);
+    return b;
+}
+
+QLineEdit *newPasswordEdit(const QString &name, int minimumWidth, QWidget *parent)
+{
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(name);
+    e->setEchoMode(QLineEdit::Password);
+    e->setMinimumWidth(minimumWidth);
+    return e;
+}
+
+void paintRed(QLabel *label)
+{
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, Qt::red);
+    label->setPalette(pal);
+}
+
+void layOutPasswordBox(QDialog *box, QLabel *prompt, QLineEdit *edit, QPushButton *ok, QPushButton *other,
+                       QLabel *hint)
+{
+    auto *row = new QHBoxLayout;
+    row->addWidget(prompt);
+    row->addWidget(edit, 1);
+    auto *layout = new QVBoxLayout(box);
+    layout->setContentsMargins(20, 18, 20, 14);
+    layout->setSpacing(12);
+    layout->addLayout(row);
+    layout->addLayout(centredRow({ok, other}));
+    layout->addWidget(hint);
+}
+
+void layOutPasswordEntry(QDialog *box, const QList<std::pair<QLabel *, QLineEdit *>> &fields,
+                         const QList<QLabel *> &notes, QPushButton *button, QStatusBar *statusBar, int spacing)
+{
+    auto *form = new QFormLayout;
+    form->setHorizontalSpacing(10);
+    form->setVerticalSpacing(10);
+    for (const auto &[label, edit] : fields)
+        form->addRow(label, edit);
+    auto *body = new QVBoxLayout;
+    body->setContentsMargins(20, 18, 20, 8);
+    body->setSpacing(spacing);
+    body->addLayout(form);
+    for (QLabel *note : notes)
+        body->addWidget(note);
+    body->addLayout(centredRow({button}));
+    auto *layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addLayout(body);
+    layout->addWidget(statusBar);
+}
+
+void centreOnScreen(QWidget *window)
+{
+    if (QScreen *s = window->screen())
+        window->move(s->availableGeometry().center() - window->rect().center());
+}
+
+} // namespace core

@@ -1,0 +1,42 @@
+#pragma once
+// Small pieces the core's windows and dialogs are built from: named buttons
+// and password edits, red hints, the layouts the password dialogs share, and
+// placing a window in the middle of its screen.
+
+#include <QList>
+#include <QString>
+#include <utility>
+
+class QDialog;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStatusBar;
+class QWidget;
+
+namespace core {
+
+// A push button with its object name that Enter in another control does not press.
+QPushButton *newButton(const QString &name, const QString &text, QWidget *parent);
+
+// A line edit with its object name that shows dots instead of the typed text.
+QLineEdit *newPasswordEdit(const QString &name, int minimumWidth, QWidget *parent);
+
+// Hints and warnings in red.
+void paintRed(QLabel *label);
+
+// The one-line password boxes: the prompt and its edit in a row, the two
+// buttons side by side in the middle below them, the hint at the bottom.
+void layOutPasswordBox(QDialog *box, QLabel *prompt, QLineEdit *edit, QPushButton *ok, QPushButton *other,
+                       QLabel *hint);
+
+// The password entry boxes: the labelled fields one under the other, the
+// notes under them, the button in the middle below, and the status bar along
+// the bottom edge. `spacing` is the space between those parts.
+void layOutPasswordEntry(QDialog *box, const QList<std::pair<QLabel *, QLineEdit *>> &fields,
+                         const QList<QLabel *> &notes, QPushButton *button, QStatusBar *statusBar, int spacing);
+
+// Moves the window to the middle of its screen.
+void centreOnScreen(QWidget *window);
+
+} // namespace core
