@@ -24,6 +24,7 @@ int main(int argc, char *argv[])
     TFormmain mainWindow;
     terminator->setMainWindow(&mainWindow);
     context.setDataModule(std::make_unique<Tdbhouse>(GlobalSettings().connectionSettings()));
+    core::KeptForms keptForms;
 
     mainWindow.showMaximized();
     return app.exec();

@@ -1,6 +1,8 @@
 #include "corewindows.h"
 #include "csh.h"
 #include "formabout.h"
+#include "formqxmm.h"
+#include "tsfm.h"
 #include "qtcs.h"
 #include "rzcx.h"
 #include "xtbf.h"
@@ -23,6 +25,24 @@ void registerCoreWindows()
     registry.registerWindow(QStringLiteral("TFormrzcx"), [] { return new TFormrzcx; });
     registry.registerWindow(QStringLiteral("TFormcsh"), [] { return new TFormcsh; });
     registry.registerWindow(QStringLiteral("TFormxtbf"), [] { return new TFormxtbf; });
+}
+
+KeptForms::KeptForms()
+{
+    WindowRegistry &registry = WindowRegistry::instance();
+    const std::pair<const char *, QWidget *> forms[] = {
+        {"tsfm", new Ttsfm},
+        {"Formqxmm", new TFormqxmm},
+    };
+    for (const auto &[name, form] : forms) {
+        registry.keepForm(QLatin1String(name), form);
+        m_forms << form;
+    }
+}
+
+KeptForms::~KeptForms()
+{
+    qDeleteAll(m_forms);
 }
 
 } // namespace core

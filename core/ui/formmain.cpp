@@ -227,10 +227,8 @@ void TFormmain::Timer1Timer()
 void TFormmain::Timer2Timer()
 {
     Timer2->stop();
-    for (QWidget *w : QApplication::topLevelWidgets()) {
-        if (w->objectName() == QLatin1String("Formjfdhcxbb") && w->isVisible())
-            w->hide();
-    }
+    if (QWidget *layout = WindowRegistry::instance().keptForm(QStringLiteral("Formjfdhcxbb")); layout && layout->isVisible())
+        layout->hide();
 }
 
 void TFormmain::N9Click()

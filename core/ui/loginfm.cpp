@@ -1,6 +1,7 @@
 #include "loginfm.h"
 #include "context.h"
 #include "globalsettings.h"
+#include "windowregistry.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -161,6 +162,10 @@ void Tloginfm::BitBtn1Click()
     using core::LoginOutcome;
     const LoginOutcome outcome = m_service.attempt(Edit3->text(), Edit1->text(), Edit2->text());
     const QString message = core::LoginService::messageFor(outcome);
+    if (m_service.reachedPasswordTest()) {
+        if (QWidget *wait = core::WindowRegistry::instance().keptForm(QStringLiteral("tsfm")); wait && wait->isVisible())
+            wait->close();
+    }
     switch (outcome) {
     case LoginOutcome::MissingInput:
         core::showPlain(message);

@@ -37,10 +37,16 @@ public:
     // Creates the window, shows it modally and deletes it.
     void runModal(const QString &windowClass, QWidget *parent);
 
+    // Forms the program creates hidden at start-up and keeps for the run
+    // (please-wait box, table-cancel prompt, report layouts), by instance name.
+    void keepForm(const QString &instanceName, QWidget *form) { m_kept.insert(instanceName, form); }
+    QWidget *keptForm(const QString &instanceName) const { return m_kept.value(instanceName); }
+
     // Forgets every open window (tests and program end).
     void reset();
 
 private:
+    QHash<QString, QPointer<QWidget>> m_kept;
     QHash<QString, Factory> m_factories;
     QHash<QString, QPointer<QMdiSubWindow>> m_open;
 };

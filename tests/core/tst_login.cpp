@@ -11,6 +11,7 @@
 #include "schemainstaller.h"
 #include "testcontext.h"
 #include "testdatabase.h"
+#include "tsfm.h"
 #include "windowregistry.h"
 
 #include <QAction>
@@ -43,6 +44,7 @@ private slots:
     void toolbarRefusesWithoutRight();
     void closeRules();
     void exitRowOnlyAfterLogin();
+    void pleaseWaitBoxClosesAtThePasswordTest();
 
 private:
     void addOperator(const QString &code, const QString &name, const QString &password, const QStringList &grants);
@@ -355,6 +357,19 @@ void TestLogin::exitRowOnlyAfterLogin()
     main.Timer1Timer();
     main.close();
     QCOMPARE(count(QStringLiteral("select count(*) as expr1001 from yhczrz where sbsj like '退出%' and yhmc = 'admin'")), 1);
+}
+
+void TestLogin::pleaseWaitBoxClosesAtThePasswordTest()
+{
+    Ttsfm wait;
+    core::WindowRegistry::instance().keepForm(QStringLiteral("tsfm"), &wait);
+    Tloginfm dialog(nullptr);
+    dialog.show();
+    wait.start(QStringLiteral("请稍候"));
+    attempt(dialog, QStringLiteral("admin"), QStringLiteral("abc"));  // refused before the test
+    QVERIFY(wait.isVisible());
+    attempt(dialog, QStringLiteral("admin"), QStringLiteral("9"));
+    QVERIFY(!wait.isVisible());
 }
 
 QTEST_MAIN(TestLogin)
