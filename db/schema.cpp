@@ -13,13 +13,17 @@ const Column *Table::column(const QString &columnName) const
 
 QList<Table> serverTables()
 {
-    QList<Table> all;
-    all += coreTables();
-    all += tableAndItemTables();
-    all += cardTables();
-    all += checkoutTables();
-    all += stockTables();
-    all += legacyTables();
+    // Built once; every table object of the data module looks its layout up here.
+    static const QList<Table> all = [] {
+        QList<Table> tables;
+        tables += coreTables();
+        tables += tableAndItemTables();
+        tables += cardTables();
+        tables += checkoutTables();
+        tables += stockTables();
+        tables += legacyTables();
+        return tables;
+    }();
     return all;
 }
 
