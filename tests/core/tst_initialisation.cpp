@@ -9,6 +9,7 @@
 #include "modalhelper.h"
 #include "schema.h"
 #include "testcontext.h"
+#include "testrows.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>
@@ -133,10 +134,7 @@ void TestInitialisation::seedEverything(const QDateTime &when)
 
 qint64 TestInitialisation::count(const QString &table, const QString &where)
 {
-    db::Query q(dbhouse().adoacccon);
-    q.setSql(QStringLiteral("select count(*) as expr1001 from %1 %2").arg(table, where));
-    q.open();
-    return q.integer(QStringLiteral("expr1001"));
+    return testsupport::scalar(dbhouse().adoacccon, QStringLiteral("select count(*) as expr1001 from %1 %2").arg(table, where));
 }
 
 QString TestInitialisation::text(const QString &sql)

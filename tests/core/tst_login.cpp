@@ -11,6 +11,7 @@
 #include "schemainstaller.h"
 #include "testcontext.h"
 #include "testdatabase.h"
+#include "testrows.h"
 #include "tsfm.h"
 #include "windowregistry.h"
 
@@ -85,12 +86,8 @@ void TestLogin::addOperator(const QString &code, const QString &name, const QStr
 {
     db::Database db(testsupport::testDatabase().settings());
     QVERIFY(db.open());
+    testsupport::insertOperator(db, code, name, password, code);
     db::Query q(db);
-    q.setSql(QStringLiteral("insert into userk (dm, loginuser, pd, userid) values (:dm, :n, :pd, :dm)"));
-    q.setParam(QStringLiteral("dm"), code);
-    q.setParam(QStringLiteral("n"), name);
-    q.setParam(QStringLiteral("pd"), core::hashPassword(password));
-    q.exec();
     for (const QString &g : grants) {
         q.setSql(QStringLiteral("insert into yhqxb (loginuser, funcename) values (:dm, :f)"));
         q.setParam(QStringLiteral("dm"), code);
@@ -109,10 +106,7 @@ void TestLogin::attempt(Tloginfm &dialog, const QString &code, const QString &pa
 
 qint64 TestLogin::count(const QString &sql)
 {
-    db::Query q(dbhouse().adoacccon);
-    q.setSql(sql);
-    q.open();
-    return q.integer(QStringLiteral("expr1001"));
+    return testsupport::scalar(dbhouse().adoacccon, sql);
 }
 
 QStringList TestLogin::logNames()

@@ -11,6 +11,7 @@
 #include "passwordhash.h"
 #include "schemainstaller.h"
 #include "testcontext.h"
+#include "testrows.h"
 #include "testdatabase.h"
 #include "userfm.h"
 #include "corewindows.h"
@@ -137,13 +138,7 @@ void TestOperators::cleanup()
 
 void TestOperators::addOperator(const QString &code, const QString &name, const QString &id, const QString &password)
 {
-    db::Query q(dbhouse().adoacccon);
-    q.setSql(QStringLiteral("insert into userk (dm, loginuser, pd, userid) values (:dm, :n, :pd, :id)"));
-    q.setParam(QStringLiteral("dm"), code);
-    q.setParam(QStringLiteral("n"), name);
-    q.setParam(QStringLiteral("pd"), core::hashPassword(password));
-    q.setParam(QStringLiteral("id"), id);
-    q.exec();
+    testsupport::insertOperator(dbhouse().adoacccon, code, name, password, id);
 }
 
 // Every operator as "code|name|id", ordered by code.

@@ -8,6 +8,7 @@
 #include "passwordhash.h"
 #include "qtcs.h"
 #include "testcontext.h"
+#include "testrows.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -72,10 +73,7 @@ QStringList TestOtherParams::column(const QString &sql)
 
 qint64 TestOtherParams::count(const QString &sql)
 {
-    db::Query q(dbhouse().adoacccon);
-    q.setSql(sql);
-    q.open();
-    return q.integer(QStringLiteral("expr1001"));
+    return testsupport::scalar(dbhouse().adoacccon, sql);
 }
 
 void TestOtherParams::exec(const QString &sql)

@@ -3,6 +3,7 @@
 #include "dbhouse.h"
 #include "passwordhash.h"
 #include "testcontext.h"
+#include "testrows.h"
 
 #include <QtTest>
 
@@ -49,10 +50,7 @@ bool TestPostingRules::post(db::TableObject &t, const Fields &fields)
 
 qint64 TestPostingRules::count(const QString &sql)
 {
-    db::Query q(dbhouse().adoacccon);
-    q.setSql(sql);
-    q.open();
-    return q.integer(QStringLiteral("expr1001"));
+    return testsupport::scalar(dbhouse().adoacccon, sql);
 }
 
 static Fields item(const QString &name, bool stocked = false)

@@ -9,6 +9,7 @@
 #include "passwordhash.h"
 #include "rightsadmin.h"
 #include "testcontext.h"
+#include "testrows.h"
 #include "testdatabase.h"
 #include "yhsqglfm.h"
 
@@ -77,13 +78,7 @@ void TestRightsAdmin::cleanup()
 
 void TestRightsAdmin::addOperator(const QString &code, const QString &name, const QString &password)
 {
-    db::Query q(dbhouse().adoacccon);
-    q.setSql(QStringLiteral("insert into userk (dm, loginuser, pd, userid) values (:dm, :n, :pd, :id)"));
-    q.setParam(QStringLiteral("dm"), code);
-    q.setParam(QStringLiteral("n"), name);
-    q.setParam(QStringLiteral("pd"), core::hashPassword(password));
-    q.setParam(QStringLiteral("id"), code.right(3));
-    q.exec();
+    testsupport::insertOperator(dbhouse().adoacccon, code, name, password, code.right(3));
 }
 
 void TestRightsAdmin::addGrant(const QString &code, const QString &funcename)

@@ -5,6 +5,7 @@
 #include "query.h"
 #include "testcontext.h"
 #include "testdatabase.h"
+#include "testrows.h"
 
 #include <QtTest>
 
@@ -145,9 +146,7 @@ void TestDatabaseLayer::failedStatementRollsBackTheTransaction()
     db().failStatementsContaining(QStringLiteral("insert into dycsb"));
     db::Query q(db());
     auto countOf = [&](const QString &table) {
-        q.setSql(QStringLiteral("select count(*) as expr1001 from ") + table);
-        q.open();
-        return q.integer(QStringLiteral("expr1001"));
+        return testsupport::scalar(db(), QStringLiteral("select count(*) as expr1001 from ") + table);
     };
     const qint64 zdlshBefore = countOf(QStringLiteral("zdlshb"));
     const qint64 dycsbBefore = countOf(QStringLiteral("dycsb"));

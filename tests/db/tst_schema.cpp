@@ -7,6 +7,7 @@
 #include "schema.h"
 #include "schemainstaller.h"
 #include "testcontext.h"
+#include "testrows.h"
 
 #include <QSet>
 #include <QtTest>
@@ -77,11 +78,7 @@ void TestSchema::startingRows()
     QVERIFY(!core::verifyPassword(stored, QStringLiteral("2")));
     QVERIFY(core::looksLikePasswordHash(stored));
 
-    auto count = [&](const QString &sql) {
-        q.setSql(sql);
-        q.open();
-        return q.integer(QStringLiteral("expr1001"));
-    };
+    auto count = [&](const QString &sql) { return testsupport::scalar(db(), sql); };
     QCOMPARE(count(QStringLiteral("select count(*) as expr1001 from ccb")), 3);
     QCOMPARE(count(QStringLiteral("select count(*) as expr1001 from xsb")), 1);
     QCOMPARE(count(QStringLiteral("select count(*) as expr1001 from ckglb")), 1);

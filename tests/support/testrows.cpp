@@ -1,0 +1,27 @@
+#include "testrows.h"
+#include "passwordhash.h"
+#include "query.h"
+
+namespace testsupport {
+
+qint64 scalar(db::Database &database, const QString &sql)
+{
+    db::Query q(database);
+    q.setSql(sql);
+    q.open();
+    return q.integer(QStringLiteral("expr1001"));
+}
+
+void insertOperator(db::Database &database, const QString &code, const QString &name, const QString &password,
+                    const QString &userId)
+{
+    db::Query q(database);
+    q.setSql(QStringLiteral("insert into userk (dm, loginuser, pd, userid) values (:dm, :n, :pd, :id)"));
+    q.setParam(QStringLiteral("dm"), code);
+    q.setParam(QStringLiteral("n"), name);
+    q.setParam(QStringLiteral("pd"), core::hashPassword(password));
+    q.setParam(QStringLiteral("id"), userId);
+    q.exec();
+}
+
+} // namespace testsupport

@@ -1,0 +1,18 @@
+#pragma once
+// Small reads and writes that many tests need to set up or check rows.
+
+#include "database.h"
+
+#include <QString>
+
+namespace testsupport {
+
+// The value of the column expr1001 in the first row of a statement such as
+// "select count(*) as expr1001 from ...".
+qint64 scalar(db::Database &database, const QString &sql);
+
+// Adds an operator with the hash of the password.
+void insertOperator(db::Database &database, const QString &code, const QString &name, const QString &password,
+                    const QString &userId);
+
+} // namespace testsupport
