@@ -77,11 +77,6 @@ void writeOperatorLog(const QString &operatorName, const QString &caption)
     q.close();
 }
 
-void LoginService::writeLog(const QString &operatorName)
-{
-    writeOperatorLog(operatorName, QStringLiteral("登录时间："));
-}
-
 QStringList LoginService::grantedCommands(const QString &userCode)
 {
     db::Query &q = dbhouse().pub;
@@ -144,7 +139,7 @@ LoginOutcome LoginService::attempt(const QString &serverName, const QString &cod
 
     seedManualDiscountPassword();
     // A failed attempt is logged under the code that was typed.
-    writeLog(outcome == LoginOutcome::Success ? vars().CurrentOperator : code);
+    writeOperatorLog(outcome == LoginOutcome::Success ? vars().CurrentOperator : code, QStringLiteral("登录时间："));
     return outcome;
 }
 

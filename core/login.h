@@ -40,7 +40,6 @@ private:
     bool connect(const QString &serverName);
     void loadParameters();
     void seedManualDiscountPassword();
-    void writeLog(const QString &operatorName);
 
     bool m_tablet;
     int m_failed = 0;
