@@ -1,6 +1,6 @@
 #include "backup.h"
 #include "backupengine.h"
-#include "connect.h"
+#include "dbsetup.h"
 #include "context.h"
 #include "globalsettings.h"
 
@@ -98,7 +98,7 @@ bool BackupRestore::reconnect(QString *error)
 {
     m_db.close();
     QString message;
-    const bool ok = db::connectAndPrepare(m_db, GlobalSettings().connectionSettings(), &message);
+    const bool ok = core::connectAndPrepare(m_db, GlobalSettings().connectionSettings(), &message);
     if (error)
         *error = message;
     return ok;

@@ -1,6 +1,7 @@
 #include "dbhouse.h"
 #include "context.h"
 #include "pinyin.h"
+#include "schema.h"
 
 using db::TableObject;
 using Decision = db::TableObject::Decision;
@@ -37,13 +38,13 @@ Tdbhouse::Tdbhouse(const db::ConnectionSettings &settings)
       qcx4(adoacccon), qup4(adoacccon), tongy(adoacccon), query1(adoacccon), cx8(adoacccon), cx(adoacccon),
       dcsj(adoacccon), h1(adoacccon), userk(adoacccon), qed(adoacccon), funk(adoacccon), cshb(adoacccon),
       qtp(adoacccon),
-      tftsz(adoacccon, QStringLiteral("ftb")), tsfxm(adoacccon, QStringLiteral("sfxmb")),
-      txhlsb(adoacccon, QStringLiteral("ftxhmxlsb")), tqddw(adoacccon, QStringLiteral("qddwb")),
-      tklx(adoacccon, QStringLiteral("fyklxb")), cprk(adoacccon, QStringLiteral("cprkb")),
-      cpck(adoacccon, QStringLiteral("cpckb")), cppd(adoacccon, QStringLiteral("cppdb")),
-      tfwy(adoacccon, QStringLiteral("fwydjb")), quserk(adoacccon, QStringLiteral("userk")),
-      subfunk(adoacccon, QStringLiteral("scd"), QStringLiteral("ownerename")),
-      qsave2(adoacccon, QStringLiteral("x_tpb"))
+      tftsz(adoacccon, db::serverTable(QStringLiteral("ftb"))), tsfxm(adoacccon, db::serverTable(QStringLiteral("sfxmb"))),
+      txhlsb(adoacccon, db::serverTable(QStringLiteral("ftxhmxlsb"))), tqddw(adoacccon, db::serverTable(QStringLiteral("qddwb"))),
+      tklx(adoacccon, db::serverTable(QStringLiteral("fyklxb"))), cprk(adoacccon, db::serverTable(QStringLiteral("cprkb"))),
+      cpck(adoacccon, db::serverTable(QStringLiteral("cpckb"))), cppd(adoacccon, db::serverTable(QStringLiteral("cppdb"))),
+      tfwy(adoacccon, db::serverTable(QStringLiteral("fwydjb"))), quserk(adoacccon, db::serverTable(QStringLiteral("userk"))),
+      subfunk(adoacccon, db::serverTable(QStringLiteral("scd")), QStringLiteral("ownerename")),
+      qsave2(adoacccon, db::serverTable(QStringLiteral("x_tpb")))
 {
     tftsz.setBeforePost([this](TableObject &t) { return tftszBeforePost(t); });
     tsfxm.setBeforePost([this](TableObject &t) { return tsfxmBeforePost(t); });

@@ -1,5 +1,5 @@
 #include "login.h"
-#include "connect.h"
+#include "dbsetup.h"
 #include "context.h"
 #include "dbhouse.h"
 #include "globalsettings.h"
@@ -31,7 +31,7 @@ bool LoginService::connect(const QString &serverName)
     Tdbhouse &dm = dbhouse();
     dm.adoacccon.close();
     QString error;
-    return db::connectAndPrepare(dm.adoacccon, settings.connectionSettings(), &error);
+    return core::connectAndPrepare(dm.adoacccon, settings.connectionSettings(), &error);
 }
 
 void LoginService::loadParameters()

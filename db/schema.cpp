@@ -1,15 +1,8 @@
 #include "schema.h"
 
-namespace db {
+#include <stdexcept>
 
-const Column *Table::column(const QString &columnName) const
-{
-    for (const Column &c : columns) {
-        if (c.name.compare(columnName, Qt::CaseInsensitive) == 0)
-            return &c;
-    }
-    return nullptr;
-}
+namespace db {
 
 QList<Table> serverTables()
 {
@@ -25,6 +18,16 @@ QList<Table> serverTables()
         return tables;
     }();
     return all;
+}
+
+const Table &serverTable(const QString &name)
+{
+    static const QList<Table> all = serverTables();
+    for (const Table &t : all) {
+        if (t.name.compare(name, Qt::CaseInsensitive) == 0)
+            return t;
+    }
+    throw std::invalid_argument("unknown table " + name.toStdString());
 }
 
 } // namespace db

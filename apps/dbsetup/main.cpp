@@ -3,7 +3,7 @@
 // ini file, so that both programs use that database. The password is never
 // taken from the command line: it comes from RESTAURANT_DB_PASSWORD.
 
-#include "connect.h"
+#include "dbsetup.h"
 #include "context.h"
 #include "globalsettings.h"
 #include "schemainstaller.h"
@@ -64,7 +64,7 @@ int main(int argc, char *argv[])
             out << "database already prepared (schema version " << installer.installedVersion() << ")\n";
             return 0;
         }
-        installer.installServerSchema(db::InitialAdminPassword);
+        core::installServerSchema(db);
         out << "database prepared: tables and starting rows created\n";
     } catch (const db::DbError &e) {
         err << "setup failed: " << e.message() << "\n" << e.statement() << "\n";

@@ -1,5 +1,5 @@
 #include "dialect.h"
-#include "schema.h"
+#include "tabledef.h"
 
 namespace db {
 

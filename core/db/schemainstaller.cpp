@@ -1,6 +1,5 @@
 #include "schemainstaller.h"
 #include "query.h"
-#include "passwordhash.h"
 
 #include <QSqlQuery>
 
@@ -30,7 +29,7 @@ int SchemaInstaller::installedVersion()
     return int(q.integer(QStringLiteral("expr1001")));
 }
 
-void SchemaInstaller::createTables(const QList<Table> &tables)
+void SchemaInstaller::createTables(const QList<Table> &tables, int version)
 {
     TransactionGuard tx(m_db);
     Query q(m_db);
@@ -43,7 +42,7 @@ void SchemaInstaller::createTables(const QList<Table> &tables)
     q.setSql(QStringLiteral("create table %1 (version integer not null, installed text)").arg(VersionTable));
     q.exec();
     q.setSql(QStringLiteral("insert into %1 (version, installed) values (:v, :at)").arg(VersionTable));
-    q.setParam(QStringLiteral("v"), SchemaVersion);
+    q.setParam(QStringLiteral("v"), version);
     q.setDateTime(QStringLiteral("at"), QDateTime::currentDateTime());
     q.exec();
     tx.commit();
@@ -63,8 +62,7 @@ static QVariant seedValue(const Column *column, const QVariant &value)
     }
 }
 
-void SchemaInstaller::insertStartingRows(const QList<SeedRow> &rows, const QList<Table> &tables,
-                                         const QString &initialAdminPassword)
+void SchemaInstaller::insertRows(const QList<SeedRow> &rows, const QList<Table> &tables)
 {
     TransactionGuard tx(m_db);
     Query q(m_db);
@@ -81,12 +79,6 @@ void SchemaInstaller::insertStartingRows(const QList<SeedRow> &rows, const QList
             markers << u':' + name;
             q.setParam(name, seedValue(table ? table->column(name) : nullptr, value));
         }
-        const bool isAdmin = row.table == u"userk";
-        if (isAdmin) {
-            names << QStringLiteral("pd");
-            markers << QStringLiteral(":pd");
-            q.setParam(QStringLiteral("pd"), core::hashPassword(initialAdminPassword));
-        }
         q.addSql(QStringLiteral("insert into %1 (%2) values (%3)")
                      .arg(row.table, names.join(u','), markers.join(u',')));
         q.exec();
@@ -94,11 +86,12 @@ void SchemaInstaller::insertStartingRows(const QList<SeedRow> &rows, const QList
     tx.commit();
 }
 
-void SchemaInstaller::installServerSchema(const QString &initialAdminPassword)
+void SchemaInstaller::install(const QList<Table> &tables, const QList<SeedRow> &rows, int version)
 {
-    const QList<Table> tables = serverTables();
-    createTables(tables);
-    insertStartingRows(startingRows(), tables, initialAdminPassword);
+    TransactionGuard tx(m_db);
+    createTables(tables, version);
+    insertRows(rows, tables);
+    tx.commit();
 }
 
 void SchemaInstaller::dropAllTables()

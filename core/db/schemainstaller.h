@@ -1,8 +1,9 @@
 #pragma once
-// Gives an empty database the tables, the version row and the starting rows.
+// Gives an empty database its tables, its version row and its starting rows.
+// What the tables and rows are is the caller's business.
 
 #include "database.h"
-#include "schema.h"
+#include "tabledef.h"
 
 namespace db {
 
@@ -16,22 +17,16 @@ public:
     int installedVersion();
     // Creates every table of the list and the version row, in one transaction
     // where the back end allows it.
-    void createTables(const QList<Table> &tables);
-    // Inserts the starting rows; the built-in operator gets the hash of its
-    // initial password.
-    void insertStartingRows(const QList<SeedRow> &rows, const QList<Table> &tables,
-                            const QString &initialAdminPassword);
-    // Both, for a new shared database.
-    void installServerSchema(const QString &initialAdminPassword);
+    void createTables(const QList<Table> &tables, int version);
+    // Inserts rows; each value is converted as its column's type expects.
+    void insertRows(const QList<SeedRow> &rows, const QList<Table> &tables);
+    // Both, in one transaction: a failure leaves no table behind.
+    void install(const QList<Table> &tables, const QList<SeedRow> &rows, int version);
     // Drops every table (tests and the setup command's --recreate only).
     void dropAllTables();
 
 private:
     Database &m_db;
 };
-
-// The initial password of the built-in operator "admin"; the README tells it
-// and asks for it to be changed at once.
-inline const QString InitialAdminPassword = QStringLiteral("1");
 
 } // namespace db

@@ -5,17 +5,8 @@
 
 namespace db {
 
-static Table findLayout(const QString &name)
-{
-    for (const Table &t : serverTables()) {
-        if (t.name.compare(name, Qt::CaseInsensitive) == 0)
-            return t;
-    }
-    throw DbError(QStringLiteral("unknown table %1").arg(name));
-}
-
-TableObject::TableObject(Database &database, const QString &tableName, const QString &orderBy)
-    : m_db(&database), m_table(findLayout(tableName)), m_orderBy(orderBy), m_rows(database)
+TableObject::TableObject(Database &database, const Table &layout, const QString &orderBy)
+    : m_db(&database), m_table(layout), m_orderBy(orderBy), m_rows(database)
 {
 }
 

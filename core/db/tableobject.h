@@ -5,7 +5,7 @@
 // buffer, unposted).
 
 #include "query.h"
-#include "schema.h"
+#include "tabledef.h"
 
 #include <QAbstractTableModel>
 #include <QSet>
@@ -20,7 +20,7 @@ public:
     enum class Decision { Accept, Abort };
     using BeforePost = std::function<Decision(TableObject &)>;
 
-    TableObject(Database &database, const QString &tableName, const QString &orderBy = QString());
+    TableObject(Database &database, const Table &layout, const QString &orderBy = QString());
 
     const QString &tableName() const { return m_table.name; }
     const Table &layout() const { return m_table; }

@@ -8,7 +8,7 @@
 #include "loginfm.h"
 #include "modalhelper.h"
 #include "passwordhash.h"
-#include "schemainstaller.h"
+#include "dbsetup.h"
 #include "testcontext.h"
 #include "testdatabase.h"
 #include "testrows.h"
@@ -147,7 +147,7 @@ void TestLogin::twoFailuresThenSuccessLogsIn()
         attempt(*dialog, QStringLiteral("admin"), QStringLiteral("2"));
         attempt(*dialog, QStringLiteral("nobody"), QStringLiteral("1"));
         QVERIFY(dialog->isVisible());
-        attempt(*dialog, QStringLiteral("admin"), db::InitialAdminPassword);
+        attempt(*dialog, QStringLiteral("admin"), core::InitialAdminPassword);
     });
     main.Timer1Timer();
     QVERIFY(answer.wasAnswered());
@@ -346,7 +346,7 @@ void TestLogin::exitRowOnlyAfterLogin()
     TFormmain main;
     main.show();
     testsupport::ModalAnswer answer([this](QWidget *w) {
-        attempt(*qobject_cast<Tloginfm *>(w), QStringLiteral("admin"), db::InitialAdminPassword);
+        attempt(*qobject_cast<Tloginfm *>(w), QStringLiteral("admin"), core::InitialAdminPassword);
     });
     main.Timer1Timer();
     main.close();

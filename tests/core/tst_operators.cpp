@@ -9,7 +9,7 @@
 #include "mmlr99_fm.h"
 #include "operators.h"
 #include "passwordhash.h"
-#include "schemainstaller.h"
+#include "dbsetup.h"
 #include "testcontext.h"
 #include "testrows.h"
 #include "testdatabase.h"
@@ -479,7 +479,7 @@ void TestOperators::passwordChange_data()
 
     QTest::newRow("right old password") << "007" << "123" << "4567" << false << QStringList{"密码成功更改！"} << "4567";
     QTest::newRow("from the context menu") << "007" << "123" << "89" << true << QStringList{"密码成功更改！"} << "89";
-    QTest::newRow("the super user's") << "admin" << db::InitialAdminPassword << "2468" << false
+    QTest::newRow("the super user's") << "admin" << core::InitialAdminPassword << "2468" << false
                                       << QStringList{"密码成功更改！"} << "2468";
     QTest::newRow("wrong old password") << "007" << "321" << "4567" << false << QStringList{"原密码输入不对！"}
                                         << "123";

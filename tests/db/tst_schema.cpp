@@ -5,6 +5,7 @@
 #include "passwordhash.h"
 #include "query.h"
 #include "schema.h"
+#include "dbsetup.h"
 #include "schemainstaller.h"
 #include "testcontext.h"
 #include "testrows.h"
@@ -74,7 +75,7 @@ void TestSchema::startingRows()
     q.open();
     QCOMPARE(q.recordCount(), 1);
     const QString stored = q.text(QStringLiteral("pd"));
-    QVERIFY(core::verifyPassword(stored, db::InitialAdminPassword));
+    QVERIFY(core::verifyPassword(stored, core::InitialAdminPassword));
     QVERIFY(!core::verifyPassword(stored, QStringLiteral("2")));
     QVERIFY(core::looksLikePasswordHash(stored));
 
@@ -131,7 +132,7 @@ void TestSchema::tabletSchemaInstalls()
     s.sqliteFile = dir.filePath(QStringLiteral("tesvo.db"));
     db::Database local(s);
     QVERIFY(local.open());
-    db::SchemaInstaller(local).createTables(db::tabletTables());
+    db::SchemaInstaller(local).createTables(db::tabletTables(), db::SchemaVersion);
     db::Query q(local);
     for (const db::Table &t : db::tabletTables()) {
         q.setSql(QStringLiteral("select count(*) as expr1001 from ") + t.name);

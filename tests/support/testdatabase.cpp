@@ -1,5 +1,6 @@
 #include "testdatabase.h"
 #include "query.h"
+#include "dbsetup.h"
 #include "schemainstaller.h"
 
 #include <QCoreApplication>
@@ -87,7 +88,7 @@ void TestDatabase::wipe(db::Database &database)
 void TestDatabase::reset(db::Database &database)
 {
     wipe(database);
-    db::SchemaInstaller(database).installServerSchema(db::InitialAdminPassword);
+    core::installServerSchema(database);
 }
 
 TestDatabase &testDatabase()
