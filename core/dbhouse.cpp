@@ -145,7 +145,9 @@ Decision Tdbhouse::tsfxmBeforePost(TableObject &t)
             if (t.isNull(QLatin1String(f)))
                 t.setMoney(QLatin1String(f), Money());
         }
-        t.setValue(QStringLiteral("xh"), nextNumber(QStringLiteral("select max(xh) as expr1001 from sfxmb ")));
+        // The item dialogs number their items 1 themselves; the grid editor's rows are numbered here.
+        if (t.isNull(QStringLiteral("xh")))
+            t.setValue(QStringLiteral("xh"), nextNumber(QStringLiteral("select max(xh) as expr1001 from sfxmb ")));
     }
     const QString code = pinyinCode(t.text(QStringLiteral("xmmc")));
     t.setValue(QStringLiteral("Pyjsm"), code);

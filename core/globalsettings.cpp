@@ -38,14 +38,26 @@ TGlobal::~TGlobal()
 
 QString TGlobal::iniFileNameFor(const QString &programPath)
 {
+    return fileBesideProgram(programPath, QFileInfo(programPath).completeBaseName() + QStringLiteral(".ini"),
+                             QStandardPaths::AppConfigLocation);
+}
+
+QString TGlobal::fileBesideProgram(const QString &programPath, const QString &fileName,
+                                   QStandardPaths::StandardLocation fallback)
+{
     const QFileInfo program(programPath);
-    const QString fileName = program.completeBaseName() + QStringLiteral(".ini");
     const QFileInfo folder(program.absolutePath());
     if (folder.isWritable())
         return QDir(program.absolutePath()).filePath(fileName);
-    const QString config = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
-    QDir().mkpath(config);
-    return QDir(config).filePath(fileName);
+    const QString other = QStandardPaths::writableLocation(fallback);
+    QDir().mkpath(other);
+    return QDir(other).filePath(fileName);
+}
+
+QString TGlobal::previewFileName()
+{
+    return fileBesideProgram(QCoreApplication::applicationFilePath(), QStringLiteral("00v.jpg"),
+                             QStandardPaths::CacheLocation);
 }
 
 void TGlobal::LoadSettings()

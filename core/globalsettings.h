@@ -3,6 +3,7 @@
 // the two room-fee thresholds that the login loads from the database.
 
 #include "connectionsettings.h"
+#include <QStandardPaths>
 #include <QString>
 
 class TGlobal
@@ -18,6 +19,14 @@ public:
     // Where the ini file of a program lies: beside the program, or in the
     // user's configuration folder when the program's folder is not writable.
     static QString iniFileNameFor(const QString &programPath);
+    // The same rule for any file the program keeps for itself: beside the
+    // program, or in the user's folder of that kind when the program's folder
+    // is not writable.
+    static QString fileBesideProgram(const QString &programPath, const QString &fileName,
+                                     QStandardPaths::StandardLocation fallback);
+    // "00v.jpg", the preview file of an item's picture, beside the running
+    // program or in the user's cache folder.
+    static QString previewFileName();
 
     void LoadSettings();
     bool SaveSettings() const;

@@ -1,5 +1,6 @@
 #include "formylan.h"
 #include "context.h"
+#include "globalsettings.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -224,7 +225,7 @@ TFormylan::TFormylan(QWidget *parent, const QString &pictureFile)
 
 QString TFormylan::previewFileName()
 {
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("00v.jpg"));
+    return TGlobal::previewFileName();
 }
 
 QString TFormylan::saveFilter()

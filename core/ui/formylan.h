@@ -1,6 +1,6 @@
 #pragma once
-// The picture preview: shows the preview file "00v.jpg" of the program's
-// folder in a zoomable view and saves it under another name. The opener
+// The picture preview: shows the preview file "00v.jpg" beside the program
+// (or in the user's cache folder) in a zoomable view and saves it under another name. The opener
 // writes the file, creates the window, runs exec() and frees it.
 
 #include <QDialog>
@@ -59,7 +59,7 @@ public:
     // pictureFile: the file to show; empty for the preview file of the program's folder.
     explicit TFormylan(QWidget *parent = nullptr, const QString &pictureFile = QString());
 
-    // "00v.jpg" in the program's folder: the file the charge-items window writes.
+    // "00v.jpg", the file the charge-items window writes (TGlobal::previewFileName).
     static QString previewFileName();
     // The save dialog's filter.
     static QString saveFilter();
