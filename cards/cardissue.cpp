@@ -1,0 +1,396 @@
+#include "cardissue.h"
+#include "cardlifecycle.h"
+#include "cardtypes.h"
+#include "passwordhash.h"
+#include "query.h"
+#include "rechargevouchers.h"
+
+#include <tuple>
+
+namespace cards {
+
+namespace {
+const QString Yes = QStringLiteral("是");
+const QString No = QStringLiteral("否");
+const QString NotLostFlag = QStringLiteral("N");
+const QString LostFlag = QStringLiteral("Y");
+// Two line breaks of the success messages, each a line feed and a carriage return.
+const QString TwoBreaks = QStringLiteral("\n\r\n\r");
+QString field(const char *name) { return QString::fromLatin1(name); }
+
+CardRecord recordOf(const db::Query &q)
+{
+    CardRecord c;
+    c.cardNo = q.text(field("khkh"));
+    c.holder = q.text(field("khmc"));
+    c.idNumber = q.text(field("sfzh"));
+    c.address = q.text(field("addr"));
+    c.phone = q.text(field("tell"));
+    c.total = q.money(field("cvalue"));
+    c.balance = q.money(field("ye"));
+    c.birthday = q.text(field("csrq"));
+    c.issuedAt = q.dateTime(field("bkrq"));
+    c.cardType = q.text(field("klx"));
+    c.storedValue = q.text(field("kbz")).trimmed() == Yes;
+    return c;
+}
+} // namespace
+
+QDateTime issueDateFromText(const QString &text)
+{
+    const QString t = text.trimmed();
+    for (const char *format : {"yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd H:mm:ss", "yyyy-MM-dd HH:mm", "yyyy-MM-dd H:mm"}) {
+        const QDateTime dt = QDateTime::fromString(t, QString::fromLatin1(format));
+        if (dt.isValid())
+            return dt;
+    }
+    const QDate d = QDate::fromString(t, QStringLiteral("yyyy-MM-dd"));
+    return d.isValid() ? d.startOfDay() : QDateTime();
+}
+
+QString issueDateText(const QDateTime &at)
+{
+    return at.toString(QStringLiteral("yyyy-MM-dd H:mm:ss"));
+}
+
+bool CardIssue::cardExists(const QString &cardNo) const
+{
+    db::Query q(m_db);
+    q.setSql(QStringLiteral("select khkh from fkb where khkh=:kqm1"));
+    q.setParam(field("kqm1"), CardLifecycle::number(cardNo));
+    q.open();
+    return !q.isEmpty();
+}
+
+bool CardIssue::needsPassword(const QString &cardType) const
+{
+    const std::optional<CardType> type = CardTypes(m_db).find(cardType);
+    return type && type->needsPassword;
+}
+
+IssueOutcome CardIssue::check(CardFields &f) const
+{
+    const std::optional<CardType> type = CardTypes(m_db).find(f.cardType);
+    const bool storedValue = type && type->storedValue;
+    const QString number = CardLifecycle::number(f.cardNo);
+    if (number.size() > MaxCardNumberLength)
+        return IssueOutcome::CardNoTooLong;
+
+    if (!storedValue) {
+        f.cash = QStringLiteral("0");
+        f.credit = QStringLiteral("0");
+        if (number.isEmpty())
+            return IssueOutcome::EmptyCardNo;
+        if (!type)
+            return IssueOutcome::NoCardType;
+        if (CardLifecycle::check(m_db, number, CardAction::Issue) != CardCheck::Allowed)
+            return IssueOutcome::DuplicateCard;
+        if (f.holder.isEmpty())
+            f.holder = f.cardNo;
+        return IssueOutcome::Issued;
+    }
+
+    if (f.credit.isEmpty())
+        f.credit = f.cash;
+    if (number.isEmpty())
+        return IssueOutcome::EmptyCardNo;
+    if (f.cash.isEmpty()) {
+        f.cash = QStringLiteral("0");
+        return IssueOutcome::EmptyCash;
+    }
+    Money cash, credit;
+    for (const auto &[text, amount, bad] : {std::tuple{f.cash, &cash, IssueOutcome::BadCash},
+                                            std::tuple{f.credit, &credit, IssueOutcome::BadCredit}}) {
+        switch (readAmount(text, amount)) {
+        case AmountProblem::None:
+            break;
+        case AmountProblem::Negative:
+            return IssueOutcome::NegativeAmount;
+        default:
+            return bad;
+        }
+    }
+    if (CardLifecycle::check(m_db, number, CardAction::Issue) != CardCheck::Allowed)
+        return IssueOutcome::DuplicateCard;
+    if (f.holder.isEmpty())
+        f.holder = f.cardNo;
+    if (credit.isZero())
+        return IssueOutcome::ZeroCredit;
+    return IssueOutcome::Issued;
+}
+
+IssueResult CardIssue::issue(CardFields f, const QString &password, const CardDesk &desk)
+{
+    IssueResult result;
+    result.outcome = check(f);
+    if (result.outcome != IssueOutcome::Issued)
+        return result;
+    const std::optional<CardType> type = CardTypes(m_db).find(f.cardType);
+    result.storedValue = type && type->storedValue;
+    QString plain = DefaultCardPassword;
+    if (type && type->needsPassword) {
+        if (password.isEmpty()) {
+            result.outcome = IssueOutcome::NoPassword;
+            return result;
+        }
+        if (password.size() > MaxCardPasswordLength) {
+            result.outcome = IssueOutcome::PasswordTooLong;
+            return result;
+        }
+        plain = password;
+    }
+    const IssueOutcome failed = result.storedValue ? IssueOutcome::Failed : IssueOutcome::FailedDiscount;
+    readAmount(f.cash, &result.cash);
+    readAmount(f.credit, &result.credit);
+    const QDateTime issuedAt = issueDateFromText(f.issuedAt);
+    if (!issuedAt.isValid()) {
+        result.outcome = failed;
+        return result;
+    }
+    const QString number = CardLifecycle::number(f.cardNo);
+    const QString holder = f.holder.trimmed();
+    const QString hash = core::hashPassword(plain);
+
+    try {
+        db::TransactionGuard tx(m_db);
+        db::Query q(m_db);
+        // The card first: on a number another desk has just issued, nothing is written.
+        q.setSql(QStringLiteral("insert into fkb(khkh,khmc,sfzh,addr,tell,bkrq,cvalue,mm,ye,dbkrq,jsr,csrq,kzk,fd,kbz,bzsm,klx) "
+                                "values(:khkh1,:khmc1,:sfzh1,:addr1,:tell1,:bkrq1,:cvalue1,:mm1,:ye1,:tj3,:tj4,:xsrq,:kzk,:fd,:kbz,:bzsm,:klx) "
+                                "on conflict do nothing"));
+        q.setParam(field("khkh1"), number);
+        q.setParam(field("khmc1"), holder);
+        q.setParam(field("sfzh1"), f.idNumber.trimmed());
+        q.setParam(field("addr1"), f.address.trimmed());
+        q.setParam(field("tell1"), f.phone.trimmed());
+        q.setDateTime(field("bkrq1"), issuedAt);
+        q.setMoney(field("cvalue1"), result.cash);
+        q.setParam(field("mm1"), hash);
+        q.setMoney(field("ye1"), result.credit);
+        q.setDate(field("tj3"), desk.businessDate);
+        q.setParam(field("tj4"), desk.operatorName);
+        q.setParam(field("xsrq"), f.birthday);
+        q.setParam(field("kzk"), 0);
+        q.setParam(field("fd"), desk.branchCode);
+        q.setParam(field("kbz"), result.storedValue ? Yes : No);
+        q.setParam(field("bzsm"), f.remark);
+        q.setParam(field("klx"), f.cardType);
+        if (q.exec() != 1) {
+            result.outcome = IssueOutcome::DuplicateCard;
+            return result;
+        }
+
+        q.setSql(QStringLiteral("insert into gsb(khkh,sfzh,gsflag) values(:khkh2,:sfzh2,:gsflag2)"));
+        q.setParam(field("khkh2"), number);
+        q.setParam(field("sfzh2"), holder);
+        q.setParam(field("gsflag2"), NotLostFlag);
+        q.exec();
+
+        q.setSql(QStringLiteral("insert into bkpzh(khkh,bkrq,khmc,jbr,cvalue,ye) values(:kh,:bkrq1,:mc1,:jbr1,:cv1,:tj99)"));
+        q.setParam(field("kh"), number);
+        q.setDateTime(field("bkrq1"), issuedAt);
+        q.setParam(field("mc1"), holder);
+        q.setParam(field("jbr1"), desk.operatorName);
+        q.setMoney(field("cv1"), result.cash);
+        q.setMoney(field("tj99"), result.credit);
+        q.exec();
+
+        if (result.storedValue) {
+            RechargeVoucher v;
+            v.cardNo = number;
+            v.holder = holder;
+            v.contact = f.idNumber.trimmed();
+            v.before = result.credit;
+            v.after = result.credit;
+            v.credit = result.credit;
+            v.cash = result.cash;
+            v.at = desk.now;
+            v.operatorName = desk.operatorName;
+            v.businessDate = desk.businessDate;
+            v.issueRow = true;
+            v.branchCode = desk.branchCode;
+            result.voucherNo = RechargeVouchers(m_db).store(v, RechargeVouchers::prefix(desk.businessDate, desk.userId));
+        }
+        tx.commit();
+    } catch (const db::DbError &e) {
+        result.outcome = failed;
+        result.voucherNo.clear();
+        result.error = e.message();
+        return result;
+    }
+    result.outcome = IssueOutcome::Issued;
+    return result;
+}
+
+ModifyOutcome CardIssue::checkModify(const CardFields &f) const
+{
+    const QString number = CardLifecycle::number(f.cardNo);
+    if (CardLifecycle::read(m_db, number).state == CardState::Lost)
+        return ModifyOutcome::Lost;
+    if (number.isEmpty())
+        return ModifyOutcome::EmptyCardNo;
+    if (f.cardType.isEmpty())
+        return ModifyOutcome::NoCardType;
+    return ModifyOutcome::Modified;
+}
+
+ModifyOutcome CardIssue::modify(const CardFields &f, const QString &oldPassword, const QString &newPassword,
+                                const CardDesk &desk)
+{
+    ModifyOutcome outcome = checkModify(f);
+    if (outcome != ModifyOutcome::Modified)
+        return outcome;
+    const std::optional<CardType> type = CardTypes(m_db).find(f.cardType);
+    const bool storedValue = type && type->storedValue;
+    const bool needsPassword = type && type->needsPassword;
+    const QString number = CardLifecycle::number(f.cardNo);
+    if (needsPassword) {
+        if (oldPassword.isEmpty() || newPassword.isEmpty())
+            return ModifyOutcome::NoPassword;
+        if (newPassword.size() > MaxCardPasswordLength)
+            return ModifyOutcome::PasswordTooLong;
+    }
+
+    // The old password is verified against the stored hash of the card.
+    db::Query q(m_db);
+    q.setSql(QStringLiteral("select mm from fkb where khkh=:hkhk6"));
+    q.setParam(field("hkhk6"), number);
+    q.open();
+    if (q.isEmpty() || (needsPassword && !core::verifyPassword(q.text(field("mm")), oldPassword)))
+        return ModifyOutcome::WrongOldPassword;
+    const QString hash = core::hashPassword(needsPassword ? newPassword : DefaultCardPassword);
+    const QString holder = f.holder.trimmed();
+
+    try {
+        db::TransactionGuard tx(m_db);
+        // The issue date, balance and totals stay as they are.
+        q.setSql(QStringLiteral("update fkb set khmc=:t0,sfzh=:t1,addr=:t2,tell=:t3,mm=:t5,csrq=:t6,kzk=:t7,bzsm= :t8,"
+                                "kbz= :t9,klx= :t11 where khkh=:t10 and ")
+                 + CardLifecycle::notLostCondition());
+        q.setParam(field("t0"), holder);
+        q.setParam(field("t1"), f.idNumber.trimmed());
+        q.setParam(field("t2"), f.address.trimmed());
+        q.setParam(field("t3"), f.phone.trimmed());
+        q.setParam(field("t5"), hash);
+        q.setParam(field("t6"), f.birthday);
+        q.setParam(field("t7"), 0);
+        q.setParam(field("t8"), f.remark);
+        q.setParam(field("t9"), storedValue ? Yes : No);
+        q.setParam(field("t11"), f.cardType);
+        q.setParam(field("t10"), number);
+        if (q.exec() != 1)
+            return CardLifecycle::read(m_db, number).state == CardState::Lost ? ModifyOutcome::Lost
+                                                                              : ModifyOutcome::WrongOldPassword;
+
+        q.setSql(QStringLiteral("update gsb set sfzh= :awzh,gsflag= :wflag where khkh= :eek5"));
+        q.setParam(field("awzh"), holder);
+        q.setParam(field("wflag"), NotLostFlag);
+        q.setParam(field("eek5"), number);
+        q.exec();
+
+        // The issue voucher keeps the date and amounts of the issue.
+        q.setSql(QStringLiteral("update bkpzh set khmc= :t1,jbr= :t2 where khkh= :t5"));
+        q.setParam(field("t1"), holder);
+        q.setParam(field("t2"), desk.operatorName);
+        q.setParam(field("t5"), number);
+        q.exec();
+
+        q.setSql(QStringLiteral("update czpzb set khmc= :t0,sfzh= :t1 where khkh= :t2 and fkbz= :t3"));
+        q.setParam(field("t0"), holder);
+        q.setParam(field("t1"), f.idNumber.trimmed());
+        q.setParam(field("t2"), number);
+        q.setParam(field("t3"), Yes);
+        q.exec();
+        tx.commit();
+    } catch (const db::DbError &) {
+        return ModifyOutcome::Failed;
+    }
+    return ModifyOutcome::Modified;
+}
+
+LookupOutcome CardIssue::lookup(const QString &cardType, const QString &cardNo, CardRecord *card) const
+{
+    const QString number = CardLifecycle::number(cardNo);
+    if (number.isEmpty())
+        return LookupOutcome::EmptyCardNo;
+    if (cardType.isEmpty())
+        return LookupOutcome::NoCardType;
+    const std::optional<CardType> type = CardTypes(m_db).find(cardType);
+    db::Query q(m_db);
+    q.setSql(QStringLiteral("select * from fkb where khkh=:rt9 and kbz= :kbz"));
+    q.setParam(field("rt9"), number);
+    q.setParam(field("kbz"), type && type->storedValue ? Yes : No);
+    q.open();
+    if (q.isEmpty())
+        return LookupOutcome::NotFound;
+    *card = recordOf(q);
+    return LookupOutcome::Found;
+}
+
+std::optional<CardRecord> CardIssue::find(const QString &cardNo) const
+{
+    db::Query q(m_db);
+    q.setSql(QStringLiteral("select * from fkb where khkh=:kh3"));
+    q.setParam(field("kh3"), CardLifecycle::number(cardNo));
+    q.open();
+    if (q.isEmpty())
+        return std::nullopt;
+    return recordOf(q);
+}
+
+QString CardIssue::messageFor(IssueOutcome outcome)
+{
+    switch (outcome) {
+    case IssueOutcome::Issued: return QStringLiteral("发卡成功!");
+    case IssueOutcome::CardNoTooLong: return QStringLiteral("卡号长度不能超过20位");
+    case IssueOutcome::EmptyCardNo: return QStringLiteral("客户卡号不能为空！");
+    case IssueOutcome::EmptyCash: return QStringLiteral("员工充值不能为空！");
+    case IssueOutcome::BadCash: return QStringLiteral("收现金额不是有效的数字，请重输！");
+    case IssueOutcome::BadCredit: return QStringLiteral("可消费金额不是有效的数字，请重输！");
+    case IssueOutcome::NegativeAmount: return QStringLiteral("金额不能为负数，请重输！");
+    case IssueOutcome::DuplicateCard: return QStringLiteral("卡号不能重复！");
+    case IssueOutcome::NoCardType: return QStringLiteral("请先选择会员类型！");
+    case IssueOutcome::ZeroCredit: return QStringLiteral("储值卡可消费金额不能为零");
+    case IssueOutcome::NoPassword: return QString();
+    case IssueOutcome::PasswordTooLong: return QStringLiteral("密码长度错误(不能超过7位),请重输！");
+    case IssueOutcome::Failed: return QStringLiteral("发卡失败，请核对一下数据后，再重新发卡");
+    case IssueOutcome::FailedDiscount: return QStringLiteral("操作失败，请核对一下数据后，再重新办卡");
+    }
+    return {};
+}
+
+QString CardIssue::messageFor(ModifyOutcome outcome)
+{
+    switch (outcome) {
+    case ModifyOutcome::Modified: return QStringLiteral("修改成功");
+    case ModifyOutcome::Lost: return QStringLiteral("此卡已挂失！");
+    case ModifyOutcome::EmptyCardNo: return QStringLiteral("客户卡号不能为空！");
+    case ModifyOutcome::NoCardType: return QStringLiteral("会员类型不能为空！");
+    case ModifyOutcome::WrongOldPassword: return QStringLiteral("旧密码输入错误!");
+    case ModifyOutcome::NoPassword: return QString();
+    case ModifyOutcome::PasswordTooLong: return QStringLiteral("密码长度错误(不能超过7位),请重输！");
+    case ModifyOutcome::Failed: return QStringLiteral("数据修改失败，请核对一下数据后，再重新修改");
+    }
+    return {};
+}
+
+QString CardIssue::messageFor(LookupOutcome outcome)
+{
+    switch (outcome) {
+    case LookupOutcome::Found: return QString();
+    case LookupOutcome::EmptyCardNo: return QStringLiteral("查询客户卡号信息时，卡号不能为空!");
+    case LookupOutcome::NoCardType: return QStringLiteral("会员类型不能为空！");
+    case LookupOutcome::NotFound:
+        return QStringLiteral("没有找到您需要查询的数据，请您确认的选择的卡类型正确或卡号输入正确");
+    }
+    return {};
+}
+
+QString CardIssue::issuedMessage(const IssueResult &result, const QString &creditText)
+{
+    if (!result.storedValue)
+        return messageFor(IssueOutcome::Issued);
+    return QStringLiteral("您的卡存金额为:") + creditText + TwoBreaks + QStringLiteral("     发卡成功!");
+}
+
+} // namespace cards
