@@ -79,6 +79,8 @@ public:
     CardTypeSave toggle(int row, const QString &field);
     // "保存": removes rows whose type name is empty, then posts the pending row.
     CardTypeSave save();
+    // Posts the pending row, as the grid does when the cursor leaves it.
+    CardTypeSave post();
     void cancel();
     CardTypeDelete remove(int row);
 
@@ -87,8 +89,6 @@ public:
     static QString deleteQuestion(const QString &name);
 
 private:
-    CardTypeSave post();
-
     db::TableObject &m_table;
     int m_pendingRow = -1;
 };

@@ -1,5 +1,6 @@
 // The back-office program.
 
+#include "cardwindows.h"
 #include "context.h"
 #include "corewindows.h"
 #include "dbhouse.h"
@@ -21,6 +22,7 @@ int main(int argc, char *argv[])
     core::MainWindowTerminator *terminator = core::installWidgetServices();
 
     core::registerCoreWindows();
+    cards::registerCardWindows();
     TFormmain mainWindow;
     terminator->setMainWindow(&mainWindow);
     context.setDataModule(std::make_unique<Tdbhouse>(GlobalSettings().connectionSettings()));

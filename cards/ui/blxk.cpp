@@ -1,0 +1,553 @@
+#include "blxk.h"
+#include "cardlifecycle.h"
+#include "cardtypes.h"
+#include "cardvouchers.h"
+#include "cardwindows.h"
+#include "context.h"
+#include "dbhouse.h"
+#include "mmlr1_fm.h"
+#include "mmlr99_fm.h"
+#include "numerickeyfilter.h"
+#include "widgetparts.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+using cards::IssueOutcome;
+using cards::ModifyOutcome;
+
+namespace {
+const QString BirthdayFormatMessage = QStringLiteral("生日输入格式不对,应输入像如下格式(12-11)长度为5位");
+
+QLineEdit *newEdit(const QString &name, QWidget *parent)
+{
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(name);
+    e->setMinimumWidth(170);
+    return e;
+}
+} // namespace
+
+TFormblxk::TFormblxk(QWidget *parent) : QWidget(parent), m_issue(dbhouse().adoacccon)
+{
+    setObjectName(QStringLiteral("Formblxk"));
+    setWindowTitle(QStringLiteral("办理新卡"));
+
+    ComboBox1 = new QComboBox(this);
+    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    ComboBox1->setMinimumWidth(170);
+    Edit1 = newEdit(QStringLiteral("Edit1"), this);
+    Edit1->setMaxLength(cards::MaxCardNumberLength);
+    Edit2 = newEdit(QStringLiteral("Edit2"), this);
+    Edit2->setMaxLength(50);
+    Edit3 = newEdit(QStringLiteral("Edit3"), this);
+    Edit4 = newEdit(QStringLiteral("Edit4"), this);
+    Edit5 = newEdit(QStringLiteral("Edit5"), this);
+    Edit5->setMaxLength(50);
+    Edit6 = newEdit(QStringLiteral("Edit6"), this);
+    Edit7 = newEdit(QStringLiteral("Edit7"), this);
+    Edit8 = newEdit(QStringLiteral("Edit8"), this);
+    Edit10 = newEdit(QStringLiteral("Edit10"), this);
+    Edit10->setMaxLength(5);
+    Edit11 = newEdit(QStringLiteral("Edit11"), this);
+    Edit11->setMaxLength(100);
+    for (QLineEdit *e : {Edit3, Edit4})
+        e->hide();
+    for (QLineEdit *e : {Edit3, Edit7, Edit8}) {
+        FilterNumericKey::installOn(e, true);
+        FilterNumericKey::limitPastedText(e);
+    }
+
+    rb1 = new QRadioButton(QStringLiteral("储值卡"), this);
+    rb1->setObjectName(QStringLiteral("rb1"));
+    rb2 = new QRadioButton(QStringLiteral("非储值卡"), this);
+    rb2->setObjectName(QStringLiteral("rb2"));
+    rb1->setChecked(true);
+    rb1->hide();
+    rb2->hide();
+    CheckBox1 = new QCheckBox(QStringLiteral("办卡同时打印凭证"), this);
+    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+
+    auto *grid = new QGridLayout;
+    grid->setHorizontalSpacing(10);
+    grid->setVerticalSpacing(12);
+    auto label = [this](const char *name, const QString &text, QWidget *buddy) {
+        auto *l = new QLabel(text, this);
+        l->setObjectName(QLatin1String(name));
+        l->setBuddy(buddy);
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        return l;
+    };
+    grid->addWidget(label("Label1", QStringLiteral("会员类型"), ComboBox1), 0, 0);
+    grid->addWidget(ComboBox1, 0, 1);
+    grid->addWidget(label("Label2", QStringLiteral("客户卡号"), Edit1), 1, 0);
+    grid->addWidget(Edit1, 1, 1);
+    grid->addWidget(label("Label3", QStringLiteral("客户名称"), Edit2), 1, 2);
+    grid->addWidget(Edit2, 1, 3);
+    grid->addWidget(label("Label6", QStringLiteral("电    话"), Edit5), 2, 0);
+    grid->addWidget(Edit5, 2, 1);
+    grid->addWidget(label("Label7", QStringLiteral("办卡日期"), Edit6), 2, 2);
+    grid->addWidget(Edit6, 2, 3);
+    Label8 = label("Label8", QStringLiteral("收    现"), Edit7);
+    Label9 = label("Label9", QStringLiteral("可消费金额"), Edit8);
+    grid->addWidget(Label8, 3, 0);
+    grid->addWidget(Edit7, 3, 1);
+    grid->addWidget(Label9, 3, 2);
+    grid->addWidget(Edit8, 3, 3);
+    grid->addWidget(label("Label10", QStringLiteral("生日"), Edit10), 4, 0);
+    auto *birthday = new QHBoxLayout;
+    birthday->addWidget(Edit10);
+    auto *format = new QLabel(QStringLiteral("(格式如:12-20)"), this);
+    format->setObjectName(QStringLiteral("Label12"));
+    birthday->addWidget(format);
+    grid->addLayout(birthday, 4, 1);
+    grid->addWidget(label("Label11", QStringLiteral("备注"), Edit11), 4, 2);
+    grid->addWidget(Edit11, 4, 3);
+    grid->addWidget(CheckBox1, 5, 1);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
+    auto *panel = new QGroupBox(QStringLiteral("会员资料"), this);
+    panel->setObjectName(QStringLiteral("GroupBox1"));
+    panel->setLayout(grid);
+
+    spSkinButton5 = core::newButton(QStringLiteral("spSkinButton5"), QStringLiteral("发新卡"), this);
+    spSkinButton1 = core::newButton(QStringLiteral("spSkinButton1"), QStringLiteral("单个会员查询"), this);
+    spSkinButton2 = core::newButton(QStringLiteral("spSkinButton2"), QStringLiteral("修改保存"), this);
+    spSkinButton2->setToolTip(QStringLiteral("客户卡号不能修改"));
+    spSkinButton3 = core::newButton(QStringLiteral("spSkinButton3"), QStringLiteral("返回"), this);
+    BitBtn9 = core::newButton(QStringLiteral("BitBtn9"), QStringLiteral("帮助&H"), this);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    for (QPushButton *b : {spSkinButton5, spSkinButton1, spSkinButton2, spSkinButton3, BitBtn9}) {
+        b->setMinimumSize(96, 34);
+        buttons->addWidget(b);
+    }
+    buttons->addStretch();
+    connect(spSkinButton5, &QPushButton::clicked, this, &TFormblxk::BitBtn1Click);
+    connect(spSkinButton1, &QPushButton::clicked, this, &TFormblxk::BitBtn4Click);
+    connect(spSkinButton2, &QPushButton::clicked, this, &TFormblxk::BitBtn2Click);
+    connect(spSkinButton3, &QPushButton::clicked, this, &TFormblxk::spSkinButton3Click);
+    connect(BitBtn9, &QPushButton::clicked, this, &TFormblxk::BitBtn9Click);
+    connect(ComboBox1, &QComboBox::currentIndexChanged, this, &TFormblxk::ComboBox1Change);
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    N1 = PopupMenu1->addAction(QStringLiteral("重打凭证"));
+    N1->setObjectName(QStringLiteral("N1"));
+    connect(N1, &QAction::triggered, this, &TFormblxk::N1Click);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { PopupMenu1->popup(mapToGlobal(pos)); });
+
+    // Enter moves through the fields.
+    connect(Edit1, &QLineEdit::returnPressed, Edit2, qOverload<>(&QWidget::setFocus));
+    connect(Edit2, &QLineEdit::returnPressed, Edit5, qOverload<>(&QWidget::setFocus));
+    connect(Edit5, &QLineEdit::returnPressed, this, [this] {
+        if (rb1->isChecked() && Edit7->isEnabled())
+            Edit7->setFocus();
+        else
+            Edit10->setFocus();
+    });
+    connect(Edit7, &QLineEdit::returnPressed, this, [this] {
+        if (Edit7->text().isEmpty())
+            return;
+        Edit8->setText(Edit7->text());
+        Edit8->setFocus();
+    });
+    connect(Edit8, &QLineEdit::returnPressed, Edit10, qOverload<>(&QWidget::setFocus));
+    connect(Edit10, &QLineEdit::returnPressed, Edit11, qOverload<>(&QWidget::setFocus));
+    connect(Edit11, &QLineEdit::returnPressed, spSkinButton5, qOverload<>(&QWidget::setFocus));
+    connect(Edit3, &QLineEdit::returnPressed, Edit5, qOverload<>(&QWidget::setFocus));
+    ComboBox1->installEventFilter(this);
+    Edit10->installEventFilter(this);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(14, 12, 14, 12);
+    layout->setSpacing(12);
+    layout->addWidget(panel);
+    layout->addLayout(buttons);
+    layout->addStretch();
+    resize(680, 340);
+}
+
+void TFormblxk::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        FormShow();
+    }
+}
+
+void TFormblxk::FormShow()
+{
+    QStringList names;
+    try {
+        names = cards::CardTypes(dbhouse().adoacccon).names();
+    } catch (const db::DbError &e) {
+        core::ShowPrompt(e.message());
+    }
+    {
+        const QSignalBlocker block(ComboBox1);
+        ComboBox1->clear();
+        ComboBox1->addItems(names);
+        ComboBox1->setCurrentIndex(-1);
+    }
+    for (QWidget *w : {static_cast<QWidget *>(Label8), static_cast<QWidget *>(Label9), static_cast<QWidget *>(Edit7),
+                       static_cast<QWidget *>(Edit8)})
+        w->show();
+    for (QLineEdit *e : {Edit1, Edit2, Edit3, Edit4, Edit5, Edit7, Edit8, Edit11})
+        e->clear();
+    Edit6->setText(cards::issueDateText(core::now()));
+    ComboBox1->setFocus();
+}
+
+void TFormblxk::setStoredValue(bool storedValue)
+{
+    if (storedValue) {
+        Edit7->clear();
+        Edit8->clear();
+        rb1->setChecked(true);
+    } else {
+        Edit7->setText(QStringLiteral("0"));
+        Edit8->setText(QStringLiteral("0"));
+        rb2->setChecked(true);
+    }
+    Edit7->setEnabled(storedValue);
+    Edit8->setEnabled(storedValue);
+    for (QWidget *w : {static_cast<QWidget *>(Label8), static_cast<QWidget *>(Label9), static_cast<QWidget *>(Edit7),
+                       static_cast<QWidget *>(Edit8)})
+        w->setVisible(storedValue);
+}
+
+void TFormblxk::ComboBox1Change()
+{
+    if (ComboBox1->currentIndex() < 0)
+        return;
+    try {
+        const std::optional<cards::CardType> type = cards::CardTypes(dbhouse().adoacccon).find(ComboBox1->currentText());
+        setStoredValue(type && type->storedValue);
+    } catch (const db::DbError &e) {
+        core::ShowPrompt(e.message());
+    }
+}
+
+cards::CardFields TFormblxk::fields() const
+{
+    cards::CardFields f;
+    f.cardType = ComboBox1->currentIndex() < 0 ? QString() : ComboBox1->currentText();
+    f.cardNo = Edit1->text();
+    f.holder = Edit2->text();
+    f.idNumber = Edit3->text();
+    f.address = Edit4->text();
+    f.phone = Edit5->text();
+    f.cash = Edit7->text();
+    f.credit = Edit8->text();
+    f.issuedAt = Edit6->text();
+    f.birthday = Edit10->text();
+    f.remark = Edit11->text();
+    return f;
+}
+
+// The defaults the checks applied: the credit, the holder, a discount card's amounts.
+void TFormblxk::showFields(const cards::CardFields &f)
+{
+    Edit2->setText(f.holder);
+    Edit7->setText(f.cash);
+    Edit8->setText(f.credit);
+}
+
+void TFormblxk::report(IssueOutcome outcome)
+{
+    const QString text = cards::CardIssue::messageFor(outcome);
+    switch (outcome) {
+    case IssueOutcome::CardNoTooLong:
+        core::showMessage(QStringLiteral("提示"), text, core::PromptIcon::None);
+        Edit1->setFocus();
+        break;
+    case IssueOutcome::EmptyCardNo:
+    case IssueOutcome::DuplicateCard:
+        core::showMessage(QStringLiteral("系统"), text);
+        Edit1->setFocus();
+        break;
+    case IssueOutcome::EmptyCash:
+        core::showMessage(QStringLiteral("IC工资卡系统"), text);
+        Edit7->setText(QStringLiteral("0"));
+        Edit7->setFocus();
+        break;
+    case IssueOutcome::BadCash:
+    case IssueOutcome::NegativeAmount:
+        core::showMessage(QStringLiteral("系统"), text);
+        Edit7->setFocus();
+        break;
+    case IssueOutcome::BadCredit:
+        core::showMessage(QStringLiteral("系统"), text);
+        Edit8->setFocus();
+        break;
+    case IssueOutcome::PasswordTooLong:
+        core::showMessage(QStringLiteral("IC工资卡系统"), text);
+        break;
+    case IssueOutcome::NoPassword:
+    case IssueOutcome::Issued:
+        break;
+    default:
+        core::showPlain(text);
+        break;
+    }
+}
+
+void TFormblxk::report(ModifyOutcome outcome)
+{
+    const QString text = cards::CardIssue::messageFor(outcome);
+    switch (outcome) {
+    case ModifyOutcome::Lost:
+        core::showMessage(QStringLiteral("提示"), text);
+        break;
+    case ModifyOutcome::EmptyCardNo:
+        core::showMessage(QStringLiteral("系统"), text);
+        Edit1->setFocus();
+        break;
+    case ModifyOutcome::WrongOldPassword:
+        core::showMessage(QStringLiteral("系统"), text);
+        break;
+    case ModifyOutcome::PasswordTooLong:
+        core::showMessage(QStringLiteral("IC工资卡系统"), text);
+        break;
+    case ModifyOutcome::NoPassword:
+    case ModifyOutcome::Modified:
+        break;
+    default:
+        core::showPlain(text);
+        break;
+    }
+}
+
+void TFormblxk::printVoucher(const QString &date, Money cash, Money credit)
+{
+    const report::Report voucher = cards::issueVoucher(
+        cards::issueTexts(cards::CardLifecycle::number(Edit1->text()), Edit2->text().trimmed(), date,
+                          vars().LoginUserName, cash, credit));
+    // The card stands even when the voucher cannot be printed.
+    if (cards::CardPrinting::current().print(voucher).outcome == report::PrintOutcome::Failed)
+        core::ShowPrompt(QStringLiteral("凭证打印失败！"));
+}
+
+void TFormblxk::clearAfterIssue()
+{
+    for (QLineEdit *e : {Edit1, Edit2, Edit3, Edit4, Edit5, Edit7, Edit8, Edit10, Edit11})
+        e->clear();
+    ComboBox1->setFocus();
+}
+
+// 发新卡: the checks, the password, then the card in one transaction.
+void TFormblxk::BitBtn1Click()
+{
+    try {
+        cards::CardFields f = fields();
+        const std::optional<cards::CardType> type = cards::CardTypes(dbhouse().adoacccon).find(f.cardType);
+        const bool storedValue = type && type->storedValue;
+        (storedValue ? rb1 : rb2)->setChecked(true);
+        const IssueOutcome checked = m_issue.check(f);
+        showFields(f);
+        if (checked != IssueOutcome::Issued) {
+            report(checked);
+            return;
+        }
+
+        core::SharedVariables &v = vars();
+        v.PasswordEntered.clear();
+        v.PasswordConfirmed.clear();
+        QString password;
+        if (type && type->needsPassword) {
+            v.CardNeedsPassword = QStringLiteral("是");
+            Tmmlr99_fm dialog(this);
+            if (storedValue)
+                dialog.StatusBar1->showMessage(QStringLiteral("密码长度不能大于7位"));
+            dialog.exec();
+            password = v.PasswordConfirmed;
+            const bool given = !v.PasswordEntered.isEmpty() && !password.isEmpty();
+            // The typed texts are not kept after use.
+            v.PasswordEntered.clear();
+            v.PasswordConfirmed.clear();
+            if (!given)
+                return;
+        } else {
+            v.CardNeedsPassword = QStringLiteral("否");
+        }
+
+        const cards::IssueResult result = m_issue.issue(f, password, cards::CardDesk::fromContext());
+        if (result.outcome != IssueOutcome::Issued) {
+            report(result.outcome);
+            return;
+        }
+        v.RechargeVoucherNo = result.voucherNo;
+        if (CheckBox1->isChecked())
+            printVoucher(core::today().toString(QStringLiteral("yyyy-MM-dd")), result.cash, result.credit);
+        core::ShowPrompt(cards::CardIssue::issuedMessage(result, Edit8->text()));
+        clearAfterIssue();
+    } catch (const db::DbError &e) {
+        core::ShowPrompt(e.message());
+    }
+}
+
+// 单个会员查询
+void TFormblxk::BitBtn4Click()
+{
+    try {
+        const QString type = ComboBox1->currentIndex() < 0 ? QString() : ComboBox1->currentText();
+        if (!type.isEmpty()) {
+            const std::optional<cards::CardType> t = cards::CardTypes(dbhouse().adoacccon).find(type);
+            (t && t->storedValue ? rb1 : rb2)->setChecked(true);
+        }
+        cards::CardRecord card;
+        const cards::LookupOutcome outcome = m_issue.lookup(type, Edit1->text(), &card);
+        switch (outcome) {
+        case cards::LookupOutcome::EmptyCardNo:
+            core::showPlain(cards::CardIssue::messageFor(outcome));
+            Edit1->setFocus();
+            return;
+        case cards::LookupOutcome::NoCardType:
+            core::showPlain(cards::CardIssue::messageFor(outcome));
+            return;
+        case cards::LookupOutcome::NotFound:
+            Edit2->setFocus();
+            core::showPlain(cards::CardIssue::messageFor(outcome));
+            return;
+        case cards::LookupOutcome::Found:
+            break;
+        }
+        Edit2->setText(card.holder);
+        Edit3->setText(card.idNumber);
+        Edit5->setText(card.phone);
+        Edit4->setText(card.address);
+        Edit7->setText(cards::amountText(card.total));
+        Edit8->setText(cards::amountText(card.balance));
+        Edit10->setText(card.birthday);
+    } catch (const db::DbError &e) {
+        core::ShowPrompt(e.message());
+    }
+}
+
+// 修改保存: holder data, type and password of a card looked up before.
+void TFormblxk::BitBtn2Click()
+{
+    try {
+        const cards::CardFields f = fields();
+        const ModifyOutcome checked = m_issue.checkModify(f);
+        if (checked != ModifyOutcome::Modified) {
+            report(checked);
+            return;
+        }
+        if (Edit8->text().isEmpty())
+            Edit8->setText(QStringLiteral("0"));
+        if (Edit7->text().isEmpty())
+            Edit7->setText(QStringLiteral("0"));
+
+        core::SharedVariables &v = vars();
+        v.PasswordEntered.clear();
+        v.PasswordConfirmed.clear();
+        QString oldPassword, newPassword;
+        if (m_issue.needsPassword(f.cardType)) {
+            v.CardNeedsPassword = QStringLiteral("是");
+            Tmmlr1_fm dialog(this);
+            dialog.StatusBar1->clearMessage();
+            dialog.exec();
+            oldPassword = v.PasswordEntered;
+            newPassword = v.PasswordConfirmed;
+            v.PasswordEntered.clear();
+            v.PasswordConfirmed.clear();
+            if (oldPassword.isEmpty() || newPassword.isEmpty())
+                return;
+        } else {
+            v.CardNeedsPassword = QStringLiteral("否");
+        }
+
+        const ModifyOutcome outcome = m_issue.modify(f, oldPassword, newPassword, cards::CardDesk::fromContext());
+        if (outcome != ModifyOutcome::Modified) {
+            report(outcome);
+            return;
+        }
+        if (CheckBox1->isChecked()) {
+            // The voucher shows the card as it stands, under its own issue date.
+            if (const std::optional<cards::CardRecord> card = m_issue.find(f.cardNo))
+                printVoucher(card->issuedAt.toString(QStringLiteral("yyyy-MM-dd")), card->total, card->balance);
+        }
+        core::ShowPrompt(cards::CardIssue::messageFor(outcome));
+        for (QLineEdit *e : {Edit1, Edit2, Edit3, Edit4, Edit5})
+            e->clear();
+        Edit1->setFocus();
+        for (QLineEdit *e : {Edit7, Edit8, Edit10, Edit11})
+            e->clear();
+    } catch (const db::DbError &e) {
+        core::ShowPrompt(e.message());
+    }
+}
+
+void TFormblxk::spSkinButton3Click()
+{
+    cards::closeChild(this);
+}
+
+void TFormblxk::BitBtn9Click()
+{
+    cards::showHelp(27);
+}
+
+// 重打凭证: the issue voucher of a card as it stands now, in the preview.
+void TFormblxk::N1Click()
+{
+    const QString number = cards::askText(this, QStringLiteral("系统提示"), QStringLiteral("请输入卡号"));
+    if (number.isEmpty())
+        return;
+    try {
+        const std::optional<cards::CardRecord> card = m_issue.find(number);
+        if (!card)
+            return;
+        const report::Report voucher = cards::issueVoucher(
+            cards::issueTexts(card->cardNo, card->holder, card->issuedAt.toString(QStringLiteral("yyyy-MM-dd H:mm:ss")),
+                              vars().LoginUserName, card->total, card->balance));
+        cards::CardPrinting::current().preview(voucher, report::NoData(), this);
+    } catch (const db::DbError &e) {
+        core::ShowPrompt(e.message());
+    }
+}
+
+// Leaving the birthday with a text that is not five characters long.
+void TFormblxk::Edit10Exit()
+{
+    if (Edit10->text().isEmpty() || Edit10->text().size() == 5)
+        return;
+    core::showPlain(BirthdayFormatMessage);
+    Edit10->setFocus();
+}
+
+bool TFormblxk::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ComboBox1 && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            Edit1->setFocus();
+            return true;
+        }
+    }
+    if (watched == Edit10 && event->type() == QEvent::FocusOut) {
+        // Only when the operator moves on, not when a message box takes the focus.
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            Edit10Exit();
+    }
+    return QWidget::eventFilter(watched, event);
+}

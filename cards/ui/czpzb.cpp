@@ -1,0 +1,397 @@
+#include "czpzb.h"
+#include "cardvouchers.h"
+#include "cardwindows.h"
+#include "context.h"
+#include "dbhouse.h"
+#include "numerickeyfilter.h"
+#include "widgetparts.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+using cards::RechargeOutcome;
+
+// ---------------------------------------------------------------------------
+// The picker.
+
+TFormczkhcx::TFormczkhcx(const QList<cards::RechargeCard> &cards, QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("Formczkhcx"));
+    setWindowTitle(QStringLiteral("选择会员卡"));
+    DBGrid1 = new QTableWidget(int(cards.size()), 2, this);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->setHorizontalHeaderLabels({QStringLiteral("卡号"), QStringLiteral("姓名")});
+    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGrid1->verticalHeader()->hide();
+    DBGrid1->setColumnWidth(0, 115);
+    DBGrid1->setColumnWidth(1, 172);
+    for (int r = 0; r < cards.size(); ++r) {
+        DBGrid1->setItem(r, 0, new QTableWidgetItem(cards.at(r).cardNo));
+        DBGrid1->setItem(r, 1, new QTableWidgetItem(cards.at(r).holder));
+    }
+    DBGrid1->setCurrentCell(0, 0);
+    DBGrid1->installEventFilter(this);
+    connect(DBGrid1, &QTableWidget::cellDoubleClicked, this, &QDialog::accept);
+
+    BitBtn1 = core::newButton(QStringLiteral("BitBtn1"), QStringLiteral("确定"), this);
+    connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
+    auto *row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(BitBtn1);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(DBGrid1, 1);
+    layout->addLayout(row);
+    resize(340, 300);
+}
+
+int TFormczkhcx::chosenRow() const
+{
+    return qMax(0, DBGrid1->currentRow());
+}
+
+bool TFormczkhcx::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == DBGrid1 && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            accept();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------------------
+
+namespace {
+QLineEdit *newEdit(const QString &name, QWidget *parent, bool readOnly = false)
+{
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(name);
+    e->setMinimumWidth(180);
+    e->setReadOnly(readOnly);
+    return e;
+}
+} // namespace
+
+TFormczpzb::TFormczpzb(QWidget *parent) : QWidget(parent), m_recharge(dbhouse().adoacccon)
+{
+    setObjectName(QStringLiteral("Formczpzb"));
+    setWindowTitle(QStringLiteral("卡充值"));
+
+    Edit6 = newEdit(QStringLiteral("Edit6"), this);
+    Edit6->setMaxLength(cards::MaxCardNumberLength);
+    BitBtn5 = core::newButton(QStringLiteral("BitBtn5"), QStringLiteral("..."), this);
+    BitBtn5->setFixedWidth(32);
+    QSizePolicy keep = BitBtn5->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    BitBtn5->setSizePolicy(keep);
+    BitBtn5->hide();
+    Edit1 = newEdit(QStringLiteral("Edit1"), this, true);
+    Edit2 = newEdit(QStringLiteral("Edit2"), this, true);
+    Edit3 = newEdit(QStringLiteral("Edit3"), this, true);
+    Edit4 = newEdit(QStringLiteral("Edit4"), this, true);
+    Edit7 = newEdit(QStringLiteral("Edit7"), this);
+    Edit5 = newEdit(QStringLiteral("Edit5"), this);
+    for (QLineEdit *e : {Edit7, Edit5}) {
+        FilterNumericKey::installOn(e, true);
+        FilterNumericKey::limitPastedText(e);
+    }
+    CheckBox1 = new QCheckBox(QStringLiteral("充值同时打印凭证"), this);
+    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+
+    auto *grid = new QGridLayout;
+    grid->setHorizontalSpacing(10);
+    grid->setVerticalSpacing(12);
+    auto label = [this](const char *name, const QString &text, QWidget *buddy) {
+        auto *l = new QLabel(text, this);
+        l->setObjectName(QLatin1String(name));
+        l->setBuddy(buddy);
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        return l;
+    };
+    auto *number = new QHBoxLayout;
+    number->setSpacing(4);
+    number->addWidget(Edit6, 1);
+    number->addWidget(BitBtn5);
+    grid->addWidget(label("Label6", QStringLiteral("客户卡号"), Edit6), 0, 0);
+    grid->addLayout(number, 0, 1);
+    grid->addWidget(label("Label1", QStringLiteral("客户姓名"), Edit1), 1, 0);
+    grid->addWidget(Edit1, 1, 1);
+    grid->addWidget(label("Label2", QStringLiteral("联系号码"), Edit2), 1, 2);
+    grid->addWidget(Edit2, 1, 3);
+    grid->addWidget(label("Label3", QStringLiteral("总充值金额"), Edit3), 2, 0);
+    grid->addWidget(Edit3, 2, 1);
+    grid->addWidget(label("Label4", QStringLiteral("余    额"), Edit4), 2, 2);
+    grid->addWidget(Edit4, 2, 3);
+    grid->addWidget(label("Label7", QStringLiteral("收    现"), Edit7), 3, 0);
+    grid->addWidget(Edit7, 3, 1);
+    grid->addWidget(label("Label5", QStringLiteral("可消费金额"), Edit5), 3, 2);
+    grid->addWidget(Edit5, 3, 3);
+    grid->addWidget(CheckBox1, 4, 1);
+    grid->setColumnStretch(1, 1);
+    grid->setColumnStretch(3, 1);
+    auto *panel = new QGroupBox(QStringLiteral("充值信息"), this);
+    panel->setObjectName(QStringLiteral("GroupBox1"));
+    panel->setLayout(grid);
+
+    spSkinButton3 = core::newButton(QStringLiteral("spSkinButton3"), QStringLiteral("充值"), this);
+    spSkinButton1 = core::newButton(QStringLiteral("spSkinButton1"), QStringLiteral("日报表"), this);
+    spSkinButton2 = core::newButton(QStringLiteral("spSkinButton2"), QStringLiteral("返回"), this);
+    BitBtn9 = core::newButton(QStringLiteral("BitBtn9"), QStringLiteral("帮助&H"), this);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    for (QPushButton *b : {spSkinButton3, spSkinButton1, spSkinButton2, BitBtn9}) {
+        b->setMinimumSize(96, 34);
+        buttons->addWidget(b);
+    }
+    buttons->addStretch();
+    connect(spSkinButton3, &QPushButton::clicked, this, &TFormczpzb::BitBtn2Click);
+    connect(spSkinButton1, &QPushButton::clicked, this, &TFormczpzb::BitBtn3Click);
+    connect(spSkinButton2, &QPushButton::clicked, this, &TFormczpzb::spSkinButton2Click);
+    connect(BitBtn9, &QPushButton::clicked, this, &TFormczpzb::BitBtn9Click);
+    connect(BitBtn5, &QPushButton::clicked, this, &TFormczpzb::BitBtn5Click);
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    N1 = PopupMenu1->addAction(QStringLiteral("重打凭证"));
+    N1->setObjectName(QStringLiteral("N1"));
+    connect(N1, &QAction::triggered, this, &TFormczpzb::N1Click);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { PopupMenu1->popup(mapToGlobal(pos)); });
+
+    connect(Edit6, &QLineEdit::returnPressed, this, &TFormczpzb::BitBtn5Click);
+    connect(Edit6, &QLineEdit::textEdited, this, &TFormczpzb::Edit6Edited);
+    connect(Edit1, &QLineEdit::returnPressed, Edit2, qOverload<>(&QWidget::setFocus));
+    connect(Edit2, &QLineEdit::returnPressed, Edit3, qOverload<>(&QWidget::setFocus));
+    connect(Edit3, &QLineEdit::returnPressed, Edit4, qOverload<>(&QWidget::setFocus));
+    connect(Edit4, &QLineEdit::returnPressed, Edit5, qOverload<>(&QWidget::setFocus));
+    connect(Edit7, &QLineEdit::returnPressed, this, [this] {
+        Edit5->setText(Edit7->text());
+        Edit5->setFocus();
+    });
+    connect(Edit5, &QLineEdit::returnPressed, spSkinButton3, qOverload<>(&QWidget::setFocus));
+    Edit6->installEventFilter(this);
+    BitBtn5->installEventFilter(this);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(14, 12, 14, 12);
+    layout->setSpacing(12);
+    layout->addWidget(panel);
+    layout->addLayout(buttons);
+    layout->addStretch();
+    resize(680, 300);
+}
+
+void TFormczpzb::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        FormShow();
+    }
+}
+
+void TFormczpzb::FormShow()
+{
+    clearFields();
+    Edit6->setFocus();
+}
+
+void TFormczpzb::clearFields()
+{
+    for (QLineEdit *e : {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, Edit7})
+        e->clear();
+    m_card = {};
+}
+
+// The "..." button shows while the card number has the focus.
+bool TFormczpzb::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == Edit6 && event->type() == QEvent::FocusIn)
+        BitBtn5->show();
+    if ((watched == Edit6 || watched == BitBtn5) && event->type() == QEvent::FocusOut) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+            QWidget *next = QApplication::focusWidget();
+            if (next != Edit6 && next != BitBtn5)
+                BitBtn5->hide();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// A changed card number needs a new lookup before the recharge.
+void TFormczpzb::Edit6Edited()
+{
+    if (m_card.cardNo.isEmpty())
+        return;
+    m_card = {};
+    for (QLineEdit *e : {Edit1, Edit2, Edit3, Edit4})
+        e->clear();
+}
+
+void TFormczpzb::showCard(const cards::RechargeCard &card)
+{
+    m_card = card;
+    Edit6->setText(card.cardNo);
+    Edit2->setText(card.phone);
+    Edit3->setText(cards::amountText(card.total));
+    Edit4->setText(cards::amountText(card.balance));
+    Edit1->setText(card.holder);
+}
+
+// Card lookup: stored-value cards whose number begins with the text.
+void TFormczpzb::BitBtn5Click()
+{
+    QList<cards::RechargeCard> found;
+    try {
+        found = m_recharge.lookup(Edit6->text());
+    } catch (const db::DbError &e) {
+        core::ShowPrompt(e.message());
+        return;
+    }
+    if (found.isEmpty()) {
+        core::showMessage(QStringLiteral("提示"), cards::CardRecharge::notFoundMessage(), core::PromptIcon::None);
+        Edit6->setFocus();
+        return;
+    }
+    int row = 0;
+    if (found.size() > 1) {
+        TFormczkhcx picker(found, this);
+        picker.exec();
+        row = picker.chosenRow();
+    }
+    showCard(found.at(row));
+    Edit7->setFocus();
+}
+
+void TFormczpzb::report(RechargeOutcome outcome)
+{
+    const QString text = cards::CardRecharge::messageFor(outcome);
+    switch (outcome) {
+    case RechargeOutcome::NoLookup:
+        core::showMessage(QStringLiteral("系统"), text, core::PromptIcon::None);
+        Edit6->setFocus();
+        break;
+    case RechargeOutcome::EmptyCredit:
+        core::showMessage(QStringLiteral("系统"), text, core::PromptIcon::None);
+        Edit5->setFocus();
+        break;
+    case RechargeOutcome::Lost:
+    case RechargeOutcome::BalanceChanged:
+        core::showMessage(QStringLiteral("系统"), text);
+        break;
+    case RechargeOutcome::NoCard:
+    case RechargeOutcome::NotStoredValue:
+        core::showMessage(QStringLiteral("卡系统"), text);
+        break;
+    case RechargeOutcome::BadCash:
+    case RechargeOutcome::NegativeAmount:
+        core::showMessage(QStringLiteral("系统"), text);
+        Edit7->setFocus();
+        break;
+    case RechargeOutcome::BadCredit:
+        core::showMessage(QStringLiteral("系统"), text);
+        Edit5->setFocus();
+        break;
+    case RechargeOutcome::Recharged:
+        break;
+    case RechargeOutcome::Failed:
+        core::showPlain(text);
+        break;
+    }
+}
+
+// 充值
+void TFormczpzb::BitBtn2Click()
+{
+    cards::RechargeRequest request;
+    if (!Edit6->text().isEmpty())
+        request.card = m_card;
+    request.cash = Edit7->text();
+    request.credit = Edit5->text();
+    cards::RechargeResult result;
+    try {
+        result = m_recharge.recharge(request, cards::CardDesk::fromContext());
+    } catch (const db::DbError &e) {
+        core::ShowPrompt(e.message());
+        return;
+    }
+    if (result.outcome != RechargeOutcome::Recharged) {
+        report(result.outcome);
+        return;
+    }
+    vars().RechargeVoucherNo = result.voucherNo;
+    if (CheckBox1->isChecked()) {
+        const report::Report voucher =
+            cards::rechargeVoucher(cards::rechargeTexts(result, m_card, core::today(), vars().LoginUserName));
+        // The recharge stands even when the voucher cannot be printed.
+        if (cards::CardPrinting::current().print(voucher).outcome == report::PrintOutcome::Failed)
+            core::ShowPrompt(QStringLiteral("凭证打印失败！"));
+    }
+    core::ShowPrompt(cards::CardRecharge::rechargedMessage(result));
+    clearFields();
+}
+
+// 日报表: the vouchers of the business date; nothing when there are none.
+void TFormczpzb::BitBtn3Click()
+{
+    QList<cards::RechargeVoucher> vouchers;
+    try {
+        const QDateTime business = vars().BusinessDate;
+        vouchers = m_recharge.dayVouchers(business.isValid() ? business.date() : core::today());
+    } catch (const db::DbError &e) {
+        core::ShowPrompt(e.message());
+        return;
+    }
+    if (vouchers.isEmpty())
+        return;
+    const report::Report day = cards::dayReport(core::now().toString(QStringLiteral("yyyy-MM-dd H:mm:ss")),
+                                                vouchers.first().operatorName);
+    const report::TableData rows = cards::dayReportRows(vouchers);
+    cards::CardPrinting::current().preview(day, rows, this);
+}
+
+void TFormczpzb::spSkinButton2Click()
+{
+    cards::closeChild(this);
+}
+
+void TFormczpzb::BitBtn9Click()
+{
+    cards::showHelp(28);
+}
+
+// 重打凭证: a voucher by its number, in the preview.
+void TFormczpzb::N1Click()
+{
+    const QString typed = cards::askText(this, QStringLiteral("卡系统"), QStringLiteral("请输入凭证号"));
+    if (typed.isEmpty())
+        return;
+    try {
+        QString number;
+        const cards::RechargeVoucher v = m_recharge.voucherForReprint(typed, &number);
+        if (v.number.isEmpty())
+            return;
+        const report::Report voucher = cards::rechargeVoucher(cards::reprintTexts(v, number));
+        cards::CardPrinting::current().preview(voucher, report::NoData(), this);
+    } catch (const db::DbError &e) {
+        core::ShowPrompt(e.message());
+    }
+}

@@ -1,0 +1,507 @@
+// The member-card windows driven as an operator would: the card types grid,
+// issuing, looking up and modifying a card, recharging with the picker, the
+// vouchers, the day report and the reprints; and the commands that open them.
+
+#include "blxk.h"
+#include "cardissue.h"
+#include "cardtypes.h"
+#include "cardvouchers.h"
+#include "cardwindows.h"
+#include "commandtable.h"
+#include "czpzb.h"
+#include "dbhouse.h"
+#include "klx.h"
+#include "mmlr99_fm.h"
+#include "modalhelper.h"
+#include "passwordhash.h"
+#include "query.h"
+#include "reportmodel.h"
+#include "testcontext.h"
+#include "testrows.h"
+#include "windowregistry.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QTableView>
+#include <QTableWidget>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+using testsupport::ModalAnswer;
+using testsupport::TestContext;
+
+namespace {
+
+// Catches what the windows print and preview instead of a printer.
+struct CapturedForms {
+    QList<report::ReportModel> printed;
+    QList<report::ReportModel> previewed;
+    cards::CardPrinting saved;
+
+    CapturedForms() : saved(cards::CardPrinting::current())
+    {
+        cards::CardPrinting::current().print = [this](const report::Report &r) {
+            printed << report::ReportModel::build(r, report::NoData());
+            return report::PrintResult{report::PrintOutcome::SavedAsPdf, QString()};
+        };
+        cards::CardPrinting::current().preview = [this](const report::Report &r, const report::DataSource &d, QWidget *) {
+            previewed << report::ReportModel::build(r, d);
+        };
+    }
+    ~CapturedForms() { cards::CardPrinting::current() = saved; }
+};
+
+void typeInto(QLineEdit *edit, const QString &text)
+{
+    edit->setFocus();
+    edit->clear();
+    QTest::keyClicks(edit, text);
+}
+
+// Answers the text box of a reprint with a number.
+ModalAnswer answerInputBox(const QString &text)
+{
+    return ModalAnswer([text](QWidget *w) {
+        auto *box = qobject_cast<QInputDialog *>(w);
+        QVERIFY(box);
+        box->setTextValue(text);
+        box->accept();
+    });
+}
+
+} // namespace
+
+class TestCardWindows : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void commandsOpenTheCardWindows();
+    void cardTypesGrid();
+    void cardTypesGridDeleteAsks();
+    void issueStoredValueCardWithVoucher();
+    void issueAsksForPasswordOfItsType();
+    void discountTypeHidesTheAmounts();
+    void lookupAndModify();
+    void reprintIssueVoucher();
+    void rechargeThroughThePicker();
+    void changedNumberNeedsNewLookup();
+    void dayReportAndReprint();
+
+private:
+    db::Database &db() { return dbhouse().adoacccon; }
+    qint64 count(const QString &sql) { return testsupport::scalar(db(), sql); }
+    void addType(const QString &name, bool password, bool storedValue);
+    void issue(const QString &type, const QString &number, const QString &cash);
+    void chooseType(TFormblxk &w, const QString &type);
+
+    std::unique_ptr<TestContext> m_ctx;
+};
+
+void TestCardWindows::init()
+{
+    m_ctx = std::make_unique<TestContext>();
+    core::SharedVariables &v = vars();
+    v.LoginUserName = u"张三"_s;
+    v.CurrentUserId = u"009"_s;
+    v.BusinessDate = QDate(2026, 3, 15).startOfDay();
+    addType(u"金卡"_s, false, true);
+    addType(u"白金卡"_s, true, true);
+    addType(u"折扣卡"_s, false, false);
+}
+
+void TestCardWindows::cleanup()
+{
+    core::WindowRegistry::instance().reset();
+    m_ctx.reset();
+}
+
+void TestCardWindows::addType(const QString &name, bool password, bool storedValue)
+{
+    db::Query q(db());
+    q.setSql(u"insert into fyklxb (klx, jfl, zk, sfymm, sfczk) values (:klx, 1, 9.5, :p, :s)"_s);
+    q.setParam(u"klx"_s, name);
+    q.setBool(u"p"_s, password);
+    q.setBool(u"s"_s, storedValue);
+    q.exec();
+}
+
+void TestCardWindows::issue(const QString &type, const QString &number, const QString &cash)
+{
+    cards::CardFields f;
+    f.cardType = type;
+    f.cardNo = number;
+    f.holder = u"持卡人"_s + number;
+    f.cash = cash;
+    f.phone = u"138"_s + number;
+    f.issuedAt = u"2026-03-15 9:00:00"_s;
+    QCOMPARE(cards::CardIssue(db()).issue(f, QString(), cards::CardDesk::fromContext()).outcome,
+             cards::IssueOutcome::Issued);
+}
+
+void TestCardWindows::chooseType(TFormblxk &w, const QString &type)
+{
+    w.ComboBox1->setCurrentIndex(w.ComboBox1->findText(type));
+}
+
+// ---------------------------------------------------------------------------
+
+void TestCardWindows::commandsOpenTheCardWindows()
+{
+    cards::registerCardWindows();
+    core::WindowRegistry &registry = core::WindowRegistry::instance();
+    const std::pair<const char *, const char *> commands[] = {
+        {"s_fylx", "TFormklx"}, {"s_blxk", "TFormblxk"}, {"s_fycz", "TFormczpzb"}};
+    for (const auto &[command, window] : commands) {
+        const core::CommandItem *item = core::findCommand(QLatin1String(command));
+        QVERIFY(item);
+        QCOMPARE(item->windowClass, QLatin1String(window));
+        QVERIFY(registry.isProvided(item->windowClass));
+    }
+    QMdiArea area;
+    QWidget *recharge = registry.open(u"TFormczpzb"_s, &area);
+    QVERIFY(qobject_cast<TFormczpzb *>(recharge));
+    QCOMPARE(recharge->windowTitle(), u"卡充值"_s);
+    // The issue command closes the other children first.
+    registry.closeOthers(core::CloseRule::All);
+    QVERIFY(!registry.isOpen(u"TFormczpzb"_s));
+    QVERIFY(qobject_cast<TFormblxk *>(registry.open(u"TFormblxk"_s, &area)));
+}
+
+void TestCardWindows::cardTypesGrid()
+{
+    TFormklx w;
+    w.show();
+    QTableView *grid = w.DBGrid1;
+    QCOMPARE(grid->model()->rowCount(), 3);
+    QVERIFY(grid->isColumnHidden(0));
+    QCOMPARE(grid->model()->headerData(3, Qt::Horizontal).toString(), u"折扣(如：7.5折)"_s);
+
+    // 新增, type the name, Enter moves to the points rate; leave the rates empty.
+    w.spSkinButton1->click();
+    QCOMPARE(grid->model()->rowCount(), 4);
+    QCOMPARE(grid->currentIndex(), grid->model()->index(3, 1));
+    grid->edit(grid->currentIndex());
+    auto *editor = grid->findChild<QLineEdit *>();
+    QVERIFY(editor);
+    editor->setText(u"银卡"_s);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCOMPARE(grid->currentIndex().column(), 2);
+    w.spSkinButton3->click();
+    QCOMPARE(count(u"select count(*) as expr1001 from fyklxb where klx = '银卡' and jfl = 0 and zk = 10"_s), 1);
+
+    // A click on a check box cell ticks it and saves at once.
+    const QModelIndex password = grid->model()->index(3, 4);
+    QCOMPARE(grid->model()->data(password, Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(password).center());
+    QVERIFY(cards::CardTypes(db()).find(u"银卡"_s)->needsPassword);
+    QCOMPARE(grid->model()->data(grid->model()->index(3, 4), Qt::CheckStateRole).toInt(), int(Qt::Checked));
+
+    // A new row with a taken name is refused and stays in the grid unsaved.
+    w.spSkinButton1->click();
+    grid->model()->setData(grid->model()->index(4, 1), u"金卡"_s);
+    w.spSkinButton3->click();
+    QCOMPARE(m_ctx->prompt().lastText(), u"会员类型相同不能保存！"_s);
+    QCOMPARE(grid->model()->rowCount(), 5);
+    QCOMPARE(count(u"select count(*) as expr1001 from fyklxb"_s), 4);
+}
+
+void TestCardWindows::cardTypesGridDeleteAsks()
+{
+    TFormklx w;
+    w.show();
+    w.DBGrid1->setCurrentIndex(w.DBGrid1->model()->index(1, 1));
+    m_ctx->prompt().answerNext(core::No);
+    w.spSkinButton2->click();
+    QCOMPARE(m_ctx->prompt().requests().last().title, u"询问"_s);
+    QCOMPARE(m_ctx->prompt().lastText(), u"您确定要删除会员类型为：白金卡的记录吗？"_s);
+    QCOMPARE(count(u"select count(*) as expr1001 from fyklxb"_s), 3);
+    m_ctx->prompt().answerNext(core::Yes);
+    w.spSkinButton2->click();
+    QCOMPARE(count(u"select count(*) as expr1001 from fyklxb where klx = '白金卡'"_s), 0);
+    QCOMPARE(w.DBGrid1->model()->rowCount(), 2);
+}
+
+// ---------------------------------------------------------------------------
+
+void TestCardWindows::issueStoredValueCardWithVoucher()
+{
+    CapturedForms forms;
+    TFormblxk w;
+    w.show();
+    QCOMPARE(w.ComboBox1->count(), 3);
+    QCOMPARE(w.ComboBox1->currentIndex(), -1);
+    QVERIFY(!w.Edit6->text().isEmpty());
+    chooseType(w, u"金卡"_s);
+    QVERIFY(w.Edit7->isVisible());
+    QVERIFY(w.rb1->isChecked());
+    typeInto(w.Edit1, u"6001"_s);
+    typeInto(w.Edit7, u"1a00"_s);  // the letter is dropped
+    QCOMPARE(w.Edit7->text(), u"100"_s);
+    QTest::keyClick(w.Edit7, Qt::Key_Return);
+    QCOMPARE(w.Edit8->text(), u"100"_s);  // the credit follows the cash
+    w.CheckBox1->setChecked(true);
+    w.spSkinButton5->click();
+
+    QCOMPARE(m_ctx->prompt().lastText(), u"您的卡存金额为:100\n\r\n\r     发卡成功!"_s);
+    QCOMPARE(m_ctx->prompt().requests().last().title, u"提示"_s);
+    QCOMPARE(count(u"select count(*) as expr1001 from fkb where khkh = '6001' and ye = 1000000"_s), 1);
+    QCOMPARE(count(u"select count(*) as expr1001 from czpzb where czpzh = 'CZ2603150090001'"_s), 1);
+    QCOMPARE(vars().RechargeVoucherNo, u"CZ2603150090001"_s);
+    QCOMPARE(forms.printed.size(), 1);
+    QCOMPARE(forms.printed.first().textsOf(u"kh"_s), QStringList{u"6001"_s});
+    QCOMPARE(forms.printed.first().textsOf(u"cxd"_s), QStringList{u"壹佰元整"_s});
+    QCOMPARE(forms.printed.first().textsOf(u"bkrq"_s), QStringList{u"2026-03-15"_s});
+    // The fields are emptied; the type and the date stay.
+    QVERIFY(w.Edit1->text().isEmpty());
+    QVERIFY(w.Edit7->text().isEmpty());
+    QCOMPARE(w.ComboBox1->currentText(), u"金卡"_s);
+
+    // The same number again is refused as a duplicate.
+    typeInto(w.Edit1, u" 6001"_s);
+    typeInto(w.Edit7, u"50"_s);
+    w.spSkinButton5->click();
+    QCOMPARE(m_ctx->prompt().lastText(), u"卡号不能重复！"_s);
+    QCOMPARE(m_ctx->prompt().requests().last().title, u"系统"_s);
+    QCOMPARE(count(u"select count(*) as expr1001 from fkb"_s), 1);
+}
+
+void TestCardWindows::issueAsksForPasswordOfItsType()
+{
+    TFormblxk w;
+    w.show();
+    chooseType(w, u"白金卡"_s);
+    typeInto(w.Edit1, u"6002"_s);
+    typeInto(w.Edit7, u"20"_s);
+    QString status;
+    ModalAnswer answer([&status](QWidget *d) {
+        auto *dialog = qobject_cast<Tmmlr99_fm *>(d);
+        QVERIFY(dialog);
+        status = dialog->StatusBar1->currentMessage();
+        dialog->Edit2->setText(u"2468"_s);
+        dialog->Edit3->setText(u"2468"_s);
+        dialog->BitBtn1->click();
+    });
+    w.spSkinButton5->click();
+    QVERIFY(answer.wasAnswered());
+    QCOMPARE(status, u"密码长度不能大于7位"_s);
+    db::Query q(db());
+    q.setSql(u"select mm from fkb where khkh = '6002'"_s);
+    q.open();
+    QVERIFY(core::verifyPassword(q.text(u"mm"_s), u"2468"_s));
+    // The typed password is not kept in the shared variables.
+    QVERIFY(vars().PasswordConfirmed.isEmpty());
+
+    // Closing the dialog issues nothing.
+    typeInto(w.Edit1, u"6003"_s);
+    typeInto(w.Edit7, u"20"_s);
+    ModalAnswer close([](QWidget *d) { d->close(); });
+    w.spSkinButton5->click();
+    QVERIFY(close.wasAnswered());
+    QCOMPARE(count(u"select count(*) as expr1001 from fkb where khkh = '6003'"_s), 0);
+}
+
+void TestCardWindows::discountTypeHidesTheAmounts()
+{
+    TFormblxk w;
+    w.show();
+    typeInto(w.Edit1, u"7001"_s);
+    w.spSkinButton5->click();  // no type chosen
+    QCOMPARE(m_ctx->prompt().lastText(), u"请先选择会员类型！"_s);
+    chooseType(w, u"折扣卡"_s);
+    QVERIFY(!w.Edit7->isVisible());
+    QVERIFY(w.rb2->isChecked());
+    QCOMPARE(w.Edit8->text(), u"0"_s);
+    w.spSkinButton5->click();
+    QCOMPARE(m_ctx->prompt().lastText(), u"发卡成功!"_s);
+    QCOMPARE(count(u"select count(*) as expr1001 from fkb where khkh = '7001' and kbz = '否'"_s), 1);
+    QCOMPARE(count(u"select count(*) as expr1001 from czpzb"_s), 0);
+
+    // The birthday must have five characters when the operator leaves it.
+    QApplication::setActiveWindow(&w);
+    typeInto(w.Edit10, u"1-2"_s);
+    w.Edit11->setFocus(Qt::TabFocusReason);
+    QCOMPARE(m_ctx->prompt().lastText(), u"生日输入格式不对,应输入像如下格式(12-11)长度为5位"_s);
+}
+
+void TestCardWindows::lookupAndModify()
+{
+    issue(u"金卡"_s, u"6001"_s, u"100"_s);
+    CapturedForms forms;
+    TFormblxk w;
+    w.show();
+    chooseType(w, u"折扣卡"_s);
+    typeInto(w.Edit1, u"6001"_s);
+    w.spSkinButton1->click();
+    QCOMPARE(m_ctx->prompt().lastText(), u"没有找到您需要查询的数据，请您确认的选择的卡类型正确或卡号输入正确"_s);
+    chooseType(w, u"金卡"_s);
+    w.spSkinButton1->click();
+    QCOMPARE(w.Edit2->text(), u"持卡人6001"_s);
+    QCOMPARE(w.Edit8->text(), u"100"_s);
+    QCOMPARE(w.Edit5->text(), u"1386001"_s);
+
+    w.Edit2->setText(u"王五"_s);
+    w.Edit10->setText(u"12-20"_s);
+    w.CheckBox1->setChecked(true);
+    w.spSkinButton2->click();
+    QCOMPARE(m_ctx->prompt().lastText(), u"修改成功"_s);
+    QCOMPARE(count(u"select count(*) as expr1001 from fkb where khmc = '王五' and csrq = '12-20' and ye = 1000000"_s), 1);
+    QCOMPARE(forms.printed.size(), 1);
+    QCOMPARE(forms.printed.first().textsOf(u"bkrq"_s), QStringList{u"2026-03-15"_s});
+    QCOMPARE(forms.printed.first().textsOf(u"gzxx"_s), QStringList{u"100.00"_s});
+
+    // A lost card is refused before anything else.
+    db::Query q(db());
+    q.setSql(u"update gsb set gsflag = 'Y' where khkh = '6001'"_s);
+    q.exec();
+    typeInto(w.Edit1, u"6001"_s);
+    w.spSkinButton2->click();
+    QCOMPARE(m_ctx->prompt().lastText(), u"此卡已挂失！"_s);
+    QCOMPARE(m_ctx->prompt().requests().last().title, u"提示"_s);
+}
+
+void TestCardWindows::reprintIssueVoucher()
+{
+    issue(u"金卡"_s, u"6001"_s, u"100"_s);
+    CapturedForms forms;
+    TFormblxk w;
+    w.show();
+    {
+        ModalAnswer answer = answerInputBox(u"6001"_s);
+        w.N1->trigger();
+        QVERIFY(answer.wasAnswered());
+    }
+    QCOMPARE(forms.previewed.size(), 1);
+    QCOMPARE(forms.previewed.first().textsOf(u"ckr"_s), QStringList{u"持卡人6001"_s});
+    QCOMPARE(forms.previewed.first().textsOf(u"gzdx"_s), QStringList{u"壹佰元整"_s});
+    {
+        ModalAnswer answer = answerInputBox(u"9999"_s);
+        w.N1->trigger();
+    }
+    QCOMPARE(forms.previewed.size(), 1);
+}
+
+// ---------------------------------------------------------------------------
+
+void TestCardWindows::rechargeThroughThePicker()
+{
+    issue(u"金卡"_s, u"6001"_s, u"100"_s);
+    issue(u"金卡"_s, u"6002"_s, u"50"_s);
+    issue(u"折扣卡"_s, u"6003"_s, u"0"_s);
+    CapturedForms forms;
+    TFormczpzb w;
+    w.show();
+
+    typeInto(w.Edit6, u"6009"_s);
+    QTest::keyClick(w.Edit6, Qt::Key_Return);
+    QCOMPARE(m_ctx->prompt().lastText(), u"没有您需要查询的数据(或者您输入的卡号不是储值卡)！"_s);
+
+    typeInto(w.Edit6, u"600"_s);
+    int pickerRows = 0;
+    ModalAnswer pick([&pickerRows](QWidget *d) {
+        auto *picker = qobject_cast<TFormczkhcx *>(d);
+        QVERIFY(picker);
+        pickerRows = picker->DBGrid1->rowCount();
+        picker->DBGrid1->setCurrentCell(1, 0);
+        QTest::keyClick(picker->DBGrid1, Qt::Key_Return);
+    });
+    QTest::keyClick(w.Edit6, Qt::Key_Return);
+    QVERIFY(pick.wasAnswered());
+    QCOMPARE(pickerRows, 2);  // the discount card is not offered
+    QCOMPARE(w.Edit6->text(), u"6002"_s);
+    QCOMPARE(w.Edit1->text(), u"持卡人6002"_s);
+    QCOMPARE(w.Edit4->text(), u"50"_s);
+    QCOMPARE(w.Edit3->text(), u"50"_s);
+
+    typeInto(w.Edit7, u"100"_s);
+    QTest::keyClick(w.Edit7, Qt::Key_Return);
+    QCOMPARE(w.Edit5->text(), u"100"_s);
+    typeInto(w.Edit5, u"120"_s);
+    w.CheckBox1->setChecked(true);
+    w.spSkinButton3->click();
+
+    QCOMPARE(m_ctx->prompt().lastText(),
+             u"卡原余额为:50\n\r\n\r本次充值:100\n\r\n\r本次可消费金额:120\n\r\n\r现余额:170\n\r\n\r     充值成功!"_s);
+    QCOMPARE(count(u"select count(*) as expr1001 from fkb where khkh = '6002' and ye = 1700000 and cvalue = 1500000"_s), 1);
+    QCOMPARE(forms.printed.size(), 1);
+    const report::ReportModel &voucher = forms.printed.first();
+    QCOMPARE(voucher.textsOf(u"czpzh"_s), QStringList{u"CZ2603150090003"_s});
+    QCOMPARE(voucher.textsOf(u"bccz"_s), QStringList{u"100"_s});
+    QCOMPARE(voucher.textsOf(u"dx"_s), QStringList{u"壹佰柒拾元整"_s});
+    QVERIFY(w.Edit6->text().isEmpty());
+    QVERIFY(w.Edit4->text().isEmpty());
+}
+
+void TestCardWindows::changedNumberNeedsNewLookup()
+{
+    issue(u"金卡"_s, u"6001"_s, u"100"_s);
+    issue(u"金卡"_s, u"6002"_s, u"100"_s);
+    TFormczpzb w;
+    w.show();
+    typeInto(w.Edit6, u"6001"_s);
+    w.BitBtn5->click();
+    QCOMPARE(w.lookedUpCard().cardNo, u"6001"_s);
+    // Typing another number after the lookup: the recharge must not go to either card unseen.
+    typeInto(w.Edit6, u"6002"_s);
+    QVERIFY(w.Edit4->text().isEmpty());
+    typeInto(w.Edit7, u"10"_s);
+    typeInto(w.Edit5, u"10"_s);
+    w.spSkinButton3->click();
+    QCOMPARE(m_ctx->prompt().lastText(), u"请先进行查询！"_s);
+    QCOMPARE(count(u"select count(*) as expr1001 from czpzb"_s), 2);
+    QCOMPARE(count(u"select count(*) as expr1001 from fkb where ye = 1000000"_s), 2);
+
+    // A lost card is refused.
+    db::Query q(db());
+    q.setSql(u"update gsb set gsflag = 'Y' where khkh = '6002'"_s);
+    q.exec();
+    w.BitBtn5->click();
+    typeInto(w.Edit7, u"10"_s);
+    typeInto(w.Edit5, u"10"_s);
+    w.spSkinButton3->click();
+    QCOMPARE(m_ctx->prompt().lastText(), u"此卡已挂失!"_s);
+    QCOMPARE(count(u"select count(*) as expr1001 from czpzb"_s), 2);
+}
+
+void TestCardWindows::dayReportAndReprint()
+{
+    CapturedForms forms;
+    TFormczpzb w;
+    w.show();
+    w.spSkinButton1->click();  // no vouchers on the business date: nothing
+    QCOMPARE(forms.previewed.size(), 0);
+
+    issue(u"金卡"_s, u"6001"_s, u"100"_s);
+    cards::RechargeRequest request{cards::CardRecharge(db()).lookup(u"6001"_s).first(), u"30"_s, u"35"_s};
+    QCOMPARE(cards::CardRecharge(db()).recharge(request, cards::CardDesk::fromContext()).outcome,
+             cards::RechargeOutcome::Recharged);
+    w.spSkinButton1->click();
+    QCOMPARE(forms.previewed.size(), 1);
+    const report::ReportModel &day = forms.previewed.first();
+    QCOMPARE(day.texts(report::BandKind::Detail).size(), 18);
+    QCOMPARE(day.textsOf(u"total"_s), QStringList{u"130.00"_s});
+    QCOMPARE(day.textsOf(u"jbr"_s), QStringList{u"张三"_s});
+
+    {
+        ModalAnswer answer = answerInputBox(u"2603150090002"_s);
+        w.N1->trigger();
+        QVERIFY(answer.wasAnswered());
+    }
+    QCOMPARE(forms.previewed.size(), 2);
+    QCOMPARE(forms.previewed.last().textsOf(u"czpzh"_s), QStringList{u"CZ2603150090002"_s});
+    QCOMPARE(forms.previewed.last().textsOf(u"bccz"_s), QStringList{u"35"_s});  // the credit, on a reprint
+    QCOMPARE(forms.previewed.last().textsOf(u"QRLabel1"_s), QStringList{u"Vessa充值凭证表"_s});
+}
+
+QTEST_MAIN(TestCardWindows)
+#include "tst_cardwindows.moc"
