@@ -1,0 +1,99 @@
+#include "tableopening.h"
+#include "context.h"
+#include "database.h"
+#include "query.h"
+#include "routines.h"
+
+namespace tables {
+
+TableOpening::TableOpening(db::Database &database, const QString &userId) : m_db(database), m_userId(userId) {}
+
+QString TableOpening::prefix() const
+{
+    return core::billSerialPrefix(core::today(), m_userId);
+}
+
+QString TableOpening::proposeSerial()
+{
+    db::Query q(m_db);
+    return core::nextBillSerial(q, prefix());
+}
+
+QStringList TableOpening::waiterNames()
+{
+    db::Query q(m_db);
+    q.setSql(QStringLiteral("select ygxm from fwydjb order by iid"));
+    q.open();
+    QStringList names;
+    for (q.first(); !q.eof(); q.next())
+        names << q.text(QStringLiteral("ygxm"));
+    return names;
+}
+
+OpeningResult TableOpening::open(const OpeningInput &input)
+{
+    OpeningResult result;
+    const QString guestsText = input.guests.trimmed().isEmpty() ? QStringLiteral("0") : input.guests.trimmed();
+    bool isInteger = false;
+    const int guests = guestsText.toInt(&isInteger);
+    if (!isInteger) {
+        result.outcome = OpeningOutcome::GuestsNotInteger;
+        return result;
+    }
+    const TableMove move = input.readState == TableState::Reserved ? TableMove::OpenReserved : TableMove::Open;
+    if (!moveAllowed(move, input.readState)) {
+        result.outcome = OpeningOutcome::NotAllowed;
+        return result;
+    }
+
+    const QString fjh = tableNumberOf(input.caption);
+    const QDateTime now = core::now();
+    db::TransactionGuard guard(m_db);
+    const QString serial = core::drawBillSerial(m_db, prefix(), input.proposedSerial);
+    RowValues party;
+    party.integer(QStringLiteral("xhrs"), guests)
+        .text(QStringLiteral("sgdh"), input.manualNumber)
+        .text(QStringLiteral("zdlsh"), serial)
+        .text(QStringLiteral("fwy"), input.waiter)
+        .date(QStringLiteral("rq"), now.date())
+        .dateTime(QStringLiteral("djsj"), now);
+    switch (TableStates(m_db).move(fjh, move, input.readState, party)) {
+    case MoveOutcome::Moved:
+        break;
+    case MoveOutcome::ChangedMeanwhile:
+        result.outcome = OpeningOutcome::ChangedMeanwhile;
+        return result;
+    case MoveOutcome::NoSuchTable:
+        result.outcome = OpeningOutcome::NoSuchTable;
+        return result;
+    case MoveOutcome::NotAllowed:
+        result.outcome = OpeningOutcome::NotAllowed;
+        return result;
+    }
+    if (move == TableMove::OpenReserved) {
+        // The reserving party has come: today's reservations of the table are used.
+        db::Query q(m_db);
+        q.setSql(QStringLiteral("delete from ftydb where fjh= :fjh and drq= :drq "));
+        q.setParam(QStringLiteral("fjh"), fjh);
+        q.setDate(QStringLiteral("drq"), now.date());
+        q.exec();
+    }
+    guard.commit();
+    result.outcome = OpeningOutcome::Opened;
+    result.serial = serial;
+    return result;
+}
+
+QString TableOpening::messageFor(OpeningOutcome outcome)
+{
+    switch (outcome) {
+    case OpeningOutcome::Opened: return QString();
+    case OpeningOutcome::GuestsNotInteger: return QStringLiteral("消费人数格式不对，应为整数！");
+    case OpeningOutcome::NotAllowed: return QStringLiteral("此餐台已占用！");
+    case OpeningOutcome::ChangedMeanwhile: return TableStates::messageFor(MoveOutcome::ChangedMeanwhile);
+    case OpeningOutcome::NoSuchTable: return TableStates::messageFor(MoveOutcome::NoSuchTable);
+    }
+    return QString();
+}
+
+} // namespace tables
