@@ -76,45 +76,39 @@ IssueOutcome CardIssue::check(CardFields &f) const
     if (number.size() > MaxCardNumberLength)
         return IssueOutcome::CardNoTooLong;
 
+    // A discount card carries no money; a stored-value card's credit defaults to the cash.
     if (!storedValue) {
         f.cash = QStringLiteral("0");
         f.credit = QStringLiteral("0");
-        if (number.isEmpty())
-            return IssueOutcome::EmptyCardNo;
-        if (!type)
-            return IssueOutcome::NoCardType;
-        if (CardLifecycle::check(m_db, number, CardAction::Issue) != CardCheck::Allowed)
-            return IssueOutcome::DuplicateCard;
-        if (f.holder.isEmpty())
-            f.holder = f.cardNo;
-        return IssueOutcome::Issued;
-    }
-
-    if (f.credit.isEmpty())
+    } else if (f.credit.isEmpty()) {
         f.credit = f.cash;
+    }
     if (number.isEmpty())
         return IssueOutcome::EmptyCardNo;
-    if (f.cash.isEmpty()) {
-        f.cash = QStringLiteral("0");
-        return IssueOutcome::EmptyCash;
-    }
-    Money cash, credit;
-    for (const auto &[text, amount, bad] : {std::tuple{f.cash, &cash, IssueOutcome::BadCash},
-                                            std::tuple{f.credit, &credit, IssueOutcome::BadCredit}}) {
-        switch (readAmount(text, amount)) {
-        case AmountProblem::None:
-            break;
-        case AmountProblem::Negative:
-            return IssueOutcome::NegativeAmount;
-        default:
-            return bad;
+    Money credit;
+    if (!storedValue) {
+        if (!type)
+            return IssueOutcome::NoCardType;
+    } else {
+        if (f.cash.isEmpty()) {
+            f.cash = QStringLiteral("0");
+            return IssueOutcome::EmptyCash;
+        }
+        Money cash;
+        for (const auto &[text, amount, bad] : {std::tuple{f.cash, &cash, IssueOutcome::BadCash},
+                                                std::tuple{f.credit, &credit, IssueOutcome::BadCredit}}) {
+            const AmountProblem problem = readAmount(text, amount);
+            if (problem == AmountProblem::Negative)
+                return IssueOutcome::NegativeAmount;
+            if (problem != AmountProblem::None)
+                return bad;
         }
     }
     if (CardLifecycle::check(m_db, number, CardAction::Issue) != CardCheck::Allowed)
         return IssueOutcome::DuplicateCard;
     if (f.holder.isEmpty())
         f.holder = f.cardNo;
-    if (credit.isZero())
+    if (storedValue && credit.isZero())
         return IssueOutcome::ZeroCredit;
     return IssueOutcome::Issued;
 }

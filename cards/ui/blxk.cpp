@@ -7,8 +7,6 @@
 #include "dbhouse.h"
 #include "mmlr1_fm.h"
 #include "mmlr99_fm.h"
-#include "numerickeyfilter.h"
-#include "widgetparts.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -31,45 +29,29 @@ using cards::ModifyOutcome;
 
 namespace {
 const QString BirthdayFormatMessage = QStringLiteral("生日输入格式不对,应输入像如下格式(12-11)长度为5位");
-
-QLineEdit *newEdit(const QString &name, QWidget *parent)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(name);
-    e->setMinimumWidth(170);
-    return e;
-}
 } // namespace
 
 TFormblxk::TFormblxk(QWidget *parent) : QWidget(parent), m_issue(dbhouse().adoacccon)
 {
     setObjectName(QStringLiteral("Formblxk"));
     setWindowTitle(QStringLiteral("办理新卡"));
+    cards::CardFormLayout form(this, QStringLiteral("会员资料"));
 
     ComboBox1 = new QComboBox(this);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
     ComboBox1->setMinimumWidth(170);
-    Edit1 = newEdit(QStringLiteral("Edit1"), this);
-    Edit1->setMaxLength(cards::MaxCardNumberLength);
-    Edit2 = newEdit(QStringLiteral("Edit2"), this);
-    Edit2->setMaxLength(50);
-    Edit3 = newEdit(QStringLiteral("Edit3"), this);
-    Edit4 = newEdit(QStringLiteral("Edit4"), this);
-    Edit5 = newEdit(QStringLiteral("Edit5"), this);
-    Edit5->setMaxLength(50);
-    Edit6 = newEdit(QStringLiteral("Edit6"), this);
-    Edit7 = newEdit(QStringLiteral("Edit7"), this);
-    Edit8 = newEdit(QStringLiteral("Edit8"), this);
-    Edit10 = newEdit(QStringLiteral("Edit10"), this);
-    Edit10->setMaxLength(5);
-    Edit11 = newEdit(QStringLiteral("Edit11"), this);
-    Edit11->setMaxLength(100);
-    for (QLineEdit *e : {Edit3, Edit4})
-        e->hide();
-    for (QLineEdit *e : {Edit3, Edit7, Edit8}) {
-        FilterNumericKey::installOn(e, true);
-        FilterNumericKey::limitPastedText(e);
-    }
+    Edit1 = form.edit(QStringLiteral("Edit1"), cards::MaxCardNumberLength);
+    Edit2 = form.edit(QStringLiteral("Edit2"), 50);
+    Edit3 = form.edit(QStringLiteral("Edit3"), 50, true);
+    Edit4 = form.edit(QStringLiteral("Edit4"), 100);
+    Edit5 = form.edit(QStringLiteral("Edit5"), 50);
+    Edit6 = form.edit(QStringLiteral("Edit6"));
+    Edit7 = form.edit(QStringLiteral("Edit7"), 0, true);
+    Edit8 = form.edit(QStringLiteral("Edit8"), 0, true);
+    Edit10 = form.edit(QStringLiteral("Edit10"), 5);
+    Edit11 = form.edit(QStringLiteral("Edit11"), 100);
+    Edit3->hide();
+    Edit4->hide();
 
     rb1 = new QRadioButton(QStringLiteral("储值卡"), this);
     rb1->setObjectName(QStringLiteral("rb1"));
@@ -81,76 +63,36 @@ TFormblxk::TFormblxk(QWidget *parent) : QWidget(parent), m_issue(dbhouse().adoac
     CheckBox1 = new QCheckBox(QStringLiteral("办卡同时打印凭证"), this);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
 
-    auto *grid = new QGridLayout;
-    grid->setHorizontalSpacing(10);
-    grid->setVerticalSpacing(12);
-    auto label = [this](const char *name, const QString &text, QWidget *buddy) {
-        auto *l = new QLabel(text, this);
-        l->setObjectName(QLatin1String(name));
-        l->setBuddy(buddy);
-        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        return l;
-    };
-    grid->addWidget(label("Label1", QStringLiteral("会员类型"), ComboBox1), 0, 0);
-    grid->addWidget(ComboBox1, 0, 1);
-    grid->addWidget(label("Label2", QStringLiteral("客户卡号"), Edit1), 1, 0);
-    grid->addWidget(Edit1, 1, 1);
-    grid->addWidget(label("Label3", QStringLiteral("客户名称"), Edit2), 1, 2);
-    grid->addWidget(Edit2, 1, 3);
-    grid->addWidget(label("Label6", QStringLiteral("电    话"), Edit5), 2, 0);
-    grid->addWidget(Edit5, 2, 1);
-    grid->addWidget(label("Label7", QStringLiteral("办卡日期"), Edit6), 2, 2);
-    grid->addWidget(Edit6, 2, 3);
-    Label8 = label("Label8", QStringLiteral("收    现"), Edit7);
-    Label9 = label("Label9", QStringLiteral("可消费金额"), Edit8);
-    grid->addWidget(Label8, 3, 0);
-    grid->addWidget(Edit7, 3, 1);
-    grid->addWidget(Label9, 3, 2);
-    grid->addWidget(Edit8, 3, 3);
-    grid->addWidget(label("Label10", QStringLiteral("生日"), Edit10), 4, 0);
+    form.place(0, 0, "Label1", QStringLiteral("会员类型"), ComboBox1);
+    form.place(1, 0, "Label2", QStringLiteral("客户卡号"), Edit1);
+    form.place(1, 1, "Label3", QStringLiteral("客户名称"), Edit2);
+    form.place(2, 0, "Label6", QStringLiteral("电    话"), Edit5);
+    form.place(2, 1, "Label7", QStringLiteral("办卡日期"), Edit6);
+    Label8 = form.place(3, 0, "Label8", QStringLiteral("收    现"), Edit7);
+    Label9 = form.place(3, 1, "Label9", QStringLiteral("可消费金额"), Edit8);
     auto *birthday = new QHBoxLayout;
     birthday->addWidget(Edit10);
     auto *format = new QLabel(QStringLiteral("(格式如:12-20)"), this);
     format->setObjectName(QStringLiteral("Label12"));
     birthday->addWidget(format);
-    grid->addLayout(birthday, 4, 1);
-    grid->addWidget(label("Label11", QStringLiteral("备注"), Edit11), 4, 2);
-    grid->addWidget(Edit11, 4, 3);
-    grid->addWidget(CheckBox1, 5, 1);
-    grid->setColumnStretch(1, 1);
-    grid->setColumnStretch(3, 1);
-    auto *panel = new QGroupBox(QStringLiteral("会员资料"), this);
-    panel->setObjectName(QStringLiteral("GroupBox1"));
-    panel->setLayout(grid);
+    form.place(4, 0, "Label10", QStringLiteral("生日"), Edit10, birthday);
+    form.place(4, 1, "Label11", QStringLiteral("备注"), Edit11);
+    form.placeAlone(5, CheckBox1);
 
-    spSkinButton5 = core::newButton(QStringLiteral("spSkinButton5"), QStringLiteral("发新卡"), this);
-    spSkinButton1 = core::newButton(QStringLiteral("spSkinButton1"), QStringLiteral("单个会员查询"), this);
-    spSkinButton2 = core::newButton(QStringLiteral("spSkinButton2"), QStringLiteral("修改保存"), this);
+    spSkinButton5 = form.button("spSkinButton5", QStringLiteral("发新卡"));
+    spSkinButton1 = form.button("spSkinButton1", QStringLiteral("单个会员查询"));
+    spSkinButton2 = form.button("spSkinButton2", QStringLiteral("修改保存"));
     spSkinButton2->setToolTip(QStringLiteral("客户卡号不能修改"));
-    spSkinButton3 = core::newButton(QStringLiteral("spSkinButton3"), QStringLiteral("返回"), this);
-    BitBtn9 = core::newButton(QStringLiteral("BitBtn9"), QStringLiteral("帮助&H"), this);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    for (QPushButton *b : {spSkinButton5, spSkinButton1, spSkinButton2, spSkinButton3, BitBtn9}) {
-        b->setMinimumSize(96, 34);
-        buttons->addWidget(b);
-    }
-    buttons->addStretch();
+    spSkinButton3 = form.button("spSkinButton3", QStringLiteral("返回"));
+    BitBtn9 = form.button("BitBtn9", QStringLiteral("帮助&H"));
     connect(spSkinButton5, &QPushButton::clicked, this, &TFormblxk::BitBtn1Click);
     connect(spSkinButton1, &QPushButton::clicked, this, &TFormblxk::BitBtn4Click);
     connect(spSkinButton2, &QPushButton::clicked, this, &TFormblxk::BitBtn2Click);
     connect(spSkinButton3, &QPushButton::clicked, this, &TFormblxk::spSkinButton3Click);
     connect(BitBtn9, &QPushButton::clicked, this, &TFormblxk::BitBtn9Click);
     connect(ComboBox1, &QComboBox::currentIndexChanged, this, &TFormblxk::ComboBox1Change);
-
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    N1 = PopupMenu1->addAction(QStringLiteral("重打凭证"));
-    N1->setObjectName(QStringLiteral("N1"));
+    N1 = form.reprintMenu(&PopupMenu1);
     connect(N1, &QAction::triggered, this, &TFormblxk::N1Click);
-    setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(this, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &pos) { PopupMenu1->popup(mapToGlobal(pos)); });
 
     // Enter moves through the fields.
     connect(Edit1, &QLineEdit::returnPressed, Edit2, qOverload<>(&QWidget::setFocus));
@@ -174,13 +116,7 @@ TFormblxk::TFormblxk(QWidget *parent) : QWidget(parent), m_issue(dbhouse().adoac
     ComboBox1->installEventFilter(this);
     Edit10->installEventFilter(this);
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(14, 12, 14, 12);
-    layout->setSpacing(12);
-    layout->addWidget(panel);
-    layout->addLayout(buttons);
-    layout->addStretch();
-    resize(680, 340);
+    form.finish(680, 340);
 }
 
 void TFormblxk::showEvent(QShowEvent *event)
@@ -273,66 +209,40 @@ void TFormblxk::showFields(const cards::CardFields &f)
 void TFormblxk::report(IssueOutcome outcome)
 {
     const QString text = cards::CardIssue::messageFor(outcome);
+    if (outcome == IssueOutcome::Issued || text.isEmpty())
+        return;
+    cards::Answer how;
     switch (outcome) {
-    case IssueOutcome::CardNoTooLong:
-        core::showMessage(QStringLiteral("提示"), text, core::PromptIcon::None);
-        Edit1->setFocus();
-        break;
+    case IssueOutcome::CardNoTooLong: how = {QStringLiteral("提示"), core::PromptIcon::None, Edit1}; break;
     case IssueOutcome::EmptyCardNo:
-    case IssueOutcome::DuplicateCard:
-        core::showMessage(QStringLiteral("系统"), text);
-        Edit1->setFocus();
-        break;
+    case IssueOutcome::DuplicateCard: how = {QStringLiteral("系统"), core::PromptIcon::Information, Edit1}; break;
     case IssueOutcome::EmptyCash:
-        core::showMessage(QStringLiteral("IC工资卡系统"), text);
         Edit7->setText(QStringLiteral("0"));
-        Edit7->setFocus();
+        how = {QStringLiteral("IC工资卡系统"), core::PromptIcon::Information, Edit7};
         break;
     case IssueOutcome::BadCash:
-    case IssueOutcome::NegativeAmount:
-        core::showMessage(QStringLiteral("系统"), text);
-        Edit7->setFocus();
-        break;
-    case IssueOutcome::BadCredit:
-        core::showMessage(QStringLiteral("系统"), text);
-        Edit8->setFocus();
-        break;
-    case IssueOutcome::PasswordTooLong:
-        core::showMessage(QStringLiteral("IC工资卡系统"), text);
-        break;
-    case IssueOutcome::NoPassword:
-    case IssueOutcome::Issued:
-        break;
-    default:
-        core::showPlain(text);
-        break;
+    case IssueOutcome::NegativeAmount: how = {QStringLiteral("系统"), core::PromptIcon::Information, Edit7}; break;
+    case IssueOutcome::BadCredit: how = {QStringLiteral("系统"), core::PromptIcon::Information, Edit8}; break;
+    case IssueOutcome::PasswordTooLong: how = {QStringLiteral("IC工资卡系统")}; break;
+    default: break;  // a plain message box
     }
+    cards::answer(text, how);
 }
 
 void TFormblxk::report(ModifyOutcome outcome)
 {
     const QString text = cards::CardIssue::messageFor(outcome);
+    if (outcome == ModifyOutcome::Modified || text.isEmpty())
+        return;
+    cards::Answer how;
     switch (outcome) {
-    case ModifyOutcome::Lost:
-        core::showMessage(QStringLiteral("提示"), text);
-        break;
-    case ModifyOutcome::EmptyCardNo:
-        core::showMessage(QStringLiteral("系统"), text);
-        Edit1->setFocus();
-        break;
-    case ModifyOutcome::WrongOldPassword:
-        core::showMessage(QStringLiteral("系统"), text);
-        break;
-    case ModifyOutcome::PasswordTooLong:
-        core::showMessage(QStringLiteral("IC工资卡系统"), text);
-        break;
-    case ModifyOutcome::NoPassword:
-    case ModifyOutcome::Modified:
-        break;
-    default:
-        core::showPlain(text);
-        break;
+    case ModifyOutcome::Lost: how = {QStringLiteral("提示")}; break;
+    case ModifyOutcome::EmptyCardNo: how = {QStringLiteral("系统"), core::PromptIcon::Information, Edit1}; break;
+    case ModifyOutcome::WrongOldPassword: how = {QStringLiteral("系统")}; break;
+    case ModifyOutcome::PasswordTooLong: how = {QStringLiteral("IC工资卡系统")}; break;
+    default: break;
     }
+    cards::answer(text, how);
 }
 
 void TFormblxk::printVoucher(const QString &date, Money cash, Money credit)

@@ -16,9 +16,36 @@ QString fixed2(Money amount)
     return amount.toString(2);
 }
 
-void title(report::Band &header, const QString &name, const QString &designText)
+// The vouchers: on B5, the title on top and a box of ruled rows under it,
+// split into two halves on some rows.
+constexpr double BoxTop = 18, RowHeight = 11, BoxWidth = 162, Middle = 81;
+
+double rowY(int row)
 {
-    header.label(name, 0, 4, designText).width(162).center().pointSize(16).bold();
+    return BoxTop + RowHeight * row + 3;
+}
+
+report::Band &voucherForm(report::Report &r, const QString &title, int rows, std::initializer_list<int> splitRows)
+{
+    r.setTitle(title);
+    r.setPage(report::PageSetup::b5().margins(10, 12, 10, 12));
+    QFont font = r.font();
+    font.setPointSizeF(11);
+    r.setFont(font);
+    report::Band &h = r.pageHeader().height(BoxTop + RowHeight * rows + 20);
+    h.label(QStringLiteral("QRLabel1"), 0, 4, title).width(BoxWidth).center().pointSize(16).bold();
+    h.rect(0, BoxTop, BoxWidth, RowHeight * rows).pen(0.4);
+    for (int i = 1; i < rows; ++i)
+        h.hline(0, BoxTop + RowHeight * i, BoxWidth);
+    for (int i : splitRows)
+        h.vline(Middle, BoxTop + RowHeight * i, RowHeight);
+    return h;
+}
+
+void setTexts(report::Report &r, std::initializer_list<std::pair<const char *, QString>> texts)
+{
+    for (const auto &[name, text] : texts)
+        r.setText(QLatin1String(name), text);
 }
 
 } // namespace
@@ -29,51 +56,31 @@ void title(report::Band &header, const QString &name, const QString &designText)
 report::Report rechargeVoucher(const RechargeVoucherTexts &t)
 {
     report::Report r;
-    r.setTitle(t.title);
-    r.setPage(report::PageSetup::b5().margins(10, 12, 10, 12));
-    QFont font = r.font();
-    font.setPointSizeF(11);
-    r.setFont(font);
+    report::Band &h = voucherForm(r, QStringLiteral("充值凭证表"), 6, {1, 2, 3, 5});
+    h.text(3, rowY(0), QStringLiteral("NO!"));
+    h.label(QStringLiteral("czpzh"), 24, rowY(0)).width(80);
+    h.text(3, rowY(1), QStringLiteral("卡号"));
+    h.label(QStringLiteral("khkh"), 24, rowY(1)).width(55);
+    h.text(Middle + 3, rowY(1), QStringLiteral("日期"));
+    h.label(QStringLiteral("czrq"), Middle + 24, rowY(1)).width(55);
+    h.text(3, rowY(2), QStringLiteral("持卡人"));
+    h.label(QStringLiteral("khmc"), 24, rowY(2)).width(55);
+    h.label(QStringLiteral("bcczje"), Middle + 3, rowY(2)).width(20);
+    h.label(QStringLiteral("bccz"), Middle + 24, rowY(2)).width(55);
+    h.text(3, rowY(3), QStringLiteral("余额"));
+    h.label(QStringLiteral("xye"), 24, rowY(3)).width(55);
+    h.text(Middle + 3, rowY(3), QStringLiteral("原余额"));
+    h.label(QStringLiteral("yye"), Middle + 24, rowY(3)).width(55);
+    h.text(3, rowY(4) - 2, QStringLiteral("余额"));
+    h.text(3, rowY(4) + 2.5, QStringLiteral("人民币"));
+    h.text(18, rowY(4), QStringLiteral("(大写)"));
+    h.label(QStringLiteral("dx"), 34, rowY(4)).width(125).bold();
+    h.text(3, rowY(5), QStringLiteral("持卡人签名:"));
+    h.text(Middle + 3, rowY(5), QStringLiteral("记帐:"));
+    h.label(QStringLiteral("jz"), Middle + 24, rowY(5)).width(55);
 
-    report::Band &h = r.pageHeader().height(100);
-    title(h, QStringLiteral("QRLabel1"), QStringLiteral("充值凭证表"));
-    constexpr double Top = 18, Row = 11, Width = 162, Middle = 81;
-    h.rect(0, Top, Width, Row * 6).pen(0.4);
-    for (int i = 1; i < 6; ++i)
-        h.hline(0, Top + Row * i, Width);
-    for (int i : {1, 2, 3, 5})
-        h.vline(Middle, Top + Row * i, Row);
-    auto y = [&](int row) { return Top + Row * row + 3; };
-
-    h.text(3, y(0), QStringLiteral("NO!"));
-    h.label(QStringLiteral("czpzh"), 24, y(0)).width(80);
-    h.text(3, y(1), QStringLiteral("卡号"));
-    h.label(QStringLiteral("khkh"), 24, y(1)).width(55);
-    h.text(Middle + 3, y(1), QStringLiteral("日期"));
-    h.label(QStringLiteral("czrq"), Middle + 24, y(1)).width(55);
-    h.text(3, y(2), QStringLiteral("持卡人"));
-    h.label(QStringLiteral("khmc"), 24, y(2)).width(55);
-    h.label(QStringLiteral("bcczje"), Middle + 3, y(2)).width(20);
-    h.label(QStringLiteral("bccz"), Middle + 24, y(2)).width(55);
-    h.text(3, y(3), QStringLiteral("余额"));
-    h.label(QStringLiteral("xye"), 24, y(3)).width(55);
-    h.text(Middle + 3, y(3), QStringLiteral("原余额"));
-    h.label(QStringLiteral("yye"), Middle + 24, y(3)).width(55);
-    h.text(3, y(4) - 2, QStringLiteral("余额"));
-    h.text(3, y(4) + 2.5, QStringLiteral("人民币"));
-    h.text(18, y(4), QStringLiteral("(大写)"));
-    h.label(QStringLiteral("dx"), 34, y(4)).width(125).bold();
-    h.text(3, y(5), QStringLiteral("持卡人签名:"));
-    h.text(Middle + 3, y(5), QStringLiteral("记帐:"));
-    h.label(QStringLiteral("jz"), Middle + 24, y(5)).width(55);
-
-    const std::pair<const char *, QString> labels[] = {
-        {"QRLabel1", t.title}, {"czrq", t.czrq}, {"czpzh", t.czpzh}, {"khmc", t.khmc}, {"khkh", t.khkh},
-        {"bcczje", t.bcczje}, {"bccz", t.bccz},  {"yye", t.yye},     {"xye", t.xye},   {"dx", t.dx},
-        {"jz", t.jz},
-    };
-    for (const auto &[name, text] : labels)
-        r.setText(QLatin1String(name), text);
+    setTexts(r, {{"QRLabel1", t.title}, {"czrq", t.czrq}, {"czpzh", t.czpzh}, {"khmc", t.khmc}, {"khkh", t.khkh},
+                 {"bcczje", t.bcczje}, {"bccz", t.bccz}, {"yye", t.yye}, {"xye", t.xye}, {"dx", t.dx}, {"jz", t.jz}});
     return r;
 }
 
@@ -118,46 +125,27 @@ RechargeVoucherTexts reprintTexts(const RechargeVoucher &v, const QString &numbe
 report::Report issueVoucher(const IssueVoucherTexts &t)
 {
     report::Report r;
-    r.setTitle(QStringLiteral("办卡凭证表"));
-    r.setPage(report::PageSetup::b5().margins(10, 12, 10, 12));
-    QFont font = r.font();
-    font.setPointSizeF(11);
-    r.setFont(font);
+    report::Band &h = voucherForm(r, QStringLiteral("办卡凭证表"), 7, {0, 1});
+    h.text(3, rowY(0), QStringLiteral("卡号"));
+    h.label(QStringLiteral("kh"), 24, rowY(0)).width(55);
+    h.text(Middle + 3, rowY(0), QStringLiteral("日期:"));
+    h.label(QStringLiteral("bkrq"), Middle + 24, rowY(0)).width(55);
+    h.text(3, rowY(1), QStringLiteral("姓名"));
+    h.label(QStringLiteral("ckr"), 24, rowY(1)).width(55);
+    h.text(Middle + 3, rowY(1), QStringLiteral("经办人:"));
+    h.label(QStringLiteral("jbr"), Middle + 24, rowY(1)).width(55);
+    h.text(3, rowY(2), QStringLiteral("充值金额:"));
+    h.label(QStringLiteral("cxx"), 34, rowY(2)).width(60);
+    h.text(3, rowY(3), QStringLiteral("(大写)"));
+    h.label(QStringLiteral("cxd"), 34, rowY(3)).width(125).bold();
+    h.text(3, rowY(4), QStringLiteral("余额:"));
+    h.label(QStringLiteral("gzxx"), 34, rowY(4)).width(60);
+    h.text(3, rowY(5), QStringLiteral("(大写)"));
+    h.label(QStringLiteral("gzdx"), 34, rowY(5)).width(125).bold();
+    h.text(3, rowY(6), QStringLiteral("签名"));
 
-    report::Band &h = r.pageHeader().height(110);
-    h.text(0, 4, QStringLiteral("办卡凭证表")).width(162).center().pointSize(16).bold();
-    constexpr double Top = 18, Row = 11, Width = 162, Middle = 81;
-    h.rect(0, Top, Width, Row * 7).pen(0.4);
-    for (int i = 1; i < 7; ++i)
-        h.hline(0, Top + Row * i, Width);
-    for (int i : {0, 1})
-        h.vline(Middle, Top + Row * i, Row);
-    auto y = [&](int row) { return Top + Row * row + 3; };
-
-    h.text(3, y(0), QStringLiteral("卡号"));
-    h.label(QStringLiteral("kh"), 24, y(0)).width(55);
-    h.text(Middle + 3, y(0), QStringLiteral("日期:"));
-    h.label(QStringLiteral("bkrq"), Middle + 24, y(0)).width(55);
-    h.text(3, y(1), QStringLiteral("姓名"));
-    h.label(QStringLiteral("ckr"), 24, y(1)).width(55);
-    h.text(Middle + 3, y(1), QStringLiteral("经办人:"));
-    h.label(QStringLiteral("jbr"), Middle + 24, y(1)).width(55);
-    h.text(3, y(2), QStringLiteral("充值金额:"));
-    h.label(QStringLiteral("cxx"), 34, y(2)).width(60);
-    h.text(3, y(3), QStringLiteral("(大写)"));
-    h.label(QStringLiteral("cxd"), 34, y(3)).width(125).bold();
-    h.text(3, y(4), QStringLiteral("余额:"));
-    h.label(QStringLiteral("gzxx"), 34, y(4)).width(60);
-    h.text(3, y(5), QStringLiteral("(大写)"));
-    h.label(QStringLiteral("gzdx"), 34, y(5)).width(125).bold();
-    h.text(3, y(6), QStringLiteral("签名"));
-
-    const std::pair<const char *, QString> labels[] = {
-        {"kh", t.kh},   {"bkrq", t.bkrq}, {"ckr", t.ckr},   {"jbr", t.jbr},
-        {"cxx", t.cxx}, {"cxd", t.cxd},   {"gzxx", t.gzxx}, {"gzdx", t.gzdx},
-    };
-    for (const auto &[name, text] : labels)
-        r.setText(QLatin1String(name), text);
+    setTexts(r, {{"kh", t.kh}, {"bkrq", t.bkrq}, {"ckr", t.ckr}, {"jbr", t.jbr}, {"cxx", t.cxx}, {"cxd", t.cxd},
+                 {"gzxx", t.gzxx}, {"gzdx", t.gzdx}});
     return r;
 }
 

@@ -5,13 +5,25 @@
 #include "klx.h"
 #include "windowregistry.h"
 
+#include "numerickeyfilter.h"
+#include "widgetparts.h"
+
+#include <QAction>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QPushButton>
 #include <QUrl>
+#include <QVBoxLayout>
 
 namespace cards {
 
@@ -55,6 +67,103 @@ void closeChild(QWidget *window)
         frame->close();
     else
         window->close();
+}
+
+void answer(const QString &text, const Answer &how)
+{
+    if (how.title.isEmpty())
+        core::showPlain(text);
+    else
+        core::showMessage(how.title, text, how.icon);
+    if (how.focus)
+        how.focus->setFocus();
+}
+
+// ---------------------------------------------------------------------------
+
+CardFormLayout::CardFormLayout(QWidget *form, const QString &panelTitle)
+    : m_form(form), m_title(panelTitle), m_grid(new QGridLayout), m_buttons(new QHBoxLayout)
+{
+    m_grid->setHorizontalSpacing(10);
+    m_grid->setVerticalSpacing(12);
+    m_grid->setColumnStretch(1, 1);
+    m_grid->setColumnStretch(3, 1);
+    m_buttons->addStretch();
+}
+
+QLineEdit *CardFormLayout::edit(const QString &name, int maxLength, bool numeric, bool readOnly)
+{
+    auto *e = new QLineEdit(m_form);
+    e->setObjectName(name);
+    e->setMinimumWidth(180);
+    e->setReadOnly(readOnly);
+    if (maxLength > 0)
+        e->setMaxLength(maxLength);
+    if (numeric) {
+        FilterNumericKey::installOn(e, true);
+        FilterNumericKey::limitPastedText(e);
+    }
+    return e;
+}
+
+QLabel *CardFormLayout::place(int row, int pair, const char *labelName, const QString &text, QWidget *field)
+{
+    QLabel *l = place(row, pair, labelName, text, field, nullptr);
+    m_grid->addWidget(field, row, pair * 2 + 1);
+    return l;
+}
+
+QLabel *CardFormLayout::place(int row, int pair, const char *labelName, const QString &text, QWidget *buddy,
+                              QHBoxLayout *fieldRow)
+{
+    auto *l = new QLabel(text, m_form);
+    l->setObjectName(QLatin1String(labelName));
+    l->setBuddy(buddy);
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_grid->addWidget(l, row, pair * 2);
+    if (fieldRow)
+        m_grid->addLayout(fieldRow, row, pair * 2 + 1);
+    return l;
+}
+
+void CardFormLayout::placeAlone(int row, QWidget *widget)
+{
+    m_grid->addWidget(widget, row, 1);
+}
+
+QPushButton *CardFormLayout::button(const char *name, const QString &text)
+{
+    QPushButton *b = core::newButton(QLatin1String(name), text, m_form);
+    b->setMinimumSize(96, 34);
+    m_buttons->addWidget(b);
+    return b;
+}
+
+QAction *CardFormLayout::reprintMenu(QMenu **menu)
+{
+    *menu = new QMenu(m_form);
+    (*menu)->setObjectName(QStringLiteral("PopupMenu1"));
+    QAction *reprint = (*menu)->addAction(QStringLiteral("重打凭证"));
+    reprint->setObjectName(QStringLiteral("N1"));
+    m_form->setContextMenuPolicy(Qt::CustomContextMenu);
+    QObject::connect(m_form, &QWidget::customContextMenuRequested, *menu,
+                     [form = m_form, popup = *menu](const QPoint &pos) { popup->popup(form->mapToGlobal(pos)); });
+    return reprint;
+}
+
+void CardFormLayout::finish(int width, int height)
+{
+    m_buttons->addStretch();
+    auto *panel = new QGroupBox(m_title, m_form);
+    panel->setObjectName(QStringLiteral("GroupBox1"));
+    panel->setLayout(m_grid);
+    auto *layout = new QVBoxLayout(m_form);
+    layout->setContentsMargins(14, 12, 14, 12);
+    layout->setSpacing(12);
+    layout->addWidget(panel);
+    layout->addLayout(m_buttons);
+    layout->addStretch();
+    m_form->resize(width, height);
 }
 
 } // namespace cards

@@ -2,8 +2,17 @@
 // The member-card windows: registered with the window registry so that the
 // main window's commands open them; and the small pieces they share.
 
+#include "services.h"
+
 #include <QString>
 
+class QAction;
+class QGridLayout;
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
 class QWidget;
 
 namespace cards {
@@ -20,5 +29,45 @@ void showHelp(int context);
 
 // Closes an MDI child through its frame.
 void closeChild(QWidget *window);
+
+// How a card window answers a refusal: a message box with this title and
+// icon (no title: a plain message box), then the focus to a field.
+struct Answer {
+    QString title;
+    core::PromptIcon icon = core::PromptIcon::Information;
+    QWidget *focus = nullptr;
+};
+void answer(const QString &text, const Answer &how);
+
+// The layout the card-issue and recharge windows share: labelled fields, two
+// pairs to a row, in a titled panel; a centred row of buttons under it; and
+// the pop-up menu with "重打凭证".
+class CardFormLayout
+{
+public:
+    CardFormLayout(QWidget *form, const QString &panelTitle);
+
+    // A field with its component name; numeric fields take the numeric keys
+    // and Enter, and pasted text is held to digits and the point.
+    QLineEdit *edit(const QString &name, int maxLength = 0, bool numeric = false, bool readOnly = false);
+    // A label, right-aligned, for a field at a row; pair 0 is on the left, 1 on the right.
+    QLabel *place(int row, int pair, const char *labelName, const QString &text, QWidget *field);
+    QLabel *place(int row, int pair, const char *labelName, const QString &text, QWidget *buddy,
+                  QHBoxLayout *fieldRow);
+    // A widget in the field column of the left pair, without label.
+    void placeAlone(int row, QWidget *widget);
+    // A button at the end of the button row.
+    QPushButton *button(const char *name, const QString &text);
+    // The pop-up menu PopupMenu1 with N1 "重打凭证".
+    QAction *reprintMenu(QMenu **menu);
+    // Lays the panel and the buttons out on the form and gives it its size.
+    void finish(int width, int height);
+
+private:
+    QWidget *m_form;
+    QString m_title;
+    QGridLayout *m_grid;
+    QHBoxLayout *m_buttons;
+};
 
 } // namespace cards

@@ -3,20 +3,15 @@
 #include "cardwindows.h"
 #include "context.h"
 #include "dbhouse.h"
-#include "numerickeyfilter.h"
 #include "widgetparts.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
-#include <QGridLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -77,103 +72,52 @@ bool TFormczkhcx::eventFilter(QObject *watched, QEvent *event)
 
 // ---------------------------------------------------------------------------
 
-namespace {
-QLineEdit *newEdit(const QString &name, QWidget *parent, bool readOnly = false)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(name);
-    e->setMinimumWidth(180);
-    e->setReadOnly(readOnly);
-    return e;
-}
-} // namespace
-
 TFormczpzb::TFormczpzb(QWidget *parent) : QWidget(parent), m_recharge(dbhouse().adoacccon)
 {
     setObjectName(QStringLiteral("Formczpzb"));
     setWindowTitle(QStringLiteral("卡充值"));
+    cards::CardFormLayout form(this, QStringLiteral("充值信息"));
 
-    Edit6 = newEdit(QStringLiteral("Edit6"), this);
-    Edit6->setMaxLength(cards::MaxCardNumberLength);
+    Edit6 = form.edit(QStringLiteral("Edit6"), cards::MaxCardNumberLength);
     BitBtn5 = core::newButton(QStringLiteral("BitBtn5"), QStringLiteral("..."), this);
     BitBtn5->setFixedWidth(32);
     QSizePolicy keep = BitBtn5->sizePolicy();
     keep.setRetainSizeWhenHidden(true);
     BitBtn5->setSizePolicy(keep);
     BitBtn5->hide();
-    Edit1 = newEdit(QStringLiteral("Edit1"), this, true);
-    Edit2 = newEdit(QStringLiteral("Edit2"), this, true);
-    Edit3 = newEdit(QStringLiteral("Edit3"), this, true);
-    Edit4 = newEdit(QStringLiteral("Edit4"), this, true);
-    Edit7 = newEdit(QStringLiteral("Edit7"), this);
-    Edit5 = newEdit(QStringLiteral("Edit5"), this);
-    for (QLineEdit *e : {Edit7, Edit5}) {
-        FilterNumericKey::installOn(e, true);
-        FilterNumericKey::limitPastedText(e);
-    }
+    Edit1 = form.edit(QStringLiteral("Edit1"), 0, false, true);
+    Edit2 = form.edit(QStringLiteral("Edit2"), 0, false, true);
+    Edit3 = form.edit(QStringLiteral("Edit3"), 0, false, true);
+    Edit4 = form.edit(QStringLiteral("Edit4"), 0, false, true);
+    Edit7 = form.edit(QStringLiteral("Edit7"), 0, true);
+    Edit5 = form.edit(QStringLiteral("Edit5"), 0, true);
     CheckBox1 = new QCheckBox(QStringLiteral("充值同时打印凭证"), this);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
 
-    auto *grid = new QGridLayout;
-    grid->setHorizontalSpacing(10);
-    grid->setVerticalSpacing(12);
-    auto label = [this](const char *name, const QString &text, QWidget *buddy) {
-        auto *l = new QLabel(text, this);
-        l->setObjectName(QLatin1String(name));
-        l->setBuddy(buddy);
-        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        return l;
-    };
     auto *number = new QHBoxLayout;
     number->setSpacing(4);
     number->addWidget(Edit6, 1);
     number->addWidget(BitBtn5);
-    grid->addWidget(label("Label6", QStringLiteral("客户卡号"), Edit6), 0, 0);
-    grid->addLayout(number, 0, 1);
-    grid->addWidget(label("Label1", QStringLiteral("客户姓名"), Edit1), 1, 0);
-    grid->addWidget(Edit1, 1, 1);
-    grid->addWidget(label("Label2", QStringLiteral("联系号码"), Edit2), 1, 2);
-    grid->addWidget(Edit2, 1, 3);
-    grid->addWidget(label("Label3", QStringLiteral("总充值金额"), Edit3), 2, 0);
-    grid->addWidget(Edit3, 2, 1);
-    grid->addWidget(label("Label4", QStringLiteral("余    额"), Edit4), 2, 2);
-    grid->addWidget(Edit4, 2, 3);
-    grid->addWidget(label("Label7", QStringLiteral("收    现"), Edit7), 3, 0);
-    grid->addWidget(Edit7, 3, 1);
-    grid->addWidget(label("Label5", QStringLiteral("可消费金额"), Edit5), 3, 2);
-    grid->addWidget(Edit5, 3, 3);
-    grid->addWidget(CheckBox1, 4, 1);
-    grid->setColumnStretch(1, 1);
-    grid->setColumnStretch(3, 1);
-    auto *panel = new QGroupBox(QStringLiteral("充值信息"), this);
-    panel->setObjectName(QStringLiteral("GroupBox1"));
-    panel->setLayout(grid);
+    form.place(0, 0, "Label6", QStringLiteral("客户卡号"), Edit6, number);
+    form.place(1, 0, "Label1", QStringLiteral("客户姓名"), Edit1);
+    form.place(1, 1, "Label2", QStringLiteral("联系号码"), Edit2);
+    form.place(2, 0, "Label3", QStringLiteral("总充值金额"), Edit3);
+    form.place(2, 1, "Label4", QStringLiteral("余    额"), Edit4);
+    form.place(3, 0, "Label7", QStringLiteral("收    现"), Edit7);
+    form.place(3, 1, "Label5", QStringLiteral("可消费金额"), Edit5);
+    form.placeAlone(4, CheckBox1);
 
-    spSkinButton3 = core::newButton(QStringLiteral("spSkinButton3"), QStringLiteral("充值"), this);
-    spSkinButton1 = core::newButton(QStringLiteral("spSkinButton1"), QStringLiteral("日报表"), this);
-    spSkinButton2 = core::newButton(QStringLiteral("spSkinButton2"), QStringLiteral("返回"), this);
-    BitBtn9 = core::newButton(QStringLiteral("BitBtn9"), QStringLiteral("帮助&H"), this);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    for (QPushButton *b : {spSkinButton3, spSkinButton1, spSkinButton2, BitBtn9}) {
-        b->setMinimumSize(96, 34);
-        buttons->addWidget(b);
-    }
-    buttons->addStretch();
+    spSkinButton3 = form.button("spSkinButton3", QStringLiteral("充值"));
+    spSkinButton1 = form.button("spSkinButton1", QStringLiteral("日报表"));
+    spSkinButton2 = form.button("spSkinButton2", QStringLiteral("返回"));
+    BitBtn9 = form.button("BitBtn9", QStringLiteral("帮助&H"));
     connect(spSkinButton3, &QPushButton::clicked, this, &TFormczpzb::BitBtn2Click);
     connect(spSkinButton1, &QPushButton::clicked, this, &TFormczpzb::BitBtn3Click);
     connect(spSkinButton2, &QPushButton::clicked, this, &TFormczpzb::spSkinButton2Click);
     connect(BitBtn9, &QPushButton::clicked, this, &TFormczpzb::BitBtn9Click);
     connect(BitBtn5, &QPushButton::clicked, this, &TFormczpzb::BitBtn5Click);
-
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
-    N1 = PopupMenu1->addAction(QStringLiteral("重打凭证"));
-    N1->setObjectName(QStringLiteral("N1"));
+    N1 = form.reprintMenu(&PopupMenu1);
     connect(N1, &QAction::triggered, this, &TFormczpzb::N1Click);
-    setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(this, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &pos) { PopupMenu1->popup(mapToGlobal(pos)); });
 
     connect(Edit6, &QLineEdit::returnPressed, this, &TFormczpzb::BitBtn5Click);
     connect(Edit6, &QLineEdit::textEdited, this, &TFormczpzb::Edit6Edited);
@@ -189,13 +133,7 @@ TFormczpzb::TFormczpzb(QWidget *parent) : QWidget(parent), m_recharge(dbhouse().
     Edit6->installEventFilter(this);
     BitBtn5->installEventFilter(this);
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(14, 12, 14, 12);
-    layout->setSpacing(12);
-    layout->addWidget(panel);
-    layout->addLayout(buttons);
-    layout->addStretch();
-    resize(680, 300);
+    form.finish(680, 300);
 }
 
 void TFormczpzb::showEvent(QShowEvent *event)
@@ -283,39 +221,23 @@ void TFormczpzb::BitBtn5Click()
 
 void TFormczpzb::report(RechargeOutcome outcome)
 {
-    const QString text = cards::CardRecharge::messageFor(outcome);
+    if (outcome == RechargeOutcome::Recharged)
+        return;
+    const QString system = QStringLiteral("系统");
+    cards::Answer how;
     switch (outcome) {
-    case RechargeOutcome::NoLookup:
-        core::showMessage(QStringLiteral("系统"), text, core::PromptIcon::None);
-        Edit6->setFocus();
-        break;
-    case RechargeOutcome::EmptyCredit:
-        core::showMessage(QStringLiteral("系统"), text, core::PromptIcon::None);
-        Edit5->setFocus();
-        break;
+    case RechargeOutcome::NoLookup: how = {system, core::PromptIcon::None, Edit6}; break;
+    case RechargeOutcome::EmptyCredit: how = {system, core::PromptIcon::None, Edit5}; break;
     case RechargeOutcome::Lost:
-    case RechargeOutcome::BalanceChanged:
-        core::showMessage(QStringLiteral("系统"), text);
-        break;
+    case RechargeOutcome::BalanceChanged: how = {system}; break;
     case RechargeOutcome::NoCard:
-    case RechargeOutcome::NotStoredValue:
-        core::showMessage(QStringLiteral("卡系统"), text);
-        break;
+    case RechargeOutcome::NotStoredValue: how = {QStringLiteral("卡系统")}; break;
     case RechargeOutcome::BadCash:
-    case RechargeOutcome::NegativeAmount:
-        core::showMessage(QStringLiteral("系统"), text);
-        Edit7->setFocus();
-        break;
-    case RechargeOutcome::BadCredit:
-        core::showMessage(QStringLiteral("系统"), text);
-        Edit5->setFocus();
-        break;
-    case RechargeOutcome::Recharged:
-        break;
-    case RechargeOutcome::Failed:
-        core::showPlain(text);
-        break;
+    case RechargeOutcome::NegativeAmount: how = {system, core::PromptIcon::Information, Edit7}; break;
+    case RechargeOutcome::BadCredit: how = {system, core::PromptIcon::Information, Edit5}; break;
+    default: break;  // a plain message box
     }
+    cards::answer(cards::CardRecharge::messageFor(outcome), how);
 }
 
 // 充值
