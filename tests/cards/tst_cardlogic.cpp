@@ -10,11 +10,11 @@
 #include "query.h"
 #include "rechargevouchers.h"
 #include "testcontext.h"
-#include "testdatabase.h"
 #include "testrows.h"
+#include "workstations.h"
 
 #include <QtTest>
-#include <thread>
+#include <stdexcept>
 
 using namespace Qt::StringLiterals;
 using cards::CardAction;
@@ -709,38 +709,20 @@ void TestCardLogic::twoDesksAtOnce()
     constexpr int PerDesk = 50;
 
     QStringList numbers[2];
-    QString failure[2];
-    auto workstation = [&](int n) {
-        try {
-            db::Database connection(testsupport::testDatabase().settings());
-            QString error;
-            if (!connection.open(&error)) {
-                failure[n] = error;
-                return;
-            }
-            cards::CardRecharge recharge(connection);
-            cards::RechargeRequest request;
-            request.card.cardNo = oneCard || n == 0 ? u"6001"_s : u"6002"_s;
-            request.cash = u"1.5"_s;
-            request.credit = u"2.25"_s;
-            for (int i = 0; i < PerDesk; ++i) {
-                const cards::RechargeResult r = recharge.recharge(request, desk());
-                if (r.outcome != cards::RechargeOutcome::Recharged) {
-                    failure[n] = cards::CardRecharge::messageFor(r.outcome) + u' ' + r.error;
-                    return;
-                }
-                numbers[n] << r.voucherNo;
-            }
-        } catch (const db::DbError &e) {
-            failure[n] = e.message();
+    const QStringList failures = testsupport::atWorkstations(2, [&](db::Database &connection, int n) {
+        cards::CardRecharge recharge(connection);
+        cards::RechargeRequest request;
+        request.card.cardNo = oneCard || n == 0 ? u"6001"_s : u"6002"_s;
+        request.cash = u"1.5"_s;
+        request.credit = u"2.25"_s;
+        for (int i = 0; i < PerDesk; ++i) {
+            const cards::RechargeResult r = recharge.recharge(request, desk());
+            if (r.outcome != cards::RechargeOutcome::Recharged)
+                throw std::runtime_error((cards::CardRecharge::messageFor(r.outcome) + u' ' + r.error).toStdString());
+            numbers[n] << r.voucherNo;
         }
-    };
-    std::thread first(workstation, 0);
-    std::thread second(workstation, 1);
-    first.join();
-    second.join();
-    QVERIFY2(failure[0].isEmpty(), qPrintable(failure[0]));
-    QVERIFY2(failure[1].isEmpty(), qPrintable(failure[1]));
+    });
+    QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u'\n')));
 
     // Every recharge counted once, and no number handed out twice.
     if (oneCard) {
