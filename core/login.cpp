@@ -4,6 +4,7 @@
 #include "dbhouse.h"
 #include "globalsettings.h"
 #include "passwordhash.h"
+#include "query.h"
 
 namespace core {
 
@@ -45,6 +46,19 @@ void LoginService::loadParameters()
     GlobalSettings().FullHourMinutes = dm.qup.isEmpty() ? QString() : dm.qup.text(QStringLiteral("dy45"));
     GlobalSettings().HalfHourMinutes = dm.qup.isEmpty() ? QString() : dm.qup.text(QStringLiteral("xy30"));
     dm.qup.close();
+}
+
+void LoginService::upgradePasswordHash(const QString &userCode, const QString &storedHash, const QString &password)
+{
+    // A hash made at an older, lower cost is replaced now that the password is known.
+    if (!passwordNeedsRehash(storedHash))
+        return;
+    db::Query q(dbhouse().adoacccon);
+    q.setSql(QStringLiteral("update userk set pd=:pd where dm=:dm and pd=:old"));
+    q.setParam(QStringLiteral("pd"), hashPassword(password));
+    q.setParam(QStringLiteral("dm"), userCode);
+    q.setParam(QStringLiteral("old"), storedHash);
+    q.exec();
 }
 
 void LoginService::seedManualDiscountPassword()
@@ -127,6 +141,7 @@ LoginOutcome LoginService::attempt(const QString &serverName, const QString &cod
         v.LoginUserName = v.CurrentOperator;
         v.CurrentUserCode = dm.userk.text(QStringLiteral("dm"));
         v.CurrentUserId = dm.userk.text(QStringLiteral("userid"));
+        upgradePasswordHash(v.CurrentUserCode, dm.userk.text(QStringLiteral("pd")), password);
         v.GrantedCommands = grantedCommands(v.CurrentUserCode);
         v.LoginOk = true;
         v.LoggedIn = true;

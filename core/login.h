@@ -40,6 +40,7 @@ private:
     bool connect(const QString &serverName);
     void loadParameters();
     void seedManualDiscountPassword();
+    void upgradePasswordHash(const QString &userCode, const QString &storedHash, const QString &password);
 
     bool m_tablet;
     int m_failed = 0;

@@ -1,16 +1,14 @@
 #include "passwordhash.h"
 
 #include <sodium.h>
+#include <atomic>
 #include <stdexcept>
 
 namespace core {
 
 namespace {
-// Interactive limits: fast enough for a login, slow enough for a stolen table.
-// Kept below libsodium's interactive default on memory so the test suite,
-// which hashes often, stays quick.
-constexpr unsigned long long OpsLimit = 2;
-constexpr size_t MemLimit = 8 * 1024 * 1024;
+std::atomic<unsigned long long> g_opsLimit{crypto_pwhash_OPSLIMIT_INTERACTIVE};
+std::atomic<std::size_t> g_memLimit{crypto_pwhash_MEMLIMIT_INTERACTIVE};
 
 void ensureSodium()
 {
@@ -20,12 +18,29 @@ void ensureSodium()
 }
 } // namespace
 
+PasswordHashCost productionPasswordHashCost()
+{
+    return {crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE};
+}
+
+PasswordHashCost passwordHashCost()
+{
+    return {g_opsLimit.load(), g_memLimit.load()};
+}
+
+void setPasswordHashCostForTests(PasswordHashCost cost)
+{
+    g_opsLimit = qMax<unsigned long long>(cost.opsLimit, crypto_pwhash_OPSLIMIT_MIN);
+    g_memLimit = qMax<std::size_t>(cost.memLimit, crypto_pwhash_MEMLIMIT_MIN);
+}
+
 QString hashPassword(const QString &password)
 {
     ensureSodium();
+    const PasswordHashCost cost = passwordHashCost();
     const QByteArray utf8 = password.toUtf8();
     char out[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str_alg(out, utf8.constData(), size_t(utf8.size()), OpsLimit, MemLimit,
+    if (crypto_pwhash_str_alg(out, utf8.constData(), size_t(utf8.size()), cost.opsLimit, cost.memLimit,
                               crypto_pwhash_ALG_ARGON2ID13) != 0)
         throw std::runtime_error("out of memory while hashing a password");
     return QString::fromLatin1(out);
@@ -44,6 +59,17 @@ bool verifyPassword(const QString &storedHash, const QString &password)
     const QByteArray hash = storedHash.toLatin1();
     const QByteArray utf8 = password.toUtf8();
     return crypto_pwhash_str_verify(hash.constData(), utf8.constData(), size_t(utf8.size())) == 0;
+}
+
+bool passwordNeedsRehash(const QString &storedHash)
+{
+    if (!looksLikePasswordHash(storedHash))
+        return false;
+    ensureSodium();
+    const PasswordHashCost cost = passwordHashCost();
+    const QByteArray hash = storedHash.toLatin1();
+    // 1: another cost; -1: not a hash libsodium can read (verification failed anyway).
+    return crypto_pwhash_str_needs_rehash(hash.constData(), cost.opsLimit, cost.memLimit) == 1;
 }
 
 } // namespace core

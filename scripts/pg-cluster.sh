@@ -5,7 +5,7 @@
 set -euo pipefail
 action=$1
 dir=$2
-PGBIN=$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -n 1)
+PGBIN=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1 || true)
 
 as_postgres() {
   if [ "$(id -u)" -eq 0 ]; then
@@ -25,15 +25,32 @@ s.close()
 PY
 }
 
+# Says on stderr why the cluster did not start, with the logs it left, and fails.
+give_up() {
+  echo "pg-cluster.sh: $1" >&2
+  for log in "$dir/initdb.log" "$dir/pg_ctl.log" "$dir/server.log"; do
+    if [ -s "$log" ]; then
+      echo "----- $log (last 40 lines) -----" >&2
+      tail -n 40 "$log" >&2
+    fi
+  done
+  exit 1
+}
+
 case "$action" in
   start)
-    mkdir -p "$dir"
-    [ "$(id -u)" -eq 0 ] && chown postgres:postgres "$dir"
-    as_postgres "$PGBIN/initdb" -D "$dir/data" -U postgres -A trust -E UTF8 --locale=C.UTF-8 >"$dir/initdb.log" 2>&1
-    port=$(free_port)
-    as_postgres "$PGBIN/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w \
+    [ -n "$PGBIN" ] && [ -x "$PGBIN/initdb" ] || { echo "pg-cluster.sh: no PostgreSQL server programs under /usr/lib/postgresql" >&2; exit 1; }
+    mkdir -p "$dir" || give_up "cannot create $dir"
+    if [ "$(id -u)" -eq 0 ]; then
+      chown postgres:postgres "$dir" || give_up "cannot give $dir to the postgres user"
+    fi
+    as_postgres "$PGBIN/initdb" -D "$dir/data" -U postgres -A trust -E UTF8 --locale=C.UTF-8 >"$dir/initdb.log" 2>&1 \
+      || give_up "initdb failed"
+    port=$(free_port) || give_up "no free port"
+    as_postgres "$PGBIN/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \
       -o "-p $port -k $dir -c listen_addresses=127.0.0.1 -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=200" \
-      start >/dev/null
+      start >"$dir/pg_ctl.log" 2>&1 \
+      || give_up "the server did not start on port $port"
     echo "$port"
     ;;
   stop)

@@ -5,6 +5,7 @@
 #include "dbhouse.h"
 #include "formmain.h"
 #include "globalsettings.h"
+#include "login.h"
 #include "loginfm.h"
 #include "modalhelper.h"
 #include "passwordhash.h"
@@ -46,6 +47,8 @@ private slots:
     void closeRules();
     void exitRowOnlyAfterLogin();
     void pleaseWaitBoxClosesAtThePasswordTest();
+    void lowerCostHashIsUpgradedAtLogin_data();
+    void lowerCostHashIsUpgradedAtLogin();
 
 private:
     void addOperator(const QString &code, const QString &name, const QString &password, const QStringList &grants);
@@ -54,6 +57,7 @@ private:
     qint64 count(const QString &sql);
     QStringList logNames();
     std::unique_ptr<TestContext> m_ctx;
+    const core::PasswordHashCost m_testCost = core::passwordHashCost();
 };
 
 class DummyWindow : public QWidget
@@ -78,6 +82,7 @@ void TestLogin::init()
 
 void TestLogin::cleanup()
 {
+    core::setPasswordHashCostForTests(m_testCost);
     core::WindowRegistry::instance().reset();
     m_ctx.reset();
 }
@@ -364,6 +369,46 @@ void TestLogin::pleaseWaitBoxClosesAtThePasswordTest()
     QVERIFY(wait.isVisible());
     attempt(dialog, QStringLiteral("admin"), QStringLiteral("9"));
     QVERIFY(!wait.isVisible());
+}
+
+
+void TestLogin::lowerCostHashIsUpgradedAtLogin_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("upgraded");
+
+    QTest::newRow("right password") << QStringLiteral("123") << true;
+    QTest::newRow("wrong password") << QStringLiteral("124") << false;
+}
+
+void TestLogin::lowerCostHashIsUpgradedAtLogin()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, upgraded);
+
+    // Stored at the cost the tests hash with; the program now asks for more.
+    addOperator(QStringLiteral("007"), QStringLiteral("小王"), QStringLiteral("123"), {});
+    core::setPasswordHashCostForTests({m_testCost.opsLimit + 1, m_testCost.memLimit * 2});
+    auto storedHash = [] {
+        db::Database db(testsupport::testDatabase().settings());
+        db.open();
+        db::Query q(db);
+        q.setSql(QStringLiteral("select pd from userk where dm='007'"));
+        q.open();
+        return q.text(QStringLiteral("pd"));
+    };
+    const QString before = storedHash();
+    QVERIFY(core::passwordNeedsRehash(before));
+
+    core::LoginService service;
+    const core::LoginOutcome outcome = service.attempt(testsupport::testDatabase().settings().host,
+                                                       QStringLiteral("007"), typed);
+    QCOMPARE(outcome, upgraded ? core::LoginOutcome::Success : core::LoginOutcome::WrongPassword);
+
+    const QString after = storedHash();
+    QCOMPARE(after != before, upgraded);
+    QCOMPARE(core::passwordNeedsRehash(after), !upgraded);
+    QVERIFY(core::verifyPassword(after, QStringLiteral("123")));
 }
 
 QTEST_MAIN(TestLogin)

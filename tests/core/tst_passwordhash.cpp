@@ -17,6 +17,7 @@ private slots:
     void hashesOfOnePasswordDiffer();
     void storedValuesThatAreNoHash_data();
     void storedValuesThatAreNoHash();
+    void costOfNewHashesAndRehash();
 };
 
 void TestPasswordHash::verify_data()
@@ -75,6 +76,29 @@ void TestPasswordHash::storedValuesThatAreNoHash()
     QFETCH(QString, stored);
     QFETCH(QString, typed);
     QVERIFY(!core::verifyPassword(stored, typed));
+}
+
+void TestPasswordHash::costOfNewHashesAndRehash()
+{
+    // The suite hashes at its lower cost; the programs at libsodium's interactive one.
+    const core::PasswordHashCost testCost = core::passwordHashCost();
+    QVERIFY(testCost.memLimit < core::productionPasswordHashCost().memLimit);
+    const QString cheap = core::hashPassword(u"1"_s);
+
+    core::setPasswordHashCostForTests(core::productionPasswordHashCost());
+    const QString production = core::hashPassword(u"1"_s);
+    core::setPasswordHashCostForTests(testCost);
+    // 64 MiB and two passes, written into the hash itself.
+    QVERIFY2(production.contains(u"$m=65536,t=2,p=1$"_s), qPrintable(production));
+    QVERIFY(core::verifyPassword(production, u"1"_s));
+
+    QVERIFY(!core::passwordNeedsRehash(cheap));
+    QVERIFY(core::passwordNeedsRehash(production));
+    core::setPasswordHashCostForTests(core::productionPasswordHashCost());
+    QVERIFY(core::passwordNeedsRehash(cheap));
+    QVERIFY(!core::passwordNeedsRehash(production));
+    QVERIFY(!core::passwordNeedsRehash(u"123"_s));  // no hash: nothing to upgrade
+    core::setPasswordHashCostForTests(testCost);
 }
 
 QTEST_APPLESS_MAIN(TestPasswordHash)

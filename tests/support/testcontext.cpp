@@ -28,9 +28,7 @@ TestContext::TestContext(bool withDatabase) : m_context(std::make_unique<core::C
     TestDatabase &testDb = testDatabase();
     pointSettingsAt(testDb.settings());
     m_context->setDataModule(std::make_unique<Tdbhouse>(testDb.settings()));
-    QString error;
-    if (!dbhouse().adoacccon.open(testDb.settings(), &error))
-        throw std::runtime_error(("cannot open the test database: " + error).toStdString());
+    // A fresh copy of the prepared database, with the data module's connection open on it.
     testDb.reset(dbhouse().adoacccon);
 }
 
