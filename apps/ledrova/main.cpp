@@ -6,6 +6,7 @@
 #include "dbhouse.h"
 #include "formmain.h"
 #include "globalsettings.h"
+#include "tablewindows.h"
 #include "widgetservices.h"
 
 #include <QApplication>
@@ -23,6 +24,7 @@ int main(int argc, char *argv[])
 
     core::registerCoreWindows();
     cards::registerCardWindows();
+    tables::registerTableWindows();
     TFormmain mainWindow;
     terminator->setMainWindow(&mainWindow);
     context.setDataModule(std::make_unique<Tdbhouse>(GlobalSettings().connectionSettings()));

@@ -1,6 +1,12 @@
 #include "windowregistry.h"
 #include "context.h"
 
+#include <QAbstractButton>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
 #include <QDialog>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -76,6 +82,34 @@ void WindowRegistry::runModal(const QString &windowClass, QWidget *parent)
 void WindowRegistry::reset()
 {
     m_open.clear();
+}
+
+void ReloadTableMap()
+{
+    if (QWidget *map = WindowRegistry::instance().openWindow(TableMapClass)) {
+        if (auto *reload = map->findChild<QAbstractButton *>(QStringLiteral("BitBtn1")))
+            reload->click();
+    }
+}
+
+void closeChildWindow(QWidget *window)
+{
+    if (auto *frame = qobject_cast<QMdiSubWindow *>(window->parentWidget()))
+        frame->close();
+    else
+        window->close();
+}
+
+void showHelp(int context)
+{
+    const QString help = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("help/pexa.hlp"));
+    if (!QFileInfo::exists(help)) {
+        ShowPrompt(QStringLiteral("找不到帮助文件：%1").arg(QDir::toNativeSeparators(help)));
+        return;
+    }
+    QUrl url = QUrl::fromLocalFile(help);
+    url.setFragment(QString::number(context));
+    QDesktopServices::openUrl(url);
 }
 
 } // namespace core

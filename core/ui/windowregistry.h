@@ -55,4 +55,14 @@ private:
 inline void CloseOtherChildren() { WindowRegistry::instance().closeOthers(CloseRule::All); }
 inline void CloseOtherChildrenKeepTableMap() { WindowRegistry::instance().closeOthers(CloseRule::KeepTableMap); }
 
+// Reloads the table map when it is open, as its hidden reload button BitBtn1
+// does; the windows that change tables call it when they close.
+void ReloadTableMap();
+
+// Closes a child window: its MDI frame when it has one, else the window itself.
+void closeChildWindow(QWidget *window);
+
+// Opens the help file at a topic; says so when there is none.
+void showHelp(int context);
+
 } // namespace core

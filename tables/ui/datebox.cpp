@@ -1,0 +1,44 @@
+#include "datebox.h"
+#include "brdateform.h"
+#include "dbtime.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QEvent>
+#include <QLineEdit>
+#include <QPushButton>
+
+DateBox::DateBox(QLineEdit *box, QPushButton *button, QWidget *next)
+    : QObject(box), m_box(box), m_button(button), m_next(next)
+{
+    m_button->hide();
+    m_box->installEventFilter(this);
+    m_button->installEventFilter(this);
+}
+
+void DateBox::pick()
+{
+    TBrDateForm picker(m_box->window());
+    const QDate current = QDate::fromString(m_box->text().trimmed(), db::DateFormat);
+    if (current.isValid())
+        picker.Calendar->setSelectedDate(current);
+    if (picker.exec() == QDialog::Accepted) {
+        m_box->setText(picker.SelectedDate().date().toString(db::DateFormat));
+        if (m_next)
+            m_next->setFocus();
+    }
+    m_button->hide();
+}
+
+bool DateBox::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_box) {
+        if (event->type() == QEvent::FocusIn)
+            m_button->show();
+        else if (event->type() == QEvent::FocusOut && QApplication::focusWidget() != m_button)
+            m_button->hide();
+    } else if (watched == m_button && event->type() == QEvent::FocusOut) {
+        m_button->hide();
+    }
+    return QObject::eventFilter(watched, event);
+}

@@ -1,0 +1,235 @@
+#include "ftydcx.h"
+#include "context.h"
+#include "datebox.h"
+#include "datasource.h"
+#include "dbhouse.h"
+#include "dbtime.h"
+#include "ftydbb.h"
+#include "gridmodels.h"
+#include "reportprinting.h"
+#include "reservations.h"
+#include "windowregistry.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+db::Query &ydcx() { return dbhouse().dataset(QStringLiteral("ydcx")); }
+
+TFormftydcx::Previewer &previewer()
+{
+    static TFormftydcx::Previewer p = [](const report::Report &r, const report::DataSource &d, QWidget *parent) {
+        report::preview(r, d, parent);
+    };
+    return p;
+}
+} // namespace
+
+void TFormftydcx::setPreviewer(Previewer p)
+{
+    previewer() = std::move(p);
+}
+
+TFormftydcx::TFormftydcx(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("Formftydcx"));
+    setWindowTitle(QStringLiteral("预定查询"));
+
+    auto newEdit = [this](const char *name) {
+        auto *e = new QLineEdit(this);
+        e->setObjectName(QLatin1String(name));
+        e->setFixedWidth(110);
+        return e;
+    };
+    auto newButton = [this](const char *name, const char *text) {
+        auto *b = new QPushButton(QString::fromUtf8(text), this);
+        b->setObjectName(QLatin1String(name));
+        b->setAutoDefault(false);
+        return b;
+    };
+    Edit1 = newEdit("Edit1");
+    Edit2 = newEdit("Edit2");
+    BitBtn1 = newButton("BitBtn1", ">>>");
+    BitBtn2 = newButton("BitBtn2", ">>>");
+    for (QPushButton *b : {BitBtn1, BitBtn2})
+        b->setFixedWidth(40);
+    cb1 = new QComboBox(this);
+    cb1->setObjectName(QStringLiteral("cb1"));
+    cb1->setEditable(true);
+    cb1->setInsertPolicy(QComboBox::NoInsert);
+    cb1->setMinimumWidth(160);
+    spSkinButton2 = newButton("spSkinButton2", "查询");
+    spSkinButton3 = newButton("spSkinButton3", "取消预定");
+    spSkinButton1 = newButton("spSkinButton1", "打印预览");
+    spSkinButton5 = newButton("spSkinButton5", "帮助");
+    spSkinButton4 = newButton("spSkinButton4", "返回");
+
+    auto *conditions = new QHBoxLayout;
+    conditions->setSpacing(6);
+    auto label = [this](const char *text, QWidget *buddy) {
+        auto *l = new QLabel(QString::fromUtf8(text), this);
+        l->setBuddy(buddy);
+        return l;
+    };
+    conditions->addWidget(label("日期从", Edit1));
+    conditions->addWidget(Edit1);
+    conditions->addWidget(BitBtn1);
+    conditions->addWidget(label("到", Edit2));
+    conditions->addWidget(Edit2);
+    conditions->addWidget(BitBtn2);
+    conditions->addSpacing(12);
+    conditions->addWidget(label("餐台名称", cb1));
+    conditions->addWidget(cb1);
+    conditions->addStretch();
+    auto *box = new QGroupBox(QStringLiteral("查询条件"), this);
+    box->setObjectName(QStringLiteral("GroupBox1"));
+    box->setLayout(conditions);
+
+    auto *buttons = new QHBoxLayout;
+    for (QPushButton *b : {spSkinButton2, spSkinButton3, spSkinButton1, spSkinButton5, spSkinButton4}) {
+        b->setMinimumSize(86, 32);
+        buttons->addWidget(b);
+    }
+    buttons->addStretch();
+
+    m_model = new QueryModel(ydcx(),
+                             {{QStringLiteral("fjh"), QStringLiteral("房间号")},
+                              {QStringLiteral("fjmc"), QStringLiteral("房间名称")},
+                              {QStringLiteral("ydsj"), QStringLiteral("预定时间"), GridColumn::DateTime},
+                              {QStringLiteral("cs"), QStringLiteral("餐次")},
+                              {QStringLiteral("dh"), QStringLiteral("联系方式")},
+                              {QStringLiteral("bz"), QStringLiteral("备注")},
+                              {QStringLiteral("czy"), QStringLiteral("操作员")},
+                              {QStringLiteral("iid"), QStringLiteral("iid")}},
+                             this);
+    DBGrid1 = new QTableView(this);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    DBGrid1->setModel(m_model);
+    DBGrid1->setToolTip(QStringLiteral("双击可以取消预定"));
+    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGrid1->setAlternatingRowColors(true);
+    DBGrid1->verticalHeader()->setDefaultSectionSize(26);
+    DBGrid1->horizontalHeader()->setDefaultSectionSize(120);
+    DBGrid1->horizontalHeader()->setStretchLastSection(true);
+    DBGrid1->setColumnWidth(2, 150);
+    DBGrid1->setColumnHidden(7, true);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(10, 10, 10, 10);
+    layout->addWidget(box);
+    layout->addLayout(buttons);
+    layout->addWidget(DBGrid1, 1);
+
+    m_from = new DateBox(Edit1, BitBtn1, Edit2);
+    m_to = new DateBox(Edit2, BitBtn2);
+    connect(BitBtn1, &QPushButton::clicked, this, &TFormftydcx::BitBtn1Click);
+    connect(BitBtn2, &QPushButton::clicked, this, &TFormftydcx::BitBtn2Click);
+    connect(spSkinButton2, &QPushButton::clicked, this, &TFormftydcx::spSkinButton2Click);
+    connect(spSkinButton3, &QPushButton::clicked, this, &TFormftydcx::spSkinButton3Click);
+    connect(spSkinButton1, &QPushButton::clicked, this, &TFormftydcx::spSkinButton1Click);
+    connect(spSkinButton4, &QPushButton::clicked, this, &TFormftydcx::spSkinButton4Click);
+    connect(spSkinButton5, &QPushButton::clicked, this, [] { core::showHelp(10); });
+    connect(DBGrid1, &QTableView::doubleClicked, this, &TFormftydcx::spSkinButton3Click);
+    resize(960, 560);
+}
+
+void TFormftydcx::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        FormShow();
+    }
+}
+
+void TFormftydcx::FormShow()
+{
+    move(vars().ChildLeft, vars().ChildTop);
+    const QString today = core::today().toString(db::DateFormat);
+    Edit1->setText(today);
+    Edit2->setText(today);
+    cb1->clear();
+    try {
+        cb1->addItems(tables::Reservations(dbhouse().adoacccon).tableNames(true));
+    } catch (const db::DbError &e) {
+        core::showPlain(e.message());
+    }
+    cb1->setCurrentIndex(-1);
+    cb1->setEditText(QString());
+}
+
+void TFormftydcx::BitBtn1Click()
+{
+    m_from->pick();
+}
+
+void TFormftydcx::BitBtn2Click()
+{
+    m_to->pick();
+}
+
+void TFormftydcx::runQuery(bool quiet)
+{
+    tables::QueryOutcome outcome = tables::QueryOutcome::NothingFound;
+    try {
+        outcome = tables::Reservations(dbhouse().adoacccon).query(ydcx(), Edit1->text(), Edit2->text(),
+                                                                 cb1->currentText());
+    } catch (const db::DbError &e) {
+        core::showPlain(e.message());
+    }
+    m_model->reload();
+    if (outcome != tables::QueryOutcome::Found && !(quiet && outcome == tables::QueryOutcome::NothingFound))
+        core::showPlain(tables::Reservations::messageFor(outcome));
+    if (m_model->rowCount() > 0)
+        DBGrid1->selectRow(0);
+}
+
+void TFormftydcx::spSkinButton2Click()
+{
+    runQuery(false);
+}
+
+void TFormftydcx::spSkinButton3Click()
+{
+    const int row = DBGrid1->currentIndex().row();
+    if (!ydcx().isOpen() || ydcx().isEmpty() || row < 0 || row >= ydcx().recordCount())
+        return;
+    const QString fjh = db::Query::textOf(ydcx().valueAt(row, QStringLiteral("fjh")));
+    const QString period = db::Query::textOf(ydcx().valueAt(row, QStringLiteral("cs")));
+    if (!core::askYesNo(tables::Reservations::cancelQuestion(fjh, period)))
+        return;
+    const qint64 iid = db::Query::integerOf(ydcx().valueAt(row, QStringLiteral("iid")));
+    const tables::ReservationCancel outcome = tables::Reservations(dbhouse().adoacccon).cancel(iid, fjh);
+    if (outcome != tables::ReservationCancel::Cancelled)
+        core::showPlain(tables::Reservations::messageFor(outcome));
+    runQuery(true);
+}
+
+void TFormftydcx::spSkinButton1Click()
+{
+    if (!ydcx().isOpen() || ydcx().isEmpty())
+        return;
+    const report::FunctionData rows = TFormftydbb::rows(ydcx());
+    previewer()(TFormftydbb::layout(), rows, this);
+}
+
+void TFormftydcx::spSkinButton4Click()
+{
+    core::closeChildWindow(this);
+}
+
+void TFormftydcx::closeEvent(QCloseEvent *event)
+{
+    ydcx().close();
+    event->accept();
+}

@@ -1,0 +1,83 @@
+#pragma once
+// Grids over the database: a read-only model over the rows a query loaded,
+// and an editing model over a table object's rows and its edit buffer.
+// Boolean columns show as check boxes; money with two decimals; dates as
+// "yyyy-MM-dd".
+
+#include "tableobject.h"
+
+#include <QAbstractTableModel>
+#include <QStringList>
+
+struct GridColumn {
+    QString field;
+    QString title;
+    enum Kind { Text, Boolean, Money, Date, DateTime } kind = Text;
+    bool readOnly = false;
+    QStringList pickList;  // offered by the editor when not empty
+};
+
+// Shows the rows of a query; reload() after the query was reopened.
+class QueryModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    QueryModel(db::Query &query, QList<GridColumn> columns, QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    void reload();
+    const GridColumn &column(int c) const { return m_columns.at(c); }
+
+private:
+    db::Query &m_query;
+    QList<GridColumn> m_columns;
+};
+
+// The rows of a table object; the row being inserted shows last. Editing a
+// cell starts editing its row in the table object's buffer; the window posts.
+class TableEditModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    TableEditModel(db::TableObject &table, QList<GridColumn> columns, QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+    const GridColumn &column(int c) const { return m_columns.at(c); }
+    void setPickList(const QString &field, const QStringList &items);
+    int columnOf(const QString &field) const;
+    // The row the buffer belongs to, -1 when nothing is pending.
+    int pendingRow() const;
+    // Call after the table object was reopened, appended to, posted or cancelled.
+    void reload();
+
+private:
+    QVariant cellValue(int row, const QString &field) const;
+
+    db::TableObject &m_table;
+    QList<GridColumn> m_columns;
+    int m_editRow = -1;
+};
+
+// Draws booleans as check boxes and offers pick lists in a combo box.
+#include <QStyledItemDelegate>
+class GridDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override;
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
+};
+
+// Text of a stored value for a cell of this kind.
+QString gridText(GridColumn::Kind kind, const QVariant &value);

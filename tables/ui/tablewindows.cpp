@@ -1,0 +1,22 @@
+#include "tablewindows.h"
+#include "commandtable.h"
+#include "ftgl.h"
+#include "ftszr.h"
+#include "ftyd.h"
+#include "ftydcx.h"
+#include "fwydj.h"
+#include "windowregistry.h"
+
+namespace tables {
+
+void registerTableWindows()
+{
+    core::WindowRegistry &registry = core::WindowRegistry::instance();
+    registry.registerWindow(core::TableMapClass, [] { return new TFormftgl; });
+    registry.registerWindow(QStringLiteral("TFormftszr"), [] { return new TFormftszr; });
+    registry.registerWindow(QStringLiteral("TFormfwydj"), [] { return new TFormfwydj; });
+    registry.registerWindow(QStringLiteral("TFormftyd"), [] { return new TFormftyd; });
+    registry.registerWindow(QStringLiteral("TFormftydcx"), [] { return new TFormftydcx; });
+}
+
+} // namespace tables

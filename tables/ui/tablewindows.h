@@ -1,0 +1,10 @@
+#pragma once
+// The dining-table windows, registered with the window registry so that the
+// main window's commands open them: the table map, table setup, waiters,
+// the reservation form and the reservation query.
+
+namespace tables {
+
+void registerTableWindows();
+
+} // namespace tables

@@ -1,0 +1,300 @@
+// The dining-table windows driven as a person would: the map's model
+// (states, pictures, captions, filter), opening a table from the map,
+// "开台" on an occupied and a reserved table, cancelling an opened table with
+// the password, the new-table dialog and the reservation windows.
+
+#include "datasource.h"
+#include "dbhouse.h"
+#include "formqxmm.h"
+#include "ftgl.h"
+#include "ftszr.h"
+#include "ftyd.h"
+#include "ftydcx.h"
+#include "gridmodels.h"
+#include "ktgl.h"
+#include "modalhelper.h"
+#include "notice.h"
+#include "query.h"
+#include "tablemapmodel.h"
+#include "tablerows.h"
+#include "testcontext.h"
+#include "xzft.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+using testsupport::ModalAnswer;
+using testsupport::TestContext;
+
+class TestTableWindows : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        m_ctx = std::make_unique<TestContext>();
+        m_ctx->clock().set(QDateTime(QDate(2026, 3, 15), QTime(12, 0)));
+        tablerows::addType(db(), u"大厅"_s);
+        tablerows::addType(db(), u"包厢"_s);
+    }
+    void cleanup() { m_ctx.reset(); }
+
+    void modelPicturesAndCaptions();
+    void mapFilterAndSearch();
+    void openFromTheMap();
+    void openOnOccupiedAndReserved();
+    void cancelWithPassword();
+    void newTableDialog();
+    void reservationWindows();
+
+private:
+    db::Database &db() { return dbhouse().adoacccon; }
+    void loaded(TFormftgl &map)
+    {
+        map.show();
+        map.Timer2Timer();
+    }
+    void select(TFormftgl &map, int row)
+    {
+        map.ImageEnMView1->setCurrentIndex(map.model()->index(row));
+    }
+    std::unique_ptr<TestContext> m_ctx;
+};
+
+void TestTableWindows::modelPicturesAndCaptions()
+{
+    tables::TableMapModel model;
+    model.setTables({{u"A01"_s, u"大厅"_s, u"空闲"_s}, {u"A02 "_s, u" 大厅"_s, u"预订"_s},
+                     {u"V1"_s, u"包厢"_s, u"占用"_s}, {u"V2"_s, u"包厢"_s, u"维修"_s}});
+    QCOMPARE(model.rowCount(), 4);
+    QCOMPARE(model.index(1).data().toString(), u"A02 大厅"_s);
+    QCOMPARE(model.index(1).data(tables::TableMapModel::NumberRole).toString(), u"A02"_s);
+    const QImage free = model.index(0).data(Qt::DecorationRole).value<QImage>();
+    const QImage reserved = model.index(1).data(Qt::DecorationRole).value<QImage>();
+    const QImage occupied = model.index(2).data(Qt::DecorationRole).value<QImage>();
+    QVERIFY(!free.isNull());
+    QVERIFY(free != reserved && reserved != occupied && free != occupied);
+    // Any other state shows the occupied picture.
+    QCOMPARE(model.index(3).data(Qt::DecorationRole).value<QImage>(), occupied);
+    QVERIFY(!model.tableAt(4));
+    QVERIFY(!model.tableAt(-1));
+
+    // A picture file beside the program replaces the drawn one.
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkpath(u"pic"_s));
+    QImage own(20, 20, QImage::Format_RGB32);
+    own.fill(Qt::blue);
+    QVERIFY(own.save(dir.filePath(u"pic/yd.bmp"_s)));
+    tables::TablePictures pictures(dir.path());
+    QCOMPARE(pictures.forState(u"预订"_s).convertToFormat(QImage::Format_RGB32), own);
+    QCOMPARE(pictures.forState(u"空闲"_s), tables::TablePictures::drawn(u"空闲"_s));
+}
+
+void TestTableWindows::mapFilterAndSearch()
+{
+    tablerows::addTable(db(), u"A01"_s, u"空闲"_s, u"大厅"_s);
+    tablerows::addTable(db(), u"V1"_s, u"占用"_s, u"包厢"_s);
+    tablerows::addTable(db(), u"A02"_s, u"预订"_s, u"大厅"_s);
+    TFormftgl map;
+    loaded(map);
+    QCOMPARE(map.cb1->count(), 3);
+    QCOMPARE(map.cb1->itemText(0), u"所有"_s);
+    QCOMPARE(map.model()->rowCount(), 3);
+    QCOMPARE(map.model()->index(1).data().toString(), u"V1 包厢"_s);
+    map.cb1->setCurrentIndex(2);
+    map.spSkinButton1->click();
+    QCOMPARE(map.model()->rowCount(), 1);
+    QCOMPARE(map.model()->index(0).data(tables::TableMapModel::StateRole).toString(), u"占用"_s);
+    // Selecting shows the pop-up of the table.
+    select(map, 0);
+    QCOMPARE(map.SelectedTableIndex, 0);
+    QVERIFY(map.MSNPopUp->isVisible());
+    QCOMPARE(map.MSNPopUp->title(), u"餐台信息(占用)"_s);
+    QVERIFY(map.MSNPopUp->closeTimer().isActive());
+    QCOMPARE(map.MSNPopUp->closeTimer().interval(), 4000);
+    QTest::mouseClick(map.MSNPopUp, Qt::LeftButton);
+    QVERIFY(!map.MSNPopUp->isVisible());
+    // A search for a number that does not exist empties the view.
+    map.Edit2->setText(u"B9"_s);
+    map.spSkinButton3->click();
+    QCOMPARE(map.model()->rowCount(), 0);
+    map.Edit2->setText(u"A02"_s);
+    QTest::keyClick(map.Edit2, Qt::Key_Return);
+    QCOMPARE(map.model()->rowCount(), 1);
+    // The selected index now points past the last thumbnail: no selection.
+    map.SelectedTableIndex = 2;
+    map.ToolButton1->click();
+    QCOMPARE(m_ctx->prompt().lastText(), u"请您先选择一个餐台！"_s);
+}
+
+void TestTableWindows::openFromTheMap()
+{
+    tablerows::addTable(db(), u"A01"_s);
+    db::Query q(db());
+    q.setSql(u"insert into fwydjb(xh,ygxm) values(1, :n)"_s);
+    q.setParam(u"n"_s, u"张三"_s);
+    q.exec();
+    TFormftgl map;
+    loaded(map);
+    select(map, 0);
+    ModalAnswer answer([](QWidget *w) {
+        auto *dialog = qobject_cast<TFormktgl *>(w);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->Edit3->text(), u"A01 大厅"_s);
+        QCOMPARE(dialog->Edit2->text(), u"XH26031500900001"_s);
+        QCOMPARE(dialog->ComboBox1->count(), 1);
+        dialog->Edit1->setText(u"M1"_s);
+        dialog->ComboBox1->setCurrentIndex(0);
+        QTest::keyClicks(dialog->Edit4, u"3"_s);
+        dialog->spSkinButton5->click();
+    });
+    emit map.ImageEnMView1->doubleClicked(map.model()->index(0));
+    QVERIFY(answer.wasAnswered());
+    QCOMPARE(tablerows::stateOf(db(), u"A01"_s), u"占用"_s);
+    QCOMPARE(tablerows::tableValue(db(), u"A01"_s, u"fwy"_s).toString(), u"张三"_s);
+    QCOMPARE(tablerows::tableValue(db(), u"A01"_s, u"xhrs"_s).toInt(), 3);
+    // The map was reloaded after the dialog.
+    QCOMPARE(map.model()->index(0).data(tables::TableMapModel::StateRole).toString(), u"占用"_s);
+}
+
+void TestTableWindows::openOnOccupiedAndReserved()
+{
+    tablerows::addTable(db(), u"A01"_s, u"占用"_s);
+    tablerows::addTable(db(), u"A02"_s, u"预订"_s);
+    tablerows::addReservation(db(), u"A02"_s, QDate(2026, 3, 15), QTime(12, 30), u"中午餐"_s, u"139"_s);
+    TFormftgl map;
+    loaded(map);
+    select(map, 0);
+    map.ToolButton1->click();
+    QCOMPARE(m_ctx->prompt().lastText(), u"此餐台已占用！"_s);
+    select(map, 1);
+    m_ctx->prompt().answerNext(core::No);
+    map.ToolButton1->click();
+    QVERIFY(m_ctx->prompt().lastText().startsWith(u"此餐台被预订了，请您确定是否是预订的客人来开台,预定客人信息电话：139"_s));
+    QCOMPARE(tablerows::count(db(), u"ftydb"_s), 1);
+    // Yes, then the dialog is closed without opening: the reservation stays.
+    m_ctx->prompt().answerNext(core::Yes);
+    ModalAnswer close([](QWidget *w) { qobject_cast<TFormktgl *>(w)->spSkinButton1->click(); });
+    map.ToolButton1->click();
+    QVERIFY(close.wasAnswered());
+    QCOMPARE(tablerows::count(db(), u"ftydb"_s), 1);
+    QCOMPARE(tablerows::stateOf(db(), u"A02"_s), u"预订"_s);
+    // "消费录入" on a free table asks to open it first.
+    tablerows::addTable(db(), u"A03"_s);
+    map.BitBtn1->click();
+    select(map, 2);
+    map.ToolButton2->click();
+    QCOMPARE(m_ctx->prompt().lastText(), u"请先开台！"_s);
+}
+
+void TestTableWindows::cancelWithPassword()
+{
+    tablerows::addTable(db(), u"A01"_s, u"占用"_s);
+    tablerows::addLine(db(), u"A01"_s);
+    TFormftgl map;
+    loaded(map);
+    select(map, 0);
+    {
+        ModalAnswer wrong([](QWidget *w) { qobject_cast<TFormqxmm *>(w)->BitBtn2->click(); });
+        map.spSkinButton2->click();
+        QVERIFY(wrong.wasAnswered());
+    }
+    QCOMPARE(tablerows::stateOf(db(), u"A01"_s), u"占用"_s);
+    m_ctx->prompt().answerNext(core::Yes);
+    ModalAnswer right([](QWidget *w) {
+        auto *box = qobject_cast<TFormqxmm *>(w);
+        box->Edit1->setText(u"517"_s);
+        box->BitBtn1->click();
+    });
+    map.spSkinButton2->click();
+    QVERIFY(right.wasAnswered());
+    QCOMPARE(m_ctx->prompt().lastText(), u"您确定要取消台号为：A01 大厅的开台吗"_s);
+    QCOMPARE(tablerows::stateOf(db(), u"A01"_s), u"空闲"_s);
+    QCOMPARE(tablerows::count(db(), u"ftxhmxlsb"_s), 0);
+    QCOMPARE(map.model()->index(0).data(tables::TableMapModel::StateRole).toString(), u"空闲"_s);
+}
+
+void TestTableWindows::newTableDialog()
+{
+    TFormftszr list;
+    list.show();
+    ModalAnswer answer([this](QWidget *w) {
+        auto *d = qobject_cast<TFormxzft *>(w);
+        QVERIFY(d);
+        QCOMPARE(d->ComboBox1->currentText(), u"空闲"_s);
+        QCOMPARE(d->ComboBox3->currentText(), u"否"_s);
+        d->spSkinButton2->click();
+        QCOMPARE(m_ctx->prompt().lastText(), u"餐台编号不能为空！"_s);
+        QTest::keyClicks(d->Edit1, u"A01"_s);
+        QKeyEvent chinese(QEvent::KeyPress, 0, Qt::NoModifier, u"中"_s);
+        QApplication::sendEvent(d->Edit1, &chinese);  // refused: a table number holds no Chinese
+        QCOMPARE(d->Edit1->text(), u"A01"_s);
+        d->Edit2->setText(u"大厅"_s);
+        d->ComboBox2->setCurrentIndex(0);
+        d->spSkinButton2->click();
+        QCOMPARE(d->savedCount(), 1);
+        QVERIFY(d->Edit1->text().isEmpty());
+        d->spSkinButton1->click();  // copy the last one
+        QCOMPARE(d->Edit1->text(), u"A01"_s);
+        d->spSkinButton2->click();
+        QCOMPARE(m_ctx->prompt().lastText(), u"餐台号相同不能保存！"_s);
+        d->spSkinButton3->click();
+    });
+    list.spSkinButton2->click();
+    QVERIFY(answer.wasAnswered());
+    QCOMPARE(list.DBGrid1->model()->rowCount(), 1);
+    QCOMPARE(tablerows::tableValue(db(), u"A01"_s, u"edrs"_s).toInt(), 4);
+    // A table with open lines is not deleted.
+    tablerows::addLine(db(), u"A01"_s);
+    m_ctx->prompt().answerNext(core::Yes);
+    list.spSkinButton1->click();
+    QCOMPARE(m_ctx->prompt().lastText(), tables::TableSetup::messageFor(tables::SetupOutcome::HasOpenLines));
+    QCOMPARE(tablerows::count(db(), u"ftb"_s), 1);
+}
+
+void TestTableWindows::reservationWindows()
+{
+    tablerows::addTable(db(), u"A01"_s);
+    TFormftyd form;
+    form.show();
+    QCOMPARE(form.cb1->count(), 1);
+    QCOMPARE(form.Edit2->text(), u"2026-03-15"_s);
+    form.spSkinButton5->click();
+    QCOMPARE(m_ctx->prompt().lastText(), u"请选择餐台号！"_s);
+    form.cb1->setCurrentIndex(0);
+    form.esj->setText(u"18:30"_s);
+    form.cb2->setCurrentIndex(1);
+    form.Edit3->setText(u"13900000000"_s);
+    form.spSkinButton5->click();
+    QCOMPARE(m_ctx->prompt().lastText(), u"预订成功！"_s);
+    QCOMPARE(form.cb1->currentIndex(), -1);
+    QCOMPARE(form.Edit2->text(), u"2026-03-15"_s);
+
+    TFormftydcx query;
+    query.show();
+    query.spSkinButton2->click();
+    QCOMPARE(query.model()->rowCount(), 1);
+    QCOMPARE(query.model()->index(0, 3).data().toString(), u"晚餐"_s);
+    bool previewed = false;
+    TFormftydcx::setPreviewer([&](const report::Report &, const report::DataSource &rows, QWidget *) {
+        previewed = rows.rowCount() == 1;
+    });
+    query.spSkinButton1->click();
+    QVERIFY(previewed);
+    query.DBGrid1->selectRow(0);
+    m_ctx->prompt().answerNext(core::Yes);
+    query.spSkinButton3->click();
+    QCOMPARE(m_ctx->prompt().lastText(), u"您确定要取消餐台号为：A01餐次为：晚餐 的房间预定吗？"_s);
+    QCOMPARE(tablerows::count(db(), u"ftydb"_s), 0);
+    QCOMPARE(query.model()->rowCount(), 0);
+}
+
+QTEST_MAIN(TestTableWindows)
+#include "tst_tablewindows.moc"
