@@ -10,9 +10,9 @@
 #include "testcontext.h"
 #include "testdatabase.h"
 #include "testrows.h"
+#include "workstations.h"
 
 #include <QtTest>
-#include <thread>
 
 using namespace Qt::StringLiterals;
 using namespace tables;
@@ -201,32 +201,16 @@ void TestTableOpening::twoWorkstationsAtOnce()
     for (int i = 2; i <= Tables; ++i)
         tablerows::addTable(db(), u"A%1"_s.arg(i, 2, 10, QLatin1Char('0')));
     int opened[2] = {0, 0};
-    QString failure[2];
-    auto workstation = [&](int n) {
-        try {
-            db::Database connection(testsupport::testDatabase().settings());
-            QString error;
-            if (!connection.open(&error)) {
-                failure[n] = error;
-                return;
-            }
-            TableOpening opening(connection, u"009"_s);
-            for (int i = 1; i <= Tables; ++i) {
-                OpeningInput in = input();
-                in.caption = u"A%1 大厅"_s.arg(i, 2, 10, QLatin1Char('0'));
-                if (opening.open(in).outcome == OpeningOutcome::Opened)
-                    ++opened[n];
-            }
-        } catch (const db::DbError &e) {
-            failure[n] = e.message();
+    const QStringList failures = testsupport::atWorkstations(2, [&](db::Database &connection, int n) {
+        TableOpening opening(connection, u"009"_s);
+        for (int i = 1; i <= Tables; ++i) {
+            OpeningInput in = input();
+            in.caption = u"A%1 大厅"_s.arg(i, 2, 10, QLatin1Char('0'));
+            if (opening.open(in).outcome == OpeningOutcome::Opened)
+                ++opened[n];
         }
-    };
-    std::thread first(workstation, 0);
-    std::thread second(workstation, 1);
-    first.join();
-    second.join();
-    QVERIFY2(failure[0].isEmpty(), qPrintable(failure[0]));
-    QVERIFY2(failure[1].isEmpty(), qPrintable(failure[1]));
+    });
+    QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u'\n')));
     QCOMPARE(opened[0] + opened[1], Tables);
     QCOMPARE(tablerows::count(db(), u"zdlshb"_s), Tables);
     QCOMPARE(tablerows::count(db(), u"ftb"_s, u"fjzt= :fjh"_s, u"占用"_s), Tables);
