@@ -6,6 +6,7 @@
 #include "dbhouse.h"
 #include "formmain.h"
 #include "globalsettings.h"
+#include "itemwindows.h"
 #include "tablewindows.h"
 #include "widgetservices.h"
 
@@ -25,6 +26,7 @@ int main(int argc, char *argv[])
     core::registerCoreWindows();
     cards::registerCardWindows();
     tables::registerTableWindows();
+    tables::registerItemWindows();
     TFormmain mainWindow;
     terminator->setMainWindow(&mainWindow);
     context.setDataModule(std::make_unique<Tdbhouse>(GlobalSettings().connectionSettings()));

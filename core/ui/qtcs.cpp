@@ -1,5 +1,6 @@
 #include "qtcs.h"
 #include "context.h"
+#include "dbguard.h"
 #include "dbhouse.h"
 #include "globalsettings.h"
 #include "keyfilter.h"
@@ -21,16 +22,6 @@ namespace {
 bool isDigitKey(QChar c)
 {
     return (c >= u'0' && c <= u'9') || c == QChar(8) || c == QChar(27);
-}
-
-template<typename Work>
-void guarded(Work work)
-{
-    try {
-        work();
-    } catch (const db::DbError &e) {
-        core::showPlain(e.message());
-    }
 }
 
 QLabel *label(const QString &text, QWidget *parent)
@@ -247,7 +238,7 @@ TFormqtcs::TFormqtcs(QWidget *parent) : QWidget(parent), m_params(dbhouse().adoa
 
 void TFormqtcs::FormShow()
 {
-    guarded([this] {
+    core::guarded([this] {
         for (int i = 0; i < m_listBoxes.size(); ++i)
             reloadList(i);
         const core::OtherParams::BillHeader header = m_params.billHeader();
@@ -285,7 +276,7 @@ void TFormqtcs::report(const core::OtherParams::Result &result)
 
 void TFormqtcs::saveListClick(int list)
 {
-    guarded([this, list] {
+    core::guarded([this, list] {
         const core::OtherParams::Result r =
             m_params.addEntry(core::OtherParams::nameLists().at(list), m_listBoxes.value(list)->currentText());
         report(r);
@@ -296,7 +287,7 @@ void TFormqtcs::saveListClick(int list)
 
 void TFormqtcs::deleteListClick(int list)
 {
-    guarded([this, list] {
+    core::guarded([this, list] {
         const core::OtherParams::Result r =
             m_params.deleteEntry(core::OtherParams::nameLists().at(list), m_listBoxes.value(list)->currentText());
         report(r);
@@ -309,7 +300,7 @@ void TFormqtcs::cb5Change()
 {
     if (cb5->currentIndex() < 0)
         return;
-    guarded([this] {
+    core::guarded([this] {
         const core::OtherParams::MealTimes times = m_params.mealTimes(cb5->currentText());
         esj1->setText(times.start);
         esj2->setText(times.end);
@@ -318,7 +309,7 @@ void TFormqtcs::cb5Change()
 
 void TFormqtcs::saveCcClick()
 {
-    guarded([this] {
+    core::guarded([this] {
         const QString period = cb5->currentIndex() < 0 ? QString() : cb5->currentText();
         report(m_params.saveMealTimes(period, esj1->text(), esj2->text()));
     });
@@ -326,17 +317,17 @@ void TFormqtcs::saveCcClick()
 
 void TFormqtcs::savePrintClick()
 {
-    guarded([this] { report(m_params.saveBillHeader(Edit1->text(), Edit2->text(), Edit7->text())); });
+    core::guarded([this] { report(m_params.saveBillHeader(Edit1->text(), Edit2->text(), Edit7->text())); });
 }
 
 void TFormqtcs::saveHoursClick()
 {
-    guarded([this] { report(m_params.saveHourRule(Edit3->text(), Edit4->text())); });
+    core::guarded([this] { report(m_params.saveHourRule(Edit3->text(), Edit4->text())); });
 }
 
 void TFormqtcs::saveDiscountPasswordClick()
 {
-    guarded([this] {
+    core::guarded([this] {
         const core::OtherParams::Result r = m_params.saveDiscountPassword(Edit5->text());
         report(r);
         if (r.saved)
@@ -346,7 +337,7 @@ void TFormqtcs::saveDiscountPasswordClick()
 
 void TFormqtcs::saveStockModeClick()
 {
-    guarded([this] { report(m_params.saveStockMode(rb1->isChecked())); });
+    core::guarded([this] { report(m_params.saveStockMode(rb1->isChecked())); });
 }
 
 void TFormqtcs::saveCancelPasswordClick()

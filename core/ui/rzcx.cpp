@@ -1,6 +1,7 @@
 #include "rzcx.h"
 #include "brdateform.h"
 #include "context.h"
+#include "dbguard.h"
 #include "dbhouse.h"
 #include "dbtime.h"
 #include "widgetparts.h"
@@ -18,18 +19,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-template<typename Work>
-bool guarded(Work work)
-{
-    try {
-        work();
-        return true;
-    } catch (const db::DbError &e) {
-        core::showPlain(e.message());
-        return false;
-    }
-}
 
 db::Query &rzcx()
 {
@@ -161,7 +150,7 @@ bool TFormrzcx::runQuery()
         return false;
     }
     int rows = 0;
-    if (!guarded([&] { rows = m_log.query(rzcx(), from, to); }))
+    if (!core::guarded([&] { rows = m_log.query(rzcx(), from, to); }))
         return false;
     fillGrid();
     if (rows == 0)
@@ -191,7 +180,7 @@ void TFormrzcx::clearButtonClick()
 {
     QString message;
     bool cleared = false;
-    if (!guarded([&] { cleared = m_log.clear(&message); }))
+    if (!core::guarded([&] { cleared = m_log.clear(&message); }))
         return;
     if (!message.isEmpty())
         core::showPlain(message);

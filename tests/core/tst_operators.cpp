@@ -5,6 +5,7 @@
 #include "dbhouse.h"
 #include "dialogfm.h"
 #include "login.h"
+#include "modalhelper.h"
 #include "mmlr1_fm.h"
 #include "mmlr99_fm.h"
 #include "operators.h"
@@ -55,21 +56,7 @@ private:
     bool m_answered = false;
 };
 
-// Types as a person would: keys for plain letters and digits, an input
-// method's commit for Chinese.
-void type(QWidget *edit, const QString &text)
-{
-    bool ascii = true;
-    for (const QChar c : text)
-        ascii = ascii && c.unicode() < 128;
-    if (ascii) {
-        QTest::keyClicks(edit, text);
-        return;
-    }
-    QInputMethodEvent commit;
-    commit.setCommitString(text);
-    QApplication::sendEvent(edit, &commit);
-}
+using testsupport::type;
 
 // Answers the numeric password box of the save: types the text and presses
 // "确定", or "取消" when accept is false.

@@ -1,6 +1,8 @@
 #include "modalhelper.h"
 
 #include <QApplication>
+#include <QInputMethodEvent>
+#include <QTest>
 #include <QTimer>
 
 namespace testsupport {
@@ -26,6 +28,20 @@ ModalAnswer::ModalAnswer(std::function<void(QWidget *)> action) : m_answered(std
         }
     });
     timer->start();
+}
+
+void type(QWidget *edit, const QString &text)
+{
+    bool ascii = true;
+    for (const QChar c : text)
+        ascii = ascii && c.unicode() < 128;
+    if (ascii) {
+        QTest::keyClicks(edit, text);
+        return;
+    }
+    QInputMethodEvent commit;
+    commit.setCommitString(text);
+    QApplication::sendEvent(edit, &commit);
 }
 
 } // namespace testsupport

@@ -19,4 +19,8 @@ private:
     std::shared_ptr<bool> m_answered;
 };
 
+// Types into a control as a person would: key clicks for plain text, an
+// input method's commit for Chinese.
+void type(QWidget *edit, const QString &text);
+
 } // namespace testsupport

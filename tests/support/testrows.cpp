@@ -24,4 +24,14 @@ void insertOperator(db::Database &database, const QString &code, const QString &
     q.exec();
 }
 
+void insertListRows(db::Database &database, const QString &table, const QString &column, const QStringList &values)
+{
+    db::Query q(database);
+    for (const QString &value : values) {
+        q.setSql(QStringLiteral("insert into %1 (%2) values (:v)").arg(table, column));
+        q.setParam(QStringLiteral("v"), value);
+        q.exec();
+    }
+}
+
 } // namespace testsupport

@@ -4,6 +4,7 @@
 #include "database.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace testsupport {
 
@@ -14,5 +15,8 @@ qint64 scalar(db::Database &database, const QString &sql);
 // Adds an operator with the hash of the password.
 void insertOperator(db::Database &database, const QString &code, const QString &name, const QString &password,
                     const QString &userId);
+
+// Adds rows of a one-column list table (xlb, dwb, dlb, ...) in the given order.
+void insertListRows(db::Database &database, const QString &table, const QString &column, const QStringList &values);
 
 } // namespace testsupport

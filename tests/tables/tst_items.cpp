@@ -67,17 +67,8 @@ private:
 void TestItems::init()
 {
     m_ctx = std::make_unique<TestContext>();
-    db::Query q(dbhouse().adoacccon);
-    for (const QString &small : {u"热菜"_s, u"酒水"_s}) {
-        q.setSql(u"insert into xlb (xllx) values (:v)"_s);
-        q.setParam(u"v"_s, small);
-        q.exec();
-    }
-    for (const QString &unit : {u"份"_s, u"瓶"_s}) {
-        q.setSql(u"insert into dwb (dwmc) values (:v)"_s);
-        q.setParam(u"v"_s, unit);
-        q.exec();
-    }
+    testsupport::insertListRows(dbhouse().adoacccon, u"xlb"_s, u"xllx"_s, {u"热菜"_s, u"酒水"_s});
+    testsupport::insertListRows(dbhouse().adoacccon, u"dwb"_s, u"dwmc"_s, {u"份"_s, u"瓶"_s});
 }
 
 ItemFields TestItems::fields(const QString &name, bool stock)

@@ -1,0 +1,384 @@
+#include "sfxm.h"
+#include "context.h"
+#include "dbhouse.h"
+#include "itemwindows.h"
+#include "schema.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QVBoxLayout>
+
+const QStringList ItemGridModel::Fields = {
+    QStringLiteral("xh"), QStringLiteral("xmmc"), QStringLiteral("dl"), QStringLiteral("xl"), QStringLiteral("dw"),
+    QStringLiteral("cbdj"), QStringLiteral("yhhdj"), QStringLiteral("Sfcykc"), QStringLiteral("sfcyjf"),
+    QStringLiteral("Sfcyyf"), QStringLiteral("Ygtc"), QStringLiteral("Pyjsm"), QStringLiteral("iid")};
+
+namespace {
+
+const char *const Titles[] = {"序号", "项目名称", "大类", "小类", "单位", "成本单价", "销售单价", "是否参与库存",
+                              "是否参与积分", "是否参与折扣", "员工提成/元", "拼音检索码", "iid"};
+
+bool isMoney(int column)
+{
+    return column == ItemGridModel::Cost || column == ItemGridModel::Price || column == ItemGridModel::Commission;
+}
+
+// Pick lists for the big category, small category and unit columns.
+class PickListDelegate : public QStyledItemDelegate
+{
+public:
+    PickListDelegate(const QStringList *lists, QObject *parent) : QStyledItemDelegate(parent), m_lists(lists) {}
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        const int c = index.column();
+        if (c < ItemGridModel::Big || c > ItemGridModel::Unit)
+            return QStyledItemDelegate::createEditor(parent, option, index);
+        auto *box = new QComboBox(parent);
+        box->setEditable(true);
+        box->addItems(m_lists[c - ItemGridModel::Big]);
+        return box;
+    }
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override
+    {
+        if (auto *box = qobject_cast<QComboBox *>(editor)) {
+            box->setCurrentText(index.data(Qt::EditRole).toString());
+            return;
+        }
+        QStyledItemDelegate::setEditorData(editor, index);
+    }
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
+    {
+        if (auto *box = qobject_cast<QComboBox *>(editor)) {
+            model->setData(index, box->currentText());
+            return;
+        }
+        QStyledItemDelegate::setModelData(editor, model, index);
+    }
+
+private:
+    const QStringList *m_lists;
+};
+
+} // namespace
+
+ItemGridModel::ItemGridModel(db::TableObject &table, QObject *parent) : QAbstractTableModel(parent), m_table(table) {}
+
+int ItemGridModel::rowCount(const QModelIndex &parent) const
+{
+    if (parent.isValid() || !m_table.isOpen())
+        return 0;
+    return m_table.rowCount() + (m_table.isNewRow() ? 1 : 0);
+}
+
+int ItemGridModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(Fields.size());
+}
+
+QVariant ItemGridModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    const QString &field = Fields[index.column()];
+    const bool pending = index.row() == m_pending;
+    const QVariant value = pending ? m_table.fieldValue(field) : m_table.valueAt(index.row(), field);
+    if (isFlag(index.column())) {
+        if (role == Qt::CheckStateRole)
+            return db::Query::booleanOf(value) ? Qt::Checked : Qt::Unchecked;
+        return {};
+    }
+    if (role == Qt::TextAlignmentRole && isMoney(index.column()))
+        return int(Qt::AlignRight | Qt::AlignVCenter);
+    if (role != Qt::DisplayRole && role != Qt::EditRole)
+        return {};
+    if (pending && isMoney(index.column()) && !value.isNull())
+        return role == Qt::EditRole ? m_table.money(field).toPlainString() : m_table.money(field).toString(2);
+    if (role == Qt::EditRole && isMoney(index.column()))
+        return value.isNull() ? QString() : db::Query::moneyOf(value).toPlainString();
+    return db::displayText(m_table.layout().column(field), value);
+}
+
+bool ItemGridModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (!index.isValid() || role != Qt::EditRole || isFlag(index.column()))
+        return false;
+    const int row = index.row();
+    if (m_pending >= 0 && m_pending != row && !post())
+        return false;
+    QVariant stored = value;
+    if (isMoney(index.column())) {
+        const QString text = value.toString().trimmed();
+        if (text.isEmpty()) {
+            stored = QVariant();
+        } else if (const std::optional<Money> amount = Money::parse(text)) {
+            stored = QVariant::fromValue(*amount);
+        } else {
+            core::showPlain(QStringLiteral("“%1”不是有效的数字！").arg(text));
+            return false;
+        }
+    }
+    if (m_pending < 0) {
+        if (row >= m_table.rowCount())
+            return false;
+        m_table.edit(row);
+        m_pending = row;
+    }
+    m_table.setValue(Fields[index.column()], stored);
+    emit dataChanged(this->index(row, 0), this->index(row, columnCount() - 1));
+    return true;
+}
+
+QVariant ItemGridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole)
+        return {};
+    if (orientation == Qt::Horizontal && section >= 0 && section < columnCount())
+        return QString::fromUtf8(Titles[section]);
+    return section + 1;
+}
+
+Qt::ItemFlags ItemGridModel::flags(const QModelIndex &index) const
+{
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    const int c = index.column();
+    if (c != Number && c != Code && c != Iid && !isFlag(c))
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+void ItemGridModel::append()
+{
+    if (m_pending >= 0 && !post())
+        return;
+    const int row = m_table.rowCount();
+    beginInsertRows(QModelIndex(), row, row);
+    m_table.append();
+    m_pending = row;
+    endInsertRows();
+}
+
+bool ItemGridModel::post()
+{
+    if (m_pending < 0)
+        return true;
+    bool posted = false;
+    tables::guarded([&] { posted = m_table.post(); });
+    if (!posted)
+        m_table.cancel();
+    m_pending = -1;
+    reload();
+    return posted;
+}
+
+void ItemGridModel::cancel()
+{
+    m_table.cancel();
+    m_pending = -1;
+    reload();
+}
+
+void ItemGridModel::reload()
+{
+    beginResetModel();
+    if (m_table.state() == db::TableObject::State::Browse)
+        m_pending = -1;
+    endResetModel();
+}
+
+TFormsfxm::TFormsfxm(QWidget *parent) : tables::TItemWindow(parent), m_records(dbhouse())
+{
+    setObjectName(QStringLiteral("Formsfxm"));
+    setWindowTitle(QStringLiteral("收费项目设置"));
+
+    Label1 = new QLabel(QStringLiteral("提示：请先点击“新增”按钮"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    spSkinButton1 = tables::itemButton(QStringLiteral("spSkinButton1"), QStringLiteral("新增"), this);
+    spSkinButton2 = tables::itemButton(QStringLiteral("spSkinButton2"), QStringLiteral("删除"), this);
+    spSkinButton3 = tables::itemButton(QStringLiteral("spSkinButton3"), QStringLiteral("保存"), this);
+    spSkinButton4 = tables::itemButton(QStringLiteral("spSkinButton4"), QStringLiteral("查询"), this);
+    spSkinButton6 = tables::itemButton(QStringLiteral("spSkinButton6"), QStringLiteral("清空项目"), this);
+    spSkinButton5 = tables::itemButton(QStringLiteral("spSkinButton5"), QStringLiteral("返回"), this);
+    spSkinButton7 = tables::itemButton(QStringLiteral("spSkinButton7"), QStringLiteral("帮助"), this);
+    spSkinButton7->setWhatsThis(QStringLiteral("3"));  // help context
+    spSkinButton7->hide();  // no help file is shipped
+    auto *buttons = new QHBoxLayout;
+    for (QPushButton *b : {spSkinButton1, spSkinButton2, spSkinButton3, spSkinButton4, spSkinButton6, spSkinButton5,
+                           spSkinButton7})
+        buttons->addWidget(b);
+    buttons->addSpacing(20);
+    buttons->addWidget(Label1);
+    buttons->addStretch();
+    connect(spSkinButton1, &QPushButton::clicked, this, &TFormsfxm::spSkinButton1Click);
+    connect(spSkinButton2, &QPushButton::clicked, this, &TFormsfxm::spSkinButton2Click);
+    connect(spSkinButton3, &QPushButton::clicked, this, &TFormsfxm::spSkinButton3Click);
+    connect(spSkinButton4, &QPushButton::clicked, this, &TFormsfxm::spSkinButton4Click);
+    connect(spSkinButton6, &QPushButton::clicked, this, &TFormsfxm::spSkinButton6Click);
+    connect(spSkinButton5, &QPushButton::clicked, this, &TFormsfxm::spSkinButton5Click);
+
+    DBGrid1 = new QTableView(this);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    m_model = new ItemGridModel(m_records.grid(), this);
+    DBGrid1->setModel(m_model);
+    DBGrid1->setItemDelegate(new PickListDelegate(m_pickLists, DBGrid1));
+    DBGrid1->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                             | QAbstractItemView::AnyKeyPressed);
+    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
+    DBGrid1->verticalHeader()->setDefaultSectionSize(26);
+    DBGrid1->horizontalHeader()->setDefaultSectionSize(100);
+    DBGrid1->setColumnWidth(ItemGridModel::Number, 50);
+    DBGrid1->setColumnWidth(ItemGridModel::Name, 160);
+    DBGrid1->setColumnHidden(ItemGridModel::Iid, true);
+    DBGrid1->installEventFilter(this);
+    connect(DBGrid1, &QTableView::clicked, this, &TFormsfxm::DBGrid1CellClick);
+    connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &TFormsfxm::currentRowChanged);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(buttons);
+    layout->addWidget(DBGrid1, 1);
+    resize(1100, 600);
+}
+
+void TFormsfxm::FormShow()
+{
+    tables::guarded([&] {
+        m_pickLists[0] = m_records.bigCategories();
+        m_pickLists[1] = m_records.smallCategories();
+        m_pickLists[2] = m_records.units();
+        m_records.openGrid();
+    });
+    m_model->reload();
+}
+
+void TFormsfxm::currentRowChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    // Leaving a changed row posts it, as in any data grid.
+    if (previous.isValid() && previous.row() == m_model->pendingRow() && current.row() != previous.row())
+        m_model->post();
+}
+
+void TFormsfxm::toggle(const QModelIndex &index)
+{
+    if (!index.isValid() || !ItemGridModel::isFlag(index.column()))
+        return;
+    const int row = index.row();
+    if (m_model->pendingRow() >= 0 && m_model->pendingRow() != row && !m_model->post())
+        return;
+    if (row >= m_records.grid().rowCount())
+        return;  // a new row toggles once posted
+    // A failure ends the toggle without a message.
+    try {
+        if (!m_records.toggleFlag(row, ItemGridModel::Fields[index.column()]))
+            m_records.grid().cancel();
+    } catch (const db::DbError &) {
+        m_records.grid().cancel();
+    }
+    m_model->reload();
+    DBGrid1->setCurrentIndex(m_model->index(row, index.column()));
+}
+
+void TFormsfxm::DBGrid1CellClick(const QModelIndex &index)
+{
+    toggle(index);
+}
+
+bool TFormsfxm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == DBGrid1 && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const QModelIndex current = DBGrid1->currentIndex();
+        if (key->key() == Qt::Key_Space && ItemGridModel::isFlag(current.column())) {
+            toggle(current);
+            return true;
+        }
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && current.isValid()) {
+            const int c = current.column();
+            if (c >= ItemGridModel::Name && c <= ItemGridModel::Commission) {
+                DBGrid1->setCurrentIndex(m_model->index(current.row(), c + 1));
+                return true;
+            }
+            if (c == ItemGridModel::Code) {
+                spSkinButton1Click();
+                return true;
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TFormsfxm::spSkinButton1Click()
+{
+    m_model->append();
+    const int row = m_model->pendingRow();
+    if (row < 0)
+        return;
+    DBGrid1->setCurrentIndex(m_model->index(row, ItemGridModel::Name));
+    DBGrid1->setFocus();
+}
+
+void TFormsfxm::spSkinButton2Click()
+{
+    const int row = DBGrid1->currentIndex().row();
+    if (row < 0 || m_model->rowCount() == 0)
+        return;
+    if (row == m_model->pendingRow() && m_records.grid().isNewRow()) {
+        m_model->cancel();
+        return;
+    }
+    const QString name = m_model->index(row, ItemGridModel::Name).data().toString();
+    if (!core::askYesNo(QStringLiteral("您确定要删除项目名称为：") + name + QStringLiteral("的记录吗？")))
+        return;
+    m_records.grid().cancel();
+    tables::guarded([&] { m_records.removeAndRenumber(row); });
+    m_model->reload();
+}
+
+void TFormsfxm::spSkinButton3Click()
+{
+    m_model->post();
+}
+
+void TFormsfxm::spSkinButton4Click()
+{
+    bool ok = false;
+    const QString name = QInputDialog::getText(this, QStringLiteral("提示"), QStringLiteral("  请输入项目名称  "),
+                                               QLineEdit::Normal, QString(), &ok);
+    if (!ok || name.isEmpty())
+        return;
+    const db::TableObject &t = m_records.grid();
+    for (int row = 0; row < t.rowCount(); ++row) {
+        if (db::Query::textOf(t.valueAt(row, QStringLiteral("xmmc"))) == name) {
+            DBGrid1->setCurrentIndex(m_model->index(row, ItemGridModel::Name));
+            DBGrid1->setFocus();
+            return;
+        }
+    }
+    core::showPlain(QStringLiteral("没有找到您需要的记录,请重新输入完整的项目名称"));
+}
+
+void TFormsfxm::spSkinButton6Click()
+{
+    if (!core::askYesNo(QStringLiteral("您确定要清空所有项目记录吗？")))
+        return;
+    tables::guarded([&] { m_records.removeAll(); });
+    m_model->reload();
+}
+
+void TFormsfxm::spSkinButton5Click()
+{
+    close();
+}
+
+void TFormsfxm::closeEvent(QCloseEvent *event)
+{
+    m_records.grid().cancel();
+    event->accept();
+}
