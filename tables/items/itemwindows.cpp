@@ -1,10 +1,8 @@
 #include "itemwindows.h"
 #include "context.h"
-#include "schema.h"
 #include "sfxm.h"
 #include "sfxmdjxg.h"
 #include "sfxmr.h"
-#include "tableobject.h"
 #include "widgetparts.h"
 #include "windowregistry.h"
 #include "xmcx.h"
@@ -27,89 +25,32 @@ void registerItemWindows()
     registry.registerWindow(QStringLiteral("TFormsfxmdjxg"), [] { return new TFormsfxmdjxg; });
 }
 
-ItemListModel::ItemListModel(const db::Query &rows, QList<Column> columns, QObject *parent)
-    : QAbstractTableModel(parent), m_rows(rows), m_columns(std::move(columns))
+QList<GridColumn> itemListColumns(bool withNumber, bool withFlags)
 {
-}
-
-int ItemListModel::rowCount(const QModelIndex &parent) const
-{
-    return parent.isValid() || !m_rows.isOpen() ? 0 : m_rows.recordCount();
-}
-
-int ItemListModel::columnCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(m_columns.size());
-}
-
-QVariant ItemListModel::data(const QModelIndex &index, int role) const
-{
-    if (!index.isValid() || !m_rows.isOpen())
-        return {};
-    const QString &field = m_columns[index.column()].field;
-    const db::Column *column = db::serverTable(QStringLiteral("sfxmb")).column(field);
-    const QVariant value = m_rows.valueAt(index.row(), field);
-    const bool flag = column && column->type == db::ColumnType::Boolean;
-    if (flag) {
-        if (role == Qt::CheckStateRole)
-            return db::Query::booleanOf(value) ? Qt::Checked : Qt::Unchecked;
-        return {};
-    }
-    if (role == Qt::TextAlignmentRole && column && column->type == db::ColumnType::Money)
-        return int(Qt::AlignRight | Qt::AlignVCenter);
-    if (role != Qt::DisplayRole)
-        return {};
-    return db::displayText(column, value);
-}
-
-QVariant ItemListModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (role != Qt::DisplayRole)
-        return {};
-    if (orientation == Qt::Horizontal && section >= 0 && section < m_columns.size())
-        return m_columns[section].title;
-    return section + 1;
-}
-
-void ItemListModel::reload()
-{
-    beginResetModel();
-    endResetModel();
-}
-
-int ItemListModel::columnOf(const QString &field) const
-{
-    for (int i = 0; i < m_columns.size(); ++i) {
-        if (m_columns[i].field.compare(field, Qt::CaseInsensitive) == 0)
-            return i;
-    }
-    return -1;
-}
-
-QList<ItemListModel::Column> itemListColumns(bool withNumber, bool withFlags)
-{
-    QList<ItemListModel::Column> c;
+    auto column = [](const char *field, const char *title, GridColumn::Kind kind = GridColumn::Text) {
+        GridColumn c;
+        c.field = QString::fromLatin1(field);
+        c.title = QString::fromUtf8(title);
+        c.kind = kind;
+        c.readOnly = true;
+        return c;
+    };
+    QList<GridColumn> c;
     if (withNumber)
-        c << ItemListModel::Column{QStringLiteral("xh"), QStringLiteral("序号")};
-    c << ItemListModel::Column{QStringLiteral("xmmc"), QStringLiteral("项目名称")}
-      << ItemListModel::Column{QStringLiteral("dl"), QStringLiteral("大类")}
-      << ItemListModel::Column{QStringLiteral("xl"), QStringLiteral("小类")}
-      << ItemListModel::Column{QStringLiteral("dw"), QStringLiteral("单位")}
-      << ItemListModel::Column{QStringLiteral("cbdj"), QStringLiteral("成本单价")}
-      << ItemListModel::Column{QStringLiteral("yhhdj"), QStringLiteral("销售单价")};
+        c << column("xh", "序号");
+    c << column("xmmc", "项目名称") << column("dl", "大类") << column("xl", "小类") << column("dw", "单位")
+      << column("cbdj", "成本单价", GridColumn::Money) << column("yhhdj", "销售单价", GridColumn::Money);
     if (withFlags) {
-        c << ItemListModel::Column{QStringLiteral("Sfcykc"), QStringLiteral("是否参与库存")}
-          << ItemListModel::Column{QStringLiteral("sfcyjf"), QStringLiteral("是否参与积分")}
-          << ItemListModel::Column{QStringLiteral("Sfcyyf"), QStringLiteral("是否参与折扣")}
-          << ItemListModel::Column{QStringLiteral("Ygtc"), QStringLiteral("员工提成/元")};
+        c << column("Sfcykc", "是否参与库存", GridColumn::Boolean) << column("sfcyjf", "是否参与积分", GridColumn::Boolean)
+          << column("Sfcyyf", "是否参与折扣", GridColumn::Boolean) << column("Ygtc", "员工提成/元", GridColumn::Money);
     }
-    c << ItemListModel::Column{QStringLiteral("Pyjsm"), QStringLiteral("拼音检索码")}
-      << ItemListModel::Column{QStringLiteral("iid"), QStringLiteral("iid")};
+    c << column("Pyjsm", "拼音检索码") << column("iid", "iid");
     return c;
 }
 
-void setUpItemGrid(QTableView *grid, ItemListModel *model)
+QueryModel *setUpItemGrid(QTableView *grid, db::Query &rows, const QList<GridColumn> &columns)
 {
+    auto *model = new QueryModel(rows, columns, grid);
     grid->setModel(model);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -117,11 +58,17 @@ void setUpItemGrid(QTableView *grid, ItemListModel *model)
     grid->setAlternatingRowColors(true);
     grid->verticalHeader()->setDefaultSectionSize(26);
     grid->verticalHeader()->hide();
-    grid->horizontalHeader()->setDefaultSectionSize(110);
+    grid->horizontalHeader()->setDefaultSectionSize(92);
     grid->horizontalHeader()->setStretchLastSection(true);
-    grid->setColumnHidden(model->columnOf(QStringLiteral("iid")), true);
-    const int name = model->columnOf(QStringLiteral("xmmc"));
-    grid->setColumnWidth(name, 180);
+    for (int i = 0; i < columns.size(); ++i) {
+        if (columns[i].field == u"iid")
+            grid->setColumnHidden(i, true);
+        else if (columns[i].field == u"xmmc")
+            grid->setColumnWidth(i, 150);
+        else if (columns[i].field == u"xh")
+            grid->setColumnWidth(i, 50);
+    }
+    return model;
 }
 
 QPushButton *itemButton(const QString &name, const QString &caption, QWidget *parent)

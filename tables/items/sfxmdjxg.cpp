@@ -106,9 +106,7 @@ TFormsfxmdjxg::TFormsfxmdjxg(QWidget *parent) : tables::TItemWindow(parent)
 
     DBGrid1 = new QTableView(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    m_model = new tables::ItemListModel(sfxmcx(), tables::itemListColumns(true, false), this);
-    tables::setUpItemGrid(DBGrid1, m_model);
-    DBGrid1->setColumnWidth(0, 60);
+    m_model = tables::setUpItemGrid(DBGrid1, sfxmcx(), tables::itemListColumns(true, false));
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(conditionsBox);

@@ -55,5 +55,5 @@ private:
     int runQuery();
     void enableDirection(bool raise);
 
-    tables::ItemListModel *m_model;
+    QueryModel *m_model;
 };

@@ -46,8 +46,7 @@ TFormsfxmr::TFormsfxmr(QWidget *parent) : tables::TItemWindow(parent)
 
     DBGrid1 = new QTableView(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    m_model = new tables::ItemListModel(qsfxmr(), tables::itemListColumns(false, true), this);
-    tables::setUpItemGrid(DBGrid1, m_model);
+    m_model = tables::setUpItemGrid(DBGrid1, qsfxmr(), tables::itemListColumns(false, true));
     connect(DBGrid1, &QTableView::clicked, this, &TFormsfxmr::DBGrid1CellClick);
 
     Image1 = new TPictureView(this);

@@ -48,5 +48,5 @@ private:
     bool writePreview();
     bool hasRows() const;
 
-    tables::ItemListModel *m_model;
+    QueryModel *m_model;
 };

@@ -99,9 +99,7 @@ TFormxmcx::TFormxmcx(QWidget *parent) : tables::TItemWindow(parent)
 
     DBGrid1 = new QTableView(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    m_model = new tables::ItemListModel(sfxmcx(), tables::itemListColumns(true, true), this);
-    tables::setUpItemGrid(DBGrid1, m_model);
-    DBGrid1->setColumnWidth(0, 60);
+    m_model = tables::setUpItemGrid(DBGrid1, sfxmcx(), tables::itemListColumns(true, true));
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(conditionsBox);
@@ -120,7 +118,7 @@ tables::ItemConditions TFormxmcx::conditions() const
     return itemConditions(Edit1, Edit2, ComboBox1, ComboBox2);
 }
 
-int runItemQuery(QTableView *grid, tables::ItemListModel *model, const tables::ItemConditions &conditions,
+int runItemQuery(QTableView *grid, QueryModel *model, const tables::ItemConditions &conditions,
                  tables::PinyinMatch match)
 {
     int rows = -1;
