@@ -30,6 +30,14 @@ QString pinyinCode(const QString &name)
     return pinyin::initials(name.trimmed()).toUpper();
 }
 
+// Refusals of a repeated name or number, by the rules and by the unique indexes alike.
+static const QString TableNameTaken = QStringLiteral("餐台名称相同不能保存！");
+static const QString TableNumberTaken = QStringLiteral("餐台号相同不能保存！");
+static const QString ItemNameTaken = QStringLiteral("项目名称相同不能保存！");
+static const QString UnitNameTaken = QStringLiteral("签单单位名称相同不能保存！");
+static const QString CardTypeTaken = QStringLiteral("会员类型相同不能保存！");
+static const QString WaiterNameTaken = QStringLiteral("服务员姓名相同不能保存！");
+
 Tdbhouse::Tdbhouse(const db::ConnectionSettings &settings)
     : adoacccon(settings),
       qcx(adoacccon), qins(adoacccon), qup(adoacccon), qy(adoacccon), qpd(adoacccon), qd(adoacccon),
@@ -55,6 +63,12 @@ Tdbhouse::Tdbhouse(const db::ConnectionSettings &settings)
     cpck.setBeforePost([this](TableObject &t) { return cpckBeforePost(t); });
     tfwy.setBeforePost([this](TableObject &t) { return tfwyBeforePost(t); });
     quserk.setBeforePost([this](TableObject &t) { return quserkBeforePost(t); });
+    tftsz.setUniqueMessage({QStringLiteral("fjmc")}, TableNameTaken);
+    tftsz.setUniqueMessage({QStringLiteral("fjh")}, TableNumberTaken);
+    tsfxm.setUniqueMessage({QStringLiteral("xmmc")}, ItemNameTaken);
+    tqddw.setUniqueMessage({QStringLiteral("dwmc")}, UnitNameTaken);
+    tklx.setUniqueMessage({QStringLiteral("klx")}, CardTypeTaken);
+    tfwy.setUniqueMessage({QStringLiteral("ygxm")}, WaiterNameTaken);
     dataset(QStringLiteral("kccx")).addCalculatedField(QStringLiteral("kcje2"), &Tdbhouse::kccxCalcFields);
     dataset(QStringLiteral("pdcx")).addCalculatedField(QStringLiteral("yksl"), &Tdbhouse::pdcxCalcFields);
 }
@@ -127,9 +141,9 @@ Decision Tdbhouse::tftszBeforePost(TableObject &t)
     if (t.isNull(QStringLiteral("edrs")))
         t.setValue(QStringLiteral("edrs"), 4);
     if (!countIsZero(QStringLiteral("select count(*) as expr1001 from ftb where fjmc= :fjmc"), QStringLiteral("fjmc"), key(t, "fjmc")))
-        return refuse(QStringLiteral("餐台名称相同不能保存！"));
+        return refuse(TableNameTaken);
     if (!countIsZero(QStringLiteral("select count(*) as expr1001 from ftb where fjh= :fjh"), QStringLiteral("fjh"), key(t, "fjh")))
-        return refuse(QStringLiteral("餐台号相同不能保存！"));
+        return refuse(TableNumberTaken);
     t.setValue(QStringLiteral("xh"), nextNumber(QStringLiteral("select max(xh) as expr1001 from ftb ")));
     return Decision::Accept;
 }
@@ -140,7 +154,7 @@ Decision Tdbhouse::tsfxmBeforePost(TableObject &t)
         if (anyEmpty(t, {"xmmc", "dl", "xl", "dw"}))
             return Decision::Abort;
         if (!countIsZero(QStringLiteral("select count(*) as expr1001 from sfxmb where xmmc= :xmmc"), QStringLiteral("xmmc"), key(t, "xmmc")))
-            return refuse(QStringLiteral("项目名称相同不能保存！"));
+            return refuse(ItemNameTaken);
         for (const char *f : {"cbdj", "yhhdj", "Ygtc"}) {
             if (t.isNull(QLatin1String(f)))
                 t.setMoney(QLatin1String(f), Money());
@@ -214,7 +228,7 @@ Decision Tdbhouse::tqddwBeforePost(TableObject &t)
     if (t.isNull(QStringLiteral("zkd")))
         t.setValue(QStringLiteral("zkd"), 10.0);
     if (!countIsZero(QStringLiteral("select count(*) as expr1001 from qddwb where dwmc= :dwmc"), QStringLiteral("dwmc"), key(t, "dwmc")))
-        return refuse(QStringLiteral("签单单位名称相同不能保存！"));
+        return refuse(UnitNameTaken);
     return Decision::Accept;
 }
 
@@ -229,7 +243,7 @@ Decision Tdbhouse::tklxBeforePost(TableObject &t)
     if (t.isNull(QStringLiteral("zk")))
         t.setValue(QStringLiteral("zk"), 10.0);
     if (!countIsZero(QStringLiteral("select count(*) as expr1001 from fyklxb where klx= :klx"), QStringLiteral("klx"), key(t, "klx")))
-        return refuse(QStringLiteral("会员类型相同不能保存！"));
+        return refuse(CardTypeTaken);
     return Decision::Accept;
 }
 
@@ -262,7 +276,7 @@ Decision Tdbhouse::tfwyBeforePost(TableObject &t)
     if (t.text(QStringLiteral("ygxm")).isEmpty())
         return Decision::Abort;
     if (!countIsZero(QStringLiteral("select count(*) as expr1001 from fwydjb where ygxm= :ygxm"), QStringLiteral("ygxm"), key(t, "ygxm")))
-        return refuse(QStringLiteral("服务员姓名相同不能保存！"));
+        return refuse(WaiterNameTaken);
     t.setValue(QStringLiteral("xh"), nextNumber(QStringLiteral("select max(xh) as expr1001 from fwydjb ")));
     t.setValue(QStringLiteral("Pyjsm"), pinyinCode(t.text(QStringLiteral("ygxm"))));
     return Decision::Accept;

@@ -10,21 +10,39 @@
 
 namespace db {
 
-// A statement or transaction that failed. Carries the database's own text.
+// A statement or transaction that failed. message() is what the user is shown:
+// the database's own text, or a Chinese text where the failure is one a person
+// can act on (a duplicate, a text too long, a value that is not a number);
+// databaseText() keeps the database's own text for those.
 class DbError : public std::runtime_error
 {
 public:
+    enum class Kind {
+        Failure,          // anything else
+        UniqueViolation,  // a unique index or primary key already holds the value
+        ValueTooLong,     // a text longer than its column
+        BadValue,         // a value that its column's type cannot hold
+        RowNotFound,      // an update found its row deleted or changed by someone else
+    };
+
     DbError(const QString &message, const QString &statement = QString(), bool uniqueViolation = false)
-        : std::runtime_error(message.toStdString()), m_message(message), m_statement(statement),
-          m_uniqueViolation(uniqueViolation) {}
+        : DbError(uniqueViolation ? Kind::UniqueViolation : Kind::Failure, message, statement) {}
+    DbError(Kind kind, const QString &message, const QString &statement = QString(),
+            const QString &databaseText = QString())
+        : std::runtime_error((databaseText.isEmpty() ? message : databaseText).toStdString()),
+          m_message(message), m_statement(statement), m_databaseText(databaseText.isEmpty() ? message : databaseText),
+          m_kind(kind) {}
     QString message() const { return m_message; }
     QString statement() const { return m_statement; }
-    bool isUniqueViolation() const { return m_uniqueViolation; }
+    QString databaseText() const { return m_databaseText; }
+    Kind kind() const { return m_kind; }
+    bool isUniqueViolation() const { return m_kind == Kind::UniqueViolation; }
 
 private:
     QString m_message;
     QString m_statement;
-    bool m_uniqueViolation;
+    QString m_databaseText;
+    Kind m_kind;
 };
 
 class Database

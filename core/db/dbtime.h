@@ -15,7 +15,19 @@ inline QString toDbText(const QDate &d) { return d.isValid() ? d.startOfDay().to
 // The last second of a day, for "up to and including this day" bounds.
 inline QString endOfDayDbText(const QDate &d) { return d.isValid() ? QDateTime(d, QTime(23, 59, 59)).toString(DateTimeFormat) : QString(); }
 
+// A time of day alone is stored in a date-time column on this day, the day
+// that date-times count from in the data this system has always kept.
+inline const QDate TimeOfDayDate = QDate(1899, 12, 30);
+inline QString toDbText(const QTime &t)
+{
+    return t.isValid() ? QDateTime(TimeOfDayDate, QTime(t.hour(), t.minute(), t.second())).toString(DateTimeFormat) : QString();
+}
+
 // Reads what either driver returns for a date column.
 QDateTime dateTimeFromDb(const QVariant &value);
+// Reads a date, a date with a time, or a time of day as people type them:
+// "2026-3-5", "2026/03/05 9:05", "2026-03-05T09:05:00", "9:05:30". Seconds
+// left out are 0; a time alone falls on TimeOfDayDate. Invalid for other text.
+QDateTime dateTimeFromText(const QString &text);
 
 } // namespace db

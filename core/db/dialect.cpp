@@ -1,6 +1,8 @@
 #include "dialect.h"
 #include "tabledef.h"
 
+#include <QRegularExpression>
+
 namespace db {
 
 QString Dialect::driverName() const
@@ -84,13 +86,18 @@ QStringList Dialect::createTable(const Table &table) const
     if (!table.primaryKey.isEmpty() && !identityName.isEmpty() && !pg)
         indexes.prepend(Index::uniqueOn(table.primaryKey));
     for (const Index &ix : std::as_const(indexes)) {
-        const QString name = QStringLiteral("%1_%2_%3")
-                                 .arg(table.name, ix.columns.join(u'_'), ix.unique ? QStringLiteral("uk") : QStringLiteral("ix"))
-                                 .toLower();
+        const QString name = indexName(table, ix);
         statements << QStringLiteral("create %1index %2 on %3 (%4)")
                           .arg(ix.unique ? QStringLiteral("unique ") : QString(), name, table.name, ix.columns.join(u", "));
     }
     return statements;
+}
+
+QString Dialect::indexName(const Table &table, const Index &index)
+{
+    return QStringLiteral("%1_%2_%3")
+        .arg(table.name, index.columns.join(u'_'), index.unique ? QStringLiteral("uk") : QStringLiteral("ix"))
+        .toLower();
 }
 
 QString Dialect::listTablesSql() const
@@ -113,6 +120,57 @@ bool Dialect::isUniqueViolation(const QSqlError &error) const
     // SQLITE_CONSTRAINT_UNIQUE, SQLITE_CONSTRAINT_PRIMARYKEY, or the plain constraint code.
     return code == u"2067" || code == u"1555"
            || (code == u"19" && error.databaseText().contains(u"UNIQUE", Qt::CaseInsensitive));
+}
+
+bool Dialect::isValueTooLong(const QSqlError &error) const
+{
+    // string_data_right_truncation
+    return m_backend == Backend::Postgres && error.nativeErrorCode() == u"22001";
+}
+
+QStringList Dialect::violatedColumns(const QString &databaseText, const Table &table) const
+{
+    QList<Index> keys;
+    if (!table.primaryKey.isEmpty())
+        keys << Index::uniqueOn(table.primaryKey);
+    for (const Index &ix : table.indexes) {
+        if (ix.unique)
+            keys << ix;
+    }
+    if (m_backend == Backend::Postgres) {
+        // duplicate key value violates unique constraint "ftb_fjmc_uk"
+        static const QRegularExpression named(QStringLiteral("unique constraint \"([^\"]+)\""));
+        const QString name = named.match(databaseText).captured(1).toLower();
+        if (name.isEmpty())
+            return {};
+        if (!table.primaryKey.isEmpty() && name == table.name.toLower() + QStringLiteral("_pkey"))
+            return table.primaryKey;
+        for (const Index &ix : std::as_const(keys)) {
+            if (indexName(table, ix) == name)
+                return ix.columns;
+        }
+        return {};
+    }
+    // UNIQUE constraint failed: ftb.fjmc   (several columns: "t.a, t.b")
+    static const QRegularExpression failed(QStringLiteral("constraint failed: (\\w+\\.\\w+(?:, \\w+\\.\\w+)*)"));
+    const QString list = failed.match(databaseText).captured(1).trimmed();
+    if (list.isEmpty())
+        return {};
+    for (const Index &ix : std::as_const(keys)) {
+        QStringList named;
+        for (const QString &c : ix.columns)
+            named << table.name + u'.' + c;
+        if (list.compare(named.join(QStringLiteral(", ")), Qt::CaseInsensitive) == 0)
+            return ix.columns;
+    }
+    return {};
+}
+
+QString Dialect::nullSafeEquals(const QString &left, const QString &right) const
+{
+    if (m_backend == Backend::Postgres)
+        return left + QStringLiteral(" is not distinct from ") + right;
+    return left + QStringLiteral(" is ") + right;
 }
 
 } // namespace db

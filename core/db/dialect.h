@@ -8,6 +8,7 @@
 namespace db {
 struct Table;
 struct Column;
+struct Index;
 
 class Dialect
 {
@@ -26,6 +27,16 @@ public:
 
     // Whether an error is a violation of a unique index or primary key.
     bool isUniqueViolation(const QSqlError &error) const;
+    // Whether an error is a text longer than its column (only PostgreSQL checks).
+    bool isValueTooLong(const QSqlError &error) const;
+    // The columns of the unique index or key of the table that the database's
+    // text of a unique violation names; empty when it names none of them.
+    QStringList violatedColumns(const QString &databaseText, const Table &table) const;
+    // "a = b" that holds also when both are null.
+    QString nullSafeEquals(const QString &left, const QString &right) const;
+
+    // The name the generated statements give an index.
+    static QString indexName(const Table &table, const Index &index);
 
 private:
     Backend m_backend;

@@ -2,6 +2,7 @@
 #include "dbtime.h"
 #include "decimal.h"
 
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -19,13 +20,27 @@ QDateTime dateTimeFromDb(const QVariant &value)
     const QString text = value.toString().trimmed();
     QDateTime dt = QDateTime::fromString(text, DateTimeFormat);
     if (!dt.isValid())
-        dt = QDateTime::fromString(text, Qt::ISODate);
-    if (!dt.isValid()) {
-        const QDate d = QDate::fromString(text.left(10), DateFormat);
-        if (d.isValid())
-            dt = d.startOfDay();
-    }
+        dt = dateTimeFromText(text);
     return dt;
+}
+
+QDateTime dateTimeFromText(const QString &text)
+{
+    static const QRegularExpression dateTime(QStringLiteral(
+        "^(?:(\\d{4})[-/.](\\d{1,2})[-/.](\\d{1,2}))?(?:(?:^|[ T]+)(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2})(?:\\.\\d{1,3})?)?)?$"));
+    const QString t = text.trimmed();
+    const QRegularExpressionMatch m = dateTime.match(t);
+    if (t.isEmpty() || !m.hasMatch())
+        return {};
+    const bool hasDate = !m.captured(1).isEmpty();
+    const bool hasTime = !m.captured(4).isEmpty();
+    if (!hasDate && !hasTime)
+        return {};
+    const QDate date = hasDate ? QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt()) : TimeOfDayDate;
+    const QTime time = hasTime ? QTime(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt()) : QTime(0, 0);
+    if (!date.isValid() || !time.isValid())
+        return {};
+    return QDateTime(date, time);
 }
 
 QString escapeLike(const QString &text)
@@ -92,6 +107,8 @@ static QVariant bindable(const QVariant &value)
         return toDbText(value.toDate());
     case QMetaType::QDateTime:
         return toDbText(value.toDateTime());
+    case QMetaType::QTime:
+        return toDbText(value.toTime());
     default:
         if (value.metaType() == QMetaType::fromType<Money>())
             return value.value<Money>().units();
@@ -119,6 +136,22 @@ void Query::setEndOfDay(const QString &name, const QDate &value)
     m_params.insert(name.toLower(), value.isValid() ? QVariant(endOfDayDbText(value)) : QVariant());
 }
 
+void Query::setTime(const QString &name, const QTime &value)
+{
+    m_params.insert(name.toLower(), value.isValid() ? QVariant(toDbText(value)) : QVariant());
+}
+
+// The error a failed statement throws: what a person can act on in Chinese,
+// everything else in the database's own words.
+static DbError failure(const Dialect &dialect, const QSqlError &e, const QString &statement)
+{
+    if (dialect.isUniqueViolation(e))
+        return DbError(DbError::Kind::UniqueViolation, QStringLiteral("数据重复，已有相同的记录，不能保存！"), statement, e.text());
+    if (dialect.isValueTooLong(e))
+        return DbError(DbError::Kind::ValueTooLong, QStringLiteral("输入的内容太长，超出了字段的长度，不能保存！"), statement, e.text());
+    return DbError(e.text(), statement);
+}
+
 void Query::run(QSqlQuery &q, const QString &statement)
 {
     if (m_db->isInjectedFailure(statement))
@@ -130,20 +163,17 @@ void Query::run(QSqlQuery &q, const QString &statement)
     if (names.isEmpty()) {
         // Nothing to bind: run it directly (PostgreSQL cannot prepare DDL).
         if (!q.exec(positional)) {
-            const QSqlError e = q.lastError();
-            throw DbError(e.text(), statement, m_db->dialect().isUniqueViolation(e));
+            throw failure(m_db->dialect(), q.lastError(), statement);
         }
         return;
     }
     if (!q.prepare(positional)) {
-        const QSqlError e = q.lastError();
-        throw DbError(e.text(), statement, m_db->dialect().isUniqueViolation(e));
+        throw failure(m_db->dialect(), q.lastError(), statement);
     }
     for (const QString &name : std::as_const(names))
         q.addBindValue(m_params.value(name));
     if (!q.exec()) {
-        const QSqlError e = q.lastError();
-        throw DbError(e.text(), statement, m_db->dialect().isUniqueViolation(e));
+        throw failure(m_db->dialect(), q.lastError(), statement);
     }
 }
 
@@ -212,6 +242,31 @@ QVariant Query::valueAt(int row, int column) const
     if (row < 0 || row >= m_rows.size() || column < 0 || column >= m_fields.size())
         return {};
     return m_rows[row][column];
+}
+
+void Query::putRow(int row, const Query &source, int sourceRow)
+{
+    if (row < 0 || row > m_rows.size() || sourceRow < 0 || sourceRow >= source.m_rows.size())
+        return;
+    QList<QVariant> values(m_fields.size());
+    for (int i = 0; i < m_fields.size(); ++i) {
+        const auto from = source.m_fieldIndex.constFind(m_fields[i].toLower());
+        if (from != source.m_fieldIndex.cend())
+            values[i] = source.m_rows[sourceRow][*from];
+    }
+    if (row == m_rows.size())
+        m_rows << values;
+    else
+        m_rows[row] = values;
+}
+
+void Query::removeRow(int row)
+{
+    if (row < 0 || row >= m_rows.size())
+        return;
+    m_rows.removeAt(row);
+    if (m_pos > row)
+        --m_pos;
 }
 
 bool Query::hasField(const QString &name) const

@@ -34,6 +34,8 @@ public:
     void setDate(const QString &name, const QDate &value);
     void setDateTime(const QString &name, const QDateTime &value);
     void setEndOfDay(const QString &name, const QDate &value);
+    // A time of day alone (a reservation's time), on the day that stands for "no date".
+    void setTime(const QString &name, const QTime &value);
     void setBool(const QString &name, bool value) { m_params.insert(name.toLower(), value); }
     void clearParams() { m_params.clear(); }
 
@@ -66,6 +68,7 @@ public:
     bool boolean(const QString &field) const;
     QDateTime dateTime(const QString &field) const;
     QDate date(const QString &field) const { return dateTime(field).date(); }
+    QTime time(const QString &field) const { return dateTime(field).time(); }
 
     // Any row, for models.
     QVariant valueAt(int row, const QString &field) const;
@@ -79,6 +82,12 @@ public:
     static bool booleanOf(const QVariant &v);
 
     Database &database() const { return *m_db; }
+
+    // For a table object that re-reads the one row it saved: puts row
+    // sourceRow of source (fields matched by name) in place of row, or after
+    // the last row when row is recordCount(); removeRow takes a row out.
+    void putRow(int row, const Query &source, int sourceRow);
+    void removeRow(int row);
 
     // A field computed for each row from the others; it survives clear().
     using Calculation = std::function<QVariant(const Query &, int row)>;

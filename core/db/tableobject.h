@@ -3,7 +3,18 @@
 // fields, post it. Before a row is written the table's posting rule runs; it
 // may fill defaults, number the row, or refuse it (the row then stays in the
 // buffer, unposted).
+//
+// The buffer holds every value in its column's type, whatever the caller
+// gave: Money for money columns (a number is that amount, text is parsed),
+// QDateTime for dates (text in any usual form, stored as "yyyy-MM-dd
+// HH:mm:ss"; a QTime or a time alone is a time of day), qint64, double and
+// bool, and text (keys trimmed). Empty text in a column that is not text
+// becomes the column's default, or null for the posting rules to fill.
+// Text that is not a value of the column's type, and text longer than its
+// column, are refused with DbError (BadValue, ValueTooLong) and a message for
+// the user; the buffer keeps its previous value.
 
+#include "dbtime.h"
 #include "query.h"
 #include "tabledef.h"
 
@@ -25,6 +36,9 @@ public:
     const QString &tableName() const { return m_table.name; }
     const Table &layout() const { return m_table; }
     void setBeforePost(BeforePost rule) { m_beforePost = std::move(rule); }
+    // The message a post gives when the row repeats a value of the unique
+    // index (or key) on these columns; other duplicates give a general one.
+    void setUniqueMessage(const QStringList &columns, const QString &message);
     void setOrderBy(const QString &orderBy) { m_orderBy = orderBy; }
 
     // Loads every row (optionally only those matching a condition with bound parameters).
@@ -47,19 +61,26 @@ public:
     void setMoney(const QString &field, Money value) { setValue(field, QVariant::fromValue(value)); }
     QVariant fieldValue(const QString &field) const;
     bool isNull(const QString &field) const { return fieldValue(field).isNull(); }
-    QString text(const QString &field) const { return Query::textOf(fieldValue(field)); }
+    QString text(const QString &field) const;
     Money money(const QString &field) const;
     double real(const QString &field) const { return Query::realOf(fieldValue(field)); }
     qint64 integer(const QString &field) const { return Query::integerOf(fieldValue(field)); }
     bool boolean(const QString &field) const { return Query::booleanOf(fieldValue(field)); }
+    QDateTime dateTime(const QString &field) const { return dateTimeFromDb(fieldValue(field)); }
     // The value the edited row had when it was read (null for a new row).
     QVariant originalValue(const QString &field) const;
 
-    // Runs the posting rule and writes the row. False when the rule refused.
-    // Database failures throw DbError and leave the row in the buffer.
+    // Runs the posting rule and writes the row, then reads back that row alone
+    // (a new row goes after the last one). False when the rule refused.
+    // Database failures throw DbError and leave the row in the buffer: a
+    // duplicate with the unique message, a changed row whose original was
+    // deleted or changed by someone else meanwhile with RowNotFound.
     bool post();
     // Deletes a row by its key.
     void remove(int row);
+
+    // The buffer form of a value given for a column; throws DbError as setValue does.
+    static QVariant toColumnValue(const Table &table, const Column &column, const QVariant &value);
     qint64 lastPostedIid() const { return m_lastIid; }
 
     Database &database() const { return *m_db; }
@@ -67,9 +88,12 @@ public:
 private:
     QString identityColumn() const;
     QStringList keyColumns() const;
-    QVariant toStored(const Column *column, const QVariant &value) const;
-    void insertRow();
-    void updateRow();
+    // Write the buffer; return the key values of the row written.
+    QHash<QString, QVariant> insertRow();
+    QHash<QString, QVariant> updateRow();
+    // Re-reads the row with these key values into row (recordCount(): a new row).
+    void reread(int row, const QHash<QString, QVariant> &keyValues);
+    DbError withUniqueMessage(const DbError &error) const;
 
     Database *m_db;
     Table m_table;
@@ -81,7 +105,9 @@ private:
     State m_state = State::Browse;
     int m_editRow = -1;
     QHash<QString, QVariant> m_buffer;    // by lower-case field name
-    QHash<QString, QVariant> m_original;
+    QHash<QString, QVariant> m_original;  // in the buffer's form
+    QHash<QString, QVariant> m_read;      // as the database gave them
+    QList<QPair<QStringList, QString>> m_uniqueMessages;
     QSet<QString> m_changed;
     qint64 m_lastIid = 0;
 };
