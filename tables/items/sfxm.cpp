@@ -2,17 +2,14 @@
 #include "context.h"
 #include "dbhouse.h"
 #include "itemwindows.h"
-#include "schema.h"
 
 #include <QCloseEvent>
-#include <QComboBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -23,99 +20,43 @@ const QStringList ItemGridModel::Fields = {
 
 namespace {
 
-const char *const Titles[] = {"序号", "项目名称", "大类", "小类", "单位", "成本单价", "销售单价", "是否参与库存",
-                              "是否参与积分", "是否参与折扣", "员工提成/元", "拼音检索码", "iid"};
-
-bool isMoney(int column)
+QList<GridColumn> gridColumns()
 {
-    return column == ItemGridModel::Cost || column == ItemGridModel::Price || column == ItemGridModel::Commission;
+    const char *const titles[] = {"序号", "项目名称", "大类", "小类", "单位", "成本单价", "销售单价", "是否参与库存",
+                                  "是否参与积分", "是否参与折扣", "员工提成/元", "拼音检索码", "iid"};
+    QList<GridColumn> columns;
+    for (int i = 0; i < ItemGridModel::Fields.size(); ++i) {
+        GridColumn c;
+        c.field = ItemGridModel::Fields[i];
+        c.title = QString::fromUtf8(titles[i]);
+        if (ItemGridModel::isFlag(i))
+            c.kind = GridColumn::Boolean;
+        else if (i == ItemGridModel::Cost || i == ItemGridModel::Price || i == ItemGridModel::Commission)
+            c.kind = GridColumn::Money;
+        // Flags toggle through the window (their rule deletes an empty stock row).
+        c.readOnly = i == ItemGridModel::Number || i == ItemGridModel::Code || i == ItemGridModel::Iid
+            || ItemGridModel::isFlag(i);
+        columns << c;
+    }
+    return columns;
 }
-
-// Pick lists for the big category, small category and unit columns.
-class PickListDelegate : public QStyledItemDelegate
-{
-public:
-    PickListDelegate(const QStringList *lists, QObject *parent) : QStyledItemDelegate(parent), m_lists(lists) {}
-
-    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        const int c = index.column();
-        if (c < ItemGridModel::Big || c > ItemGridModel::Unit)
-            return QStyledItemDelegate::createEditor(parent, option, index);
-        auto *box = new QComboBox(parent);
-        box->setEditable(true);
-        box->addItems(m_lists[c - ItemGridModel::Big]);
-        return box;
-    }
-    void setEditorData(QWidget *editor, const QModelIndex &index) const override
-    {
-        if (auto *box = qobject_cast<QComboBox *>(editor)) {
-            box->setCurrentText(index.data(Qt::EditRole).toString());
-            return;
-        }
-        QStyledItemDelegate::setEditorData(editor, index);
-    }
-    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
-    {
-        if (auto *box = qobject_cast<QComboBox *>(editor)) {
-            model->setData(index, box->currentText());
-            return;
-        }
-        QStyledItemDelegate::setModelData(editor, model, index);
-    }
-
-private:
-    const QStringList *m_lists;
-};
 
 } // namespace
 
-ItemGridModel::ItemGridModel(db::TableObject &table, QObject *parent) : QAbstractTableModel(parent), m_table(table) {}
-
-int ItemGridModel::rowCount(const QModelIndex &parent) const
+ItemGridModel::ItemGridModel(db::TableObject &table, QObject *parent)
+    : TableEditModel(table, gridColumns(), parent), m_table(table)
 {
-    if (parent.isValid() || !m_table.isOpen())
-        return 0;
-    return m_table.rowCount() + (m_table.isNewRow() ? 1 : 0);
-}
-
-int ItemGridModel::columnCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : int(Fields.size());
-}
-
-QVariant ItemGridModel::data(const QModelIndex &index, int role) const
-{
-    if (!index.isValid())
-        return {};
-    const QString &field = Fields[index.column()];
-    const bool pending = index.row() == m_pending;
-    const QVariant value = pending ? m_table.fieldValue(field) : m_table.valueAt(index.row(), field);
-    if (isFlag(index.column())) {
-        if (role == Qt::CheckStateRole)
-            return db::Query::booleanOf(value) ? Qt::Checked : Qt::Unchecked;
-        return {};
-    }
-    if (role == Qt::TextAlignmentRole && isMoney(index.column()))
-        return int(Qt::AlignRight | Qt::AlignVCenter);
-    if (role != Qt::DisplayRole && role != Qt::EditRole)
-        return {};
-    if (pending && isMoney(index.column()) && !value.isNull())
-        return role == Qt::EditRole ? m_table.money(field).toPlainString() : m_table.money(field).toString(2);
-    if (role == Qt::EditRole && isMoney(index.column()))
-        return value.isNull() ? QString() : db::Query::moneyOf(value).toPlainString();
-    return db::displayText(m_table.layout().column(field), value);
 }
 
 bool ItemGridModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
-    if (!index.isValid() || role != Qt::EditRole || isFlag(index.column()))
+    if (!index.isValid() || role != Qt::EditRole)
         return false;
-    const int row = index.row();
-    if (m_pending >= 0 && m_pending != row && !post())
+    const int pending = pendingRow();
+    if (pending >= 0 && pending != index.row() && !post())
         return false;
     QVariant stored = value;
-    if (isMoney(index.column())) {
+    if (column(index.column()).kind == GridColumn::Money) {
         const QString text = value.toString().trimmed();
         if (text.isEmpty()) {
             stored = QVariant();
@@ -126,55 +67,27 @@ bool ItemGridModel::setData(const QModelIndex &index, const QVariant &value, int
             return false;
         }
     }
-    if (m_pending < 0) {
-        if (row >= m_table.rowCount())
-            return false;
-        m_table.edit(row);
-        m_pending = row;
-    }
-    m_table.setValue(Fields[index.column()], stored);
-    emit dataChanged(this->index(row, 0), this->index(row, columnCount() - 1));
-    return true;
-}
-
-QVariant ItemGridModel::headerData(int section, Qt::Orientation orientation, int role) const
-{
-    if (role != Qt::DisplayRole)
-        return {};
-    if (orientation == Qt::Horizontal && section >= 0 && section < columnCount())
-        return QString::fromUtf8(Titles[section]);
-    return section + 1;
-}
-
-Qt::ItemFlags ItemGridModel::flags(const QModelIndex &index) const
-{
-    Qt::ItemFlags f = QAbstractTableModel::flags(index);
-    const int c = index.column();
-    if (c != Number && c != Code && c != Iid && !isFlag(c))
-        f |= Qt::ItemIsEditable;
-    return f;
+    return TableEditModel::setData(index, stored, role);
 }
 
 void ItemGridModel::append()
 {
-    if (m_pending >= 0 && !post())
+    if (pendingRow() >= 0 && !post())
         return;
     const int row = m_table.rowCount();
     beginInsertRows(QModelIndex(), row, row);
     m_table.append();
-    m_pending = row;
     endInsertRows();
 }
 
 bool ItemGridModel::post()
 {
-    if (m_pending < 0)
+    if (pendingRow() < 0)
         return true;
     bool posted = false;
     tables::guarded([&] { posted = m_table.post(); });
     if (!posted)
         m_table.cancel();
-    m_pending = -1;
     reload();
     return posted;
 }
@@ -182,16 +95,7 @@ bool ItemGridModel::post()
 void ItemGridModel::cancel()
 {
     m_table.cancel();
-    m_pending = -1;
     reload();
-}
-
-void ItemGridModel::reload()
-{
-    beginResetModel();
-    if (m_table.state() == db::TableObject::State::Browse)
-        m_pending = -1;
-    endResetModel();
 }
 
 TFormsfxm::TFormsfxm(QWidget *parent) : tables::TItemWindow(parent), m_records(dbhouse())
@@ -228,7 +132,7 @@ TFormsfxm::TFormsfxm(QWidget *parent) : tables::TItemWindow(parent), m_records(d
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     m_model = new ItemGridModel(m_records.grid(), this);
     DBGrid1->setModel(m_model);
-    DBGrid1->setItemDelegate(new PickListDelegate(m_pickLists, DBGrid1));
+    DBGrid1->setItemDelegate(new GridDelegate(DBGrid1));
     DBGrid1->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                              | QAbstractItemView::AnyKeyPressed);
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -250,9 +154,9 @@ TFormsfxm::TFormsfxm(QWidget *parent) : tables::TItemWindow(parent), m_records(d
 void TFormsfxm::FormShow()
 {
     tables::guarded([&] {
-        m_pickLists[0] = m_records.bigCategories();
-        m_pickLists[1] = m_records.smallCategories();
-        m_pickLists[2] = m_records.units();
+        m_model->setPickList(QStringLiteral("dl"), m_records.bigCategories());
+        m_model->setPickList(QStringLiteral("xl"), m_records.smallCategories());
+        m_model->setPickList(QStringLiteral("dw"), m_records.units());
         m_records.openGrid();
     });
     m_model->reload();

@@ -6,15 +6,17 @@
 #include "itemrecords.h"
 #include "itemwindows.h"
 
-#include <QAbstractTableModel>
+#include "gridmodels.h"
 #include <QWidget>
 
 class QLabel;
 class QPushButton;
 class QTableView;
 
-// The rows of tsfxm with the pending (edited or appended) row from its buffer.
-class ItemGridModel : public QAbstractTableModel
+// The rows of tsfxm in the grid's columns, with the pending (edited or
+// appended) row from its buffer. Typed amounts are checked before they reach
+// the buffer; leaving a changed row posts it.
+class ItemGridModel : public TableEditModel
 {
     Q_OBJECT
 public:
@@ -25,25 +27,16 @@ public:
                   Points = 8, Discount = 9, Commission = 10, Code = 11, Iid = 12 };
     static bool isFlag(int column) { return column >= Stock && column <= Discount; }
 
-    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
-    Qt::ItemFlags flags(const QModelIndex &index) const override;
 
-    // The row being edited or appended, or -1.
-    int pendingRow() const { return m_pending; }
     void append();
     // Posts the pending row; false when the rule refused or the database failed
     // (the change is then cancelled).
     bool post();
     void cancel();
-    void reload();
 
 private:
     db::TableObject &m_table;
-    int m_pending = -1;
 };
 
 class TFormsfxm : public tables::TItemWindow
@@ -84,5 +77,4 @@ private:
 
     tables::ItemRecords m_records;
     ItemGridModel *m_model;
-    QStringList m_pickLists[3];
 };
