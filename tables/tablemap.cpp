@@ -20,6 +20,18 @@ QTime timeOfText(const QString &text)
     return QTime(0, 0, 0);
 }
 
+// The time of day of a stored time-only value, read without building a date
+// in the local time zone (slow for the early date a time alone is stored on).
+QTime timeOfDay(const QVariant &value)
+{
+    if (value.metaType().id() == QMetaType::QDateTime)
+        return value.toDateTime().time();
+    const QString text = value.toString().trimmed();
+    const qsizetype blank = text.indexOf(u' ');
+    const QTime t = QTime::fromString(blank < 0 ? text : text.mid(blank + 1, 8), QStringLiteral("HH:mm:ss"));
+    return t.isValid() ? t : QTime(0, 0, 0);
+}
+
 // The time of day to the second, as the map compares it.
 QTime toSecond(const QTime &t)
 {
@@ -74,7 +86,7 @@ QStringList TableMap::dueReservations(const QDateTime &now)
     const QTime current = toSecond(now.time());
     QStringList due;
     for (q.first(); !q.eof(); q.next()) {
-        const QTime reserved = toSecond(q.dateTime(QStringLiteral("sj")).time());
+        const QTime reserved = toSecond(timeOfDay(q.value(QStringLiteral("sj"))));
         for (const MealPeriod &p : periods) {
             if (!p.contains(reserved))
                 continue;
@@ -105,11 +117,30 @@ QList<MapTable> TableMap::readTables(const QString &where, const QString &param,
 QList<MapTable> TableMap::reload(const QString &type)
 {
     const QStringList due = dueReservations(core::now());
-    if (!due.isEmpty())
-        TableStates(m_db).moveAll(due, TableMove::MarkReserved, TableState::Free);
-    if (type.isEmpty() || type == AllTypes)
-        return readTables(QString(), QString(), QString());
-    return readTables(QStringLiteral("where ftlx= :ftlx"), QStringLiteral("ftlx"), type);
+    const bool all = type.isEmpty() || type == AllTypes;
+    auto read = [&] {
+        return all ? readTables(QString(), QString(), QString())
+                   : readTables(QStringLiteral("where ftlx= :ftlx"), QStringLiteral("ftlx"), type);
+    };
+    QList<MapTable> tables = read();
+    if (due.isEmpty())
+        return tables;
+    // Only a table that is free now is marked; when the tables shown hold no
+    // such table, and no table of another type is due, nothing is written.
+    QStringList candidates = due;
+    if (all) {
+        candidates.clear();
+        const QString free = stateText(TableState::Free);
+        for (const MapTable &t : std::as_const(tables)) {
+            if (t.fjzt == free && due.contains(t.fjh.trimmed()))
+                candidates << t.fjh.trimmed();
+        }
+        if (candidates.isEmpty())
+            return tables;
+    }
+    if (TableStates(m_db).moveAll(candidates, TableMove::MarkReserved, TableState::Free) > 0)
+        tables = read();
+    return tables;
 }
 
 QList<MapTable> TableMap::search(const QString &fjh)

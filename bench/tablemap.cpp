@@ -1,0 +1,76 @@
+// The table map's reload with 2,000 tables: the meal periods, today's
+// reservations, the mark of the tables whose reservation falls due, and the
+// tables read into the grid's model; beside the bare select of the tables.
+
+#include "benchmark.h"
+#include "context.h"
+#include "query.h"
+#include "tablemap.h"
+#include "tablemapmodel.h"
+#include "tablesetup.h"
+
+namespace {
+
+constexpr int Reservations = 60;
+
+void prepare(db::Database &database)
+{
+    tables::TableSetup setup(database);
+    for (const QString &type : {QStringLiteral("大厅"), QStringLiteral("包厢")}) {
+        db::Query q(database);
+        q.setSql(QStringLiteral("insert into ftlxb(ftlx) values(:ftlx)"));
+        q.setParam(QStringLiteral("ftlx"), type);
+        q.exec();
+    }
+    setup.generate({QStringLiteral("A"), QStringLiteral("0001"), QStringLiteral("1000"), QStringLiteral("大厅")});
+    setup.generate({QStringLiteral("B"), QStringLiteral("0001"), QStringLiteral("1000"), QStringLiteral("包厢")});
+    // Reservations of today, half of them in the meal period of now.
+    const QDateTime now = core::now();
+    db::Query q(database);
+    for (int i = 0; i < Reservations; ++i) {
+        const QTime at = i % 2 ? now.time() : now.time().addSecs(-6 * 3600);
+        q.setSql(QStringLiteral("insert into ftydb(fjh,fjmc,rs,ydsj,drq,sj,cs,czy) "
+                                "values(:fjh,:fjmc,2,:ydsj,:drq,:sj,:cs,:czy)"));
+        const QString fjh = QStringLiteral("A%1").arg(i * 13 + 1, 4, 10, QLatin1Char('0'));
+        q.setParam(QStringLiteral("fjh"), fjh);
+        q.setParam(QStringLiteral("fjmc"), fjh + QStringLiteral(" 大厅"));
+        q.setDateTime(QStringLiteral("ydsj"), QDateTime(now.date(), at));
+        q.setDate(QStringLiteral("drq"), now.date());
+        q.setDateTime(QStringLiteral("sj"), QDateTime(QDate(1899, 12, 30), at));
+        q.setParam(QStringLiteral("cs"), QStringLiteral("晚餐"));
+        q.setParam(QStringLiteral("czy"), QStringLiteral("bench"));
+        q.exec();
+    }
+    // The period of now runs an hour either side.
+    q.setSql(QStringLiteral("delete from ccb"));
+    q.exec();
+    for (const QString &name : tables::TableMap::PeriodNames) {
+        q.setSql(QStringLiteral("insert into ccb(cc,kssj,jssj) values(:cc,:k,:j)"));
+        q.setParam(QStringLiteral("cc"), name);
+        const bool current = name == QStringLiteral("晚餐");
+        q.setParam(QStringLiteral("k"), current ? now.time().addSecs(-3600).toString(QStringLiteral("HH:mm:ss"))
+                                                : QStringLiteral("00:00:00"));
+        q.setParam(QStringLiteral("j"), current ? now.time().addSecs(3600).toString(QStringLiteral("HH:mm:ss"))
+                                                : QStringLiteral("00:00:00"));
+        q.exec();
+    }
+}
+
+const bench::Registration tableMap({
+    QStringLiteral("table map reload, 2,000 tables"),
+    QStringLiteral("select fjh,ftlx,fjzt from ftb order by iid"),
+    1.5,
+    prepare,
+    [](db::Database &database) {
+        static tables::TableMapModel model;
+        model.setTables(tables::TableMap(database).reload(tables::TableMap::AllTypes));
+        if (model.rowCount() != 2000)
+            throw std::runtime_error("the map shows the wrong number of tables");
+    },
+    [](db::Database &database) {
+        if (bench::readAllRows(database, QStringLiteral("select fjh,ftlx,fjzt from ftb order by iid")) != 2000)
+            throw std::runtime_error("the bare select reads the wrong number of tables");
+    },
+});
+
+} // namespace
