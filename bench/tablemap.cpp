@@ -36,7 +36,7 @@ void prepare(db::Database &database)
         q.setParam(QStringLiteral("fjmc"), fjh + QStringLiteral(" 大厅"));
         q.setDateTime(QStringLiteral("ydsj"), QDateTime(now.date(), at));
         q.setDate(QStringLiteral("drq"), now.date());
-        q.setDateTime(QStringLiteral("sj"), QDateTime(QDate(1899, 12, 30), at));
+        q.setTime(QStringLiteral("sj"), at);
         q.setParam(QStringLiteral("cs"), QStringLiteral("晚餐"));
         q.setParam(QStringLiteral("czy"), QStringLiteral("bench"));
         q.exec();

@@ -5,12 +5,6 @@
 
 namespace tables {
 
-namespace {
-// Times of day are stored on the first day of the date-time calendar the
-// stored rows have always used for "a time alone".
-const QDate TimeOnlyDay(1899, 12, 30);
-} // namespace
-
 const QStringList Reservations::Periods = {QStringLiteral("中午餐"), QStringLiteral("晚餐"), QStringLiteral("夜宵")};
 
 Reservations::Reservations(db::Database &database) : m_db(database) {}
@@ -66,7 +60,7 @@ ReservationOutcome Reservations::take(const ReservationInput &input)
     q.setParam(QStringLiteral("rs"), guests);
     q.setDateTime(QStringLiteral("ydsj"), QDateTime(day, time));
     q.setDate(QStringLiteral("drq"), day);
-    q.setDateTime(QStringLiteral("sj"), QDateTime(TimeOnlyDay, time));
+    q.setTime(QStringLiteral("sj"), time);
     q.setParam(QStringLiteral("dh"), input.contact);
     q.setParam(QStringLiteral("bz"), input.remark);
     q.setParam(QStringLiteral("cs"), input.period);

@@ -41,7 +41,7 @@ void addReservation(db::Database &database, const QString &fjh, const QDate &day
     q.setParam(QStringLiteral("fjmc"), fjh + QStringLiteral(" 大厅"));
     q.setDateTime(QStringLiteral("ydsj"), QDateTime(day, time));
     q.setDate(QStringLiteral("drq"), day);
-    q.setDateTime(QStringLiteral("sj"), QDateTime(QDate(1899, 12, 30), time));
+    q.setTime(QStringLiteral("sj"), time);
     q.setParam(QStringLiteral("dh"), contact);
     q.setParam(QStringLiteral("bz"), QString());
     q.setParam(QStringLiteral("cs"), period);
