@@ -90,12 +90,24 @@ void TGlobal::LoadSettings()
         TableCancelPassword = core::hashPassword(TableCancelPassword);
 }
 
+TGlobal::ValueProblem TGlobal::checkValue(const QString &value)
+{
+    switch (IniFile(QString()).checkValue(value)) {
+    case IniFile::ValueProblem::None: return ValueProblem::None;
+    case IniFile::ValueProblem::LineBreak: return ValueProblem::LineBreak;
+    case IniFile::ValueProblem::NotEncodable: return ValueProblem::NotEncodable;
+    }
+    return ValueProblem::None;
+}
+
 bool TGlobal::SaveSettings() const
 {
     IniFile ini(IniFileName);
     ini.load();
+    // A value the file cannot hold keeps the key's earlier line.
+    bool allWritten = true;
     auto write = [&](const char *key, const QString &value) {
-        ini.setValue(WriteSection, QLatin1String(key), value);
+        allWritten = ini.setValue(WriteSection, QLatin1String(key), value) && allWritten;
     };
     write("server_name", ServerName);
     write("strfd", BranchCode);
@@ -111,7 +123,14 @@ bool TGlobal::SaveSettings() const
     write("port", Port);
     write("database", DatabaseName);
     write("sql_user", SqlUser);
-    return ini.save();
+    return ini.save() && allWritten;
+}
+
+bool TGlobal::tableCancelPasswordMatches(const QString &typed) const
+{
+    if (TableCancelPassword.isEmpty())
+        return typed.isEmpty();
+    return core::verifyPassword(TableCancelPassword, typed);
 }
 
 db::ConnectionSettings TGlobal::connectionSettings() const

@@ -29,7 +29,18 @@ public:
     static QString previewFileName();
 
     void LoadSettings();
+    // False when the file could not be written, or a value was kept out of it
+    // (checkValue); the other keys are written all the same.
     bool SaveSettings() const;
+
+    // Whether a value can be written into the ini file as it is: one line, in
+    // the file's code page (GB2312). Callers refuse typed values that cannot.
+    enum class ValueProblem { None, LineBreak, NotEncodable };
+    static ValueProblem checkValue(const QString &value);
+
+    // Whether the typed text is the table-cancel password. An empty password
+    // (an ini file may hold one) is matched by an empty entry.
+    bool tableCancelPasswordMatches(const QString &typed) const;
 
     // The connection these settings describe.
     db::ConnectionSettings connectionSettings() const;

@@ -5,6 +5,7 @@
 #include "globalsettings.h"
 #include "passwordhash.h"
 #include "query.h"
+#include "schema.h"
 
 namespace core {
 
@@ -16,10 +17,12 @@ QString LoginService::messageFor(LoginOutcome outcome)
 {
     switch (outcome) {
     case LoginOutcome::MissingInput: return QStringLiteral("请输和用户名和密码");
+    case LoginOutcome::ServerNotStorable: return QStringLiteral("服务器名/IP不能含有换行，也不能含有参数文件无法保存的字符！");
     case LoginOutcome::ConnectionFailed: return QStringLiteral("sql数据库连接不对！");
     case LoginOutcome::NotNumeric: return QStringLiteral("密码必须为数字值！");
     case LoginOutcome::UnknownUser: return QStringLiteral("用户或密码输入不对！");
     case LoginOutcome::WrongPassword: return QStringLiteral("口令错误!,请核对后重新输入！");
+    case LoginOutcome::DatabaseError:
     case LoginOutcome::Success: break;
     }
     return {};
@@ -106,10 +109,32 @@ QStringList LoginService::grantedCommands(const QString &userCode)
 
 LoginOutcome LoginService::attempt(const QString &serverName, const QString &code, const QString &password)
 {
+    m_databaseError.clear();
     if (code.isEmpty() || password.isEmpty())
         return LoginOutcome::MissingInput;
+    // The server typed is kept in the ini file.
+    if (TGlobal::checkValue(serverName) != TGlobal::ValueProblem::None)
+        return LoginOutcome::ServerNotStorable;
     if (!connect(serverName))
         return LoginOutcome::ConnectionFailed;
+
+    LoginOutcome outcome = LoginOutcome::DatabaseError;
+    try {
+        outcome = checkOperator(serverName, code, password);
+        if (outcome == LoginOutcome::NotNumeric)
+            return outcome;
+        finishAttempt(outcome, code);
+    } catch (const db::DbError &e) {
+        // The attempt ends where the statement failed; the window shows the
+        // text and the operator may try again.
+        m_databaseError = e.message();
+    }
+    return outcome;
+}
+
+// Steps up to the password test; throws db::DbError when a statement fails.
+LoginOutcome LoginService::checkOperator(const QString &serverName, const QString &code, const QString &password)
+{
     loadParameters();
 
     bool numeric = false;
@@ -137,12 +162,13 @@ LoginOutcome LoginService::attempt(const QString &serverName, const QString &cod
 
     if (outcome == LoginOutcome::Success) {
         SharedVariables &v = vars();
+        const QStringList granted = grantedCommands(dm.userk.text(QStringLiteral("dm")));
+        upgradePasswordHash(dm.userk.text(QStringLiteral("dm")), dm.userk.text(QStringLiteral("pd")), password);
         v.CurrentOperator = dm.userk.text(QStringLiteral("loginuser"));
         v.LoginUserName = v.CurrentOperator;
         v.CurrentUserCode = dm.userk.text(QStringLiteral("dm"));
         v.CurrentUserId = dm.userk.text(QStringLiteral("userid"));
-        upgradePasswordHash(v.CurrentUserCode, dm.userk.text(QStringLiteral("pd")), password);
-        v.GrantedCommands = grantedCommands(v.CurrentUserCode);
+        v.GrantedCommands = granted;
         v.LoginOk = true;
         v.LoggedIn = true;
         m_finished = true;
@@ -151,11 +177,18 @@ LoginOutcome LoginService::attempt(const QString &serverName, const QString &cod
         m_finished = m_failed > 2;
     }
     dm.userk.close();
-
-    seedManualDiscountPassword();
-    // A failed attempt is logged under the code that was typed.
-    writeOperatorLog(outcome == LoginOutcome::Success ? vars().CurrentOperator : code, QStringLiteral("登录时间："));
     return outcome;
+}
+
+// Steps after the password test: they run for failed attempts too.
+void LoginService::finishAttempt(LoginOutcome outcome, const QString &code)
+{
+    seedManualDiscountPassword();
+    // A failed attempt is logged under the code that was typed, as far as the
+    // log's column holds it.
+    static const int width = db::textWidth(QStringLiteral("yhczrz"), QStringLiteral("yhmc"));
+    const QString name = outcome == LoginOutcome::Success ? vars().CurrentOperator : code;
+    writeOperatorLog(width > 0 ? name.left(width) : name, QStringLiteral("登录时间："));
 }
 
 } // namespace core

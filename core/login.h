@@ -11,10 +11,12 @@ namespace core {
 
 enum class LoginOutcome {
     MissingInput,      // code or password empty: nothing happened
+    ServerNotStorable, // the server box holds a line break or a character the ini file cannot hold
     ConnectionFailed,  // the program ends
     NotNumeric,        // password is not an integer: not counted
     UnknownUser,       // counted
     WrongPassword,     // counted
+    DatabaseError,     // a statement failed before the password test ended: not counted
     Success,
 };
 
@@ -30,14 +32,20 @@ public:
     bool reachedPasswordTest() const { return m_reachedPasswordTest; }
     // After a success, or after the third counted failure.
     bool finished() const { return m_finished; }
-    // The message the window shows for an outcome (empty for success).
+    // The message the window shows for an outcome (empty for success and for
+    // a database error, whose text is databaseError()).
     static QString messageFor(LoginOutcome outcome);
+    // The database's text when a statement of the last attempt failed, also
+    // after the outcome was decided (then the operator log could not be written).
+    QString databaseError() const { return m_databaseError; }
 
     // The commands granted to an operator code (empty: the operator has no rows).
     static QStringList grantedCommands(const QString &userCode);
 
 private:
     bool connect(const QString &serverName);
+    LoginOutcome checkOperator(const QString &serverName, const QString &code, const QString &password);
+    void finishAttempt(LoginOutcome outcome, const QString &code);
     void loadParameters();
     void seedManualDiscountPassword();
     void upgradePasswordHash(const QString &userCode, const QString &storedHash, const QString &password);
@@ -46,6 +54,7 @@ private:
     int m_failed = 0;
     bool m_reachedPasswordTest = false;
     bool m_finished = false;
+    QString m_databaseError;
 };
 
 // The text of a log row: a caption followed by the time as hh:mm:ss.

@@ -178,6 +178,10 @@ OperatorDelete OperatorAdmin::checkDelete() const
 OperatorDelete OperatorAdmin::remove(int row)
 {
     db::TableObject &t = m_dm.quserk;
+    if (isAppending()) {
+        cancel();
+        return OperatorDelete::NewRowDropped;
+    }
     if (row < 0 || row >= t.rowCount())
         return OperatorDelete::NoRows;
     if (isSuperUser(db::Query::textOf(t.valueAt(row, field("dm")))))
@@ -238,7 +242,8 @@ QString OperatorAdmin::messageFor(OperatorDelete result)
     case OperatorDelete::NoRows: return QStringLiteral("没有数据记录可删除了!");
     case OperatorDelete::SuperUser: return QStringLiteral("超级用户，不能删除!");
     case OperatorDelete::Allowed:
-    case OperatorDelete::Deleted: break;
+    case OperatorDelete::Deleted:
+    case OperatorDelete::NewRowDropped: break;
     }
     return {};
 }

@@ -41,6 +41,7 @@ enum class OperatorDelete {
     NoRows,
     SuperUser,
     Deleted,
+    NewRowDropped,  // a new operator was pending: it is dropped, no row is deleted
 };
 
 enum class PasswordChange {
@@ -78,6 +79,7 @@ public:
 
     // Delete, first the checks before the question, then the deletion itself.
     OperatorDelete checkDelete() const;
+    // While a new operator is pending, deleting drops it instead.
     OperatorDelete remove(int row);
 
     // Verifies the old password of the operator with this code and stores the

@@ -14,6 +14,24 @@ const QString Saved = QStringLiteral("数据保存成功！");
 const QString EmptyPassword = QStringLiteral("密码不能为空！");
 const QString SettingsNotWritten = QStringLiteral("参数文件保存失败！");
 const QString InitialDiscountPassword = QStringLiteral("517");
+const QString BadMinutes = QStringLiteral("分钟数必须是0到60之间的整数！");
+const QString BadMargin = QStringLiteral("打印左边距必须是整数！");
+constexpr int MinutesPerHour = 60;
+constexpr int MarginDigits = 4;
+
+// A whole number of at most `digits` digits, blanks around it ignored.
+bool wholeNumber(const QString &text, int digits, int *value)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty() || t.size() > digits)
+        return false;
+    for (const QChar c : t) {
+        if (c < u'0' || c > u'9')
+            return false;
+    }
+    *value = t.toInt();
+    return true;
+}
 const QString StockAtCheckout = QStringLiteral("是");
 const QString StockBySheets = QStringLiteral("否");
 } // namespace
@@ -162,9 +180,13 @@ OtherParams::Result OtherParams::saveBillHeader(const QString &companyName, cons
 {
     if (companyName.isEmpty() || secondLine.isEmpty())
         return {false, QStringLiteral("信息录入不全！")};
+    // An empty margin is kept as it is: the printing takes its default then.
+    int margin = 0;
+    if (!leftMargin.trimmed().isEmpty() && !wholeNumber(leftMargin, MarginDigits, &margin))
+        return {false, BadMargin};
     TGlobal &settings = GlobalSettings();
     const QString before = settings.PrintLeftMargin;
-    settings.PrintLeftMargin = leftMargin;
+    settings.PrintLeftMargin = leftMargin.trimmed().isEmpty() ? leftMargin : QString::number(margin);
     if (!settings.SaveSettings()) {
         settings.PrintLeftMargin = before;
         return {false, SettingsNotWritten};
@@ -187,9 +209,15 @@ OtherParams::HourRule OtherParams::hourRule()
 
 OtherParams::Result OtherParams::saveHourRule(const QString &fullHourMinutes, const QString &halfHourMinutes)
 {
+    // The room fee reads both as minutes of an hour.
+    int full = 0;
+    int half = 0;
+    if (!wholeNumber(fullHourMinutes, 2, &full) || full > MinutesPerHour || !wholeNumber(halfHourMinutes, 2, &half)
+        || half > MinutesPerHour)
+        return {false, BadMinutes};
     updateOrInsert(QStringLiteral("update xsb set dy45= :dy45 ,xy30= :xy30 "),
                    QStringLiteral("insert into xsb(dy45,xy30) values(:dy45,:xy30)"),
-                   {{QStringLiteral("dy45"), fullHourMinutes}, {QStringLiteral("xy30"), halfHourMinutes}});
+                   {{QStringLiteral("dy45"), QString::number(full)}, {QStringLiteral("xy30"), QString::number(half)}});
     return {true, Saved};
 }
 

@@ -66,7 +66,8 @@ public:
         QString secondLine;
     };
     BillHeader billHeader();
-    // Writes the left margin into the settings file, then the header rows.
+    // Writes the left margin (a whole number, or empty) into the settings file,
+    // then the header rows.
     Result saveBillHeader(const QString &companyName, const QString &secondLine, const QString &leftMargin);
 
     struct HourRule {
@@ -74,7 +75,7 @@ public:
         QString halfHourMinutes;  // fewer than this counts as half an hour
     };
     HourRule hourRule();
-    // Stored as typed.
+    // Whole numbers of minutes, 0 to 60.
     Result saveHourRule(const QString &fullHourMinutes, const QString &halfHourMinutes);
 
     // Gives an empty manual-discount password table its starting password.

@@ -30,4 +30,15 @@ const Table &serverTable(const QString &name)
     throw std::invalid_argument("unknown table " + name.toStdString());
 }
 
+int textWidth(const QString &table, const QString &column)
+{
+    for (const Table &t : serverTables()) {
+        if (t.name.compare(table, Qt::CaseInsensitive) != 0)
+            continue;
+        const Column *c = t.column(column);
+        return c && c->type == ColumnType::Text ? c->length : 0;
+    }
+    return 0;
+}
+
 } // namespace db

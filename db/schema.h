@@ -23,6 +23,8 @@ QList<Table> serverTables();
 // The layout of one table of the shared database, by name (case aside);
 // throws std::invalid_argument for a name that is not one.
 const Table &serverTable(const QString &name);
+// The width of a text column of the shared database (0: unbounded or unknown).
+int textWidth(const QString &table, const QString &column);
 // The tablet's local data file.
 QList<Table> tabletTables();
 

@@ -40,6 +40,17 @@ int main(int argc, char *argv[])
     context.setSettings(std::make_unique<TGlobal>(iniPath));
     TGlobal &settings = GlobalSettings();
     if (parser.isSet(configure)) {
+        for (const QCommandLineOption *option : {&backend, &host, &port, &database, &user, &file}) {
+            if (parser.isSet(*option) && TGlobal::checkValue(parser.value(*option)) != TGlobal::ValueProblem::None) {
+                err << "--" << option->names().constFirst()
+                    << ": a line break or a character GB2312 cannot hold does not fit in the settings file\n";
+                return 1;
+            }
+        }
+        if (TGlobal::checkValue(qEnvironmentVariable("RESTAURANT_DB_PASSWORD")) != TGlobal::ValueProblem::None) {
+            err << "RESTAURANT_DB_PASSWORD: a line break or a character GB2312 cannot hold does not fit in the settings file\n";
+            return 1;
+        }
         if (parser.isSet(backend)) settings.Backend = parser.value(backend);
         if (parser.isSet(host)) settings.ServerName = parser.value(host);
         if (parser.isSet(port)) settings.Port = parser.value(port);
@@ -48,7 +59,10 @@ int main(int argc, char *argv[])
         if (parser.isSet(file)) settings.DatabaseFile = parser.value(file);
         if (qEnvironmentVariableIsSet("RESTAURANT_DB_PASSWORD"))
             settings.SqlPassword = qEnvironmentVariable("RESTAURANT_DB_PASSWORD");
-        settings.SaveSettings();
+        if (!settings.SaveSettings()) {
+            err << "cannot write the settings to " << iniPath << "\n";
+            return 1;
+        }
         out << "settings written to " << iniPath << "\n";
     }
 

@@ -1,4 +1,5 @@
 #include "csh.h"
+#include "windowregistry.h"
 #include "brdateform.h"
 #include "context.h"
 #include "dbhouse.h"
@@ -171,5 +172,5 @@ void TFormcsh::runButtonClick()
 
 void TFormcsh::closeButtonClick()
 {
-    close();
+    core::closeChildWindow(this);
 }

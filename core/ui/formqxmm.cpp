@@ -57,7 +57,7 @@ void TFormqxmm::showEvent(QShowEvent *event)
 
 void TFormqxmm::BitBtn1Click()
 {
-    if (!core::verifyPassword(GlobalSettings().TableCancelPassword, Edit1->text())) {
+    if (!GlobalSettings().tableCancelPasswordMatches(Edit1->text())) {
         core::showPlain(QStringLiteral("取消密码不对！"));
         Edit1->setFocus();
         Edit1->selectAll();

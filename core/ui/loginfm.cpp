@@ -177,9 +177,17 @@ void Tloginfm::BitBtn1Click()
         m_closing = true;
         reject();
         return;
+    case LoginOutcome::ServerNotStorable:
+        core::showPlain(message);
+        Edit3->setFocus();
+        return;
     case LoginOutcome::NotNumeric:
         core::ShowPrompt(message);
         Edit2->setFocus();
+        return;
+    case LoginOutcome::DatabaseError:
+        core::showPlain(m_service.databaseError());
+        Edit1->setFocus();
         return;
     case LoginOutcome::UnknownUser:
     case LoginOutcome::WrongPassword:
@@ -188,6 +196,9 @@ void Tloginfm::BitBtn1Click()
     case LoginOutcome::Success:
         break;
     }
+    // The outcome stands even when the operator log could not be written.
+    if (!m_service.databaseError().isEmpty())
+        core::showPlain(m_service.databaseError());
     if (m_service.finished()) {
         m_closing = true;
         if (outcome == LoginOutcome::Success)

@@ -1,4 +1,5 @@
 #include "qtcs.h"
+#include "windowregistry.h"
 #include "context.h"
 #include "dbguard.h"
 #include "dbhouse.h"
@@ -153,6 +154,7 @@ TFormqtcs::TFormqtcs(QWidget *parent) : QWidget(parent), m_params(dbhouse().adoa
     Edit4 = edit(QStringLiteral("Edit4"), hoursGroup);
     for (QLineEdit *e : {Edit3, Edit4}) {
         e->setMaxLength(10);  // the width of the columns
+        KeyFilter::installOn(e, isDigitKey);
         e->setFixedWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("0000000")) + 12);
     }
     QPushButton *saveHours = core::newButton(QStringLiteral("saveHours"), QStringLiteral("保存"), hoursGroup);
@@ -350,5 +352,5 @@ void TFormqtcs::saveCancelPasswordClick()
 
 void TFormqtcs::closeButtonClick()
 {
-    close();
+    core::closeChildWindow(this);
 }

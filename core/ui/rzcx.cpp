@@ -1,4 +1,5 @@
 #include "rzcx.h"
+#include "windowregistry.h"
 #include "brdateform.h"
 #include "context.h"
 #include "dbguard.h"
@@ -190,7 +191,7 @@ void TFormrzcx::clearButtonClick()
 
 void TFormrzcx::closeButtonClick()
 {
-    close();
+    core::closeChildWindow(this);
 }
 
 void TFormrzcx::closeEvent(QCloseEvent *event)

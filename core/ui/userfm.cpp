@@ -1,4 +1,5 @@
 #include "userfm.h"
+#include "windowregistry.h"
 #include "context.h"
 #include "dbhouse.h"
 #include "dialogfm.h"
@@ -13,7 +14,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
@@ -291,6 +291,11 @@ void Tuserfm::spSkinButton3Click()
             return;
         const int row = m_row;
         result = m_ops.remove(row);
+        if (result == core::OperatorDelete::NewRowDropped) {
+            setCodeAndNameWritable(false);
+            showRow();
+            return;
+        }
         if (result != core::OperatorDelete::Deleted) {
             core::ShowPrompt(core::OperatorAdmin::messageFor(result));
             return;
@@ -399,8 +404,5 @@ void Tuserfm::N1Click()
 // 返回
 void Tuserfm::spSkinButton7Click()
 {
-    if (auto *frame = qobject_cast<QMdiSubWindow *>(parentWidget()))
-        frame->close();
-    else
-        close();
+    core::closeChildWindow(this);
 }

@@ -1,4 +1,5 @@
 #include "xtbf.h"
+#include "windowregistry.h"
 #include "backup.h"
 #include "context.h"
 #include "dbhouse.h"
@@ -216,5 +217,5 @@ void TFormxtbf::spb2Click()
 
 void TFormxtbf::spSkinButton3Click()
 {
-    close();
+    core::closeChildWindow(this);
 }

@@ -1,4 +1,6 @@
 #include "yhsqglfm.h"
+#include "windowregistry.h"
+#include "schema.h"
 #include "context.h"
 #include "dbhouse.h"
 
@@ -9,7 +11,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -30,7 +31,8 @@ Tyhsqglfm::Tyhsqglfm(QWidget *parent) : QWidget(parent), m_rights(dbhouse())
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
     ComboBox1->setEditable(true);
     ComboBox1->setInsertPolicy(QComboBox::NoInsert);
-    ComboBox1->lineEdit()->setMaxLength(8);
+    // Any operator code fits, however long the column lets it be.
+    ComboBox1->lineEdit()->setMaxLength(db::textWidth(QStringLiteral("userk"), QStringLiteral("dm")));
     // A partial code stays as typed: the granted list shows the rows of the exact text.
     ComboBox1->setCompleter(nullptr);
     ComboBox1->setMinimumWidth(150);
@@ -390,8 +392,5 @@ void Tyhsqglfm::SB4Click()
 
 void Tyhsqglfm::BitBtn1Click()
 {
-    if (auto *frame = qobject_cast<QMdiSubWindow *>(parentWidget()))
-        frame->close();
-    else
-        close();
+    core::closeChildWindow(this);
 }

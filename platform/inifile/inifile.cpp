@@ -103,8 +103,37 @@ QString IniFile::value(const QString &section, const QString &key, const QString
     return line.mid(line.indexOf(u'=') + 1).trimmed();
 }
 
-void IniFile::setValue(const QString &section, const QString &key, const QString &value)
+IniFile::ValueProblem IniFile::checkValue(const QString &value) const
 {
+    for (const QChar c : value) {
+        switch (c.unicode()) {
+        case u'\n':
+        case u'\r':
+        case u'\v':
+        case u'\f':
+        case 0x85:
+        case QChar::LineSeparator:
+        case QChar::ParagraphSeparator:
+            return ValueProblem::LineBreak;
+        default:
+            break;
+        }
+    }
+    // What the code page cannot hold comes back changed.
+    QStringEncoder encode(m_encoding.constData());
+    if (!encode.isValid())
+        return ValueProblem::None;
+    const QByteArray bytes = encode.encode(value);
+    QStringDecoder decode(m_encoding.constData());
+    const QString back = decode.decode(bytes);
+    return encode.hasError() || decode.hasError() || back != value ? ValueProblem::NotEncodable : ValueProblem::None;
+}
+
+bool IniFile::setValue(const QString &section, const QString &key, const QString &value)
+{
+    if (checkValue(value) != ValueProblem::None || checkValue(section) != ValueProblem::None
+        || checkValue(key) != ValueProblem::None)
+        return false;
     int s = findSection(section);
     if (s < 0) {
         m_lines << u'[' + section + u']';
@@ -114,11 +143,12 @@ void IniFile::setValue(const QString &section, const QString &key, const QString
     const int k = findKey(s, key);
     if (k >= 0) {
         m_lines[k] = line;
-        return;
+        return true;
     }
     // After the last non-blank line of the section.
     int at = sectionEnd(s);
     while (at > s + 1 && m_lines[at - 1].trimmed().isEmpty())
         --at;
     m_lines.insert(at, line);
+    return true;
 }

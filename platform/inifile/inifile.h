@@ -23,9 +23,15 @@ public:
     // present with an empty value gives the empty text.
     QString value(const QString &section, const QString &key, const QString &fallback = QString()) const;
     bool contains(const QString &section, const QString &key) const;
+    // What keeps a value out of the file: a line break would end the line and
+    // start another key; a character the code page cannot hold would be lost.
+    enum class ValueProblem { None, LineBreak, NotEncodable };
+    ValueProblem checkValue(const QString &value) const;
+
     // Replaces the key in place, or adds it to the section (created with the
-    // name as given here when the file has no such section).
-    void setValue(const QString &section, const QString &key, const QString &value);
+    // name as given here when the file has no such section). A value with a
+    // problem is refused: false, and the document stays as it was.
+    bool setValue(const QString &section, const QString &key, const QString &value);
 
     QString text() const;
 

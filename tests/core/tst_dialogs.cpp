@@ -5,6 +5,7 @@
 #include "forminputbox.h"
 #include "formqxmm.h"
 #include "globalsettings.h"
+#include "inifile.h"
 #include "modalhelper.h"
 #include "passwordhash.h"
 #include "testcontext.h"
@@ -46,6 +47,8 @@ private slots:
 
     void cancelPassword_data();
     void cancelPassword();
+    void emptyCancelPasswordInTheIniFile_data();
+    void emptyCancelPasswordInTheIniFile();
     void cancelPasswordClearsEditWhenShownAgain();
 
     void noPasswordOnScreen_data();
@@ -323,6 +326,33 @@ void TestDialogs::cancelPassword()
     QCOMPARE(vars().CancelPasswordOk, ok);
     QCOMPARE(box.isVisible(), open);
     QCOMPARE(m_ctx->prompt().lastText(), message);
+}
+
+void TestDialogs::emptyCancelPasswordInTheIniFile_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("empty entry") << "" << true;
+    QTest::newRow("any other entry") << "517" << false;
+}
+
+void TestDialogs::emptyCancelPasswordInTheIniFile()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, ok);
+    IniFile ini(m_ctx->iniFileName());
+    QVERIFY(ini.load());
+    ini.setValue(QStringLiteral("Judge"), QStringLiteral("strqxmm"), QString());
+    QVERIFY(ini.save());
+    GlobalSettings().LoadSettings();
+    QCOMPARE(GlobalSettings().TableCancelPassword, QString());
+    TFormqxmm box;
+    vars().CancelPasswordOk = false;
+    box.show();
+    box.Edit1->setText(typed);
+    box.BitBtn1->click();
+    QCOMPARE(vars().CancelPasswordOk, ok);
+    QCOMPARE(box.isVisible(), !ok);
 }
 
 void TestDialogs::cancelPasswordClearsEditWhenShownAgain()

@@ -23,6 +23,8 @@ private slots:
     void emptyValueIsNotTheDefault();
     void valuesSurviveAndOtherLinesStay();
     void gb2312TextRoundTrip();
+    void valuesTheFileCannotHoldAreKeptOut_data();
+    void valuesTheFileCannotHoldAreKeptOut();
     void tableCancelPasswordIsKeptHashed();
     void iniFileBesideTheProgram();
 
@@ -156,6 +158,42 @@ void TestGlobalSettings::gb2312TextRoundTrip()
     const QByteArray bytes = f.readAll();
     QVERIFY(bytes.contains(QByteArray::fromHex("b7d6b5ea")));  // 分店 in GB2312
     QVERIFY(!bytes.contains(QStringLiteral("分店").toUtf8()));
+}
+
+void TestGlobalSettings::valuesTheFileCannotHoldAreKeptOut_data()
+{
+    QTest::addColumn<QString>("server");
+    QTest::addColumn<int>("problem");
+    QTest::newRow("line feed and a key") << "db1\nstrqxmm=" << int(TGlobal::ValueProblem::LineBreak);
+    QTest::newRow("carriage return") << "db1\r[Other]" << int(TGlobal::ValueProblem::LineBreak);
+    QTest::newRow("line separator") << QStringLiteral("db1") + QChar(QChar::LineSeparator) + QStringLiteral("x")
+                                    << int(TGlobal::ValueProblem::LineBreak);
+    QTest::newRow("euro sign") << "kasse€" << int(TGlobal::ValueProblem::NotEncodable);
+    QTest::newRow("emoji") << "db😀" << int(TGlobal::ValueProblem::NotEncodable);
+    QTest::newRow("Chinese and blanks") << "收银台 一" << int(TGlobal::ValueProblem::None);
+}
+
+void TestGlobalSettings::valuesTheFileCannotHoldAreKeptOut()
+{
+    QFETCH(QString, server);
+    QFETCH(int, problem);
+    QCOMPARE(int(TGlobal::checkValue(server)), problem);
+    {
+        TGlobal s(path());
+        s.ServerName = QStringLiteral("db0");
+        QVERIFY(s.SaveSettings());
+    }
+    const QString before = readFile();
+    TGlobal s(path());
+    s.ServerName = server;
+    const bool fits = problem == int(TGlobal::ValueProblem::None);
+    QCOMPARE(s.SaveSettings(), fits);
+    s.ServerName = QStringLiteral("db0");  // the destructor saves again
+    TGlobal again(path());
+    QCOMPARE(again.ServerName, fits ? server : QStringLiteral("db0"));
+    if (!fits)
+        QCOMPARE(readFile(), before);
+    QCOMPARE(keysInOrder(readFile()), keysInOrder(before));
 }
 
 void TestGlobalSettings::tableCancelPasswordIsKeptHashed()

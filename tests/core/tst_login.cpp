@@ -49,6 +49,11 @@ private slots:
     void pleaseWaitBoxClosesAtThePasswordTest();
     void lowerCostHashIsUpgradedAtLogin_data();
     void lowerCostHashIsUpgradedAtLogin();
+    void databaseErrorEndsOnlyTheAttempt_data();
+    void databaseErrorEndsOnlyTheAttempt();
+    void serverTheIniFileCannotHoldIsRefused();
+    void oddCodesLeaveTheDialogUsable_data();
+    void oddCodesLeaveTheDialogUsable();
 
 private:
     void addOperator(const QString &code, const QString &name, const QString &password, const QStringList &grants);
@@ -371,7 +376,6 @@ void TestLogin::pleaseWaitBoxClosesAtThePasswordTest()
     QVERIFY(!wait.isVisible());
 }
 
-
 void TestLogin::lowerCostHashIsUpgradedAtLogin_data()
 {
     QTest::addColumn<QString>("typed");
@@ -409,6 +413,78 @@ void TestLogin::lowerCostHashIsUpgradedAtLogin()
     QCOMPARE(after != before, upgraded);
     QCOMPARE(core::passwordNeedsRehash(after), !upgraded);
     QVERIFY(core::verifyPassword(after, QStringLiteral("123")));
+}
+
+void TestLogin::databaseErrorEndsOnlyTheAttempt_data()
+{
+    QTest::addColumn<QString>("failing");
+    QTest::addColumn<bool>("counted");
+    QTest::newRow("stock mode") << "from ckglb" << false;
+    QTest::newRow("operator lookup") << "from userk where dm" << false;
+    QTest::newRow("operator log") << "insert into yhczrz" << true;
+}
+
+void TestLogin::databaseErrorEndsOnlyTheAttempt()
+{
+    QFETCH(QString, failing);
+    QFETCH(bool, counted);
+    Tloginfm dialog(nullptr);
+    dialog.show();
+    dbhouse().adoacccon.failStatementsContaining(failing);
+    attempt(dialog, QStringLiteral("admin"), QStringLiteral("9"));
+    dbhouse().adoacccon.clearInjectedFailures();
+    QCOMPARE(m_ctx->prompt().lastText(), QStringLiteral("injected failure"));
+    QVERIFY(dialog.isVisible());
+    QVERIFY(!m_ctx->terminator().terminated());
+    QCOMPARE(dialog.service().failedAttempts(), counted ? 1 : 0);
+    attempt(dialog, QStringLiteral("admin"), core::InitialAdminPassword);
+    QVERIFY(vars().LoginOk);
+    QVERIFY(!dialog.isVisible());
+}
+
+void TestLogin::serverTheIniFileCannotHoldIsRefused()
+{
+    const QString before = GlobalSettings().ServerName;
+    Tloginfm dialog(nullptr);
+    dialog.show();
+    for (const QString &server : {QStringLiteral("127.0.0.1\nstrqxmm="), QStringLiteral("服务器€")}) {
+        dialog.findChild<QLineEdit *>(QStringLiteral("Edit3"))->setText(server);
+        dialog.findChild<QLineEdit *>(QStringLiteral("Edit1"))->setText(QStringLiteral("admin"));
+        dialog.findChild<QLineEdit *>(QStringLiteral("Edit2"))->setText(core::InitialAdminPassword);
+        dialog.findChild<QPushButton *>(QStringLiteral("BitBtn1"))->click();
+        QCOMPARE(m_ctx->prompt().lastText(), QStringLiteral("服务器名/IP不能含有换行，也不能含有参数文件无法保存的字符！"));
+        QVERIFY(dialog.isVisible());
+        QVERIFY(!dbhouse().adoacccon.isOpen());
+        QCOMPARE(dialog.service().failedAttempts(), 0);
+        QCOMPARE(GlobalSettings().ServerName, before);
+    }
+    attempt(dialog, QStringLiteral("admin"), core::InitialAdminPassword);
+    QVERIFY(vars().LoginOk);
+}
+
+void TestLogin::oddCodesLeaveTheDialogUsable_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("logged");
+    const QString longCode = QStringLiteral("x").repeated(49) + QStringLiteral("yz");
+    QTest::newRow("longer than the column") << longCode << longCode.left(50);
+    QTest::newRow("NUL character") << QStringLiteral("ad") + QChar(0) + QStringLiteral("min") << QString();
+}
+
+void TestLogin::oddCodesLeaveTheDialogUsable()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, logged);
+    Tloginfm dialog(nullptr);
+    dialog.show();
+    attempt(dialog, code, QStringLiteral("1"));
+    QVERIFY(dialog.isVisible());
+    QVERIFY(!m_ctx->terminator().terminated());
+    QVERIFY(!m_ctx->prompt().lastText().isEmpty());
+    if (!logged.isEmpty())
+        QCOMPARE(logNames(), QStringList(logged + QStringLiteral("|登录时间：")));
+    attempt(dialog, QStringLiteral("admin"), core::InitialAdminPassword);
+    QVERIFY(vars().LoginOk);
 }
 
 QTEST_MAIN(TestLogin)

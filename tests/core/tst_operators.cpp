@@ -92,6 +92,7 @@ private slots:
     void deleteOperator_data();
     void deleteOperator();
     void lastOperatorIsNotDeleted();
+    void deleteDropsAPendingNewOperator();
     void passwordChange_data();
     void passwordChange();
     void windowsOpenAndClose_data();
@@ -513,6 +514,26 @@ void TestOperators::passwordChange()
     QCOMPARE(login(code, validPassword), core::LoginOutcome::Success);
 }
 
+void TestOperators::deleteDropsAPendingNewOperator()
+{
+    addOperator(QStringLiteral("007"), QStringLiteral("小王"), QStringLiteral("007"), QStringLiteral("1"));
+    const QStringList before = operators();
+    Tuserfm w;
+    w.show();
+    clickRow(w, QStringLiteral("007"));
+    w.spSkinButton1->click();
+    type(w.DBEdit1, QStringLiteral("009"));
+    m_ctx->prompt().answerNext(core::Yes);
+    w.spSkinButton3->click();
+    QCOMPARE(operators(), before);
+    QCOMPARE(w.DBGrid1->model()->rowCount(), int(before.size()));
+    QCOMPARE(w.DBEdit1->text(), QStringLiteral("007"));
+    // The highlighted operator can still be deleted afterwards.
+    m_ctx->prompt().answerNext(core::Yes);
+    w.spSkinButton3->click();
+    QCOMPARE(operators(), QStringList{QStringLiteral("admin|admin|001")});
+}
+
 void TestOperators::windowsOpenAndClose_data()
 {
     QTest::addColumn<QString>("windowClass");
@@ -520,6 +541,10 @@ void TestOperators::windowsOpenAndClose_data()
     QTest::addColumn<QString>("caption");
     QTest::newRow("operators") << "Tuserfm" << "spSkinButton7" << "用户管理";
     QTest::newRow("rights") << "Tyhsqglfm" << "BitBtn1" << "用户授权管理";
+    QTest::newRow("other parameters") << "TFormqtcs" << "closeButton" << "其它参数设置";
+    QTest::newRow("operator log") << "TFormrzcx" << "closeButton" << "操作员日志查询";
+    QTest::newRow("initialisation") << "TFormcsh" << "closeButton" << "系统初始化";
+    QTest::newRow("backup") << "TFormxtbf" << "spSkinButton3" << "数据备份与恢复";
 }
 
 // The main menu's commands open the windows as MDI children; their own

@@ -33,7 +33,8 @@ private slots:
     void mealPeriodChoiceShowsItsTimes();
     void billHeader_data();
     void billHeader();
-    void hourRuleStoredAsTyped();
+    void hourRule_data();
+    void hourRule();
     void stockMode_data();
     void stockMode();
     void singleRowsAreCreatedWhenMissing_data();
@@ -241,6 +242,7 @@ void TestOtherParams::billHeader_data()
     QTest::newRow("empty margin is saved too") << "新店" << "欢迎再来" << "" << "数据保存成功！" << true;
     QTest::newRow("no company") << "" << "欢迎再来" << "35" << "信息录入不全！" << false;
     QTest::newRow("no second line") << "新店" << "" << "35" << "信息录入不全！" << false;
+    QTest::newRow("margin not a number") << "新店" << "欢迎再来" << "3a" << "打印左边距必须是整数！" << false;
 }
 
 void TestOtherParams::billHeader()
@@ -264,16 +266,41 @@ void TestOtherParams::billHeader()
     QCOMPARE(TGlobal(m_ctx->iniFileName()).PrintLeftMargin, saved ? margin : QStringLiteral("20"));
 }
 
-void TestOtherParams::hourRuleStoredAsTyped()
+void TestOtherParams::hourRule_data()
 {
+    QTest::addColumn<QString>("full");
+    QTest::addColumn<QString>("half");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("stored");
+    const QString refused = QStringLiteral("分钟数必须是0到60之间的整数！");
+    QTest::newRow("minutes") << "40" << " 20 " << "数据保存成功！" << "40|20";
+    QTest::newRow("bounds") << "60" << "0" << "数据保存成功！" << "60|0";
+    QTest::newRow("letters") << "abc" << "20" << refused << "45|30";
+    QTest::newRow("Chinese numeral") << "40" << "二十" << refused << "45|30";
+    QTest::newRow("empty") << "" << "20" << refused << "45|30";
+    QTest::newRow("above an hour") << "61" << "20" << refused << "45|30";
+    QTest::newRow("negative") << "40" << "-5" << refused << "45|30";
+}
+
+void TestOtherParams::hourRule()
+{
+    QFETCH(QString, full);
+    QFETCH(QString, half);
+    QFETCH(QString, message);
+    QFETCH(QString, stored);
     TFormqtcs window;
     QCOMPARE(window.Edit3->text(), QStringLiteral("45"));
     QCOMPARE(window.Edit4->text(), QStringLiteral("30"));
-    window.Edit3->setText(QStringLiteral("40"));
-    window.Edit4->setText(QStringLiteral("二十"));
+    // Pasted text passes the key filter; the save checks it.
+    window.Edit3->setText(full);
+    window.Edit4->setText(half);
     click(window, QStringLiteral("saveHours"));
-    QCOMPARE(m_ctx->prompt().lastText(), QStringLiteral("数据保存成功！"));
-    QCOMPARE(column(QStringLiteral("select dy45 || '|' || xy30 from xsb")), QStringList{QStringLiteral("40|二十")});
+    QCOMPARE(m_ctx->prompt().lastText(), message);
+    QCOMPARE(column(QStringLiteral("select dy45 || '|' || xy30 from xsb")), QStringList{stored});
+    // Letters typed are dropped.
+    window.Edit3->clear();
+    QTest::keyClicks(window.Edit3, QStringLiteral("4a5"));
+    QCOMPARE(window.Edit3->text(), QStringLiteral("45"));
 }
 
 void TestOtherParams::stockMode_data()

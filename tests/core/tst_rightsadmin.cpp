@@ -48,6 +48,8 @@ private slots:
     void typedCodeShowsNameAndGrants();
     void windowGrantsAndRevokes();
     void windowRefusals();
+    void longCodesAreGrantedWhole_data();
+    void longCodesAreGrantedWhole();
 
 private:
     void addOperator(const QString &code, const QString &name, const QString &password = QStringLiteral("1"));
@@ -494,6 +496,33 @@ void TestRightsAdmin::windowRefusals()
     QCOMPARE(m_ctx->prompt().texts(), QStringList(3, QStringLiteral("超级用户不能修改!")));
     QCOMPARE(table(QStringLiteral("select * from yhqxb")), before);
     QCOMPARE(w.Look2->count(), int(catalogue().size()));
+}
+
+void TestRightsAdmin::longCodesAreGrantedWhole_data()
+{
+    QTest::addColumn<bool>("picked");
+    QTest::newRow("picked from the list") << true;
+    QTest::newRow("typed") << false;
+}
+
+void TestRightsAdmin::longCodesAreGrantedWhole()
+{
+    QFETCH(bool, picked);
+    const QString code = QStringLiteral("cashier101");
+    addOperator(code, QStringLiteral("收银一"));
+    addOperator(QStringLiteral("cashier1"), QStringLiteral("收银零"));
+    Tyhsqglfm w;
+    activate(w);
+    if (picked)
+        w.ComboBox1->setCurrentIndex(w.ComboBox1->findText(code));
+    else
+        QTest::keyClicks(w.ComboBox1, code);
+    QCOMPARE(w.ComboBox1->currentText(), code);
+    QCOMPARE(w.Edit1->text(), QStringLiteral("收银一"));
+    QTest::mouseClick(w.Look1->viewport(), Qt::LeftButton, {}, w.Look1->visualItemRect(w.Look1->item(0)).center());
+    w.sb2->click();
+    QCOMPARE(grantsOf(code), catalogue());
+    QCOMPARE(grantsOf(QStringLiteral("cashier1")), QStringList());
 }
 
 QTEST_MAIN(TestRightsAdmin)
