@@ -9,6 +9,10 @@
 #include <QVersionNumber>
 
 #include <sqlite3.h>
+#include <csignal>
+#include <functional>
+#include <sys/prctl.h>
+#include <unistd.h>
 
 namespace db {
 
@@ -17,6 +21,8 @@ namespace {
 // How often a step that finds the database locked by another connection is
 // tried again, a tenth of a second apart.
 constexpr int BusyRetries = 50;
+// Pages a backup copies per step.
+constexpr int BackupPagesPerStep = 64;
 
 // Set by the schema installer in every database this system creates.
 const char *const VersionTableCheck =
@@ -27,9 +33,12 @@ QString sqliteMessage(sqlite3 *handle)
     return handle ? QString::fromUtf8(sqlite3_errmsg(handle)) : QStringLiteral("out of memory");
 }
 
-// Copies every page of source's main database over destination's, in one step.
-// Returns SQLITE_DONE on success.
-int copyDatabase(sqlite3 *destination, sqlite3 *source)
+// Copies every page of source's main database over destination's. Returns
+// SQLITE_DONE on success. A backup goes in steps, so that a test can make one
+// fail half-way (stepFails); a restore copies all pages in one step, so that
+// readers see the old data or the new.
+int copyDatabase(sqlite3 *destination, sqlite3 *source, int pagesPerStep = -1,
+                 const std::function<bool()> &stepFails = {})
 {
     sqlite3_backup *backup = sqlite3_backup_init(destination, "main", source, "main");
     if (!backup)
@@ -37,7 +46,11 @@ int copyDatabase(sqlite3 *destination, sqlite3 *source)
     int rc = SQLITE_OK;
     int retries = 0;
     do {
-        rc = sqlite3_backup_step(backup, -1);
+        if (stepFails && stepFails()) {
+            rc = SQLITE_IOERR;
+            break;
+        }
+        rc = sqlite3_backup_step(backup, pagesPerStep);
         if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
             if (++retries > BusyRetries)
                 break;
@@ -66,7 +79,61 @@ bool holdsOurSchema(sqlite3 *handle, QString *error)
     return found;
 }
 
+// Whether every page of the file reads as sound; a damaged backup must not
+// replace the live data.
+bool passesIntegrityCheck(sqlite3 *handle, QString *error)
+{
+    sqlite3_stmt *statement = nullptr;
+    if (sqlite3_prepare_v2(handle, "pragma integrity_check", -1, &statement, nullptr) != SQLITE_OK) {
+        *error = sqliteMessage(handle);
+        return false;
+    }
+    QStringList problems;
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(statement)) == SQLITE_ROW) {
+        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, 0));
+        const QString line = QString::fromUtf8(text ? text : "");
+        if (line != u"ok")
+            problems << line;
+    }
+    if (rc != SQLITE_DONE)
+        problems << sqliteMessage(handle);
+    sqlite3_finalize(statement);
+    if (problems.isEmpty())
+        return true;
+    *error = QStringLiteral("备份文件已损坏，不能用来还原：") + problems.mid(0, 3).join(QStringLiteral("; "));
+    return false;
+}
+
+// Removes a database file that was not completed, with SQLite's files beside it.
+void removeSqliteFiles(const QString &fileName)
+{
+    for (const char *suffix : {"", "-journal", "-wal", "-shm"})
+        QFile::remove(fileName + QLatin1String(suffix));
+}
+
+// Creates an empty file that only its owner may read and write, so that a
+// backup is never readable by others, not even while it is being written.
+void createPrivateFile(const QString &fileName)
+{
+    QFile f(fileName);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        throw DbError(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(fileName), f.errorString()), QStringLiteral("backup"));
+}
+
 } // namespace
+
+void BackupEngine::endWithThisProgram(QProcess &process)
+{
+    const pid_t parent = getpid();
+    process.setChildProcessModifier([parent] {
+        // The child gets SIGKILL when the program ends, however it ends; if the
+        // program is gone already, the child ends at once.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (getppid() != parent)
+            _exit(1);
+    });
+}
 
 static sqlite3 *liveHandle(const Database &database)
 {
@@ -86,10 +153,17 @@ void BackupEngine::backup(const QString &fileName)
 {
     if (QFileInfo::exists(fileName))
         throw DbError(QStringLiteral("%1 exists already").arg(QDir::toNativeSeparators(fileName)));
+    createPrivateFile(fileName);
     if (m_db.backend() == Backend::Postgres) {
-        runPostgresTool(QStringLiteral("pg_dump"),
-                        {QStringLiteral("--format=custom"), QStringLiteral("--no-password"),
-                         QStringLiteral("--file=") + QFileInfo(fileName).absoluteFilePath()});
+        // pg_dump writes into the file created above and keeps its rights.
+        try {
+            runPostgresTool(QStringLiteral("pg_dump"),
+                            {QStringLiteral("--format=custom"), QStringLiteral("--no-password"),
+                             QStringLiteral("--file=") + QFileInfo(fileName).absoluteFilePath()});
+        } catch (const DbError &) {
+            QFile::remove(fileName);
+            throw;
+        }
         return;
     }
     sqliteBackup(fileName);
@@ -123,7 +197,12 @@ void BackupEngine::sqliteBackup(const QString &fileName)
                         nullptr)
         != SQLITE_OK) {
         error = sqliteMessage(target);
-    } else if (copyDatabase(target, source) != SQLITE_DONE) {
+    } else if (copyDatabase(target, source, BackupPagesPerStep,
+                            [this, steps = 0]() mutable {
+                                // Tests make the second step fail, with pages written already.
+                                return ++steps > 1 && m_db.isInjectedFailure(QStringLiteral("sqlite backup step"));
+                            })
+               != SQLITE_DONE) {
         error = sqliteMessage(target);
         if (error.isEmpty() || error == u"not an error")
             error = sqliteMessage(source);
@@ -133,7 +212,7 @@ void BackupEngine::sqliteBackup(const QString &fileName)
     }
     sqlite3_close(target);
     if (!error.isEmpty()) {
-        QFile::remove(fileName);
+        removeSqliteFiles(fileName);
         throw DbError(error, QStringLiteral("backup"));
     }
 }
@@ -147,7 +226,7 @@ void BackupEngine::sqliteRestore(const QString &fileName)
     QString error;
     if (sqlite3_open_v2(QFile::encodeName(fileName).constData(), &source, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
         error = sqliteMessage(source);
-    } else if (holdsOurSchema(source, &error)) {
+    } else if (holdsOurSchema(source, &error) && passesIntegrityCheck(source, &error)) {
         if (copyDatabase(live, source) != SQLITE_DONE)
             error = sqliteMessage(live);
     }
@@ -196,6 +275,7 @@ void BackupEngine::runPostgresTool(const QString &program, const QStringList &ar
     if (path.isEmpty())
         throw DbError(QStringLiteral("找不到程序 %1，请安装 PostgreSQL 客户端程序").arg(program), program);
     QProcess process;
+    endWithThisProgram(process);
     process.setProgram(path);
     process.setArguments(arguments);
     process.setProcessEnvironment(postgresEnvironment(m_db.settings()));

@@ -2,16 +2,19 @@
 // Copies the whole database into a file and back, the one place that knows
 // how each back end does it:
 // - SQLite: SQLite's online backup, page by page, through the connection's
-//   own handle; a restore replaces the live database in one step, so readers
-//   see the old data or the new, never a mixture.
+//   own handle; a restore first checks the whole backup file and then
+//   replaces the live database in one step, so readers see the old data or
+//   the new, never a mixture.
 // - PostgreSQL: the distribution's pg_dump and pg_restore, run with an
 //   argument list (no shell) and the connection's settings in the child's
 //   environment; the password never appears on a command line. A restore runs
 //   as one transaction: a failure leaves the database as it was.
-// Failures throw DbError with the back end's own text.
+// Backup files are readable by their owner only; a child program ends with
+// this program. Failures throw DbError with the back end's own text.
 
 #include "database.h"
 
+#include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
@@ -34,6 +37,8 @@ public:
     // Full path of a PostgreSQL client program: the newest version under
     // /usr/lib/postgresql, else the one on PATH; empty when there is none.
     static QString postgresTool(const QString &program);
+    // Makes the process's child end when this program ends, also when it is killed.
+    static void endWithThisProgram(QProcess &process);
     // The environment that gives the client programs these settings.
     static QProcessEnvironment postgresEnvironment(const ConnectionSettings &settings);
 

@@ -1,6 +1,7 @@
 #include "database.h"
 
 #include <QAtomicInt>
+#include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -10,6 +11,25 @@ static QString nextConnectionName()
 {
     static QAtomicInt counter;
     return QStringLiteral("restaurant-db-%1").arg(counter.fetchAndAddRelaxed(1));
+}
+
+// The database file is readable by its owner only, like the settings file:
+// a new file is created so, an existing one is made so. SQLite gives its
+// journal files the rights of the database file.
+static void keepPrivate(const QString &fileName)
+{
+    if (fileName.isEmpty() || fileName.startsWith(u':') || fileName.startsWith(QLatin1String("file:")))
+        return;
+    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    QFile file(fileName);
+    if (!file.exists()) {
+        file.open(QIODevice::WriteOnly | QIODevice::NewOnly, ownerOnly);
+        return;
+    }
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+        | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    if (file.permissions() & others)
+        file.setPermissions(ownerOnly);
 }
 
 Database::Database(const ConnectionSettings &settings)
@@ -46,6 +66,7 @@ bool Database::open(const ConnectionSettings &settings, QString *error)
         sql.setPassword(settings.password);
         sql.setConnectOptions(QStringLiteral("connect_timeout=5"));
     } else {
+        keepPrivate(settings.sqliteFile);
         sql.setDatabaseName(settings.sqliteFile);
         // Another program on the same file may hold the write lock for a moment.
         sql.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));

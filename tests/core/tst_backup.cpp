@@ -3,17 +3,26 @@
 // connection as they were; only the super user restores.
 
 #include "backup.h"
+#include "backupengine.h"
 #include "dbhouse.h"
 #include "globalsettings.h"
 #include "testcontext.h"
 #include "xtbf.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTextStream>
 #include <QtTest>
+
+#include <csignal>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using core::BackupRestore;
 using testsupport::TestContext;
@@ -33,6 +42,10 @@ private slots:
     void restoreRefusals();
     void failedRestoreLeavesDataAndConnection_data();
     void failedRestoreLeavesDataAndConnection();
+    void damagedBackupIsRefused();
+    void filesAreReadableByTheirOwnerOnly();
+    void failedBackupLeavesNoFile();
+    void childProgramEndsWithTheProgram();
     void windowShowsRestoreToTheSuperUserOnly_data();
     void windowShowsRestoreToTheSuperUserOnly();
     void windowBacksUpAndRestores();
@@ -214,6 +227,123 @@ void TestBackup::failedRestoreLeavesDataAndConnection()
     QCOMPARE(types(), QStringList{QStringLiteral("现有")});
 }
 
+void TestBackup::damagedBackupIsRefused()
+{
+    setTypes({QStringLiteral("备份时")});
+    BackupRestore work(dbhouse().adoacccon);
+    QCOMPARE(work.backup(folder(), QStringLiteral("tovcat")).status, BackupRestore::Status::Done);
+    const QString file = QDir(folder()).filePath(QStringLiteral("tovcat"));
+    if (dbhouse().adoacccon.backend() == db::Backend::Sqlite) {
+        // Without free pages, the last page belongs to a table or an index.
+        db::ConnectionSettings settings = dbhouse().adoacccon.settings();
+        settings.sqliteFile = file;
+        db::Database backup(settings);
+        QVERIFY(backup.open(settings));
+        db::Query vacuum(backup);
+        vacuum.setSql(QStringLiteral("vacuum"));
+        vacuum.exec();
+        backup.close();
+    }
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    const qint64 page = 4096;
+    QVERIFY(f.size() > 2 * page);
+    f.seek(f.size() - page);
+    f.write(QByteArray(page, '\0'));
+    f.close();
+
+    setTypes({QStringLiteral("现有")});
+    m_ctx->prompt().answerNext(core::Yes);
+    const BackupRestore::Outcome outcome = work.restore(file);
+    QCOMPARE(outcome.status, BackupRestore::Status::Failed);
+    QVERIFY2(outcome.message.startsWith(QStringLiteral("还原数据库失败！\n")), qPrintable(outcome.message));
+    QVERIFY(outcome.reconnected);
+    QCOMPARE(types(), QStringList{QStringLiteral("现有")});
+    db::Query check(dbhouse().adoacccon);
+    check.setSql(QStringLiteral("select count(*) as expr1001 from userk"));
+    check.open();
+    QCOMPARE(check.integer(QStringLiteral("expr1001")), 1);
+}
+
+void TestBackup::filesAreReadableByTheirOwnerOnly()
+{
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther
+        | QFileDevice::WriteOther;
+    BackupRestore work(dbhouse().adoacccon);
+    QCOMPARE(work.backup(folder(), QStringLiteral("tovcat")).status, BackupRestore::Status::Done);
+    const QFile::Permissions backup = QFile::permissions(QDir(folder()).filePath(QStringLiteral("tovcat")));
+    QVERIFY(backup & QFileDevice::ReadOwner);
+    QCOMPARE(backup & others, QFileDevice::Permissions());
+    if (dbhouse().adoacccon.backend() != db::Backend::Sqlite)
+        return;
+    // A new database file, and one that others could read before.
+    for (const bool exists : {false, true}) {
+        db::ConnectionSettings settings = dbhouse().adoacccon.settings();
+        settings.sqliteFile = m_ctx->tempPath(exists ? QStringLiteral("old.db") : QStringLiteral("new.db"));
+        if (exists) {
+            QFile f(settings.sqliteFile);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.close();
+            QVERIFY(f.setPermissions(f.permissions() | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+        }
+        db::Database database(settings);
+        QVERIFY(database.open(settings));
+        db::Query q(database);
+        q.setSql(QStringLiteral("create table t (a integer)"));
+        q.exec();
+        for (const char *suffix : {"", "-wal", "-shm"}) {
+            const QString name = settings.sqliteFile + QLatin1String(suffix);
+            if (QFile::exists(name))
+                QVERIFY2((QFile::permissions(name) & others) == QFileDevice::Permissions(), qPrintable(name));
+        }
+    }
+}
+
+void TestBackup::failedBackupLeavesNoFile()
+{
+    if (dbhouse().adoacccon.backend() != db::Backend::Sqlite)
+        QSKIP("the page-by-page copy is SQLite's");
+    BackupRestore work(dbhouse().adoacccon);
+    QCOMPARE(work.backup(folder(), QStringLiteral("tovcat")).status, BackupRestore::Status::Done);
+    const QStringList before = QDir(folder()).entryList(QDir::Files);
+    const QByteArray earlier = [this] {
+        QFile f(QDir(folder()).filePath(QStringLiteral("tovcat")));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    dbhouse().adoacccon.failStatementsContaining(QStringLiteral("sqlite backup step"));
+    const BackupRestore::Outcome outcome = work.backup(folder(), QStringLiteral("tovcat"));
+    dbhouse().adoacccon.clearInjectedFailures();
+    QCOMPARE(outcome.status, BackupRestore::Status::Failed);
+    QVERIFY2(outcome.message.startsWith(QStringLiteral("备份失败！")), qPrintable(outcome.message));
+    QCOMPARE(QDir(folder()).entryList(QDir::Files), before);
+    QFile f(QDir(folder()).filePath(QStringLiteral("tovcat")));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), earlier);
+}
+
+// The backup's child program is started as a grandchild of this test, by a
+// copy of this test in helper mode that is then killed: the grandchild must
+// end with it.
+void TestBackup::childProgramEndsWithTheProgram()
+{
+    // Orphans are handed to this process, so that it can wait for the grandchild.
+    QCOMPARE(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    QProcess helper;
+    helper.setProgram(QCoreApplication::applicationFilePath());
+    helper.setArguments({QStringLiteral("--start-child")});
+    helper.start();
+    QVERIFY(helper.waitForStarted());
+    QVERIFY(helper.waitForReadyRead(10000));
+    const pid_t grandchild = helper.readLine().trimmed().toInt();
+    QVERIFY(grandchild > 0);
+    helper.kill();
+    QVERIFY(helper.waitForFinished());
+    int status = 0;
+    QCOMPARE(waitpid(grandchild, &status, 0), grandchild);
+    QVERIFY2(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL, "the child outlived the program");
+    prctl(PR_SET_CHILD_SUBREAPER, 0);
+}
+
 void TestBackup::windowShowsRestoreToTheSuperUserOnly_data()
 {
     QTest::addColumn<QString>("user");
@@ -280,5 +410,30 @@ void TestBackup::windowBacksUpAndRestores()
     QVERIFY(!m_ctx->terminator().terminated());
 }
 
-QTEST_MAIN(TestBackup)
+// Helper mode: starts a long child as the backup starts pg_dump, prints its
+// process id and waits to be killed.
+static int startChildAndWait(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QProcess child;
+    db::BackupEngine::endWithThisProgram(child);
+    child.setProgram(QStringLiteral("sleep"));
+    child.setArguments({QStringLiteral("30")});
+    child.start();
+    if (!child.waitForStarted())
+        return 1;
+    QTextStream(stdout) << child.processId() << Qt::endl;
+    child.waitForFinished(-1);
+    return 0;
+}
+
+int main(int argc, char *argv[])
+{
+    if (argc > 1 && qstrcmp(argv[1], "--start-child") == 0)
+        return startChildAndWait(argc, argv);
+    QApplication app(argc, argv);
+    TestBackup test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_backup.moc"
