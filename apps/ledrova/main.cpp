@@ -8,6 +8,7 @@
 #include "globalsettings.h"
 #include "itemwindows.h"
 #include "tablewindows.h"
+#include "widgetparts.h"
 #include "widgetservices.h"
 
 #include <QApplication>
@@ -17,6 +18,7 @@ int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    core::loadChineseTranslations();
 
     core::Context context;
     context.setSettings(std::make_unique<TGlobal>(TGlobal::iniFileNameFor(QApplication::applicationFilePath())));
@@ -32,7 +34,7 @@ int main(int argc, char *argv[])
     context.setDataModule(std::make_unique<Tdbhouse>(GlobalSettings().connectionSettings()));
     core::KeptForms keptForms;
 
-    mainWindow.showMaximized();
+    core::showMaximisedOnScreen(&mainWindow);
     return app.exec();
     // Leaving main destroys the context, which saves the settings file.
 }

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 #include <QFormLayout>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -90,6 +91,14 @@ void centreOnScreen(QWidget *window)
 {
     if (QScreen *s = window->screen())
         window->move(s->availableGeometry().center() - window->rect().center());
+}
+
+void showMaximisedOnScreen(QWidget *window)
+{
+    QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    if (screen)
+        window->setGeometry(screen->availableGeometry());
+    window->showMaximized();
 }
 
 } // namespace core

@@ -39,4 +39,9 @@ void layOutPasswordEntry(QDialog *box, const QList<std::pair<QLabel *, QLineEdit
 // Moves the window to the middle of its screen.
 void centreOnScreen(QWidget *window);
 
+// Shows the window maximised. Where no window manager acts on the request
+// (a bare X server, a kiosk session), the window is given the available
+// area of its screen itself.
+void showMaximisedOnScreen(QWidget *window);
+
 } // namespace core

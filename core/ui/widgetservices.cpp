@@ -4,8 +4,12 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QHash>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
+#include <QTranslator>
 
 namespace core {
 
@@ -77,6 +81,25 @@ MainWindowTerminator *installWidgetServices()
     MainWindowTerminator *raw = terminator.get();
     c.setTerminator(std::move(terminator));
     return raw;
+}
+
+bool loadChineseTranslations()
+{
+    const QLocale chinese(QLocale::Chinese, QLocale::China);
+    QLocale::setDefault(chinese);
+    // "qt" is the catalogue that pulls in qtbase and the other modules.
+    static QPointer<QTranslator> translator;
+    if (translator)
+        return true;
+    auto *candidate = new QTranslator(QCoreApplication::instance());
+    if (!candidate->load(chinese, QStringLiteral("qt"), QStringLiteral("_"),
+                         QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete candidate;
+        return false;
+    }
+    QCoreApplication::installTranslator(candidate);
+    translator = candidate;
+    return true;
 }
 
 } // namespace core

@@ -33,6 +33,11 @@ private:
     QPointer<QWidget> m_window;
 };
 
+// Makes Qt's own texts (standard buttons, file and folder choosers) Chinese:
+// installs the distribution's Qt translations for zh_CN and makes zh_CN the
+// default locale. False when the translations are not installed.
+bool loadChineseTranslations();
+
 // Installs the three above into the current context.
 MainWindowTerminator *installWidgetServices();
 

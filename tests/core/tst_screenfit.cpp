@@ -1,0 +1,89 @@
+// The windows on a small screen: the main window fills the screen, every
+// child window fits the main window of a 1366 x 768 screen, and Qt's own
+// dialogs speak Chinese.
+
+#include "corewindows.h"
+#include "formmain.h"
+#include "testcontext.h"
+#include "widgetparts.h"
+#include "widgetservices.h"
+#include "windowregistry.h"
+
+#include <QDialogButtonBox>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QScreen>
+#include <QtTest>
+
+using testsupport::TestContext;
+
+class TestScreenFit : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { core::registerCoreWindows(); }
+    void init() { m_ctx = std::make_unique<TestContext>(); }
+    void cleanup()
+    {
+        core::WindowRegistry::instance().reset();
+        m_ctx.reset();
+    }
+
+    void mainWindowFillsTheScreen();
+    void childWindowsFitASmallScreen_data();
+    void childWindowsFitASmallScreen();
+    void standardButtonsSpeakChinese();
+
+private:
+    std::unique_ptr<TestContext> m_ctx;
+};
+
+void TestScreenFit::mainWindowFillsTheScreen()
+{
+    TFormmain main;
+    core::showMaximisedOnScreen(&main);
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    QCOMPARE(main.frameGeometry(), main.screen()->availableGeometry());
+}
+
+void TestScreenFit::childWindowsFitASmallScreen_data()
+{
+    QTest::addColumn<QString>("windowClass");
+    for (const char *cls : {"Tuserfm", "Tyhsqglfm", "TFormqtcs", "TFormrzcx", "TFormcsh", "TFormxtbf"})
+        QTest::newRow(cls) << QString::fromLatin1(cls);
+}
+
+// The main window as a 1366 x 768 screen without a window manager shows it:
+// the child window, at the child position, lies inside the area for child
+// windows, and its layout needs no more than that.
+void TestScreenFit::childWindowsFitASmallScreen()
+{
+    QFETCH(QString, windowClass);
+    TFormmain main;
+    main.setGeometry(0, 0, 1366, 768);
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    QWidget *window = core::WindowRegistry::instance().open(windowClass, main.mdiArea());
+    QVERIFY(window);
+    auto *frame = qobject_cast<QMdiSubWindow *>(window->parentWidget());
+    QVERIFY(frame);
+    const QRect area = main.mdiArea()->viewport()->rect();
+    QVERIFY2(area.contains(frame->geometry()),
+             qPrintable(QStringLiteral("%1 in %2x%3").arg(QDebug::toString(frame->geometry())).arg(area.width()).arg(area.height())));
+    const QSize needed = frame->minimumSizeHint().expandedTo(frame->minimumSize());
+    QVERIFY2(needed.width() <= area.width() && needed.height() <= area.height(),
+             qPrintable(QDebug::toString(needed)));
+}
+
+void TestScreenFit::standardButtonsSpeakChinese()
+{
+    QVERIFY(core::loadChineseTranslations());
+    QDialogButtonBox box(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Open);
+    QCOMPARE(box.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("取消"));
+    QCOMPARE(box.button(QDialogButtonBox::Open)->text(), QStringLiteral("打开"));
+    QCOMPARE(QLocale().language(), QLocale::Chinese);
+}
+
+QTEST_MAIN(TestScreenFit)
+#include "tst_screenfit.moc"
