@@ -79,14 +79,6 @@ void WindowRegistry::runModal(const QString &windowClass, QWidget *parent)
     delete window;
 }
 
-void closeChildWindow(QWidget *window)
-{
-    if (auto *frame = qobject_cast<QMdiSubWindow *>(window->parentWidget()))
-        frame->close();
-    else
-        window->close();
-}
-
 void WindowRegistry::reset()
 {
     m_open.clear();

@@ -51,10 +51,6 @@ private:
     QHash<QString, QPointer<QMdiSubWindow>> m_open;
 };
 
-// Closes a window with its MDI frame, if it has one: the one way a child
-// window's own close button ends it.
-void closeChildWindow(QWidget *window);
-
 // Close every child window, or every one but the table map, before another opens.
 inline void CloseOtherChildren() { WindowRegistry::instance().closeOthers(CloseRule::All); }
 inline void CloseOtherChildrenKeepTableMap() { WindowRegistry::instance().closeOthers(CloseRule::KeepTableMap); }
