@@ -44,58 +44,8 @@ QList<GridColumn> gridColumns()
 } // namespace
 
 ItemGridModel::ItemGridModel(db::TableObject &table, QObject *parent)
-    : TableEditModel(table, gridColumns(), parent), m_table(table)
+    : PostingGridModel(table, gridColumns(), parent)
 {
-}
-
-bool ItemGridModel::setData(const QModelIndex &index, const QVariant &value, int role)
-{
-    if (!index.isValid() || role != Qt::EditRole)
-        return false;
-    const int pending = pendingRow();
-    if (pending >= 0 && pending != index.row() && !post())
-        return false;
-    QVariant stored = value;
-    if (column(index.column()).kind == GridColumn::Money) {
-        const QString text = value.toString().trimmed();
-        if (text.isEmpty()) {
-            stored = QVariant();
-        } else if (const std::optional<Money> amount = Money::parse(text)) {
-            stored = QVariant::fromValue(*amount);
-        } else {
-            core::showPlain(QStringLiteral("“%1”不是有效的数字！").arg(text));
-            return false;
-        }
-    }
-    return TableEditModel::setData(index, stored, role);
-}
-
-void ItemGridModel::append()
-{
-    if (pendingRow() >= 0 && !post())
-        return;
-    const int row = m_table.rowCount();
-    beginInsertRows(QModelIndex(), row, row);
-    m_table.append();
-    endInsertRows();
-}
-
-bool ItemGridModel::post()
-{
-    if (pendingRow() < 0)
-        return true;
-    bool posted = false;
-    tables::guarded([&] { posted = m_table.post(); });
-    if (!posted)
-        m_table.cancel();
-    reload();
-    return posted;
-}
-
-void ItemGridModel::cancel()
-{
-    m_table.cancel();
-    reload();
 }
 
 TFormsfxm::TFormsfxm(QWidget *parent) : tables::TItemWindow(parent), m_records(dbhouse())

@@ -13,10 +13,8 @@ class QLabel;
 class QPushButton;
 class QTableView;
 
-// The rows of tsfxm in the grid's columns, with the pending (edited or
-// appended) row from its buffer. Typed amounts are checked before they reach
-// the buffer; leaving a changed row posts it.
-class ItemGridModel : public TableEditModel
+// The rows of tsfxm in the grid's columns.
+class ItemGridModel : public PostingGridModel
 {
     Q_OBJECT
 public:
@@ -26,17 +24,6 @@ public:
     enum Column { Number = 0, Name = 1, Big = 2, Small = 3, Unit = 4, Cost = 5, Price = 6, Stock = 7,
                   Points = 8, Discount = 9, Commission = 10, Code = 11, Iid = 12 };
     static bool isFlag(int column) { return column >= Stock && column <= Discount; }
-
-    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
-
-    void append();
-    // Posts the pending row; false when the rule refused or the database failed
-    // (the change is then cancelled).
-    bool post();
-    void cancel();
-
-private:
-    db::TableObject &m_table;
 };
 
 class TFormsfxm : public tables::TItemWindow

@@ -1,4 +1,6 @@
 #include "gridmodels.h"
+#include "context.h"
+#include "dbguard.h"
 #include "dbtime.h"
 
 #include <QComboBox>
@@ -182,6 +184,63 @@ void TableEditModel::reload()
     if (m_table.state() != db::TableObject::State::Edit)
         m_editRow = -1;
     endResetModel();
+}
+
+PostingGridModel::PostingGridModel(db::TableObject &table, QList<GridColumn> columns, QObject *parent)
+    : TableEditModel(table, std::move(columns), parent), m_table(table)
+{
+}
+
+bool PostingGridModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (!index.isValid() || role != Qt::EditRole)
+        return false;
+    const int pending = pendingRow();
+    if (pending >= 0 && pending != index.row() && !post())
+        return false;
+    QVariant stored = value;
+    if (column(index.column()).kind == GridColumn::Money) {
+        const QString text = value.toString().trimmed();
+        if (text.isEmpty()) {
+            stored = QVariant();
+        } else if (const std::optional<Money> amount = Money::parse(text)) {
+            stored = QVariant::fromValue(*amount);
+        } else {
+            core::showPlain(QStringLiteral("“%1”不是有效的数字！").arg(text));
+            return false;
+        }
+    }
+    return TableEditModel::setData(index, stored, role);
+}
+
+void PostingGridModel::append(const QHash<QString, QVariant> &values)
+{
+    if (pendingRow() >= 0 && !post())
+        return;
+    const int row = m_table.rowCount();
+    beginInsertRows(QModelIndex(), row, row);
+    m_table.append();
+    for (auto it = values.cbegin(); it != values.cend(); ++it)
+        m_table.setValue(it.key(), it.value());
+    endInsertRows();
+}
+
+bool PostingGridModel::post()
+{
+    if (pendingRow() < 0)
+        return true;
+    bool posted = false;
+    core::guarded([&] { posted = m_table.post(); });
+    if (!posted)
+        m_table.cancel();
+    reload();
+    return posted;
+}
+
+void PostingGridModel::cancel()
+{
+    m_table.cancel();
+    reload();
 }
 
 static const GridColumn *columnFor(const QModelIndex &index)

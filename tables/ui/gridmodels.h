@@ -67,6 +67,29 @@ private:
     int m_editRow = -1;
 };
 
+// An editing grid that posts as a data grid does: changing a cell of another
+// row posts the pending row first; typed amounts are checked before they
+// reach the buffer; the window appends, posts and cancels through it.
+class PostingGridModel : public TableEditModel
+{
+    Q_OBJECT
+public:
+    PostingGridModel(db::TableObject &table, QList<GridColumn> columns, QObject *parent = nullptr);
+
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+
+    // Appends a row (after posting the pending one); values holds the new
+    // row's defaults.
+    void append(const QHash<QString, QVariant> &values = {});
+    // Posts the pending row; false when the rule refused or the database failed
+    // (the change is then cancelled).
+    bool post();
+    void cancel();
+
+private:
+    db::TableObject &m_table;
+};
+
 // Draws booleans as check boxes and offers pick lists in a combo box.
 #include <QStyledItemDelegate>
 class GridDelegate : public QStyledItemDelegate

@@ -1,6 +1,7 @@
 #include "tablewindows.h"
 #include "commandtable.h"
 #include "ftgl.h"
+#include "ftsz.h"
 #include "ftszr.h"
 #include "ftyd.h"
 #include "ftydcx.h"
@@ -14,6 +15,7 @@ void registerTableWindows()
     core::WindowRegistry &registry = core::WindowRegistry::instance();
     registry.registerWindow(core::TableMapClass, [] { return new TFormftgl; });
     registry.registerWindow(QStringLiteral("TFormftszr"), [] { return new TFormftszr; });
+    registry.registerWindow(QStringLiteral("TFormftsz"), [] { return new TFormftsz; });
     registry.registerWindow(QStringLiteral("TFormfwydj"), [] { return new TFormfwydj; });
     registry.registerWindow(QStringLiteral("TFormftyd"), [] { return new TFormftyd; });
     registry.registerWindow(QStringLiteral("TFormftydcx"), [] { return new TFormftydcx; });

@@ -1,7 +1,7 @@
 #pragma once
 // The dining-table windows, registered with the window registry so that the
-// main window's commands open them: the table map, table setup, waiters,
-// the reservation form and the reservation query.
+// main window's commands open them: the table map, table setup and its grid
+// editor, waiters, the reservation form and the reservation query.
 
 namespace tables {
 

@@ -1,12 +1,14 @@
 // The dining-table windows driven as a person would: the map's model
 // (states, pictures, captions, filter), opening a table from the map,
 // "开台" on an occupied and a reserved table, cancelling an opened table with
-// the password, the new-table dialog and the reservation windows.
+// the password, the new-table dialog, the table grid editor and the
+// reservation windows.
 
 #include "datasource.h"
 #include "dbhouse.h"
 #include "formqxmm.h"
 #include "ftgl.h"
+#include "ftsz.h"
 #include "ftszr.h"
 #include "ftyd.h"
 #include "ftydcx.h"
@@ -52,6 +54,7 @@ private slots:
     void openOnOccupiedAndReserved();
     void cancelWithPassword();
     void newTableDialog();
+    void tableGridEditor();
     void reservationWindows();
 
 private:
@@ -257,6 +260,86 @@ void TestTableWindows::newTableDialog()
     list.spSkinButton1->click();
     QCOMPARE(m_ctx->prompt().lastText(), tables::TableSetup::messageFor(tables::SetupOutcome::HasOpenLines));
     QCOMPARE(tablerows::count(db(), u"ftb"_s), 1);
+}
+
+void TestTableWindows::tableGridEditor()
+{
+    TFormftsz w;
+    w.show();
+    TableGridModel *model = w.model();
+    QCOMPARE(w.ComboBox1->currentText(), u"大厅"_s);
+    QCOMPARE(w.cb2->currentText(), QString());
+
+    // The range fields take digits only.
+    QTest::keyClicks(w.Edit1, u"0x1"_s);
+    QCOMPARE(w.Edit1->text(), u"01"_s);
+    QTest::keyClicks(w.Edit2, u"03"_s);
+    w.cb2->setCurrentText(u"A"_s);
+    w.spSkinButton2->click();
+    QCOMPARE(m_ctx->prompt().lastText(), u"设置成功！"_s);
+    QCOMPARE(model->rowCount(), 3);
+    QCOMPARE(model->index(0, TableGridModel::Number).data().toString(), u"A01"_s);
+    QCOMPARE(model->index(2, TableGridModel::Name).data().toString(), u"A03 大厅"_s);
+    w.Edit1->setText(u"5"_s);
+    w.spSkinButton2->click();
+    QCOMPARE(m_ctx->prompt().lastText(), u"开始房台号不能大于结束房台号！"_s);
+    QCOMPARE(model->rowCount(), 3);
+
+    // A row added in the grid gets the chosen type and the defaults; the
+    // data module's rule fills the seats.
+    w.ComboBox1->setCurrentIndex(1);
+    w.spSkinButton3->click();
+    QCOMPARE(model->pendingRow(), 3);
+    QCOMPARE(w.DBGrid1->currentIndex().column(), int(TableGridModel::Number));
+    QVERIFY(model->setData(model->index(3, TableGridModel::Number), u"B1"_s));
+    QVERIFY(model->setData(model->index(3, TableGridModel::Name), u"B1 包厢"_s));
+    QVERIFY(!model->setData(model->index(3, TableGridModel::Fee), u"1.2.3"_s));
+    w.spSkinButton5->click();
+    QCOMPARE(model->pendingRow(), -1);
+    QCOMPARE(model->rowCount(), 4);
+    QCOMPARE(tablerows::tableValue(db(), u"B1"_s, u"ftlx"_s).toString(), u"包厢"_s);
+    QCOMPARE(tablerows::tableValue(db(), u"B1"_s, u"edrs"_s).toInt(), 4);
+    QCOMPARE(db::Query::moneyOf(tablerows::tableValue(db(), u"B1"_s, u"bxfy"_s)), Money::fromWhole(20));
+    // A second row with a taken name is refused and nothing is stored.
+    w.spSkinButton3->click();
+    model->setData(model->index(4, TableGridModel::Number), u"B2"_s);
+    model->setData(model->index(4, TableGridModel::Name), u"B1 包厢"_s);
+    w.spSkinButton5->click();
+    QCOMPARE(m_ctx->prompt().lastText(), u"餐台名称相同不能保存！"_s);
+    QCOMPARE(tablerows::count(db(), u"ftb"_s), 4);
+
+    // A click on the fee flag posts it at once.
+    const QModelIndex flag = model->index(0, TableGridModel::RoomFee);
+    QTest::mouseClick(w.DBGrid1->viewport(), Qt::LeftButton, {}, w.DBGrid1->visualRect(flag).center());
+    QVERIFY(tablerows::tableValue(db(), u"A01"_s, u"sfjf"_s).toBool());
+    QCOMPARE(model->index(0, TableGridModel::RoomFee).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+
+    // Deleting one renumbers the rest from 1 in creation order.
+    w.DBGrid1->setCurrentIndex(model->index(1, TableGridModel::Number));
+    m_ctx->prompt().answerNext(core::Yes);
+    w.spSkinButton4->click();
+    QCOMPARE(m_ctx->prompt().lastText(), u"您确定要删除餐台名称为：A02 大厅吗？"_s);
+    QCOMPARE(model->rowCount(), 3);
+    for (int row = 0; row < 3; ++row)
+        QCOMPARE(model->index(row, TableGridModel::Order).data().toString(), QString::number(row + 1));
+
+    // Emptying the list is refused while a table is occupied, then done.
+    db::Query q(db());
+    q.setSql(u"update ftb set fjzt= :fjzt where fjh= :fjh"_s);
+    q.setParam(u"fjzt"_s, u"占用"_s);
+    q.setParam(u"fjh"_s, u"A01"_s);
+    q.exec();
+    m_ctx->prompt().answerNext(core::Yes);
+    w.spSkinButton6->click();
+    QCOMPARE(m_ctx->prompt().lastText(), tables::TableSetup::messageFor(tables::SetupOutcome::SomeOccupied));
+    QCOMPARE(model->rowCount(), 3);
+    q.setParam(u"fjzt"_s, u"空闲"_s);
+    q.setParam(u"fjh"_s, u"A01"_s);
+    q.exec();
+    m_ctx->prompt().answerNext(core::Yes);
+    w.spSkinButton6->click();
+    QCOMPARE(model->rowCount(), 0);
+    QCOMPARE(tablerows::count(db(), u"ftb"_s), 0);
 }
 
 void TestTableWindows::reservationWindows()
