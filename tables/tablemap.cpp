@@ -3,6 +3,8 @@
 #include "database.h"
 #include "query.h"
 
+#include <QSet>
+
 namespace tables {
 
 namespace {
@@ -131,9 +133,13 @@ QList<MapTable> TableMap::reload(const QString &type)
     if (all) {
         candidates.clear();
         const QString free = stateText(TableState::Free);
+        const QSet<QString> dueSet(due.cbegin(), due.cend());
         for (const MapTable &t : std::as_const(tables)) {
-            if (t.fjzt == free && due.contains(t.fjh.trimmed()))
-                candidates << t.fjh.trimmed();
+            if (t.fjzt != free)
+                continue;
+            const QString fjh = t.fjh.trimmed();
+            if (dueSet.contains(fjh))
+                candidates << fjh;
         }
         if (candidates.isEmpty())
             return tables;
