@@ -28,11 +28,16 @@ struct GrantRows {
 // that nothing is held twice.
 void writeGrants(Tdbhouse &dm, const QString &user, const GrantRows &rows)
 {
+    // Each statement is given the parameters its own condition names.
     const auto run = [&](db::Query &q, const QString &statement) {
         q.setSql(statement);
+        QStringList markers;
+        db::toPositional(statement, &markers);
         q.setParam(QStringLiteral("t0"), user);
-        for (const auto &[name, value] : rows.params)
-            q.setParam(name, value);
+        for (const auto &[name, value] : rows.params) {
+            if (markers.contains(name))
+                q.setParam(name, value);
+        }
         q.exec();
     };
     const auto where = [](const QString &condition) {

@@ -152,12 +152,26 @@ static DbError failure(const Dialect &dialect, const QSqlError &e, const QString
     return DbError(e.text(), statement);
 }
 
+void Query::checkParameters(const QStringList &names, const QString &statement) const
+{
+    // A misspelt name would otherwise bind NULL or be dropped without a word.
+    for (const QString &name : names) {
+        if (!m_params.contains(name))
+            throw DbError(QStringLiteral("parameter :%1 is not bound").arg(name), statement);
+    }
+    for (auto it = m_params.cbegin(); it != m_params.cend(); ++it) {
+        if (!names.contains(it.key()))
+            throw DbError(QStringLiteral("parameter :%1 is bound but the statement has no such marker").arg(it.key()), statement);
+    }
+}
+
 void Query::run(QSqlQuery &q, const QString &statement)
 {
     if (m_db->isInjectedFailure(statement))
         throw DbError(QStringLiteral("injected failure"), statement);
     QStringList names;
     const QString positional = toPositional(statement, &names);
+    checkParameters(names, statement);
     q.setForwardOnly(true);
     q.setNumericalPrecisionPolicy(QSql::HighPrecision);
     if (names.isEmpty()) {

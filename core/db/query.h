@@ -1,7 +1,9 @@
 #pragma once
 // A statement with named parameters. open() loads every row into memory, so
 // the rows stay readable while the same tables are changed; exec() runs a
-// statement and tells how many rows it touched. Failures throw db::DbError.
+// statement and tells how many rows it touched. Failures throw db::DbError,
+// and so does a statement whose markers and bound names differ (a marker
+// left unbound, or a name bound that the statement does not have).
 
 #include "database.h"
 #include "money.h"
@@ -95,6 +97,7 @@ public:
 
 private:
     class Prepared;
+    void checkParameters(const QStringList &names, const QString &statement) const;
     void run(QSqlQuery &q, const QString &statement);
 
     Database *m_db;

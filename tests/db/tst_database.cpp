@@ -27,6 +27,8 @@ private slots:
     void failedStatementRollsBackTheTransaction();
     void nestedGuardRollsBackTheOuterTransaction();
     void namedParametersRepeatAndSkipLiterals();
+    void mismatchedParametersFailLoudly_data();
+    void mismatchedParametersFailLoudly();
     void rowsStayReadableWhileTableChanges();
 
 private:
@@ -210,6 +212,53 @@ void TestDatabaseLayer::namedParametersRepeatAndSkipLiterals()
     q.setParam(QStringLiteral("name"), QStringLiteral("店"));
     q.open();
     QCOMPARE(q.text(QStringLiteral("dz")), QStringLiteral("at 12:30 :name"));
+}
+
+void TestDatabaseLayer::mismatchedParametersFailLoudly_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QStringList>("bound");
+    QTest::addColumn<bool>("runs");
+    const QString update = QStringLiteral("update dycsb set gsmc= :gsmc, dz= :dz where gsmc= :old");
+    QTest::newRow("every marker bound") << update << QStringList{"gsmc", "DZ", "old"} << true;
+    QTest::newRow("marker repeated, bound once") << QStringLiteral("update dycsb set gsmc= :n where gsmc= :n")
+                                                 << QStringList{"n"} << true;
+    QTest::newRow("marker left unbound") << update << QStringList{"gsmc", "old"} << false;
+    QTest::newRow("misspelt name") << update << QStringList{"gsmc", "dz", "olds"} << false;
+    QTest::newRow("extra name") << update << QStringList{"gsmc", "dz", "old", "bz"} << false;
+    QTest::newRow("name bound, no markers") << QStringLiteral("update dycsb set dz= 'x'") << QStringList{"dz"} << false;
+    QTest::newRow("marker only inside a literal") << QStringLiteral("update dycsb set dz= ':dz'") << QStringList{"dz"} << false;
+}
+
+void TestDatabaseLayer::mismatchedParametersFailLoudly()
+{
+    QFETCH(QString, sql);
+    QFETCH(QStringList, bound);
+    QFETCH(bool, runs);
+    db::Query q(db());
+    q.setSql(sql);
+    for (const QString &name : bound)
+        q.setParam(name, QStringLiteral("after"));
+    if (runs) {
+        q.exec();
+    } else {
+        try {
+            q.exec();
+            QFAIL("the statement ran");
+        } catch (const db::DbError &e) {
+            QVERIFY2(e.message().startsWith(u"parameter :"), qPrintable(e.message()));
+        }
+        // Nothing was written: no NULL and no half-bound update reached the row.
+        QCOMPARE(testsupport::scalar(db(), QStringLiteral("select count(*) as expr1001 from dycsb where gsmc is null or dz= 'after' or gsmc= 'after'")), 0);
+    }
+    // A query that returns rows is checked the same way.
+    q.setSql(QStringLiteral("select count(*) as expr1001 from dycsb where dz= :dz"));
+    if (!runs) {
+        QVERIFY_THROWS_EXCEPTION(db::DbError, q.open());
+        q.setParam(QStringLiteral("dz"), QString());
+        q.setParam(QStringLiteral("gsmc"), QString());
+        QVERIFY_THROWS_EXCEPTION(db::DbError, q.open());
+    }
 }
 
 void TestDatabaseLayer::rowsStayReadableWhileTableChanges()

@@ -112,7 +112,8 @@ void TestSchema::uniqueKeysRefuseSecondRow()
     int attempt = 0;
     auto run = [&] {
         q.setSql(insert);
-        q.setParam(QStringLiteral("v"), QStringLiteral("v%1").arg(++attempt));
+        if (insert.contains(u":v"))
+            q.setParam(QStringLiteral("v"), QStringLiteral("v%1").arg(++attempt));
         q.exec();
     };
     if (!insert.contains(u"'admin'"))
