@@ -19,6 +19,10 @@ namespace db {
 
 class Query
 {
+    // Both run a statement's text and parameters on a cursor of their own.
+    friend class ForwardQuery;
+    friend class FetchModel;
+
 public:
     explicit Query(Database &database) : m_db(&database) {}
 

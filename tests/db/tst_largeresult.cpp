@@ -1,0 +1,313 @@
+// Large results: the forward-only read and the grid model that fetches as the
+// grid scrolls, with its totals from SQL, on the back end in use.
+
+#include "dbhouse.h"
+#include "fetchmodel.h"
+#include "forwardquery.h"
+#include "query.h"
+#include "testcontext.h"
+#include "testdatabase.h"
+
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QtTest>
+
+using testsupport::TestContext;
+
+namespace {
+constexpr int LineCount = 1000;
+constexpr qint64 UnitsPerLine = 12345;  // line i is worth i * 1.2345
+
+// The sum of i for i in [from, to].
+qint64 sumOf(qint64 from, qint64 to) { return to < from ? 0 : (from + to) * (to - from + 1) / 2; }
+} // namespace
+
+class TestLargeResult : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup() { m_ctx.reset(); }
+
+    void forwardReadMatchesLoadedRead();
+    void forwardReadBindsParameters_data();
+    void forwardReadBindsParameters();
+    void forwardReadNeverEndsEarly_data();
+    void forwardReadNeverEndsEarly();
+    void modelFetchesBatchByBatch();
+    void modelKeepsOneSnapshotWithItsTotals();
+    void scrollingTheGridToTheEndFetchesMore();
+    void failedReadWhileScrollingIsReported();
+    void failingStatementLeavesModelEmpty();
+
+private:
+    db::Database &db() { return dbhouse().adoacccon; }
+    // Settled lines 1..count: iid i, quantity i/4, amount i * 1.2345, every fifth without amount after discount.
+    void addLines(int from, int to);
+    std::unique_ptr<TestContext> m_ctx;
+};
+
+void TestLargeResult::init()
+{
+    m_ctx = std::make_unique<TestContext>();
+    addLines(1, LineCount);
+}
+
+void TestLargeResult::addLines(int from, int to)
+{
+    db::Query q(db());
+    q.setSql(QStringLiteral(
+        "insert into ftxhmxb (iid, xh, fjh, xmmc, sl, xsje, zkhje, djrq, reallsh) "
+        "with recursive n(i) as (select cast(:from as integer) union all select i + 1 from n where i < :to) "
+        "select i, i % 7, 'A' || i, '菜' || i, i * 0.25, i * 12345, "
+        "case when i % 5 = 0 then null else i end, '2026-03-05 00:00:00', 'B' || (i / 10) from n"));
+    q.setParam(QStringLiteral("from"), from);
+    q.setParam(QStringLiteral("to"), to);
+    QCOMPARE(q.exec(), to - from + 1);
+}
+
+void TestLargeResult::forwardReadMatchesLoadedRead()
+{
+    const QString sql = QStringLiteral("select iid, xmmc, sl, xsje, zkhje, djrq from ftxhmxb order by iid");
+    db::Query loaded(db());
+    loaded.setSql(sql);
+    loaded.open();
+    QCOMPARE(loaded.recordCount(), LineCount);
+
+    db::Query statement(db());
+    statement.setSql(sql);
+    db::ForwardQuery rows(db());
+    rows.open(statement);
+    QVERIFY(!statement.isOpen());  // the statement itself holds no rows
+    QCOMPARE(rows.fieldNames().size(), 6);
+    int n = 0;
+    for (loaded.first(); rows.next(); loaded.next(), ++n) {
+        QVERIFY(!loaded.eof());
+        QCOMPARE(rows.integer(QStringLiteral("IID")), loaded.integer(QStringLiteral("iid")));
+        QCOMPARE(rows.text(QStringLiteral("xmmc")), loaded.text(QStringLiteral("xmmc")));
+        QCOMPARE(rows.real(QStringLiteral("sl")), loaded.real(QStringLiteral("sl")));
+        QCOMPARE(rows.money(QStringLiteral("xsje")), Money::fromUnits((n + 1) * UnitsPerLine));
+        QCOMPARE(rows.isNull(QStringLiteral("zkhje")), (n + 1) % 5 == 0);
+        QCOMPARE(rows.date(QStringLiteral("djrq")), QDate(2026, 3, 5));
+    }
+    QCOMPARE(n, LineCount);
+    QVERIFY(loaded.eof());
+    QCOMPARE(rows.rowsRead(), qint64(LineCount));
+    QVERIFY(!rows.isOpen());
+    QVERIFY(!rows.next());
+    QVERIFY_THROWS_EXCEPTION(db::DbError, rows.value(0));
+}
+
+void TestLargeResult::forwardReadBindsParameters_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<QDate>("day");
+
+    QTest::newRow("a range of lines") << 10 << 19 << QDate(2026, 3, 5);
+    QTest::newRow("one line") << 500 << 500 << QDate(2026, 3, 5);
+    QTest::newRow("no line in the range") << 2000 << 3000 << QDate(2026, 3, 5);
+    QTest::newRow("no line on the day") << 1 << LineCount << QDate(2026, 3, 6);
+}
+
+void TestLargeResult::forwardReadBindsParameters()
+{
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(QDate, day);
+
+    db::Query statement(db());
+    statement.setSql(QStringLiteral("select xsje from ftxhmxb where iid between :a and :b "
+                                    "and djrq >= :day and djrq <= :dayend order by iid"));
+    statement.setParam(QStringLiteral("a"), from);
+    statement.setParam(QStringLiteral("b"), to);
+    statement.setDate(QStringLiteral("day"), day);
+    statement.setEndOfDay(QStringLiteral("dayend"), day);
+    db::ForwardQuery rows(db());
+    Money total;
+    for (rows.open(statement); rows.next();)
+        total += rows.money(QStringLiteral("xsje"));
+
+    const bool onTheDay = day == QDate(2026, 3, 5);
+    const int last = qMin(to, LineCount);
+    QCOMPARE(rows.rowsRead(), onTheDay ? qMax<qint64>(0, last - from + 1) : 0);
+    QCOMPARE(total, Money::fromUnits(onTheDay ? sumOf(from, last) * UnitsPerLine : 0));
+}
+
+void TestLargeResult::forwardReadNeverEndsEarly_data()
+{
+    QTest::addColumn<bool>("failingRow");
+
+    // Another statement on the same connection in the middle of the reading:
+    // SQLite keeps reading, PostgreSQL loses the rest of the stream.
+    QTest::newRow("connection used meanwhile") << false;
+    // A row whose value cannot be computed (absolute value of the lowest integer).
+    QTest::newRow("row 500 fails") << true;
+}
+
+void TestLargeResult::forwardReadNeverEndsEarly()
+{
+    QFETCH(bool, failingRow);
+
+    db::Query statement(db());
+    statement.setSql(failingRow ? QStringLiteral("select iid, case when iid = 500 then abs(iid - 501 - 9223372036854775807) "
+                                                 "else 0 end as boom from ftxhmxb")
+                                : QStringLiteral("select iid from ftxhmxb order by iid"));
+    db::ForwardQuery rows(db());
+    rows.open(statement);
+    bool failed = false;
+    try {
+        for (int i = 0; i < 10; ++i)
+            QVERIFY(rows.next());
+        if (!failingRow) {
+            db::Query other(db());
+            other.setSql(QStringLiteral("update ftxhmxb set bz = 'x' where iid = 1"));
+            QCOMPARE(other.exec(), 1);
+        }
+        while (rows.next()) {
+        }
+    } catch (const db::DbError &) {
+        failed = true;
+    }
+    // Every row, or a failure: never fewer rows passed off as the whole result.
+    if (failingRow) {
+        QVERIFY(failed);
+        QCOMPARE(rows.rowsRead(), qint64(499));
+    } else if (db().backend() == db::Backend::Sqlite) {
+        QVERIFY(!failed);
+        QCOMPARE(rows.rowsRead(), qint64(LineCount));
+    } else {
+        QVERIFY(failed);
+    }
+    QVERIFY(!rows.isOpen());
+}
+
+void TestLargeResult::modelFetchesBatchByBatch()
+{
+    db::Query statement(db());
+    statement.setSql(QStringLiteral("select iid, xmmc, sl, xsje, zkhje from ftxhmxb where iid <= :last order by iid"));
+    statement.setParam(QStringLiteral("last"), 950);
+    db::FetchModel model;
+    model.setBatchSize(100);
+    model.setQuery(statement, {{QStringLiteral("xmmc"), QStringLiteral("菜名"), db::ColumnType::Text},
+                               {QStringLiteral("xsje"), QStringLiteral("金额"), db::ColumnType::Money},
+                               {QStringLiteral("zkhje"), QStringLiteral("折后"), db::ColumnType::Money}});
+    QCOMPARE(model.rowCount(), 100);
+    QCOMPARE(model.columnCount(), 3);
+    QCOMPARE(model.headerData(1, Qt::Horizontal).toString(), QStringLiteral("金额"));
+    QVERIFY(model.canFetchMore({}));
+    QVERIFY(!model.isComplete());
+
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    int steps = 0;
+    while (model.canFetchMore({})) {
+        const int before = model.rowCount();
+        model.fetchMore({});
+        QCOMPARE(model.rowCount(), qMin(before + 100, 950));
+        QVERIFY(++steps <= 10);
+    }
+    QCOMPARE(model.rowCount(), 950);
+    QCOMPARE(inserted.size(), 9);
+    QVERIFY(model.isComplete());
+    model.fetchMore({});
+    QCOMPARE(model.rowCount(), 950);
+
+    for (int row : {0, 99, 100, 949}) {
+        const int i = row + 1;
+        QCOMPARE(model.valueAt(row, QStringLiteral("iid")).toLongLong(), qint64(i));
+        QCOMPARE(model.data(model.index(row, 0)).toString(), QStringLiteral("菜%1").arg(i));
+        QCOMPARE(model.data(model.index(row, 1)).toString(), Money::fromUnits(i * UnitsPerLine).toString(2));
+        QCOMPARE(model.data(model.index(row, 1), Qt::EditRole).value<Money>(), Money::fromUnits(i * UnitsPerLine));
+        QCOMPARE(model.data(model.index(row, 2)).toString().isEmpty(), i % 5 == 0);
+    }
+    QVERIFY(!model.hasTotals());
+}
+
+void TestLargeResult::modelKeepsOneSnapshotWithItsTotals()
+{
+    db::Query statement(db());
+    statement.setSql(QStringLiteral("select iid, sl, xsje from ftxhmxb order by iid"));
+    db::FetchModel model;
+    model.setBatchSize(100);
+    model.setQuery(statement, {}, {QStringLiteral("xsje"), QStringLiteral("sl")});
+    QCOMPARE(model.rowCount(), 100);
+    QVERIFY(model.hasTotals());
+    QCOMPARE(model.totalRowCount(), qint64(LineCount));
+    QCOMPARE(model.totalMoney(QStringLiteral("xsje")), Money::fromUnits(sumOf(1, LineCount) * UnitsPerLine));
+    QCOMPARE(model.totalReal(QStringLiteral("sl")), sumOf(1, LineCount) * 0.25);
+
+    // The program goes on working on its own connection while the grid is open.
+    addLines(LineCount + 1, LineCount + 50);
+    db::Query change(db());
+    change.setSql(QStringLiteral("delete from ftxhmxb where iid > 900 and iid <= :last"));
+    change.setParam(QStringLiteral("last"), LineCount);
+    QCOMPARE(change.exec(), 100);
+
+    while (model.canFetchMore({}))
+        model.fetchMore({});
+    QCOMPARE(model.rowCount(), LineCount);
+    QCOMPARE(model.valueAt(LineCount - 1, QStringLiteral("iid")).toLongLong(), qint64(LineCount));
+
+    db::FetchModel fresh;
+    fresh.setQuery(statement, {}, {QStringLiteral("xsje")});
+    QCOMPARE(fresh.totalRowCount(), qint64(LineCount - 100 + 50));
+    QCOMPARE(fresh.totalMoney(QStringLiteral("xsje")),
+             Money::fromUnits((sumOf(1, 900) + sumOf(LineCount + 1, LineCount + 50)) * UnitsPerLine));
+}
+
+void TestLargeResult::scrollingTheGridToTheEndFetchesMore()
+{
+    db::Query statement(db());
+    statement.setSql(QStringLiteral("select iid, xmmc from ftxhmxb order by iid"));
+    db::FetchModel model;
+    model.setBatchSize(50);
+    model.setQuery(statement);
+    QTableView view;
+    view.resize(400, 300);
+    view.setModel(&model);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QCOMPARE(model.rowCount(), 50);
+    QScrollBar *bar = view.verticalScrollBar();
+    bar->setValue(bar->maximum());
+    QCOMPARE(model.rowCount(), 100);
+    QCoreApplication::processEvents();  // the view lays out the new rows
+    bar->setValue(bar->maximum());
+    QCOMPARE(model.rowCount(), 150);
+}
+
+void TestLargeResult::failedReadWhileScrollingIsReported()
+{
+    db::Query statement(db());
+    statement.setSql(QStringLiteral("select iid, case when iid = 500 then abs(iid - 501 - 9223372036854775807) "
+                                    "else 0 end as boom from ftxhmxb"));
+    db::FetchModel model;
+    model.setBatchSize(100);
+    model.setQuery(statement);
+    QSignalSpy failed(&model, &db::FetchModel::readFailed);
+    while (model.canFetchMore({}))
+        model.fetchMore({});
+    QCOMPARE(failed.size(), 1);
+    QVERIFY(!model.lastError().isEmpty());
+    QCOMPARE(model.rowCount(), 499);
+}
+
+void TestLargeResult::failingStatementLeavesModelEmpty()
+{
+    db::Query statement(db());
+    statement.setSql(QStringLiteral("select iid, no_such_column from ftxhmxb"));
+    db::FetchModel model;
+    QVERIFY_THROWS_EXCEPTION(db::DbError, model.setQuery(statement, {}, {QStringLiteral("iid")}));
+    QCOMPARE(model.rowCount(), 0);
+    QCOMPARE(model.columnCount(), 0);
+    QVERIFY(!model.canFetchMore({}));
+    QVERIFY(!model.hasTotals());
+
+    statement.setSql(QStringLiteral("select iid from ftxhmxb"));
+    QVERIFY_THROWS_EXCEPTION(db::DbError, model.setQuery(statement, {}, {QStringLiteral("iid; drop table userk")}));
+    QCOMPARE(model.rowCount(), 0);
+}
+
+QTEST_MAIN(TestLargeResult)
+#include "tst_largeresult.moc"
