@@ -32,6 +32,10 @@ public:
     bool finished() const { return m_finished; }
     // The message the window shows for an outcome (empty for success).
     static QString messageFor(LoginOutcome outcome);
+    // After ConnectionFailed because the database's schema does not fit the
+    // program (newer, or its upgrade refused): the reason, to be shown in
+    // place of the connection message. Empty otherwise.
+    QString schemaRefusal() const { return m_schemaRefusal; }
 
     // The commands granted to an operator code (empty: the operator has no rows).
     static QStringList grantedCommands(const QString &userCode);
@@ -46,6 +50,7 @@ private:
     int m_failed = 0;
     bool m_reachedPasswordTest = false;
     bool m_finished = false;
+    QString m_schemaRefusal;
 };
 
 // The text of a log row: a caption followed by the time as hh:mm:ss.
