@@ -164,6 +164,15 @@ bool OrderLines::readTable(db::Query &table, const QString &fjh)
     return !table.isEmpty();
 }
 
+bool OrderLines::readLine(db::Query &line, const QString &fjh, qint64 lineIid)
+{
+    line.setSql(u"select * from ftxhmxlsb where iid= :iid and fjh= :fjh"_s);
+    line.setParam(u"iid"_s, lineIid);
+    line.setParam(u"fjh"_s, fjh);
+    line.open();
+    return !line.isEmpty();
+}
+
 int OrderLines::maxLineNumber(const QString &fjh)
 {
     db::Query q(m_db);
@@ -237,11 +246,7 @@ OrderOutcome OrderLines::deleteLine(const QString &fjh, qint64 lineIid)
 {
     return run(fjh, [&] {
         db::Query line(m_db);
-        line.setSql(u"select * from ftxhmxlsb where iid= :iid and fjh= :fjh"_s);
-        line.setParam(u"iid"_s, lineIid);
-        line.setParam(u"fjh"_s, fjh);
-        line.open();
-        if (line.isEmpty())
+        if (!readLine(line, fjh, lineIid))
             return OrderOutcome::NoSuchLine;
         const double sl = line.real(u"Sl"_s);
         if (sl > 0 && !line.text(u"xmmcbz"_s).contains(GiftMark)
@@ -271,11 +276,7 @@ OrderOutcome OrderLines::returnLine(const QString &fjh, qint64 lineIid, const QS
         return OrderOutcome::QuantityInvalid;
     return run(fjh, [&] {
         db::Query old(m_db);
-        old.setSql(u"select * from ftxhmxlsb where iid= :iid and fjh= :fjh"_s);
-        old.setParam(u"iid"_s, lineIid);
-        old.setParam(u"fjh"_s, fjh);
-        old.open();
-        if (old.isEmpty())
+        if (!readLine(old, fjh, lineIid))
             return OrderOutcome::NoSuchLine;
         const QString shown = old.text(u"xmmcbz"_s);
         const double sl = old.real(u"Sl"_s);
@@ -313,11 +314,7 @@ OrderOutcome OrderLines::giftLine(const QString &fjh, qint64 lineIid, const QStr
 {
     return run(fjh, [&] {
         db::Query old(m_db);
-        old.setSql(u"select * from ftxhmxlsb where iid= :iid and fjh= :fjh"_s);
-        old.setParam(u"iid"_s, lineIid);
-        old.setParam(u"fjh"_s, fjh);
-        old.open();
-        if (old.isEmpty())
+        if (!readLine(old, fjh, lineIid))
             return OrderOutcome::NoSuchLine;
         const QString shown = old.text(u"xmmcbz"_s);
         const double sl = old.real(u"Sl"_s);

@@ -98,6 +98,8 @@ public:
 private:
     OrderOutcome run(const QString &fjh, const std::function<OrderOutcome()> &work);
     bool readTable(db::Query &table, const QString &fjh);
+    // The line with this iid, when it belongs to the table.
+    bool readLine(db::Query &line, const QString &fjh, qint64 lineIid);
     int maxLineNumber(const QString &fjh);
     double paidQuantity(const QString &fjh, const QString &xmmc, Money price);
     void rememberReason(const QString &reason, const QString &kind);

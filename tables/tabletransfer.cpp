@@ -30,7 +30,8 @@ RowValues emptyParty()
 
 TableTransfer::TableTransfer(db::Database &database) : m_db(database) {}
 
-TransferOutcome TableTransfer::change(const QString &sourceFjh, const QString &targetFjh, const QString &targetName)
+TransferOutcome TableTransfer::run(const QString &sourceFjh, const QString &targetFjh,
+                                   const std::function<TransferOutcome()> &work)
 {
     if (sourceFjh.isEmpty() || targetFjh.isEmpty())
         return TransferOutcome::NothingChosen;
@@ -40,6 +41,19 @@ TransferOutcome TableTransfer::change(const QString &sourceFjh, const QString &t
         db::TransactionGuard guard(m_db);
         if (atCashierDesk(m_db, sourceFjh, targetFjh))
             return TransferOutcome::LockedForCheckout;
+        const TransferOutcome outcome = work();
+        if (outcome == TransferOutcome::Changed || outcome == TransferOutcome::ChangedWithoutLines
+            || outcome == TransferOutcome::Merged)
+            guard.commit();
+        return outcome;  // anything else: the guard rolls back what was written
+    } catch (const db::DbError &) {
+        return TransferOutcome::Failed;
+    }
+}
+
+TransferOutcome TableTransfer::change(const QString &sourceFjh, const QString &targetFjh, const QString &targetName)
+{
+    return run(sourceFjh, targetFjh, [&] {
         db::Query q(m_db);
         q.setSql(u"update ftxhmxlsb set fjh= :fjh1,fjmc= :fjmc where fjh= :fjh2"_s);
         q.setParam(u"fjh1"_s, targetFjh);
@@ -65,23 +79,13 @@ TransferOutcome TableTransfer::change(const QString &sourceFjh, const QString &t
             return TransferOutcome::ChangedMeanwhile;
         if (states.move(sourceFjh, TableMove::ChangeAway, TableState::Occupied, emptyParty()) != MoveOutcome::Moved)
             return TransferOutcome::ChangedMeanwhile;
-        guard.commit();
         return lines > 0 ? TransferOutcome::Changed : TransferOutcome::ChangedWithoutLines;
-    } catch (const db::DbError &) {
-        return TransferOutcome::Failed;
-    }
+    });
 }
 
 TransferOutcome TableTransfer::merge(const QString &sourceFjh, const QString &targetFjh, const QString &targetName)
 {
-    if (sourceFjh.isEmpty() || targetFjh.isEmpty())
-        return TransferOutcome::NothingChosen;
-    if (sourceFjh == targetFjh)
-        return TransferOutcome::SameTable;
-    try {
-        db::TransactionGuard guard(m_db);
-        if (atCashierDesk(m_db, sourceFjh, targetFjh))
-            return TransferOutcome::LockedForCheckout;
+    return run(sourceFjh, targetFjh, [&] {
         db::Query source(m_db);
         source.setSql(u"select * from ftb where fjh= :fjh"_s);
         source.setParam(u"fjh"_s, sourceFjh);
@@ -118,11 +122,8 @@ TransferOutcome TableTransfer::merge(const QString &sourceFjh, const QString &ta
         if (TableStates(m_db).move(sourceFjh, TableMove::MergeAway, TableState::Occupied, emptyParty())
             != MoveOutcome::Moved)
             return TransferOutcome::ChangedMeanwhile;
-        guard.commit();
         return TransferOutcome::Merged;
-    } catch (const db::DbError &) {
-        return TransferOutcome::Failed;
-    }
+    });
 }
 
 QString TableTransfer::messageFor(TransferOutcome outcome, bool merge)

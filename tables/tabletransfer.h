@@ -8,6 +8,7 @@
 // statement leave both tables exactly as they were.
 
 #include <QString>
+#include <functional>
 
 namespace db {
 class Database;
@@ -39,6 +40,10 @@ public:
     static QString messageFor(TransferOutcome outcome, bool merge = false);
 
 private:
+    // Checks the choice, then runs the move in one transaction under the checkout lock.
+    TransferOutcome run(const QString &sourceFjh, const QString &targetFjh,
+                        const std::function<TransferOutcome()> &work);
+
     db::Database &m_db;
 };
 
