@@ -9,7 +9,8 @@ namespace db {
 namespace {
 
 // Open stock-in sheet; every line carries the bill number it was added under,
-// so Djh repeats over the lines of one sheet.
+// so Djh repeats over the lines of one sheet. Zdm is the workstation that
+// entered the line: a desk posts and empties only its own lines.
 QList<Column> stockInColumns()
 {
     return {
@@ -26,6 +27,7 @@ QList<Column> stockInColumns()
         Column::text("Djh", 50),
         Column::text("Dw", 50),
         Column::text("zt", 50).withDefault("'正常'"),
+        Column::text("Zdm", 50),
     };
 }
 
@@ -44,6 +46,7 @@ QList<Column> stockOutColumns()
         Column::text("Djh", 50),
         Column::text("Dw", 50),
         Column::text("zt", 50).withDefault("'正常'"),
+        Column::text("Zdm", 50),
     };
 }
 

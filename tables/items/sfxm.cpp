@@ -93,7 +93,7 @@ TFormsfxm::TFormsfxm(QWidget *parent) : tables::TItemWindow(parent), m_records(d
     DBGrid1->setColumnHidden(ItemGridModel::Iid, true);
     DBGrid1->installEventFilter(this);
     connect(DBGrid1, &QTableView::clicked, this, &TFormsfxm::DBGrid1CellClick);
-    connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &TFormsfxm::currentRowChanged);
+    m_model->postWhenLeavingRow(DBGrid1->selectionModel());
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(buttons);
@@ -112,31 +112,13 @@ void TFormsfxm::FormShow()
     m_model->reload();
 }
 
-void TFormsfxm::currentRowChanged(const QModelIndex &current, const QModelIndex &previous)
-{
-    // Leaving a changed row posts it, as in any data grid.
-    if (previous.isValid() && previous.row() == m_model->pendingRow() && current.row() != previous.row())
-        m_model->post();
-}
-
 void TFormsfxm::toggle(const QModelIndex &index)
 {
     if (!index.isValid() || !ItemGridModel::isFlag(index.column()))
         return;
-    const int row = index.row();
-    if (m_model->pendingRow() >= 0 && m_model->pendingRow() != row && !m_model->post())
-        return;
-    if (row >= m_records.grid().rowCount())
-        return;  // a new row toggles once posted
-    // A failure ends the toggle without a message.
-    try {
-        if (!m_records.toggleFlag(row, ItemGridModel::Fields[index.column()]))
-            m_records.grid().cancel();
-    } catch (const db::DbError &) {
-        m_records.grid().cancel();
-    }
-    m_model->reload();
-    DBGrid1->setCurrentIndex(m_model->index(row, index.column()));
+    m_model->postFlag(index.row(),
+                      [&] { return m_records.toggleFlag(index.row(), ItemGridModel::Fields[index.column()]); });
+    DBGrid1->setCurrentIndex(m_model->index(index.row(), index.column()));
 }
 
 void TFormsfxm::DBGrid1CellClick(const QModelIndex &index)

@@ -60,7 +60,6 @@ protected:
 
 private:
     void toggle(const QModelIndex &index);
-    void currentRowChanged(const QModelIndex &current, const QModelIndex &previous);
 
     tables::ItemRecords m_records;
     ItemGridModel *m_model;

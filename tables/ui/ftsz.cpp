@@ -134,7 +134,7 @@ TFormftsz::TFormftsz(QWidget *parent) : QWidget(parent), m_setup(dbhouse().adoac
     connect(spSkinButton7, &QPushButton::clicked, this, &TFormftsz::spSkinButton7Click);
     connect(ComboBox1, &QComboBox::currentIndexChanged, this, &TFormftsz::ComboBox1Change);
     connect(DBGrid1, &QTableView::clicked, this, &TFormftsz::DBGrid1CellClick);
-    connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentChanged, this, &TFormftsz::currentChanged);
+    m_model->postWhenLeavingRow(DBGrid1->selectionModel());
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(GroupBox1);
@@ -260,35 +260,18 @@ void TFormftsz::spSkinButton7Click()
     close();
 }
 
-void TFormftsz::currentChanged(const QModelIndex &current, const QModelIndex &previous)
-{
-    // Leaving a changed row posts it, as in any data grid.
-    if (previous.isValid() && previous.row() == m_model->pendingRow() && current.row() != previous.row())
-        m_model->post();
-}
-
 void TFormftsz::toggle(const QModelIndex &index)
 {
     if (!index.isValid() || index.column() != TableGridModel::RoomFee)
         return;
-    const int row = index.row();
-    if (m_model->pendingRow() >= 0 && m_model->pendingRow() != row && !m_model->post())
-        return;
     db::TableObject &t = dbhouse().tftsz;
-    if (row >= t.rowCount())
-        return;  // a new row toggles once posted
-    // The flag is posted at once; a failure ends the toggle without a message.
-    try {
+    m_model->postFlag(index.row(), [&] {
         if (t.state() != db::TableObject::State::Edit)
-            t.edit(row);
+            t.edit(index.row());
         t.setValue(QStringLiteral("sfjf"), !t.boolean(QStringLiteral("sfjf")));
-        if (!t.post())
-            t.cancel();
-    } catch (const db::DbError &) {
-        t.cancel();
-    }
-    m_model->reload();
-    DBGrid1->setCurrentIndex(m_model->index(row, index.column()));
+        return t.post();
+    });
+    DBGrid1->setCurrentIndex(m_model->index(index.row(), index.column()));
 }
 
 void TFormftsz::DBGrid1CellClick(const QModelIndex &index)

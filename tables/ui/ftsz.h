@@ -75,7 +75,6 @@ protected:
 private:
     void reopen();
     void toggle(const QModelIndex &index);
-    void currentChanged(const QModelIndex &current, const QModelIndex &previous);
 
     tables::TableSetup m_setup;
     TableGridModel *m_model;

@@ -243,6 +243,30 @@ void PostingGridModel::cancel()
     reload();
 }
 
+void PostingGridModel::postFlag(int row, const std::function<bool()> &change)
+{
+    if (pendingRow() >= 0 && pendingRow() != row && !post())
+        return;
+    if (row < 0 || row >= m_table.rowCount())
+        return;
+    try {
+        if (!change())
+            m_table.cancel();
+    } catch (const db::DbError &) {
+        m_table.cancel();
+    }
+    reload();
+}
+
+void PostingGridModel::postWhenLeavingRow(QItemSelectionModel *selection)
+{
+    connect(selection, &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex &current, const QModelIndex &previous) {
+                if (previous.isValid() && previous.row() == pendingRow() && current.row() != previous.row())
+                    post();
+            });
+}
+
 static const GridColumn *columnFor(const QModelIndex &index)
 {
     if (auto *m = qobject_cast<const TableEditModel *>(index.model()))

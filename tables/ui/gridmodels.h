@@ -7,7 +7,9 @@
 #include "tableobject.h"
 
 #include <QAbstractTableModel>
+#include <QItemSelectionModel>
 #include <QStringList>
+#include <functional>
 
 struct GridColumn {
     QString field;
@@ -85,6 +87,12 @@ public:
     // (the change is then cancelled).
     bool post();
     void cancel();
+    // A flag of a stored row changed and posted at once by change (false when
+    // it did not post); any failure cancels it without a message. A new row
+    // toggles once posted.
+    void postFlag(int row, const std::function<bool()> &change);
+    // Leaving a changed row of the grid posts it, as in any data grid.
+    void postWhenLeavingRow(QItemSelectionModel *selection);
 
 private:
     db::TableObject &m_table;

@@ -1,0 +1,111 @@
+#pragma once
+// The open order of one table: adding, deleting, returning and gifting lines,
+// set meals, the party's details and the kitchen marking.
+//
+// Every change runs in one transaction and first looks, inside it, whether the
+// cashier's desk has taken the table for checkout (a row in zbjzfjb); then
+// nothing is written and the answer is LockedForCheckout. A database failure
+// rolls everything back and answers Failed. Amounts are computed in Money.
+//
+// Returns and gifts never make an item's paid quantity on the table negative:
+// a return takes more than 0 and at most what the line has left of the item,
+// a gifted line cannot be returned, a return line cannot be gifted, and a line
+// whose units were returned in part cannot be gifted or deleted while the
+// return would then refund more than was paid.
+
+#include "money.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace db {
+class Database;
+class Query;
+} // namespace db
+
+namespace tables {
+
+enum class OrderOutcome {
+    Done,
+    LockedForCheckout,
+    NoSuchTable,        // the table is not occupied (any more)
+    NoSuchItem,
+    NoSuchLine,
+    QuantityInvalid,    // not a number greater than 0
+    ReturnQuantityEmpty,
+    ReturnQuantityOutOfRange,
+    AlreadyReturned,    // the line is a return or a gift: it cannot be returned
+    AlreadyGifted,
+    GiftOfReturn,
+    ItemPartlyReturned, // the change would refund more than was paid
+    NoSetMeal,
+    GuestsNotInteger,
+    Failed,
+};
+
+// What the guest-details dialog saves.
+struct GuestDetails {
+    QString guests;        // empty counts as 0
+    QString manualNumber;  // sgdh
+    QString serial;        // zdlsh, shown read-only
+    QString waiter;
+};
+
+class OrderLines
+{
+public:
+    // operatorName: written to czy of every new line.
+    OrderLines(db::Database &database, const QString &operatorName);
+
+    static QString allCategories();  // "所有类别"
+
+    // The item list: items whose pinyin code begins with the text (all when
+    // empty), of the category (all for allCategories()), by name.
+    void searchItems(db::Query &query, const QString &pinyin, const QString &category);
+    QStringList categories();
+
+    bool lockedForCheckout(const QString &fjh);
+
+    // Adds quantity (empty: 1) of the item with this iid; tableText is the
+    // map's caption of the table, written to fjmc.
+    OrderOutcome add(const QString &fjh, const QString &tableText, qint64 itemIid, const QString &quantity);
+    // Deletes the line and numbers the table's remaining lines 1..n by iid.
+    OrderOutcome deleteLine(const QString &fjh, qint64 lineIid);
+    OrderOutcome returnLine(const QString &fjh, qint64 lineIid, const QString &quantity, const QString &reason);
+    OrderOutcome giftLine(const QString &fjh, qint64 lineIid, const QString &reason);
+    // Adds the set meal's lines after the table's own, or in their place.
+    OrderOutcome applySetMeal(const QString &fjh, const QString &setMeal, bool overwrite);
+    OrderOutcome saveGuestDetails(const QString &fjh, const GuestDetails &details);
+
+    // Reasons remembered for returns ("T") and gifts ("Z").
+    QStringList reasons(const QString &kind);
+    QStringList setMeals();
+
+    // The table's kitchen lines not sent yet, by iid; marking sends exactly
+    // these lines, so lines entered while a ticket was shown stay unsent.
+    QList<qint64> unsentKitchenLines(const QString &fjh);
+    void markSent(const QList<qint64> &lineIids);
+    // Every line of the table becomes unsent.
+    void allowReprint(const QString &fjh);
+
+    Money total(const QString &fjh);
+
+    // itemName: the line's item, for the messages that name it.
+    static QString messageFor(OrderOutcome outcome, const QString &itemName = QString());
+
+private:
+    OrderOutcome run(const QString &fjh, const std::function<OrderOutcome()> &work);
+    bool readTable(db::Query &table, const QString &fjh);
+    // The line with this iid, when it belongs to the table.
+    bool readLine(db::Query &line, const QString &fjh, qint64 lineIid);
+    int maxLineNumber(const QString &fjh);
+    double paidQuantity(const QString &fjh, const QString &xmmc, Money price);
+    void rememberReason(const QString &reason, const QString &kind);
+
+    db::Database &m_db;
+    QString m_operator;
+};
+
+} // namespace tables

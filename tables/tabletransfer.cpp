@@ -1,0 +1,145 @@
+#include "tabletransfer.h"
+#include "database.h"
+#include "query.h"
+#include "tablestate.h"
+
+using namespace Qt::StringLiterals;
+
+namespace tables {
+
+namespace {
+
+bool atCashierDesk(db::Database &database, const QString &fjh1, const QString &fjh2)
+{
+    db::Query q(database);
+    q.setSql(u"select count(*) as expr1001 from zbjzfjb where fjh= :fjh1 or fjh= :fjh2"_s);
+    q.setParam(u"fjh1"_s, fjh1);
+    q.setParam(u"fjh2"_s, fjh2);
+    q.open();
+    return q.integer(u"expr1001"_s) > 0;
+}
+
+// The party columns of a freed table.
+RowValues emptyParty()
+{
+    return RowValues().text(u"fwy"_s, QString()).text(u"zdlsh"_s, QString()).text(u"sgdh"_s, QString())
+        .integer(u"xhrs"_s, 0);
+}
+
+} // namespace
+
+TableTransfer::TableTransfer(db::Database &database) : m_db(database) {}
+
+TransferOutcome TableTransfer::run(const QString &sourceFjh, const QString &targetFjh,
+                                   const std::function<TransferOutcome()> &work)
+{
+    if (sourceFjh.isEmpty() || targetFjh.isEmpty())
+        return TransferOutcome::NothingChosen;
+    if (sourceFjh == targetFjh)
+        return TransferOutcome::SameTable;
+    try {
+        db::TransactionGuard guard(m_db);
+        if (atCashierDesk(m_db, sourceFjh, targetFjh))
+            return TransferOutcome::LockedForCheckout;
+        const TransferOutcome outcome = work();
+        if (outcome == TransferOutcome::Changed || outcome == TransferOutcome::ChangedWithoutLines
+            || outcome == TransferOutcome::Merged)
+            guard.commit();
+        return outcome;  // anything else: the guard rolls back what was written
+    } catch (const db::DbError &) {
+        return TransferOutcome::Failed;
+    }
+}
+
+TransferOutcome TableTransfer::change(const QString &sourceFjh, const QString &targetFjh, const QString &targetName)
+{
+    return run(sourceFjh, targetFjh, [&] {
+        db::Query q(m_db);
+        q.setSql(u"update ftxhmxlsb set fjh= :fjh1,fjmc= :fjmc where fjh= :fjh2"_s);
+        q.setParam(u"fjh1"_s, targetFjh);
+        q.setParam(u"fjmc"_s, targetName);
+        q.setParam(u"fjh2"_s, sourceFjh);
+        const int lines = q.exec();
+
+        db::Query source(m_db);
+        source.setSql(u"select * from ftb where fjh= :fjh"_s);
+        source.setParam(u"fjh"_s, sourceFjh);
+        source.open();
+        if (source.isEmpty())
+            return TransferOutcome::ChangedMeanwhile;
+        RowValues party;
+        party.text(u"fwy"_s, source.text(u"fwy"_s))
+            .text(u"zdlsh"_s, source.text(u"Zdlsh"_s))
+            .text(u"sgdh"_s, source.text(u"Sgdh"_s))
+            .integer(u"xhrs"_s, source.integer(u"xhrs"_s))
+            .dateTime(u"rq"_s, source.dateTime(u"rq"_s))
+            .dateTime(u"djsj"_s, source.dateTime(u"djsj"_s));
+        TableStates states(m_db);
+        if (states.move(targetFjh, TableMove::ChangeInto, TableState::Free, party) != MoveOutcome::Moved)
+            return TransferOutcome::ChangedMeanwhile;
+        if (states.move(sourceFjh, TableMove::ChangeAway, TableState::Occupied, emptyParty()) != MoveOutcome::Moved)
+            return TransferOutcome::ChangedMeanwhile;
+        return lines > 0 ? TransferOutcome::Changed : TransferOutcome::ChangedWithoutLines;
+    });
+}
+
+TransferOutcome TableTransfer::merge(const QString &sourceFjh, const QString &targetFjh, const QString &targetName)
+{
+    return run(sourceFjh, targetFjh, [&] {
+        db::Query source(m_db);
+        source.setSql(u"select * from ftb where fjh= :fjh"_s);
+        source.setParam(u"fjh"_s, sourceFjh);
+        source.open();
+        db::Query target(m_db);
+        target.setSql(u"select * from ftb where fjh= :fjh"_s);
+        target.setParam(u"fjh"_s, targetFjh);
+        target.open();
+        if (source.isEmpty() || target.isEmpty())
+            return TransferOutcome::ChangedMeanwhile;
+        const qint64 guests = source.integer(u"xhrs"_s);
+        // The moved lines take the target's bill from its table row, which
+        // holds it whether or not the target has lines yet.
+        const QString serial = target.text(u"Zdlsh"_s);
+        db::Query q(m_db);
+        q.setSql(u"update ftxhmxlsb set reallsh= :reallsh,zdlsh= :zdlsh,sgdh= :sgdh,fjh= :fjh1,fwy= :fwy,"
+                 "fjmc= :fjmc,rs= :rs where fjh= :fjh2"_s);
+        q.setParam(u"reallsh"_s, serial);
+        q.setParam(u"zdlsh"_s, serial);
+        q.setParam(u"sgdh"_s, target.text(u"Sgdh"_s));
+        q.setParam(u"fjh1"_s, targetFjh);
+        q.setParam(u"fwy"_s, target.text(u"fwy"_s));
+        q.setParam(u"fjmc"_s, targetName);
+        q.setParam(u"rs"_s, guests);
+        q.setParam(u"fjh2"_s, sourceFjh);
+        q.exec();
+        // The target keeps its state and party but takes the source's guest count.
+        q.setSql(u"update ftb set xhrs= :xhrs where fjh= :fjh and fjzt= :fjzt"_s);
+        q.setParam(u"xhrs"_s, guests);
+        q.setParam(u"fjh"_s, targetFjh);
+        q.setParam(u"fjzt"_s, stateText(TableState::Occupied));
+        if (q.exec() != 1)
+            return TransferOutcome::ChangedMeanwhile;
+        if (TableStates(m_db).move(sourceFjh, TableMove::MergeAway, TableState::Occupied, emptyParty())
+            != MoveOutcome::Moved)
+            return TransferOutcome::ChangedMeanwhile;
+        return TransferOutcome::Merged;
+    });
+}
+
+QString TableTransfer::messageFor(TransferOutcome outcome, bool merge)
+{
+    switch (outcome) {
+    case TransferOutcome::Changed: return u"换餐台成功！"_s;
+    case TransferOutcome::ChangedWithoutLines: return u"换台成功！"_s;
+    case TransferOutcome::Merged: return u"合并餐台成功！"_s;
+    case TransferOutcome::NothingChosen: return u"请您先选择餐台号！"_s;
+    case TransferOutcome::SameTable: return u"两个餐台号相同不能合并！"_s;
+    case TransferOutcome::LockedForCheckout: return u"此餐台已准备结帐了，不能修改消费数据！"_s;
+    case TransferOutcome::ChangedMeanwhile: return TableStates::messageFor(MoveOutcome::ChangedMeanwhile);
+    case TransferOutcome::Failed:
+        return merge ? u"数据操作失败，请核对一下数据，再进行操作！"_s : u"换餐台失败！"_s;
+    }
+    return QString();
+}
+
+} // namespace tables
