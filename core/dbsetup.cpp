@@ -20,21 +20,39 @@ QList<db::SeedRow> startingRowsWithAdmin(const QString &adminPassword)
     return rows;
 }
 
-void installServerSchema(db::Database &database, const QString &adminPassword)
+bool installServerSchema(db::Database &database, const QString &adminPassword)
 {
-    db::SchemaInstaller(database).install(db::serverTables(), startingRowsWithAdmin(adminPassword), db::SchemaVersion);
+    return db::SchemaInstaller(database).install(db::serverTables(), startingRowsWithAdmin(adminPassword),
+                                                 db::SchemaVersion);
 }
 
-bool connectAndPrepare(db::Database &database, const db::ConnectionSettings &settings, QString *error)
+int upgradeServerSchema(db::Database &database)
 {
+    return db::SchemaInstaller(database).upgrade(db::serverTables(), db::SchemaVersion, db::upgradeStatements);
+}
+
+bool connectAndPrepare(db::Database &database, const db::ConnectionSettings &settings, QString *error,
+                       bool *schemaRefused)
+{
+    if (schemaRefused)
+        *schemaRefused = false;
     if (!database.open(settings, error))
         return false;
-    if (settings.backend != db::Backend::Sqlite)
-        return true;
     try {
-        if (!db::SchemaInstaller(database).isInstalled())
-            installServerSchema(database);
+        if (!db::SchemaInstaller(database).isInstalled()) {
+            if (settings.backend == db::Backend::Sqlite)
+                installServerSchema(database);
+            return true;
+        }
+        upgradeServerSchema(database);
         return true;
+    } catch (const db::SchemaError &e) {
+        if (error)
+            *error = e.message();
+        if (schemaRefused)
+            *schemaRefused = true;
+        database.close();
+        return false;
     } catch (const db::DbError &e) {
         if (error)
             *error = e.message();

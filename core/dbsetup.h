@@ -14,12 +14,24 @@ inline const QString InitialAdminPassword = QStringLiteral("1");
 // The starting rows, the built-in operator's with the hash of this password.
 QList<db::SeedRow> startingRowsWithAdmin(const QString &adminPassword);
 // Creates every table of the shared database with its starting rows and
-// version row, in one transaction.
-void installServerSchema(db::Database &database, const QString &adminPassword = InitialAdminPassword);
+// version row, in one transaction. False when another program installed it
+// meanwhile (nothing done).
+bool installServerSchema(db::Database &database, const QString &adminPassword = InitialAdminPassword);
+// Brings an installed shared database to the program's schema version
+// (db/schema.h); answers the number of steps run. Throws db::SchemaError with
+// the message for the screen when the database is newer than the program or
+// an upgrade step is refused.
+int upgradeServerSchema(db::Database &database);
 
-// Opens the connection. An SQLite file that holds no tables yet is given the
-// schema and the starting rows first, so a new installation starts at once;
-// a PostgreSQL server is prepared by the setup command instead.
-bool connectAndPrepare(db::Database &database, const db::ConnectionSettings &settings, QString *error);
+// Opens the connection and makes sure the database fits the program. An
+// SQLite file that holds no tables yet is given the schema and the starting
+// rows first, so a new installation starts at once (a PostgreSQL server is
+// prepared by the setup command instead); a database of an older schema
+// version is upgraded. A database newer than the program, or one whose
+// upgrade is refused, is closed again with the reason in *error, a message for
+// the person at the screen; *schemaRefused then tells the caller to show it
+// in place of its own connection message.
+bool connectAndPrepare(db::Database &database, const db::ConnectionSettings &settings, QString *error,
+                       bool *schemaRefused = nullptr);
 
 } // namespace core

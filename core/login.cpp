@@ -35,7 +35,10 @@ bool LoginService::connect(const QString &serverName)
     Tdbhouse &dm = dbhouse();
     dm.adoacccon.close();
     QString error;
-    return core::connectAndPrepare(dm.adoacccon, settings.connectionSettings(), &error);
+    bool schemaRefused = false;
+    const bool ok = core::connectAndPrepare(dm.adoacccon, settings.connectionSettings(), &error, &schemaRefused);
+    m_schemaRefusal = schemaRefused ? error : QString();
+    return ok;
 }
 
 void LoginService::loadParameters()

@@ -38,6 +38,10 @@ public:
     // The database's text when a statement of the last attempt failed, also
     // after the outcome was decided (then the operator log could not be written).
     QString databaseError() const { return m_databaseError; }
+    // After ConnectionFailed because the database's schema does not fit the
+    // program (newer, or its upgrade refused): the reason, to be shown in
+    // place of the connection message. Empty otherwise.
+    QString schemaRefusal() const { return m_schemaRefusal; }
 
     // The commands granted to an operator code (empty: the operator has no rows).
     static QStringList grantedCommands(const QString &userCode);
@@ -55,6 +59,7 @@ private:
     bool m_reachedPasswordTest = false;
     bool m_finished = false;
     QString m_databaseError;
+    QString m_schemaRefusal;
 };
 
 // The text of a log row: a caption followed by the time as hh:mm:ss.

@@ -25,7 +25,9 @@ struct GrantRows {
 };
 
 // Writes a grant under the operator's code :t0. The held rows go first, so
-// that nothing is held twice.
+// that nothing is held twice; a row that another workstation granted at the
+// same moment (its delete saw nothing yet) is left as it is instead of
+// failing on the unique key.
 void writeGrants(Tdbhouse &dm, const QString &user, const GrantRows &rows)
 {
     const auto run = [&](db::Query &q, const QString &statement) {
@@ -35,8 +37,11 @@ void writeGrants(Tdbhouse &dm, const QString &user, const GrantRows &rows)
             q.setParam(name, value);
         q.exec();
     };
+    // SQLite reads "on conflict" after a select without a where as a join's
+    // "on": the select always has one.
     const auto where = [](const QString &condition) {
-        return condition.isEmpty() ? QString() : QStringLiteral(" where ") + condition;
+        return QStringLiteral(" where ") + (condition.isEmpty() ? QStringLiteral("1 = 1") : condition)
+               + QStringLiteral(" on conflict do nothing");
     };
 
     QString held = QStringLiteral("delete from yhqxb where loginuser= :t0");

@@ -1,4 +1,5 @@
 #include "routines.h"
+#include "numberregister.h"
 #include "context.h"
 #include "database.h"
 #include "dbhouse.h"
@@ -167,22 +168,8 @@ QString AmountToCapitals(const QString &amountText)
 
 namespace {
 
-constexpr int SequenceDigits = 5;
-constexpr int LastSequence = 99999;
-constexpr int DrawAttempts = 20;
-
-// Inserts the serial; false when it is taken. The insert gives way to an
-// existing row instead of failing on the unique index, so nothing fails inside
-// the caller's transaction (on PostgreSQL a failed statement would spoil it);
-// when another workstation's insert of the same serial is not yet committed,
-// PostgreSQL waits for it and then gives way too.
-bool storeSerial(db::Database &database, const QString &serial)
-{
-    db::Query q(database);
-    q.setSql(QStringLiteral("insert into zdlshb(zdlsh) values(:zdlsh) on conflict do nothing"));
-    q.setParam(QStringLiteral("zdlsh"), serial);
-    return q.exec() == 1;
-}
+// zdlshb keeps one row per serial handed out.
+const db::NumberRegister BillSerials{QStringLiteral("zdlshb"), QStringLiteral("zdlsh"), 5};
 
 QString todaysPrefix()
 {
@@ -198,27 +185,7 @@ QString billSerialPrefix(const QDate &day, const QString &userId)
 
 QString nextBillSerial(db::Query &query, const QString &prefix)
 {
-    query.close();
-    query.setSql(QStringLiteral("select max(zdlsh) as expr1000 from zdlshb where zdlsh like :tbj1 escape '!'"));
-    query.setParam(QStringLiteral("tbj1"), db::escapeLike(prefix) + u'%');
-    query.open();
-    const QString highest = query.text(QStringLiteral("expr1000"));
-    if (highest.isEmpty())
-        return prefix + QStringLiteral("00001");
-
-    const QString sequence = highest.mid(prefix.size(), SequenceDigits);
-    bool digitsOnly = sequence.size() == SequenceDigits;
-    for (const QChar c : sequence)
-        digitsOnly = digitsOnly && c >= u'0' && c <= u'9';
-    if (!digitsOnly)
-        throw db::DbError(QStringLiteral("the stored bill serial %1 does not carry a five-digit number").arg(highest),
-                          query.sql());
-    const int number = sequence.toInt();
-    if (number >= LastSequence)
-        throw db::DbError(QStringLiteral("the bill serials %1 are used up: the last one, %1%2, is taken")
-                              .arg(prefix).arg(LastSequence),
-                          query.sql());
-    return prefix + QStringLiteral("%1").arg(number + 1, SequenceDigits, 10, QLatin1Char('0'));
+    return db::nextNumber(query, BillSerials, prefix);
 }
 
 QString NextBillSerial()
@@ -228,17 +195,7 @@ QString NextBillSerial()
 
 QString drawBillSerial(db::Database &database, const QString &prefix, const QString &proposed)
 {
-    db::Query query(database);
-    QString serial = proposed.trimmed();
-    if (serial.isEmpty())
-        serial = nextBillSerial(query, prefix);
-    for (int attempt = 1;; ++attempt) {
-        if (storeSerial(database, serial))
-            return serial;
-        if (attempt == DrawAttempts)
-            throw db::DbError(QStringLiteral("no free bill serial of %1 after %2 attempts").arg(prefix).arg(attempt));
-        serial = nextBillSerial(query, prefix);
-    }
+    return db::drawNumber(database, BillSerials, prefix, proposed);
 }
 
 QString DrawBillSerial(const QString &proposed)

@@ -40,7 +40,8 @@ QString AmountToCapitals(const QString &amountText);
 // Bill serials: "XH", the date as yymmdd, the operator's id (three characters)
 // and a five-digit sequence, one higher than the highest stored serial in
 // zdlshb with the same prefix. The sequence ends at 99999 per prefix; asking
-// for one more throws db::DbError.
+// for one more throws db::DbError. zdlshb is a number register
+// (db/numberregister.h, which recharge vouchers and stock bills use as well).
 
 // The prefix of the serials of an operator on a day.
 QString billSerialPrefix(const QDate &day, const QString &userId);
@@ -54,10 +55,9 @@ QString NextBillSerial();
 
 // Stores a serial in zdlshb and returns it: the proposed one when it is still
 // free, otherwise (or when none is proposed) the next free serial of the
-// prefix. When another workstation has stored the same serial first (the
-// unique index on zdlshb.zdlsh), the next one is tried, a bounded number of
-// times; then db::DbError. Safe inside an open transaction on either back end:
-// a taken serial makes no statement fail, so the transaction goes on.
+// prefix. Never hands a serial out twice and never gives up because other
+// workstations draw at the same time; safe inside an open transaction on
+// either back end (db::drawNumber).
 QString drawBillSerial(db::Database &database, const QString &prefix, const QString &proposed = QString());
 // The same on the data module's connection, for today and the current operator.
 QString DrawBillSerial(const QString &proposed = QString());

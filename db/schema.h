@@ -1,6 +1,20 @@
 #pragma once
 // The database layout as data: every table is described once here and the
 // statements for SQLite and PostgreSQL are generated from the description.
+//
+// Changing the layout: every table, column and index carries the schema
+// version that added it, and an index the version that dropped it. To add a
+// column, append it to its table with `.since(N)` and raise SchemaVersion to
+// N, e.g.
+//     Column::text("xyz", 50).since(3),
+// A new database is created as the description stands; a database of an
+// older version is upgraded one version at a time, each step in one
+// transaction with its version row: the tables, columns and indexes of that
+// version are added, the indexes it dropped are dropped, and the statements
+// of upgradeStatements(N) (schema_upgrades.cpp) move data where a step needs
+// it. Before a unique index is added, rows that would break it stop the
+// upgrade with a message naming them. tst_schema upgrades a database of every
+// earlier version and compares it with a new one.
 
 #include "tabledef.h"
 
@@ -32,6 +46,13 @@ QList<Table> tabletTables();
 // left out: core's database preparation stores the hash of its initial password.
 QList<SeedRow> startingRows();
 
-constexpr int SchemaVersion = 1;
+// The version of the layout described here. Version 2: operator codes unique
+// regardless of case, sign-bill unit names unique.
+constexpr int SchemaVersion = 2;
+
+// Statements an upgrade to this version runs after its tables, columns and
+// indexes are added (data moved or filled in); the same text on both back
+// ends. Most versions need none.
+QStringList upgradeStatements(int version);
 
 } // namespace db

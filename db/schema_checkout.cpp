@@ -194,7 +194,8 @@ QList<Table> checkoutTables()
             Column::text("bz", 100),
         },
         {},
-        {Index::on({"dwbh"}), Index::on({"dwmc"})},
+        // The unit name is unique, as the posting rule demands.
+        {Index::on({"dwbh"}), Index::on({"dwmc"}).droppedIn(2), Index::uniqueOn({"dwmc"}).since(2)},
     });
 
     return tables;

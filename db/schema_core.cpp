@@ -21,7 +21,8 @@ QList<Table> coreTables()
                    Column::money("yfjejx"),            // highest manual discount he may authorise
                },
                {"dm"},
-               {Index::uniqueOn({"userid"})}};
+               // Codes differing only in case name one operator.
+               {Index::uniqueOn({"userid"}), Index::uniqueUpperOn({"dm"}).since(2)}};
 
     // Granted rights: one row per operator code and command (or command group).
     t << Table{"yhqxb",

@@ -1,5 +1,6 @@
 // Creates the tables and starting rows of the database the ini file points
-// at. With --configure, first writes the given connection settings into the
+// at, or upgrades an older one to the program's schema version (a newer one
+// is refused). With --configure, first writes the given connection settings into the
 // ini file, so that both programs use that database. The password is never
 // taken from the command line: it comes from RESTAURANT_DB_PASSWORD.
 
@@ -7,6 +8,7 @@
 #include "context.h"
 #include "globalsettings.h"
 #include "schemainstaller.h"
+#include "schema.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -75,11 +77,20 @@ int main(int argc, char *argv[])
     try {
         db::SchemaInstaller installer(db);
         if (installer.isInstalled()) {
-            out << "database already prepared (schema version " << installer.installedVersion() << ")\n";
+            const int from = installer.installedVersion();
+            if (core::upgradeServerSchema(db) == 0)
+                out << "database already prepared (schema version " << from << ")\n";
+            else
+                out << "database upgraded from schema version " << from << " to " << db::SchemaVersion << "\n";
             return 0;
         }
-        core::installServerSchema(db);
-        out << "database prepared: tables and starting rows created\n";
+        if (core::installServerSchema(db))
+            out << "database prepared: tables and starting rows created (schema version " << db::SchemaVersion << ")\n";
+        else
+            out << "database already prepared by another program\n";
+    } catch (const db::SchemaError &e) {
+        err << e.message() << "\n";
+        return 2;
     } catch (const db::DbError &e) {
         err << "setup failed: " << e.message() << "\n" << e.statement() << "\n";
         return 1;

@@ -15,6 +15,9 @@ struct ConnectionSettings {
     QString database = QStringLiteral("tovcat");
     QString user = QStringLiteral("sa");
     QString password;
+    // SQLite: how long a statement or a begin waits while another connection
+    // holds the file's write lock, before it fails as busy.
+    int sqliteBusyTimeoutMs = 5000;
 
     static QString backendName(Backend b) { return b == Backend::Postgres ? QStringLiteral("postgres") : QStringLiteral("sqlite"); }
     static Backend backendFromName(const QString &name)

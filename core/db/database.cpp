@@ -69,7 +69,7 @@ bool Database::open(const ConnectionSettings &settings, QString *error)
         keepPrivate(settings.sqliteFile);
         sql.setDatabaseName(settings.sqliteFile);
         // Another program on the same file may hold the write lock for a moment.
-        sql.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+        sql.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(settings.sqliteBusyTimeoutMs));
     }
     if (!sql.open()) {
         if (error)
@@ -110,8 +110,14 @@ void Database::begin()
 {
     if (m_depth == 0) {
         QSqlDatabase sql = handle();
-        if (!sql.transaction())
-            throw DbError(sql.lastError().text(), QStringLiteral("begin"));
+        if (m_settings.backend == Backend::Sqlite) {
+            // Qt's own begin is a deferred one; commit and rollback are the same.
+            QSqlQuery q(sql);
+            if (!q.exec(QStringLiteral("begin immediate")))
+                throw errorFor(q.lastError(), QStringLiteral("begin immediate"));
+        } else if (!sql.transaction()) {
+            throw errorFor(sql.lastError(), QStringLiteral("begin"));
+        }
         m_rollbackOnly = false;
     }
     ++m_depth;
@@ -130,9 +136,9 @@ void Database::commit()
         throw DbError(QStringLiteral("the transaction was rolled back by an inner step"));
     }
     if (!sql.commit()) {
-        const QString message = sql.lastError().text();
+        const DbError error = errorFor(sql.lastError(), QStringLiteral("commit"));
         sql.rollback();
-        throw DbError(message, QStringLiteral("commit"));
+        throw error;
     }
 }
 
@@ -146,6 +152,11 @@ void Database::rollback()
     }
     m_rollbackOnly = false;
     handle().rollback();
+}
+
+DbError Database::errorFor(const QSqlError &error, const QString &statement) const
+{
+    return DbError(m_dialect.isBusy(error) ? DbError::Kind::Busy : DbError::Kind::Failure, error.text(), statement);
 }
 
 bool Database::isInjectedFailure(const QString &sql) const

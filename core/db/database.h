@@ -23,6 +23,8 @@ public:
         ValueTooLong,     // a text longer than its column
         BadValue,         // a value that its column's type cannot hold
         RowNotFound,      // an update found its row deleted or changed by someone else
+        Busy,             // another connection held the database past the busy timeout (SQLite),
+                          // or PostgreSQL broke a deadlock: the whole transaction may be tried again
     };
 
     DbError(const QString &message, const QString &statement = QString(), bool uniqueViolation = false)
@@ -37,6 +39,7 @@ public:
     QString databaseText() const { return m_databaseText; }
     Kind kind() const { return m_kind; }
     bool isUniqueViolation() const { return m_kind == Kind::UniqueViolation; }
+    bool isBusy() const { return m_kind == Kind::Busy; }
 
 private:
     QString m_message;
@@ -65,17 +68,31 @@ public:
     QSqlDatabase handle() const;
 
     // Transactions nest: only the outermost guard talks to the database, and a
-    // rollback anywhere inside makes the whole transaction roll back.
+    // rollback anywhere inside makes the whole transaction roll back. On SQLite
+    // the outermost begin takes the write lock at once (BEGIN IMMEDIATE): a
+    // second program on the same file waits at its begin, up to the busy
+    // timeout, instead of failing halfway when its reads turn into a write.
     void begin();
     void commit();
     void rollback();
     bool inTransaction() const { return m_depth > 0; }
+
+    // Inside a transaction: makes connections that do the same piece of work
+    // take turns. Holds a lock on the pair (kind, key) until the transaction
+    // ends, so a second connection taking the same pair waits here. On SQLite
+    // a transaction holds the whole file from its begin, and this does nothing.
+    void takeTurns(int kind, int key);
+    // A key for takeTurns from a text, the same in every program.
+    static int turnKey(const QString &text);
 
     // For tests: every statement whose text contains the fragment fails as if
     // the database had refused it.
     void failStatementsContaining(const QString &fragment) { m_failFragments << fragment; }
     void clearInjectedFailures() { m_failFragments.clear(); }
     bool isInjectedFailure(const QString &sql) const;
+
+    // The error of a failed begin, commit or lock.
+    DbError errorFor(const QSqlError &error, const QString &statement) const;
 
 private:
     void applySessionSettings();

@@ -50,54 +50,84 @@ static QString booleanDefault(const QString &literal, bool pg)
     return literal;
 }
 
+QString Dialect::columnDefinition(const Column &c, bool inPrimaryKeyOfItsOwn) const
+{
+    const bool pg = m_backend == Backend::Postgres;
+    QString def = c.name + u' ' + columnType(c);
+    if (c.type == ColumnType::Identity && pg && inPrimaryKeyOfItsOwn)
+        def += QStringLiteral(" primary key");
+    if (c.notNull && c.type != ColumnType::Identity)
+        def += QStringLiteral(" not null");
+    if (!c.defaultValue.isEmpty()) {
+        def += QStringLiteral(" default ")
+               + (c.type == ColumnType::Boolean ? booleanDefault(c.defaultValue, pg) : c.defaultValue);
+    }
+    return def;
+}
+
+// SQLite's autoincrement column is the key already; the named key is kept
+// unique by an index instead.
+static bool keyNeedsIndex(const Table &table, bool pg)
+{
+    if (pg || table.primaryKey.isEmpty())
+        return false;
+    for (const Column &c : table.columns) {
+        if (c.type == ColumnType::Identity)
+            return true;
+    }
+    return false;
+}
+
 QStringList Dialect::createTable(const Table &table) const
 {
     const bool pg = m_backend == Backend::Postgres;
     QStringList parts;
-    QString identityName;
-    for (const Column &c : table.columns) {
-        QString def = c.name + u' ' + columnType(c);
-        if (c.type == ColumnType::Identity) {
-            identityName = c.name;
-            if (pg && table.primaryKey.isEmpty())
-                def += QStringLiteral(" primary key");
-        }
-        if (c.notNull && c.type != ColumnType::Identity)
-            def += QStringLiteral(" not null");
-        if (!c.defaultValue.isEmpty()) {
-            def += QStringLiteral(" default ")
-                   + (c.type == ColumnType::Boolean ? booleanDefault(c.defaultValue, pg) : c.defaultValue);
-        }
-        parts << def;
-    }
-    if (!table.primaryKey.isEmpty()) {
-        if (!identityName.isEmpty() && !pg) {
-            // SQLite's autoincrement column is the key already; keep the named
-            // key unique instead.
-        } else {
-            parts << QStringLiteral("primary key (%1)").arg(table.primaryKey.join(u", "));
-        }
-    }
+    for (const Column &c : table.columns)
+        parts << columnDefinition(c, table.primaryKey.isEmpty());
+    if (!table.primaryKey.isEmpty() && !keyNeedsIndex(table, pg))
+        parts << QStringLiteral("primary key (%1)").arg(table.primaryKey.join(u", "));
 
     QStringList statements;
     statements << QStringLiteral("create table %1 (\n  %2\n)").arg(table.name, parts.join(QStringLiteral(",\n  ")));
 
     QList<Index> indexes = table.indexes;
-    if (!table.primaryKey.isEmpty() && !identityName.isEmpty() && !pg)
+    if (keyNeedsIndex(table, pg))
         indexes.prepend(Index::uniqueOn(table.primaryKey));
-    for (const Index &ix : std::as_const(indexes)) {
-        const QString name = indexName(table, ix);
-        statements << QStringLiteral("create %1index %2 on %3 (%4)")
-                          .arg(ix.unique ? QStringLiteral("unique ") : QString(), name, table.name, ix.columns.join(u", "));
-    }
+    for (const Index &ix : std::as_const(indexes))
+        statements << createIndexSql(table, ix);
     return statements;
+}
+
+QString Dialect::addColumnSql(const Table &table, const Column &column) const
+{
+    return QStringLiteral("alter table %1 add column %2").arg(table.name, columnDefinition(column, false));
+}
+
+QString Dialect::indexKey(const Index &index)
+{
+    QStringList parts;
+    for (const QString &c : index.columns)
+        parts << (index.upperCase ? QStringLiteral("upper(%1)").arg(c) : c);
+    return parts.join(QStringLiteral(", "));
+}
+
+QString Dialect::createIndexSql(const Table &table, const Index &index) const
+{
+    return QStringLiteral("create %1index %2 on %3 (%4)")
+        .arg(index.unique ? QStringLiteral("unique ") : QString(), indexName(table, index), table.name, indexKey(index));
+}
+
+QString Dialect::dropIndexSql(const Table &table, const Index &index) const
+{
+    return QStringLiteral("drop index if exists %1").arg(indexName(table, index));
 }
 
 QString Dialect::indexName(const Table &table, const Index &index)
 {
-    return QStringLiteral("%1_%2_%3")
-        .arg(table.name, index.columns.join(u'_'), index.unique ? QStringLiteral("uk") : QStringLiteral("ix"))
-        .toLower();
+    QString suffix = index.unique ? QStringLiteral("uk") : QStringLiteral("ix");
+    if (index.upperCase)
+        suffix.prepend(QStringLiteral("upper_"));
+    return QStringLiteral("%1_%2_%3").arg(table.name, index.columns.join(u'_'), suffix).toLower();
 }
 
 QString Dialect::listTablesSql() const
@@ -151,6 +181,15 @@ QStringList Dialect::violatedColumns(const QString &databaseText, const Table &t
         }
         return {};
     }
+    // An index on expressions: UNIQUE constraint failed: index 'userk_dm_upper_uk'
+    static const QRegularExpression byName(QStringLiteral("constraint failed: index '([^']+)'"));
+    if (const QString name = byName.match(databaseText).captured(1).toLower(); !name.isEmpty()) {
+        for (const Index &ix : std::as_const(keys)) {
+            if (indexName(table, ix) == name)
+                return ix.columns;
+        }
+        return {};
+    }
     // UNIQUE constraint failed: ftb.fjmc   (several columns: "t.a, t.b")
     static const QRegularExpression failed(QStringLiteral("constraint failed: (\\w+\\.\\w+(?:, \\w+\\.\\w+)*)"));
     const QString list = failed.match(databaseText).captured(1).trimmed();
@@ -163,6 +202,24 @@ QStringList Dialect::violatedColumns(const QString &databaseText, const Table &t
         if (list.compare(named.join(QStringLiteral(", ")), Qt::CaseInsensitive) == 0)
             return ix.columns;
     }
+    return {};
+}
+
+bool Dialect::isBusy(const QSqlError &error) const
+{
+    const QString code = error.nativeErrorCode();
+    if (m_backend == Backend::Postgres)
+        return code == u"40P01" || code == u"40001";
+    // SQLITE_BUSY, SQLITE_LOCKED and their extended codes.
+    const int primary = code.toInt() & 0xff;
+    return primary == 5 || primary == 6
+           || error.databaseText().contains(u"database is locked", Qt::CaseInsensitive);
+}
+
+QString Dialect::transactionLockSql() const
+{
+    if (m_backend == Backend::Postgres)
+        return QStringLiteral("select pg_advisory_xact_lock(cast(? as integer), cast(? as integer))");
     return {};
 }
 

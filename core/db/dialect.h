@@ -17,9 +17,17 @@ public:
     Backend backend() const { return m_backend; }
     QString driverName() const;
 
-    // CREATE TABLE and CREATE INDEX statements of one table.
+    // CREATE TABLE and CREATE INDEX statements of one table, with every
+    // column and index the description holds (Table::atVersion picks a version's).
     QStringList createTable(const Table &table) const;
     QString columnType(const Column &column) const;
+    // The pieces an upgrade adds or drops.
+    QString addColumnSql(const Table &table, const Column &column) const;
+    QString createIndexSql(const Table &table, const Index &index) const;
+    QString dropIndexSql(const Table &table, const Index &index) const;
+    // The columns of an index as the statement names them (upper(dm) for an
+    // index regardless of case), comma-separated.
+    static QString indexKey(const Index &index);
 
     // Statement listing the names of the user tables of the open database.
     QString listTablesSql() const;
@@ -32,6 +40,14 @@ public:
     // The columns of the unique index or key of the table that the database's
     // text of a unique violation names; empty when it names none of them.
     QStringList violatedColumns(const QString &databaseText, const Table &table) const;
+    // Whether the statement found the database locked by another connection
+    // (SQLite's busy and locked codes; on PostgreSQL a deadlock or
+    // serialization failure, which also succeed when tried again).
+    bool isBusy(const QSqlError &error) const;
+    // A statement with two integer parameters (positional) that holds a lock
+    // on that pair of keys until the transaction ends (Database::takeTurns).
+    // Empty on SQLite, whose transactions hold the whole file from their begin.
+    QString transactionLockSql() const;
     // "a = b" that holds also when both are null.
     QString nullSafeEquals(const QString &left, const QString &right) const;
 
@@ -39,6 +55,8 @@ public:
     static QString indexName(const Table &table, const Index &index);
 
 private:
+    QString columnDefinition(const Column &column, bool inPrimaryKeyOfItsOwn) const;
+
     Backend m_backend;
 };
 

@@ -147,6 +147,8 @@ static DbError failure(const Dialect &dialect, const QSqlError &e, const QString
 {
     if (dialect.isUniqueViolation(e))
         return DbError(DbError::Kind::UniqueViolation, QStringLiteral("数据重复，已有相同的记录，不能保存！"), statement, e.text());
+    if (dialect.isBusy(e))
+        return DbError(DbError::Kind::Busy, e.text(), statement);
     if (dialect.isValueTooLong(e))
         return DbError(DbError::Kind::ValueTooLong, QStringLiteral("输入的内容太长，超出了字段的长度，不能保存！"), statement, e.text());
     return DbError(e.text(), statement);

@@ -6,6 +6,8 @@
 namespace db {
 
 static const QString VersionTable = QStringLiteral("schema_version");
+// Keys of the lock that makes two programs install or upgrade one at a time.
+constexpr int SchemaLockClass = 0x53434831;  // "SCH1"
 
 bool SchemaInstaller::isInstalled()
 {
@@ -29,11 +31,32 @@ int SchemaInstaller::installedVersion()
     return int(q.integer(QStringLiteral("expr1001")));
 }
 
+void SchemaInstaller::lockSchema()
+{
+    const QString sql = m_db.dialect().transactionLockSql();
+    if (sql.isEmpty())
+        return;
+    Query q(m_db);
+    q.setSql(sql);
+    q.setParam(QStringLiteral("k1"), SchemaLockClass);
+    q.setParam(QStringLiteral("k2"), 0);
+    q.open();
+}
+
+void SchemaInstaller::writeVersionRow(int version)
+{
+    Query q(m_db);
+    q.setSql(QStringLiteral("insert into %1 (version, installed) values (:v, :at)").arg(VersionTable));
+    q.setParam(QStringLiteral("v"), version);
+    q.setDateTime(QStringLiteral("at"), QDateTime::currentDateTime());
+    q.exec();
+}
+
 void SchemaInstaller::createTables(const QList<Table> &tables, int version)
 {
     TransactionGuard tx(m_db);
     Query q(m_db);
-    for (const Table &t : tables) {
+    for (const Table &t : tablesAtVersion(tables, version)) {
         for (const QString &statement : m_db.dialect().createTable(t)) {
             q.setSql(statement);
             q.exec();
@@ -41,10 +64,7 @@ void SchemaInstaller::createTables(const QList<Table> &tables, int version)
     }
     q.setSql(QStringLiteral("create table %1 (version integer not null, installed text)").arg(VersionTable));
     q.exec();
-    q.setSql(QStringLiteral("insert into %1 (version, installed) values (:v, :at)").arg(VersionTable));
-    q.setParam(QStringLiteral("v"), version);
-    q.setDateTime(QStringLiteral("at"), QDateTime::currentDateTime());
-    q.exec();
+    writeVersionRow(version);
     tx.commit();
 }
 
@@ -86,12 +106,114 @@ void SchemaInstaller::insertRows(const QList<SeedRow> &rows, const QList<Table> 
     tx.commit();
 }
 
-void SchemaInstaller::install(const QList<Table> &tables, const QList<SeedRow> &rows, int version)
+bool SchemaInstaller::install(const QList<Table> &tables, const QList<SeedRow> &rows, int version)
 {
     TransactionGuard tx(m_db);
+    lockSchema();
+    if (isInstalled()) {
+        tx.commit();
+        return false;
+    }
     createTables(tables, version);
-    insertRows(rows, tables);
+    insertRows(rows, tablesAtVersion(tables, version));
     tx.commit();
+    return true;
+}
+
+QString SchemaInstaller::tooNewMessage(int storedVersion, int programVersion)
+{
+    return QStringLiteral("数据库的结构版本（第%1版）比本程序（第%2版）新，本程序不能使用它，请换用新版程序。")
+        .arg(storedVersion)
+        .arg(programVersion);
+}
+
+int SchemaInstaller::upgrade(const QList<Table> &tables, int targetVersion, const UpgradeStatements &statements)
+{
+    const int stored = installedVersion();
+    if (stored > targetVersion)
+        throw SchemaError(tooNewMessage(stored, targetVersion));
+    int steps = 0;
+    for (int version = stored + 1; version <= targetVersion; ++version)
+        steps += upgradeStep(tables, version, statements) ? 1 : 0;
+    return steps;
+}
+
+bool SchemaInstaller::upgradeStep(const QList<Table> &tables, int version, const UpgradeStatements &statements)
+{
+    TransactionGuard tx(m_db);
+    lockSchema();
+    // Another program may have run this step while this one waited for the lock.
+    if (installedVersion() >= version) {
+        tx.commit();
+        return false;
+    }
+    const Dialect &dialect = m_db.dialect();
+    Query q(m_db);
+    const auto run = [&q](const QString &statement) {
+        q.setSql(statement);
+        q.exec();
+    };
+    for (const Table &t : tables) {
+        if (t.sinceVersion > version)
+            continue;
+        if (t.sinceVersion == version) {
+            for (const QString &statement : dialect.createTable(t.atVersion(version)))
+                run(statement);
+            continue;
+        }
+        for (const Column &c : t.columns) {
+            if (c.sinceVersion == version)
+                run(dialect.addColumnSql(t, c));
+        }
+        for (const Index &ix : t.indexes) {
+            if (ix.droppedInVersion == version)
+                run(dialect.dropIndexSql(t, ix));
+        }
+        for (const Index &ix : t.indexes) {
+            if (ix.sinceVersion == version && ix.existsIn(version)) {
+                if (ix.unique)
+                    refuseDuplicates(t, ix, version);
+                run(dialect.createIndexSql(t, ix));
+            }
+        }
+    }
+    if (statements) {
+        for (const QString &statement : statements(version))
+            run(statement);
+    }
+    writeVersionRow(version);
+    tx.commit();
+    return true;
+}
+
+void SchemaInstaller::refuseDuplicates(const Table &table, const Index &index, int version)
+{
+    // The stored rows whose key the new unique index would refuse, a few of them.
+    const QString key = Dialect::indexKey(index);
+    QStringList present;
+    for (const QString &c : index.columns)
+        present << c + QStringLiteral(" is not null");
+    Query q(m_db);
+    q.setSql(QStringLiteral("select %1 from %2 where (%3) in (select %3 from %2 where %4 group by %3 having count(*) > 1)"
+                            " order by %3, %1 limit 10")
+                 .arg(index.columns.join(u','), table.name, key, present.join(QStringLiteral(" and "))));
+    q.open();
+    if (q.isEmpty())
+        return;
+    QStringList rows;
+    for (q.first(); !q.eof(); q.next()) {
+        QStringList values;
+        for (const QString &c : index.columns)
+            values << q.text(c);
+        rows << values.join(u',');
+    }
+    throw SchemaError(QStringLiteral("数据库不能升级到第%1版：表 %2 的 %3 须各不相同%4，下列记录重复：%5。"
+                                     "请先修改或删除重复的记录，再启动程序。")
+                          .arg(version)
+                          .arg(table.name, index.columns.join(u','),
+                               index.upperCase ? QStringLiteral("（不分大小写）") : QString(),
+                               rows.join(QStringLiteral("、"))),
+                      q.sql());
 }
 
 void SchemaInstaller::dropAllTables()

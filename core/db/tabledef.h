@@ -2,6 +2,11 @@
 // How a table is described: typed columns, key and indexes. The dialect
 // generates each back end's statements from these descriptions; the tables
 // themselves are described by the program that owns them.
+//
+// Every table, column and index carries the schema version that added it (1
+// for the first layout), and an index the version that dropped it, so that
+// the installer can both create a new database as the description stands and
+// upgrade an older one a version at a time (schemainstaller.h).
 
 #include <QList>
 #include <QPair>
@@ -30,6 +35,7 @@ struct Column {
     int length = 0;
     QString defaultValue;  // SQL literal, empty = none
     bool notNull = false;
+    int sinceVersion = 1;  // schema version that added the column
 
     static Column identity(const QString &n) { return {n, ColumnType::Identity}; }
     static Column text(const QString &n, int len) { return {n, ColumnType::Text, len}; }
@@ -44,13 +50,29 @@ struct Column {
 
     Column withDefault(const QString &sqlLiteral) const { Column c = *this; c.defaultValue = sqlLiteral; return c; }
     Column required() const { Column c = *this; c.notNull = true; return c; }
+    // Added by an upgrade to this version: goes after the columns of earlier versions.
+    Column since(int version) const { Column c = *this; c.sinceVersion = version; return c; }
 };
 
 struct Index {
     QStringList columns;
     bool unique = false;
+    bool upperCase = false;    // on the upper-cased texts: unique regardless of case
+    int sinceVersion = 1;
+    int droppedInVersion = 0;  // 0: still there
+
     static Index on(const QStringList &cols) { return {cols, false}; }
     static Index uniqueOn(const QStringList &cols) { return {cols, true}; }
+    // Unique on upper(column): "op5" and "OP5" cannot both be stored.
+    static Index uniqueUpperOn(const QStringList &cols) { return {cols, true, true}; }
+    Index since(int version) const { Index i = *this; i.sinceVersion = version; return i; }
+    Index droppedIn(int version) const { Index i = *this; i.droppedInVersion = version; return i; }
+    bool existsIn(int version) const
+    {
+        return sinceVersion <= version && (droppedInVersion == 0 || droppedInVersion > version);
+    }
+    // The index's name, the same on both back ends and in every version.
+    QString name(const QString &table) const;
 };
 
 struct Table {
@@ -58,9 +80,16 @@ struct Table {
     QList<Column> columns;
     QStringList primaryKey;  // empty: the identity column if there is one
     QList<Index> indexes;
+    int sinceVersion = 1;  // schema version that added the table
 
     const Column *column(const QString &name) const;
+    // The table as it stood at a schema version: its columns and indexes of
+    // that version.
+    Table atVersion(int version) const;
 };
+
+// The tables of a list as they stood at a version (the tables added later left out).
+QList<Table> tablesAtVersion(const QList<Table> &tables, int version);
 
 // A starting row. Values are written as the column type expects: money as
 // decimal text ("0.00"), dates as "yyyy-MM-dd HH:mm:ss", booleans as bool.

@@ -172,7 +172,7 @@ void Tloginfm::BitBtn1Click()
         Edit1->setFocus();
         return;
     case LoginOutcome::ConnectionFailed:
-        core::showPlain(message);
+        core::showPlain(m_service.schemaRefusal().isEmpty() ? message : m_service.schemaRefusal());
         core::Context::current().terminator().terminate(1);
         m_closing = true;
         reject();

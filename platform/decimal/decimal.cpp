@@ -64,7 +64,7 @@ QString grouped(const QString &digits)
 Decimal Decimal::fromScaled(qint64 value, int decimals)
 {
     if (decimals <= Scale)
-        return fromUnits(Int128(value) * pow10(Scale - decimals));
+        return fromUnits(Int128(value) * pow10(Scale - decimals));  // 64 bits times 10^4 fit
     return fromUnits(divideHalfEven(value, pow10(decimals - Scale)));
 }
 
@@ -177,7 +177,7 @@ Decimal Decimal::rounded(int decimals) const
 {
     decimals = qBound(0, decimals, Scale);
     const Int128 step = pow10(Scale - decimals);
-    return fromUnits(divideHalfEven(m_units, step) * step);
+    return fromUnits(checkedMul(divideHalfEven(m_units, step), step));
 }
 
 QString Decimal::toString(int decimals, bool groupThousands) const
@@ -208,7 +208,7 @@ QString Decimal::toPlainString() const
 
 Decimal Decimal::operator*(Decimal o) const
 {
-    return fromUnits(divideHalfEven(m_units * o.m_units, UnitsPerOne));
+    return fromUnits(divideHalfEven(checkedMul(m_units, o.m_units), UnitsPerOne));
 }
 
 } // namespace exact

@@ -3,7 +3,8 @@
 // count a fixed fraction (ten-thousandths, say), as decimal texts, or as
 // quantities in double; all of them become a count of ten-thousandths here,
 // so that adding up never goes through binary floating point: 0.1 + 0.2
-// gives 0.3. Every rounding is half to even.
+// gives 0.3. Every rounding is half to even. Arithmetic whose result leaves
+// the 128-bit range throws std::overflow_error instead of wrapping.
 
 #include <QMetaType>
 #include <QString>
@@ -11,6 +12,7 @@
 #include <QVariant>
 #include <compare>
 #include <optional>
+#include <stdexcept>
 
 namespace exact {
 
@@ -18,6 +20,33 @@ __extension__ typedef __int128 Int128;
 
 // Integer division rounding half to even.
 Int128 divideHalfEven(Int128 numerator, Int128 denominator);
+
+// Sums, differences and products of integers that throw std::overflow_error
+// when the exact result does not fit the type, instead of wrapping around.
+template<typename T>
+constexpr T checkedAdd(T a, T b)
+{
+    T r;
+    if (__builtin_add_overflow(a, b, &r))
+        throw std::overflow_error("decimal addition overflows");
+    return r;
+}
+template<typename T>
+constexpr T checkedSub(T a, T b)
+{
+    T r;
+    if (__builtin_sub_overflow(a, b, &r))
+        throw std::overflow_error("decimal subtraction overflows");
+    return r;
+}
+template<typename T>
+constexpr T checkedMul(T a, T b)
+{
+    T r;
+    if (__builtin_mul_overflow(a, b, &r))
+        throw std::overflow_error("decimal multiplication overflows");
+    return r;
+}
 
 class Decimal
 {
@@ -56,13 +85,13 @@ public:
     // Rounded half to even to the given number of decimals (0..4).
     Decimal rounded(int decimals) const;
 
-    constexpr Decimal operator-() const { return fromUnits(-m_units); }
-    constexpr Decimal operator+(Decimal o) const { return fromUnits(m_units + o.m_units); }
-    constexpr Decimal operator-(Decimal o) const { return fromUnits(m_units - o.m_units); }
+    constexpr Decimal operator-() const { return fromUnits(checkedSub(Int128(0), m_units)); }
+    constexpr Decimal operator+(Decimal o) const { return fromUnits(checkedAdd(m_units, o.m_units)); }
+    constexpr Decimal operator-(Decimal o) const { return fromUnits(checkedSub(m_units, o.m_units)); }
     // The product rounded half to even to four decimals.
     Decimal operator*(Decimal o) const;
-    Decimal &operator+=(Decimal o) { m_units += o.m_units; return *this; }
-    Decimal &operator-=(Decimal o) { m_units -= o.m_units; return *this; }
+    Decimal &operator+=(Decimal o) { return *this = *this + o; }
+    Decimal &operator-=(Decimal o) { return *this = *this - o; }
     constexpr bool operator==(const Decimal &) const = default;
     constexpr auto operator<=>(const Decimal &) const = default;
 

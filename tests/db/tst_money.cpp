@@ -1,6 +1,9 @@
 #include "money.h"
 
 #include <QtTest>
+#include <functional>
+#include <limits>
+#include <stdexcept>
 
 class TestMoney : public QObject
 {
@@ -13,6 +16,9 @@ private slots:
     void times_data();
     void times();
     void refusesBadText();
+    void overflowThrows_data();
+    void overflowThrows();
+    void decimalOverflowThrows();
 };
 
 void TestMoney::parse_data()
@@ -93,6 +99,57 @@ void TestMoney::refusesBadText()
     QCOMPARE(Money::fromText(QStringLiteral("abc")).units(), 0);
     QCOMPARE(Money::fromDouble(1.015).units(), 10150);
     QCOMPARE(Money::fromDouble(0.1 + 0.2).units(), 3000);
+}
+
+void TestMoney::overflowThrows_data()
+{
+    // Each computes an amount beyond the 64-bit count; none may wrap around.
+    QTest::addColumn<std::function<Money()>>("compute");
+    const Money max = Money::fromUnits(std::numeric_limits<qint64>::max());
+    const Money min = Money::fromUnits(std::numeric_limits<qint64>::min());
+    const Money big = Money::fromWhole(100'000'000'000'000);  // 10^14, a tenth of the range
+    QTest::newRow("sum") << std::function<Money()>([=] { return max + Money::fromUnits(1); });
+    QTest::newRow("difference") << std::function<Money()>([=] { return min - Money::fromUnits(1); });
+    QTest::newRow("negation of the lowest") << std::function<Money()>([=] { return -min; });
+    QTest::newRow("adding up") << std::function<Money()>([=] {
+        Money total;
+        for (int i = 0; i < 100; ++i)
+            total += big;
+        return total;
+    });
+    QTest::newRow("taking away") << std::function<Money()>([=] {
+        Money total;
+        for (int i = 0; i < 100; ++i)
+            total -= big;
+        return total;
+    });
+    QTest::newRow("100 x 10^14") << std::function<Money()>([=] { return big.times(100.0); });
+    QTest::newRow("whole") << std::function<Money()>([] { return Money::fromWhole(std::numeric_limits<qint64>::max() / 1000); });
+    QTest::newRow("scaled") << std::function<Money()>([=] { return big.scaled(100, 1); });
+    QTest::newRow("rounded up past the top") << std::function<Money()>([=] { return max.rounded(0); });
+    QTest::newRow("double beyond the range") << std::function<Money()>([] { return Money::fromDouble(1e30); });
+    QTest::newRow("infinite factor") << std::function<Money()>([=] { return big.times(qInf()); });
+}
+
+void TestMoney::overflowThrows()
+{
+    QFETCH(std::function<Money()>, compute);
+    QVERIFY_THROWS_EXCEPTION(std::overflow_error, compute());
+}
+
+void TestMoney::decimalOverflowThrows()
+{
+    using exact::Decimal;
+    using exact::Int128;
+    const Int128 top = ~(Int128(1) << 127);
+    QVERIFY_THROWS_EXCEPTION(std::overflow_error, Decimal::fromUnits(top) + Decimal::fromUnits(1));
+    QVERIFY_THROWS_EXCEPTION(std::overflow_error, Decimal::fromUnits(-top) - Decimal::fromUnits(2));
+    QVERIFY_THROWS_EXCEPTION(std::overflow_error, Decimal::fromUnits(top / 3) * Decimal::fromInteger(20000));
+    // Near the edge, what fits is still exact.
+    QCOMPARE((Decimal::fromUnits(top - 1) + Decimal::fromUnits(1)).units(), top);
+    QCOMPARE((Money::fromUnits(std::numeric_limits<qint64>::max() - 1) + Money::fromUnits(1)).units(),
+             std::numeric_limits<qint64>::max());
+    QCOMPARE(Money::fromWhole(100'000'000'000'000).times(9.0).toString(0), QStringLiteral("900000000000000"));
 }
 
 QTEST_APPLESS_MAIN(TestMoney)
