@@ -24,7 +24,9 @@ struct GrantRows {
     QList<std::pair<QString, QString>> params;
 };
 
-// Writes a grant under the operator's code :t0. The held rows go first, so
+constexpr int GrantLockClass = 0x52474831;  // "RGH1"
+
+// Writes a grant under the operator's code :t0 (inside the caller's transaction). The held rows go first, so
 // that nothing is held twice; a row that another workstation granted at the
 // same moment (its delete saw nothing yet) is left as it is instead of
 // failing on the unique key.
@@ -43,6 +45,10 @@ void writeGrants(Tdbhouse &dm, const QString &user, const GrantRows &rows)
         return QStringLiteral(" where ") + (condition.isEmpty() ? QStringLiteral("1 = 1") : condition)
                + QStringLiteral(" on conflict do nothing");
     };
+
+    // Two workstations granting to one operator take turns: on PostgreSQL
+    // their deletes and inserts of the same rows would otherwise deadlock.
+    dm.adoacccon.takeTurns(GrantLockClass, db::Database::turnKey(user));
 
     QString held = QStringLiteral("delete from yhqxb where loginuser= :t0");
     if (!rows.held.isEmpty())

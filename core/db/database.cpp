@@ -154,6 +154,31 @@ void Database::rollback()
     handle().rollback();
 }
 
+void Database::takeTurns(int kind, int key)
+{
+    const QString sql = m_dialect.transactionLockSql();
+    if (sql.isEmpty())
+        return;
+    if (m_depth == 0)
+        throw DbError(QStringLiteral("takeTurns outside a transaction"), sql);
+    QSqlQuery q(handle());
+    q.prepare(sql);
+    q.addBindValue(kind);
+    q.addBindValue(key);
+    if (!q.exec())
+        throw errorFor(q.lastError(), sql);
+}
+
+int Database::turnKey(const QString &text)
+{
+    quint32 h = 2166136261u;  // FNV-1a
+    for (const char c : text.toUtf8()) {
+        h ^= quint8(c);
+        h *= 16777619u;
+    }
+    return int(h);
+}
+
 DbError Database::errorFor(const QSqlError &error, const QString &statement) const
 {
     return DbError(m_dialect.isBusy(error) ? DbError::Kind::Busy : DbError::Kind::Failure, error.text(), statement);

@@ -10,29 +10,6 @@ constexpr int NumberLockClass = 0x4e524731;  // "NRG1"
 // timeout) starts again this many times before it reports the failure.
 constexpr int BusyRetries = 20;
 
-// The lock key of a register: a hash that is the same in every program.
-int registerKey(const NumberRegister &reg)
-{
-    quint32 h = 2166136261u;
-    for (const char c : (reg.table + u'.' + reg.column).toLower().toUtf8()) {
-        h ^= quint8(c);
-        h *= 16777619u;
-    }
-    return int(h);
-}
-
-void lockRegister(Database &database, const NumberRegister &reg)
-{
-    const QString sql = database.dialect().transactionLockSql();
-    if (sql.isEmpty())
-        return;
-    Query q(database);
-    q.setSql(sql);
-    q.setParam(QStringLiteral("k1"), NumberLockClass);
-    q.setParam(QStringLiteral("k2"), registerKey(reg));
-    q.open();
-}
-
 // Inserts the number; false when it is taken. The insert gives way to an
 // existing row instead of failing on the unique index, so nothing fails inside
 // the caller's transaction (on PostgreSQL a failed statement would spoil it);
@@ -49,7 +26,7 @@ bool store(Database &database, const NumberRegister &reg, const QString &number)
 QString drawOnce(Database &database, const NumberRegister &reg, const QString &prefix, const QString &proposed)
 {
     TransactionGuard tx(database);
-    lockRegister(database, reg);
+    database.takeTurns(NumberLockClass, Database::turnKey((reg.table + u'.' + reg.column).toLower()));
     Query query(database);
     QString number = proposed.trimmed();
     if (number.isEmpty())

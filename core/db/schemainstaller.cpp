@@ -33,14 +33,7 @@ int SchemaInstaller::installedVersion()
 
 void SchemaInstaller::lockSchema()
 {
-    const QString sql = m_db.dialect().transactionLockSql();
-    if (sql.isEmpty())
-        return;
-    Query q(m_db);
-    q.setSql(sql);
-    q.setParam(QStringLiteral("k1"), SchemaLockClass);
-    q.setParam(QStringLiteral("k2"), 0);
-    q.open();
+    m_db.takeTurns(SchemaLockClass, 0);
 }
 
 void SchemaInstaller::writeVersionRow(int version)

@@ -27,14 +27,6 @@ Table Table::atVersion(int version) const
     return t;
 }
 
-QString Index::name(const QString &table) const
-{
-    QString suffix = unique ? QStringLiteral("uk") : QStringLiteral("ix");
-    if (upperCase)
-        suffix.prepend(QStringLiteral("upper_"));
-    return QStringLiteral("%1_%2_%3").arg(table, columns.join(u'_'), suffix).toLower();
-}
-
 QList<Table> tablesAtVersion(const QList<Table> &tables, int version)
 {
     QList<Table> out;

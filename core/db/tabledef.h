@@ -71,8 +71,6 @@ struct Index {
     {
         return sinceVersion <= version && (droppedInVersion == 0 || droppedInVersion > version);
     }
-    // The index's name, the same on both back ends and in every version.
-    QString name(const QString &table) const;
 };
 
 struct Table {

@@ -10,6 +10,8 @@
 #include "modalhelper.h"
 #include "passwordhash.h"
 #include "dbsetup.h"
+#include "schema.h"
+#include "schemainstaller.h"
 #include "testcontext.h"
 #include "testdatabase.h"
 #include "testrows.h"
@@ -39,6 +41,7 @@ private slots:
     void refusals_data();
     void refusals();
     void failedConnectionEndsTheProgram();
+    void newerDatabaseIsRefusedWithItsReason();
     void oneLogRowPerAttemptUnderTheTypedCode();
     void manualDiscountPasswordIsSeededHashed();
     void grantedItemsOnly_data();
@@ -222,6 +225,23 @@ void TestLogin::failedConnectionEndsTheProgram()
     QCOMPARE(m_ctx->prompt().lastText(), QStringLiteral("sql数据库连接不对！"));
     QVERIFY(m_ctx->terminator().terminated());
     QVERIFY(!dialog.isVisible());
+}
+
+void TestLogin::newerDatabaseIsRefusedWithItsReason()
+{
+    {
+        db::Database db(testsupport::testDatabase().settings());
+        QVERIFY(db.open());
+        db::Query q(db);
+        q.setSql(QStringLiteral("insert into schema_version (version, installed) values (:v, '')"));
+        q.setParam(QStringLiteral("v"), db::SchemaVersion + 1);
+        q.exec();
+    }
+    Tloginfm dialog(nullptr);
+    dialog.show();
+    attempt(dialog, QStringLiteral("admin"), core::InitialAdminPassword);
+    QCOMPARE(m_ctx->prompt().lastText(), db::SchemaInstaller::tooNewMessage(db::SchemaVersion + 1, db::SchemaVersion));
+    QVERIFY(!dbhouse().adoacccon.isOpen());
 }
 
 void TestLogin::oneLogRowPerAttemptUnderTheTypedCode()

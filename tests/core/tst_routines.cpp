@@ -6,6 +6,7 @@
 #include "routines.h"
 #include "testcontext.h"
 #include "testdatabase.h"
+#include "testrows.h"
 
 #include <QInputMethodEvent>
 #include <QLineEdit>
@@ -44,7 +45,7 @@ private slots:
     void drawStoresEachSerial();
     void shownSerialTakenByAnotherWorkstation();
     void collisionInsideTransaction();
-    void twoWorkstationsDrawingAtOnce();
+    void eightWorkstationsDrawingAtOnce();
 
 private:
     void useDatabase() { m_ctx.reset(); m_ctx = std::make_unique<TestContext>(); }
@@ -349,13 +350,17 @@ void TestRoutines::collisionInsideTransaction()
                                            u"XH26031500900002"_s}));
 }
 
-void TestRoutines::twoWorkstationsDrawingAtOnce()
+void TestRoutines::eightWorkstationsDrawingAtOnce()
 {
     useDatabase();
+    // Eight workstations, each with its own connection, draw serials of one
+    // prefix at once; half of them inside a transaction that reads before the
+    // draw and writes after it, as opening a table does.
     const QString prefix = core::billSerialPrefix(QDate(2026, 3, 15), u"009"_s);
-    constexpr int PerWorkstation = 25;
-    QStringList drawn[2];
-    QString failure[2];
+    constexpr int Workstations = 8;
+    constexpr int PerWorkstation = 40;
+    QStringList drawn[Workstations];
+    QString failure[Workstations];
     auto workstation = [&](int n) {
         try {
             db::Database connection(testsupport::testDatabase().settings());
@@ -364,26 +369,50 @@ void TestRoutines::twoWorkstationsDrawingAtOnce()
                 failure[n] = error;
                 return;
             }
-            for (int i = 0; i < PerWorkstation; ++i)
-                drawn[n] << core::drawBillSerial(connection, prefix);
+            db::Query q(connection);
+            for (int i = 0; i < PerWorkstation; ++i) {
+                if (n % 2 == 0) {
+                    drawn[n] << core::drawBillSerial(connection, prefix);
+                    continue;
+                }
+                db::TransactionGuard tx(connection);
+                q.setSql(u"select count(*) as expr1001 from yhczrzls where yhmc= :n"_s);
+                q.setParam(u"n"_s, QString::number(n));
+                q.open();
+                if (q.integer(u"expr1001"_s) != i)
+                    throw db::DbError(u"the workstation's earlier rows are not all there"_s);
+                const QString serial = core::drawBillSerial(connection, prefix);
+                q.setSql(u"insert into yhczrzls (yhmc, sbsj) values (:n, :serial)"_s);
+                q.setParam(u"n"_s, QString::number(n));
+                q.setParam(u"serial"_s, serial);
+                q.exec();
+                tx.commit();
+                drawn[n] << serial;
+            }
         } catch (const db::DbError &e) {
             failure[n] = e.message();
         }
     };
-    std::thread first(workstation, 0);
-    std::thread second(workstation, 1);
-    first.join();
-    second.join();
-    QVERIFY2(failure[0].isEmpty(), qPrintable(failure[0]));
-    QVERIFY2(failure[1].isEmpty(), qPrintable(failure[1]));
-
-    QStringList all = drawn[0] + drawn[1];
+    std::vector<std::thread> threads;
+    for (int n = 0; n < Workstations; ++n)
+        threads.emplace_back(workstation, n);
+    for (std::thread &t : threads)
+        t.join();
+    QStringList all;
+    for (int n = 0; n < Workstations; ++n) {
+        QVERIFY2(failure[n].isEmpty(), qPrintable(u"workstation %1: %2"_s.arg(n).arg(failure[n])));
+        all += drawn[n];
+    }
+    // Every serial handed out once, none skipped, each stored.
     all.sort();
     QStringList expected;
-    for (int i = 1; i <= 2 * PerWorkstation; ++i)
+    for (int i = 1; i <= Workstations * PerWorkstation; ++i)
         expected << prefix + u"%1"_s.arg(i, 5, 10, QLatin1Char('0'));
     QCOMPARE(all, expected);
     QCOMPARE(storedSerials(), expected);
+    // The transactions' own rows are all there too.
+    QCOMPARE(testsupport::scalar(dbhouse().adoacccon, u"select count(*) as expr1001 from yhczrzls"_s),
+             qint64(Workstations / 2 * PerWorkstation));
 }
 
 QTEST_MAIN(TestRoutines)

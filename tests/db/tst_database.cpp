@@ -8,6 +8,7 @@
 #include "testrows.h"
 
 #include <QtTest>
+#include <thread>
 
 using testsupport::TestContext;
 
@@ -28,6 +29,8 @@ private slots:
     void nestedGuardRollsBackTheOuterTransaction();
     void namedParametersRepeatAndSkipLiterals();
     void rowsStayReadableWhileTableChanges();
+    void writerHoldsTheDatabaseFromItsBegin();
+    void twoWritersWaitForEachOther();
 
 private:
     db::Database &db() { return dbhouse().adoacccon; }
@@ -225,6 +228,89 @@ void TestDatabaseLayer::rowsStayReadableWhileTableChanges()
     for (list.first(); !list.eof(); list.next())
         seen += list.text(QStringLiteral("cc")).isEmpty() ? 0 : 1;
     QCOMPARE(seen, rows);
+}
+
+void TestDatabaseLayer::writerHoldsTheDatabaseFromItsBegin()
+{
+    // B gives up at once instead of waiting: what it meets shows.
+    db::ConnectionSettings impatient = testsupport::testDatabase().settings();
+    impatient.sqliteBusyTimeoutMs = 0;
+    db::Database other(impatient);
+    QVERIFY(other.open());
+    db::Query a(db());
+    db::Query b(other);
+    auto insert = [](db::Query &q, const QString &serial) {
+        q.setSql(QStringLiteral("insert into zdlshb (zdlsh) values (:s)"));
+        q.setParam(QStringLiteral("s"), serial);
+        q.exec();
+    };
+
+    db::TransactionGuard first(db());
+    QCOMPARE(testsupport::scalar(db(), QStringLiteral("select count(*) as expr1001 from zdlshb")), 0);
+    if (db().backend() == db::Backend::Sqlite) {
+        // The first transaction holds the file from its begin, before it has
+        // written anything: a second writer is stopped at its own begin, where
+        // it can wait or try again, not halfway through its work.
+        try {
+            db::TransactionGuard second(other);
+            QFAIL("a second write transaction began");
+        } catch (const db::DbError &e) {
+            QVERIFY2(e.isBusy(), qPrintable(e.message()));
+        }
+        QVERIFY(!other.inTransaction());
+    } else {
+        // PostgreSQL's writers of different rows do not wait for each other.
+        db::TransactionGuard second(other);
+        insert(b, QStringLiteral("B"));
+        second.commit();
+    }
+    insert(a, QStringLiteral("A"));
+    first.commit();
+    if (db().backend() == db::Backend::Sqlite) {
+        db::TransactionGuard second(other);
+        insert(b, QStringLiteral("B"));
+        second.commit();
+    }
+    QCOMPARE(testsupport::scalar(db(), QStringLiteral("select count(*) as expr1001 from zdlshb")), 2);
+}
+
+void TestDatabaseLayer::twoWritersWaitForEachOther()
+{
+    // A reads, then writes; B writes meanwhile from another connection. On
+    // SQLite a transaction that began as a reader could no longer write once
+    // B had committed ("database is locked"); as a writer from its begin, A
+    // goes through and B waits for it.
+    db::TransactionGuard first(db());
+    QCOMPARE(testsupport::scalar(db(), QStringLiteral("select count(*) as expr1001 from zdlshb")), 0);
+    QString failure;
+    std::thread workstation([&failure] {
+        try {
+            db::Database other(testsupport::testDatabase().settings());
+            QString error;
+            if (!other.open(&error))
+                throw db::DbError(error);
+            db::TransactionGuard tx(other);
+            db::Query q(other);
+            q.setSql(QStringLiteral("insert into zdlshb (zdlsh) values ('B')"));
+            q.exec();
+            tx.commit();
+        } catch (const db::DbError &e) {
+            failure = e.message();
+        }
+    });
+    QString own;
+    try {
+        db::Query q(db());
+        q.setSql(QStringLiteral("insert into zdlshb (zdlsh) values ('A')"));
+        q.exec();
+        first.commit();
+    } catch (const db::DbError &e) {
+        own = e.message();
+    }
+    workstation.join();
+    QVERIFY2(own.isEmpty(), qPrintable(own));
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QCOMPARE(testsupport::scalar(db(), QStringLiteral("select count(*) as expr1001 from zdlshb")), 2);
 }
 
 QTEST_GUILESS_MAIN(TestDatabaseLayer)

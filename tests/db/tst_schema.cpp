@@ -1,5 +1,6 @@
 // The schema as generated for the back end in use: every table is created,
-// unique indexes hold, and the starting rows are there.
+// unique indexes hold, and the starting rows are there; installing is all or
+// nothing, and older databases are upgraded to a layout equal to a new one.
 
 #include "dbhouse.h"
 #include "passwordhash.h"
@@ -8,12 +9,14 @@
 #include "dbsetup.h"
 #include "schemainstaller.h"
 #include "testcontext.h"
+#include "testdatabase.h"
 #include "testrows.h"
 
 #include <QSet>
 #include <QtTest>
 
 using testsupport::TestContext;
+using namespace Qt::StringLiterals;
 
 class TestSchema : public QObject
 {
@@ -28,9 +31,20 @@ private slots:
     void uniqueKeysRefuseSecondRow_data();
     void uniqueKeysRefuseSecondRow();
     void tabletSchemaInstalls();
+    void failedStartingRowsLeaveNothingInstalled();
+    void upgradedDatabaseMatchesNewOne_data();
+    void upgradedDatabaseMatchesNewOne();
+    void upgradeKeepsTheRows();
+    void upgradeRefusesDuplicates_data();
+    void upgradeRefusesDuplicates();
+    void newerDatabaseIsRefused();
 
 private:
     db::Database &db() { return dbhouse().adoacccon; }
+    // Every table's columns and every index as the database itself describes them.
+    QStringList catalog();
+    void installVersion(int version);
+    void run(const QString &sql);
     std::unique_ptr<TestContext> m_ctx;
 };
 
@@ -48,6 +62,17 @@ void TestSchema::layoutIsConsistent()
         for (const db::Index &ix : t.indexes) {
             for (const QString &c : ix.columns)
                 QVERIFY2(columns.contains(c.toLower()), qPrintable(t.name + u'.' + c));
+            QVERIFY2(ix.sinceVersion >= t.sinceVersion && ix.sinceVersion <= db::SchemaVersion, qPrintable(t.name));
+            QVERIFY2(ix.droppedInVersion == 0 || (ix.droppedInVersion > ix.sinceVersion
+                                                  && ix.droppedInVersion <= db::SchemaVersion),
+                     qPrintable(t.name));
+        }
+        // An upgrade appends a column: the description keeps the columns of
+        // later versions after the earlier ones, so that both orders agree.
+        int since = t.sinceVersion;
+        for (const db::Column &c : t.columns) {
+            QVERIFY2(c.sinceVersion >= since && c.sinceVersion <= db::SchemaVersion, qPrintable(t.name + u'.' + c.name));
+            since = c.sinceVersion;
         }
     }
     // The checkout copies open lines column for column.
@@ -100,6 +125,8 @@ void TestSchema::uniqueKeysRefuseSecondRow_data()
     QTest::newRow("item name") << "insert into sfxmb (xmmc, dl, xl, dw) values ('宫保鸡丁', :v, 'x', 'y')";
     QTest::newRow("bill serial") << "insert into zdlshb (zdlsh) values ('XH2605010010001')";
     QTest::newRow("operator code") << "insert into userk (dm, loginuser) values ('admin', :v)";
+    QTest::newRow("operator code in other case") << "insert into userk (dm, loginuser) values ('AdMin', :v)";
+    QTest::newRow("sign-bill unit") << "insert into qddwb (dwbh, dwmc) values (:v, '市政府')";
     QTest::newRow("card number") << "insert into fkb (khkh, khmc) values ('8001', :v)";
     QTest::newRow("waiter") << "insert into fwydjb (Ygxm, bmmc) values ('小王', :v)";
     QTest::newRow("stock row") << "insert into cpkcb (xmmc, dw) values ('可乐', :v)";
@@ -115,7 +142,7 @@ void TestSchema::uniqueKeysRefuseSecondRow()
         q.setParam(QStringLiteral("v"), QStringLiteral("v%1").arg(++attempt));
         q.exec();
     };
-    if (!insert.contains(u"'admin'"))
+    if (!insert.contains(u"'admin'", Qt::CaseInsensitive))
         run();
     try {
         run();
@@ -139,6 +166,193 @@ void TestSchema::tabletSchemaInstalls()
         q.open();
         QCOMPARE(q.integer(QStringLiteral("expr1001")), 0);
     }
+}
+
+QStringList TestSchema::catalog()
+{
+    QStringList out;
+    db::Query q(db());
+    if (db().backend() == db::Backend::Postgres) {
+        q.setSql(QStringLiteral("select table_name, column_name, data_type, character_maximum_length, is_nullable,"
+                                " column_default, is_identity from information_schema.columns"
+                                " where table_schema = current_schema() order by table_name, ordinal_position"));
+        q.open();
+        for (; !q.eof(); q.next()) {
+            QStringList parts;
+            for (const QString &f : q.fieldNames())
+                parts << q.text(f);
+            out << parts.join(u'|');
+        }
+        q.setSql(QStringLiteral("select indexdef from pg_indexes where schemaname = current_schema() order by indexname"));
+        q.open();
+        for (; !q.eof(); q.next())
+            out << q.text(QStringLiteral("indexdef"));
+        return out;
+    }
+    db::Query tables(db());
+    tables.setSql(QStringLiteral("select name from sqlite_master where type = 'table' and name not like 'sqlite_%' order by name"));
+    tables.open();
+    for (; !tables.eof(); tables.next()) {
+        const QString table = tables.text(QStringLiteral("name"));
+        q.setSql(QStringLiteral("select * from pragma_table_info('%1') order by cid").arg(table));
+        q.open();
+        for (; !q.eof(); q.next()) {
+            out << QStringList{table, q.text(QStringLiteral("name")), q.text(QStringLiteral("type")),
+                               q.text(QStringLiteral("notnull")), q.text(QStringLiteral("dflt_value")),
+                               q.text(QStringLiteral("pk"))}
+                       .join(u'|');
+        }
+    }
+    q.setSql(QStringLiteral("select sql from sqlite_master where type = 'index' and sql is not null order by name"));
+    q.open();
+    for (; !q.eof(); q.next())
+        out << q.text(QStringLiteral("sql"));
+    return out;
+}
+
+void TestSchema::run(const QString &sql)
+{
+    db::Query q(db());
+    q.setSql(sql);
+    q.exec();
+}
+
+// An empty database given the layout and the starting rows of an older version.
+void TestSchema::installVersion(int version)
+{
+    testsupport::testDatabase().wipe(db());
+    db::SchemaInstaller installer(db());
+    QVERIFY(installer.install(db::serverTables(), core::startingRowsWithAdmin(core::InitialAdminPassword), version));
+    QCOMPARE(installer.installedVersion(), version);
+}
+
+void TestSchema::failedStartingRowsLeaveNothingInstalled()
+{
+    testsupport::testDatabase().wipe(db());
+    // The rows go in after the tables: the last starting rows fail.
+    db().failStatementsContaining(QStringLiteral("insert into yhqxb"));
+    QVERIFY_THROWS_EXCEPTION(db::DbError, core::installServerSchema(db()));
+    db().clearInjectedFailures();
+    QVERIFY(!db().inTransaction());
+    db::SchemaInstaller installer(db());
+    QVERIFY(!installer.isInstalled());
+    db::Query q(db());
+    q.setSql(db().dialect().listTablesSql());
+    q.open();
+    QCOMPARE(q.recordCount(), 0);
+    // Tried again, it installs everything.
+    QVERIFY(core::installServerSchema(db()));
+    QCOMPARE(installer.installedVersion(), db::SchemaVersion);
+    QCOMPARE(testsupport::scalar(db(), QStringLiteral("select count(*) as expr1001 from userk where dm= 'admin'")), 1);
+    // A second install finds it done and changes nothing.
+    QVERIFY(!core::installServerSchema(db()));
+    QCOMPARE(testsupport::scalar(db(), QStringLiteral("select count(*) as expr1001 from userk")), 1);
+}
+
+void TestSchema::upgradedDatabaseMatchesNewOne_data()
+{
+    QTest::addColumn<int>("from");
+    for (int v = 1; v < db::SchemaVersion; ++v)
+        QTest::addRow("from version %d", v) << v;
+}
+
+void TestSchema::upgradedDatabaseMatchesNewOne()
+{
+    QFETCH(int, from);
+    const QStringList fresh = catalog();
+    installVersion(from);
+    QVERIFY(catalog() != fresh);
+    QCOMPARE(core::upgradeServerSchema(db()), db::SchemaVersion - from);
+    QCOMPARE(catalog(), fresh);
+    QCOMPARE(db::SchemaInstaller(db()).installedVersion(), db::SchemaVersion);
+    QCOMPARE(core::upgradeServerSchema(db()), 0);
+    // One version row per step, after the first.
+    QCOMPARE(testsupport::scalar(db(), QStringLiteral("select count(*) as expr1001 from schema_version")),
+             db::SchemaVersion - from + 1);
+}
+
+void TestSchema::upgradeKeepsTheRows()
+{
+    installVersion(1);
+    run(QStringLiteral("insert into userk (dm, loginuser, userid) values ('op5', '小五', '005')"));
+    run(QStringLiteral("insert into qddwb (dwbh, dwmc) values ('01', '市政府')"));
+    // Programs open an older database through the same preparation as a new one.
+    db().close();
+    QString error;
+    bool refused = true;
+    QVERIFY2(core::connectAndPrepare(db(), testsupport::testDatabase().settings(), &error, &refused), qPrintable(error));
+    QVERIFY(!refused);
+    QCOMPARE(db::SchemaInstaller(db()).installedVersion(), db::SchemaVersion);
+    QCOMPARE(testsupport::scalar(db(), QStringLiteral("select count(*) as expr1001 from userk where dm= 'op5'")), 1);
+    QCOMPARE(testsupport::scalar(db(), QStringLiteral("select count(*) as expr1001 from qddwb")), 1);
+    // The new unique indexes hold.
+    for (const QString &sql : {QStringLiteral("insert into userk (dm, loginuser, userid) values ('OP5', 'x', '006')"),
+                               QStringLiteral("insert into qddwb (dwbh, dwmc) values ('02', '市政府')")}) {
+        try {
+            run(sql);
+            QFAIL(qPrintable(sql + QStringLiteral(" was accepted")));
+        } catch (const db::DbError &e) {
+            QVERIFY2(e.isUniqueViolation(), qPrintable(e.message()));
+        }
+    }
+}
+
+void TestSchema::upgradeRefusesDuplicates_data()
+{
+    QTest::addColumn<QStringList>("inserts");
+    QTest::addColumn<QStringList>("named");
+    QTest::addColumn<QString>("fix");
+    QTest::newRow("operator codes differing in case")
+        << QStringList{u"insert into userk (dm, loginuser, userid) values ('op5', 'a', '005')"_s,
+                       u"insert into userk (dm, loginuser, userid) values ('OP5', 'b', '006')"_s}
+        << QStringList{u"OP5"_s, u"op5"_s} << u"delete from userk where dm= 'OP5'"_s;
+    QTest::newRow("unit names")
+        << QStringList{u"insert into qddwb (dwbh, dwmc) values ('01', '市政府')"_s,
+                       u"insert into qddwb (dwbh, dwmc) values ('02', '市政府')"_s}
+        << QStringList{u"市政府、市政府"_s} << u"update qddwb set dwmc= '市医院' where dwbh= '02'"_s;
+}
+
+void TestSchema::upgradeRefusesDuplicates()
+{
+    QFETCH(QStringList, inserts);
+    QFETCH(QStringList, named);
+    QFETCH(QString, fix);
+    installVersion(1);
+    for (const QString &sql : inserts)
+        run(sql);
+    const QStringList before = catalog();
+    try {
+        core::upgradeServerSchema(db());
+        QFAIL("the upgrade went through");
+    } catch (const db::SchemaError &e) {
+        for (const QString &n : named)
+            QVERIFY2(e.message().contains(n), qPrintable(e.message()));
+        QVERIFY2(e.message().startsWith(u"数据库不能升级到第2版"), qPrintable(e.message()));
+    }
+    // Nothing of the step stayed: no index, no version row.
+    QVERIFY(!db().inTransaction());
+    QCOMPARE(catalog(), before);
+    QCOMPARE(db::SchemaInstaller(db()).installedVersion(), 1);
+    // Once the rows are mended, it goes through.
+    run(fix);
+    QCOMPARE(core::upgradeServerSchema(db()), db::SchemaVersion - 1);
+}
+
+void TestSchema::newerDatabaseIsRefused()
+{
+    run(QStringLiteral("insert into schema_version (version, installed) values (%1, '')").arg(db::SchemaVersion + 1));
+    const QString expected = db::SchemaInstaller::tooNewMessage(db::SchemaVersion + 1, db::SchemaVersion);
+    QVERIFY(expected.contains(QString::number(db::SchemaVersion + 1)));
+    QVERIFY_THROWS_EXCEPTION(db::SchemaError, core::upgradeServerSchema(db()));
+
+    db::Database other(testsupport::testDatabase().settings());
+    QString error;
+    bool refused = false;
+    QVERIFY(!core::connectAndPrepare(other, testsupport::testDatabase().settings(), &error, &refused));
+    QVERIFY(refused);
+    QCOMPARE(error, expected);
+    QVERIFY(!other.isOpen());
+    QCOMPARE(db::SchemaInstaller(db()).installedVersion(), db::SchemaVersion + 1);
 }
 
 QTEST_GUILESS_MAIN(TestSchema)
