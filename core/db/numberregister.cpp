@@ -15,7 +15,7 @@ constexpr int BusyRetries = 20;
 // the caller's transaction (on PostgreSQL a failed statement would spoil it);
 // when another transaction's insert of the same number is not yet committed,
 // PostgreSQL waits for it and then gives way too.
-bool store(Database &database, const NumberRegister &reg, const QString &number)
+bool storeBare(Database &database, const NumberRegister &reg, const QString &number)
 {
     Query q(database);
     q.setSql(QStringLiteral("insert into %1(%2) values(:number) on conflict do nothing").arg(reg.table, reg.column));
@@ -23,7 +23,8 @@ bool store(Database &database, const NumberRegister &reg, const QString &number)
     return q.exec() == 1;
 }
 
-QString drawOnce(Database &database, const NumberRegister &reg, const QString &prefix, const QString &proposed)
+QString drawOnce(Database &database, const NumberRegister &reg, const QString &prefix, const StoreNumber &store,
+                 const QString &proposed)
 {
     TransactionGuard tx(database);
     database.takeTurns(NumberLockClass, Database::turnKey((reg.table + u'.' + reg.column).toLower()));
@@ -31,7 +32,7 @@ QString drawOnce(Database &database, const NumberRegister &reg, const QString &p
     QString number = proposed.trimmed();
     if (number.isEmpty())
         number = nextNumber(query, reg, prefix);
-    while (!store(database, reg, number)) {
+    while (!store(number)) {
         // The number is stored and visible now (PostgreSQL waited for its
         // transaction), so the next one is higher: the loop ends, at the latest
         // when the sequence is used up.
@@ -76,12 +77,19 @@ QString nextNumber(Query &query, const NumberRegister &reg, const QString &prefi
 
 QString drawNumber(Database &database, const NumberRegister &reg, const QString &prefix, const QString &proposed)
 {
+    return drawNumber(database, reg, prefix, [&](const QString &number) { return storeBare(database, reg, number); },
+                      proposed);
+}
+
+QString drawNumber(Database &database, const NumberRegister &reg, const QString &prefix, const StoreNumber &store,
+                   const QString &proposed)
+{
     // Only a draw that is its own transaction can start again; inside the
     // caller's, SQLite's file is held already and PostgreSQL waits for the lock.
     const bool ownTransaction = !database.inTransaction();
     for (int attempt = 0;; ++attempt) {
         try {
-            return drawOnce(database, reg, prefix, proposed);
+            return drawOnce(database, reg, prefix, store, proposed);
         } catch (const DbError &e) {
             if (!ownTransaction || !e.isBusy() || attempt >= BusyRetries)
                 throw;

@@ -17,8 +17,19 @@
 //     const QString serial = db::drawNumber(database, bills, QStringLiteral("XH260315009"));
 //
 // A register whose table holds more than the number (a voucher table keyed
-// by its number) gets a bare row: draw first, then fill the row with an update
-// by its number in the same transaction. Where the numbered rows repeat the
+// by its number) either gets a bare row, filled by an update by its number in
+// the same transaction, or is given its whole row by the caller's store
+// function, which inserts it "on conflict do nothing" and answers whether the
+// row went in:
+//
+//     const db::NumberRegister vouchers{QStringLiteral("czpzb"), QStringLiteral("czpzh"), 4};
+//     db::drawNumber(database, vouchers, prefix, [&](const QString &number) {
+//         q.setSql("insert into czpzb(czpzh, ...) values(:r0, ...) on conflict do nothing");
+//         q.setParam("r0", number); ...
+//         return q.exec() == 1;
+//     });
+//
+// Where the numbered rows repeat the
 // number (the lines of one stock bill), keep a table of the numbers alone as
 // the register and add it with a schema upgrade step (schema.h).
 //
@@ -32,6 +43,7 @@
 #include "database.h"
 
 #include <QString>
+#include <functional>
 
 namespace db {
 
@@ -53,6 +65,13 @@ QString nextNumber(Query &query, const NumberRegister &reg, const QString &prefi
 // proposed one when it is given and still free, otherwise the next free one.
 // Throws DbError only for a used-up sequence or a failing database.
 QString drawNumber(Database &database, const NumberRegister &reg, const QString &prefix,
+                   const QString &proposed = QString());
+
+// Stores a number as store(number) does: an insert of the register's whole
+// row that gives way to a taken number ("on conflict do nothing") and answers
+// whether it stored the row. Otherwise the same as drawNumber above.
+using StoreNumber = std::function<bool(const QString &number)>;
+QString drawNumber(Database &database, const NumberRegister &reg, const QString &prefix, const StoreNumber &store,
                    const QString &proposed = QString());
 
 } // namespace db

@@ -11,6 +11,7 @@
 #include "testcontext.h"
 #include "testrows.h"
 #include "testdatabase.h"
+#include "workstations.h"
 #include "yhsqglfm.h"
 
 #include <QComboBox>
@@ -260,33 +261,21 @@ void TestRightsAdmin::workstationsGrantingAtOnce()
     // Eight workstations grant to one operator at the same moment, each with
     // its own connection: no grant fails (on PostgreSQL a row another one had
     // just inserted used to break the unique key), and each row is held once.
-    constexpr int Workstations = 8;
-    QString failure[Workstations];
-    auto workstation = [&failure](int n) {
-        try {
-            Tdbhouse dm(testsupport::testDatabase().settings());
-            QString error;
-            if (!dm.adoacccon.open(&error))
-                throw db::DbError(error);
-            core::RightsAdmin rights(dm);
-            for (int i = 0; i < 6; ++i) {
-                switch ((n + i) % 3) {
-                case 0: rights.grantAll(QStringLiteral("007")); break;
-                case 1: rights.grantGroup(QStringLiteral("007"), QStringLiteral("m_ftydgl")); break;
-                default: rights.grantFunction(QStringLiteral("007"), QStringLiteral("s_ydcx")); break;
-                }
+    const QStringList failures = testsupport::atWorkstations(8, [](db::Database &connection, int n) {
+        Tdbhouse dm(connection.settings());
+        QString error;
+        if (!dm.adoacccon.open(&error))
+            throw db::DbError(error);
+        core::RightsAdmin rights(dm);
+        for (int i = 0; i < 6; ++i) {
+            switch ((n + i) % 3) {
+            case 0: rights.grantAll(QStringLiteral("007")); break;
+            case 1: rights.grantGroup(QStringLiteral("007"), QStringLiteral("m_ftydgl")); break;
+            default: rights.grantFunction(QStringLiteral("007"), QStringLiteral("s_ydcx")); break;
             }
-        } catch (const db::DbError &e) {
-            failure[n] = e.message();
         }
-    };
-    std::vector<std::thread> threads;
-    for (int n = 0; n < Workstations; ++n)
-        threads.emplace_back(workstation, n);
-    for (std::thread &t : threads)
-        t.join();
-    for (int n = 0; n < Workstations; ++n)
-        QVERIFY2(failure[n].isEmpty(), qPrintable(QStringLiteral("workstation %1: %2").arg(n).arg(failure[n])));
+    });
+    QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u'\n')));
     QCOMPARE(grantsOf(QStringLiteral("007")), catalogue());
     QCOMPARE(grantsOf(QStringLiteral("008")), QStringList());
 }

@@ -7,6 +7,7 @@
 #include "testcontext.h"
 #include "testdatabase.h"
 #include "testrows.h"
+#include "workstations.h"
 
 #include <QInputMethodEvent>
 #include <QLineEdit>
@@ -360,49 +361,32 @@ void TestRoutines::eightWorkstationsDrawingAtOnce()
     constexpr int Workstations = 8;
     constexpr int PerWorkstation = 40;
     QStringList drawn[Workstations];
-    QString failure[Workstations];
-    auto workstation = [&](int n) {
-        try {
-            db::Database connection(testsupport::testDatabase().settings());
-            QString error;
-            if (!connection.open(&error)) {
-                failure[n] = error;
-                return;
+    const QStringList failures = testsupport::atWorkstations(Workstations, [&](db::Database &connection, int n) {
+        db::Query q(connection);
+        for (int i = 0; i < PerWorkstation; ++i) {
+            if (n % 2 == 0) {
+                drawn[n] << core::drawBillSerial(connection, prefix);
+                continue;
             }
-            db::Query q(connection);
-            for (int i = 0; i < PerWorkstation; ++i) {
-                if (n % 2 == 0) {
-                    drawn[n] << core::drawBillSerial(connection, prefix);
-                    continue;
-                }
-                db::TransactionGuard tx(connection);
-                q.setSql(u"select count(*) as expr1001 from yhczrzls where yhmc= :n"_s);
-                q.setParam(u"n"_s, QString::number(n));
-                q.open();
-                if (q.integer(u"expr1001"_s) != i)
-                    throw db::DbError(u"the workstation's earlier rows are not all there"_s);
-                const QString serial = core::drawBillSerial(connection, prefix);
-                q.setSql(u"insert into yhczrzls (yhmc, sbsj) values (:n, :serial)"_s);
-                q.setParam(u"n"_s, QString::number(n));
-                q.setParam(u"serial"_s, serial);
-                q.exec();
-                tx.commit();
-                drawn[n] << serial;
-            }
-        } catch (const db::DbError &e) {
-            failure[n] = e.message();
+            db::TransactionGuard tx(connection);
+            q.setSql(u"select count(*) as expr1001 from yhczrzls where yhmc= :n"_s);
+            q.setParam(u"n"_s, QString::number(n));
+            q.open();
+            if (q.integer(u"expr1001"_s) != i)
+                throw db::DbError(u"the workstation's earlier rows are not all there"_s);
+            const QString serial = core::drawBillSerial(connection, prefix);
+            q.setSql(u"insert into yhczrzls (yhmc, sbsj) values (:n, :serial)"_s);
+            q.setParam(u"n"_s, QString::number(n));
+            q.setParam(u"serial"_s, serial);
+            q.exec();
+            tx.commit();
+            drawn[n] << serial;
         }
-    };
-    std::vector<std::thread> threads;
-    for (int n = 0; n < Workstations; ++n)
-        threads.emplace_back(workstation, n);
-    for (std::thread &t : threads)
-        t.join();
+    });
+    QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u'\n')));
     QStringList all;
-    for (int n = 0; n < Workstations; ++n) {
-        QVERIFY2(failure[n].isEmpty(), qPrintable(u"workstation %1: %2"_s.arg(n).arg(failure[n])));
+    for (int n = 0; n < Workstations; ++n)
         all += drawn[n];
-    }
     // Every serial handed out once, none skipped, each stored.
     all.sort();
     QStringList expected;

@@ -110,7 +110,17 @@ void TestNumberRegister::drawTakesTheNumberWithItsTransaction()
     // A proposal still free is kept; a taken one gives the next free number.
     QCOMPARE(db::drawNumber(db(), Vouchers, Prefix, Prefix + u"0005"_s), Prefix + u"0005"_s);
     QCOMPARE(db::drawNumber(db(), Vouchers, Prefix, Prefix + u"0002"_s), Prefix + u"0006"_s);
-    QCOMPARE(vouchers(), (QStringList{Prefix + u"0001"_s, Prefix + u"0002"_s, Prefix + u"0005"_s, Prefix + u"0006"_s}));
+    // The caller may insert the whole row itself.
+    db::Query full(db());
+    const auto storeRow = [&full](const QString &number) {
+        full.setSql(u"insert into czpzb (czpzh, khkh) values (:n, '8002') on conflict do nothing"_s);
+        full.setParam(u"n"_s, number);
+        return full.exec() == 1;
+    };
+    QCOMPARE(db::drawNumber(db(), Vouchers, Prefix, storeRow, Prefix + u"0006"_s), Prefix + u"0007"_s);
+    QCOMPARE(vouchers(), (QStringList{Prefix + u"0001"_s, Prefix + u"0002"_s, Prefix + u"0005"_s, Prefix + u"0006"_s,
+                                      Prefix + u"0007"_s}));
+    QCOMPARE(testsupport::scalar(db(), u"select count(*) as expr1001 from czpzb where khkh= '8002'"_s), 1);
 }
 
 QTEST_GUILESS_MAIN(TestNumberRegister)

@@ -194,9 +194,6 @@ void TestTableOpening::twoWorkstationsAtOnce()
 {
     // Two threads, each its own connection, open the same tables at the same
     // time: each table is opened exactly once and one serial is used per table.
-    if (testsupport::TestDatabase::backendFromEnvironment() == db::Backend::Sqlite)
-        QSKIP("two SQLite connections that both read before they write can deadlock until writing "
-              "transactions begin as writers (BEGIN IMMEDIATE)");
     constexpr int Tables = 20;
     for (int i = 2; i <= Tables; ++i)
         tablerows::addTable(db(), u"A%1"_s.arg(i, 2, 10, QLatin1Char('0')));
