@@ -4,7 +4,6 @@
 namespace cards {
 
 namespace {
-constexpr int StoreAttempts = 50;
 const QString IssueFlag = QStringLiteral("是");
 const QString RechargeFlag = QStringLiteral("否");
 QString field(const char *name) { return QString::fromLatin1(name); }
@@ -18,33 +17,15 @@ QString RechargeVouchers::prefix(const QDate &businessDate, const QString &userI
 QString RechargeVouchers::next(const QString &prefix) const
 {
     db::Query q(m_db);
-    q.setSql(QStringLiteral("select max(czpzh) as expr1000 from czpzb where czpzh like :tbj1 escape '!'"));
-    q.setParam(field("tbj1"), db::escapeLike(prefix) + u'%');
-    q.open();
-    const QString highest = q.text(field("expr1000")).trimmed();
-    if (highest.isEmpty())
-        return prefix + QStringLiteral("0001");
-    const QString sequence = highest.mid(prefix.size(), SequenceDigits);
-    bool digits = sequence.size() == SequenceDigits;
-    for (const QChar c : sequence)
-        digits = digits && c >= u'0' && c <= u'9';
-    if (!digits)
-        throw db::DbError(QStringLiteral("the stored voucher number %1 does not end in a four-digit number").arg(highest),
-                          q.sql());
-    const int number = sequence.toInt();
-    if (number >= LastSequence)
-        throw db::DbError(QStringLiteral("the voucher numbers %1 are used up").arg(prefix), q.sql());
-    return prefix + QStringLiteral("%1").arg(number + 1, SequenceDigits, 10, QLatin1Char('0'));
+    return db::nextNumber(q, Register, prefix);
 }
 
-bool RechargeVouchers::insert(const RechargeVoucher &v, const QString &number)
+QString RechargeVouchers::store(const RechargeVoucher &v, const QString &prefix)
 {
-    // Gives way to a row stored first under the same number instead of
-    // failing on the key, so that the caller's transaction stays usable; on
-    // PostgreSQL an uncommitted row of another workstation is waited for.
+    const QString number = db::drawNumber(m_db, Register, prefix);
     db::Query q(m_db);
-    q.setSql(QStringLiteral("insert into czpzb(czpzh,khkh,khmc,sfzh,yye,xye,czrq,czje,jsr,dczrq,xsje,fkbz,fd) "
-                            "values(:r0,:r1,:r2,:r3,:r4,:r5,:r6,:r7,:r8,:r9,:r10,:r11,:fd) on conflict do nothing"));
+    q.setSql(QStringLiteral("update czpzb set khkh=:r1,khmc=:r2,sfzh=:r3,yye=:r4,xye=:r5,czrq=:r6,czje=:r7,jsr=:r8,"
+                            "dczrq=:r9,xsje=:r10,fkbz=:r11,fd=:fd where czpzh=:r0"));
     q.setParam(field("r0"), number);
     q.setParam(field("r1"), v.cardNo);
     q.setParam(field("r2"), v.holder);
@@ -58,18 +39,9 @@ bool RechargeVouchers::insert(const RechargeVoucher &v, const QString &number)
     q.setMoney(field("r10"), v.cash);
     q.setParam(field("r11"), v.issueRow ? IssueFlag : RechargeFlag);
     q.setParam(field("fd"), v.branchCode);
-    return q.exec() == 1;
-}
-
-QString RechargeVouchers::store(const RechargeVoucher &voucher, const QString &prefix)
-{
-    for (int attempt = 1;; ++attempt) {
-        const QString number = next(prefix);
-        if (insert(voucher, number))
-            return number;
-        if (attempt == StoreAttempts)
-            throw db::DbError(QStringLiteral("no free voucher number of %1 after %2 attempts").arg(prefix).arg(attempt));
-    }
+    if (q.exec() != 1)
+        throw db::DbError(QStringLiteral("the drawn voucher number %1 has no row").arg(number), q.sql());
+    return number;
 }
 
 RechargeVoucher RechargeVouchers::find(const QString &number) const

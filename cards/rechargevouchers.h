@@ -2,12 +2,12 @@
 // Recharge voucher numbers and the voucher rows of table czpzb. A number is
 // "CZ", the business date as yymmdd, the operator's three-character id and a
 // four-digit sequence: one sequence per operator id and business date, shared
-// by the recharges and the stored-value card issues. The number is the key of
-// the voucher row, so a number cannot be handed out twice: the row is stored
-// under the next free number, and when another workstation has stored that
-// number first the following one is tried.
+// by the recharges and the stored-value card issues. czpzb is the register of
+// these numbers (db/numberregister.h): a voucher is stored by drawing its
+// number, which no other workstation can then get, and filling that row.
 
 #include "money.h"
+#include "numberregister.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -41,7 +41,7 @@ class RechargeVouchers
 {
 public:
     static constexpr int SequenceDigits = 4;
-    static constexpr int LastSequence = 9999;
+    static inline const db::NumberRegister Register{QStringLiteral("czpzb"), QStringLiteral("czpzh"), SequenceDigits};
 
     explicit RechargeVouchers(db::Database &database) : m_db(database) {}
 
@@ -51,10 +51,10 @@ public:
     // and "0001". Reads only; two calls without a store give the same number.
     QString next(const QString &prefix) const;
 
-    // Stores the row under the next free number of its prefix (its number
-    // field is ignored) and returns that number. Safe inside an open
-    // transaction on either back end: a taken number makes no statement fail.
-    // Throws db::DbError when the sequence is used up.
+    // Draws the next free number of the prefix and stores the row under it
+    // (its number field is ignored); returns the number. Call it inside the
+    // transaction that makes the voucher. Throws db::DbError when the
+    // sequence is used up.
     QString store(const RechargeVoucher &voucher, const QString &prefix);
 
     // The voucher with that number; an empty number when there is none.
@@ -63,8 +63,6 @@ public:
     static RechargeVoucher fromRow(const db::Query &row);
 
 private:
-    bool insert(const RechargeVoucher &voucher, const QString &number);
-
     db::Database &m_db;
 };
 
