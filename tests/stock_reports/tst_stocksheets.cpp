@@ -279,9 +279,6 @@ void TestStockSheets::billNumbers()
 
 void TestStockSheets::twoDesksNeverShareABillNumber()
 {
-    if (db().backend() == db::Backend::Sqlite)
-        QSKIP("two SQLite connections that both read before they write can deadlock until writing "
-              "gives up; several desks share a PostgreSQL server");
     for (const QString &desk : {u"desk0"_s, u"desk1"_s, u"desk2"_s, u"desk3"_s}) {
         StockSheet sheet(db(), SheetKind::In, desk);
         add(sheet, u"可乐"_s, u"1"_s);
