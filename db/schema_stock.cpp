@@ -27,7 +27,7 @@ QList<Column> stockInColumns()
         Column::text("Djh", 50),
         Column::text("Dw", 50),
         Column::text("zt", 50).withDefault("'正常'"),
-        Column::text("Zdm", 50),
+        Column::text("Zdm", 50).since(2),
     };
 }
 
@@ -46,7 +46,7 @@ QList<Column> stockOutColumns()
         Column::text("Djh", 50),
         Column::text("Dw", 50),
         Column::text("zt", 50).withDefault("'正常'"),
-        Column::text("Zdm", 50),
+        Column::text("Zdm", 50).since(2),
     };
 }
 
