@@ -3,6 +3,7 @@
 #include "cardtypes.h"
 #include "cardvouchers.h"
 #include "cardwindows.h"
+#include "windowregistry.h"
 #include "context.h"
 #include "dbhouse.h"
 #include "mmlr1_fm.h"
@@ -408,12 +409,12 @@ void TFormblxk::BitBtn2Click()
 
 void TFormblxk::spSkinButton3Click()
 {
-    cards::closeChild(this);
+    core::closeChildWindow(this);
 }
 
 void TFormblxk::BitBtn9Click()
 {
-    cards::showHelp(27);
+    core::showHelp(27);
 }
 
 // 重打凭证: the issue voucher of a card as it stands now, in the preview.

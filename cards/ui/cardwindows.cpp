@@ -9,20 +9,14 @@
 #include "widgetparts.h"
 
 #include <QAction>
-#include <QCoreApplication>
-#include <QDesktopServices>
-#include <QDir>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
-#include <QUrl>
 #include <QVBoxLayout>
 
 namespace cards {
@@ -47,26 +41,6 @@ QString askText(QWidget *parent, const QString &title, const QString &prompt)
     if (box.exec() != QDialog::Accepted)
         return {};
     return box.textValue();
-}
-
-void showHelp(int context)
-{
-    const QString help = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("help/pexa.hlp"));
-    if (!QFileInfo::exists(help)) {
-        core::ShowPrompt(QStringLiteral("找不到帮助文件：%1").arg(QDir::toNativeSeparators(help)));
-        return;
-    }
-    QUrl url = QUrl::fromLocalFile(help);
-    url.setFragment(QString::number(context));
-    QDesktopServices::openUrl(url);
-}
-
-void closeChild(QWidget *window)
-{
-    if (auto *frame = qobject_cast<QMdiSubWindow *>(window->parentWidget()))
-        frame->close();
-    else
-        window->close();
 }
 
 void answer(const QString &text, const Answer &how)

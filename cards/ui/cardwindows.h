@@ -24,12 +24,6 @@ void registerCardWindows();
 // Empty when cancelled.
 QString askText(QWidget *parent, const QString &title, const QString &prompt);
 
-// Opens the help file at a topic; says so when there is none.
-void showHelp(int context);
-
-// Closes an MDI child through its frame.
-void closeChild(QWidget *window);
-
 // How a card window answers a refusal: a message box with this title and
 // icon (no title: a plain message box), then the focus to a field.
 struct Answer {

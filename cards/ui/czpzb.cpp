@@ -1,6 +1,7 @@
 #include "czpzb.h"
 #include "cardvouchers.h"
 #include "cardwindows.h"
+#include "windowregistry.h"
 #include "context.h"
 #include "dbhouse.h"
 #include "widgetparts.h"
@@ -292,12 +293,12 @@ void TFormczpzb::BitBtn3Click()
 
 void TFormczpzb::spSkinButton2Click()
 {
-    cards::closeChild(this);
+    core::closeChildWindow(this);
 }
 
 void TFormczpzb::BitBtn9Click()
 {
-    cards::showHelp(28);
+    core::showHelp(28);
 }
 
 // 重打凭证: a voucher by its number, in the preview.

@@ -1,5 +1,6 @@
 #include "klx.h"
 #include "cardwindows.h"
+#include "windowregistry.h"
 #include "context.h"
 #include "dbhouse.h"
 #include "query.h"
@@ -291,7 +292,7 @@ void TFormklx::spSkinButton3Click()
 // 返回
 void TFormklx::spSkinButton5Click()
 {
-    cards::closeChild(this);
+    core::closeChildWindow(this);
 }
 
 void TFormklx::toggle(const QModelIndex &index)

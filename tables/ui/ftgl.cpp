@@ -1,4 +1,5 @@
 #include "ftgl.h"
+#include "dbguard.h"
 #include "context.h"
 #include "dbhouse.h"
 #include "formqxmm.h"
@@ -174,7 +175,7 @@ void TFormftgl::FormShow()
     move(vars().ChildLeft, vars().ChildTop);
     SelectedTableIndex = -1;
     cb1->clear();
-    guarded([this] { cb1->addItems(m_map.typeChoices()); });
+    core::guarded([this] { cb1->addItems(m_map.typeChoices()); });
     if (cb1->count() == 0)
         cb1->addItem(tables::TableMap::AllTypes);
     cb1->setCurrentIndex(0);
@@ -191,17 +192,6 @@ void TFormftgl::closeEvent(QCloseEvent *event)
     Timer2->stop();
     MSNPopUp->close();
     event->accept();
-}
-
-bool TFormftgl::guarded(const std::function<void()> &work)
-{
-    try {
-        work();
-        return true;
-    } catch (const db::DbError &e) {
-        core::showPlain(e.message());
-        return false;
-    }
 }
 
 void TFormftgl::Timer2Timer()
@@ -237,12 +227,12 @@ void TFormftgl::BitBtn1Click()
     if (cb1->currentIndex() < 0)
         cb1->setCurrentIndex(0);
     const QString type = cb1->currentIndex() == 0 ? tables::TableMap::AllTypes : cb1->currentText();
-    guarded([&] { showTables(m_map.reload(type)); });
+    core::guarded([&] { showTables(m_map.reload(type)); });
 }
 
 void TFormftgl::BitBtn2Click()
 {
-    guarded([this] { showTables(m_map.search(Edit2->text())); });
+    core::guarded([this] { showTables(m_map.search(Edit2->text())); });
 }
 
 void TFormftgl::ToolButton5Click()
@@ -308,7 +298,7 @@ bool TFormftgl::openDialog(const MapTable &table, TableState readState)
 void TFormftgl::confirmReservation(const MapTable &table)
 {
     QString question;
-    if (!guarded([&] { question = m_map.reservationQuestion(table.fjh); }))
+    if (!core::guarded([&] { question = m_map.reservationQuestion(table.fjh); }))
         return;
     if (core::showMessage(QStringLiteral("询问"), question, core::PromptIcon::Question, core::Yes | core::No,
                           core::No) != core::Yes)
@@ -322,7 +312,7 @@ void TFormftgl::openOrderEntry(const MapTable &table)
     OrderEntryRequest request;
     request.fjh = table.fjh.trimmed();
     request.caption = table.caption();
-    if (!guarded([&] { request.total = m_map.linesTotal(request.fjh); }))
+    if (!core::guarded([&] { request.total = m_map.linesTotal(request.fjh); }))
         return;
     if (!orderEntryOpener()) {
         core::showPlain(NotProvided);
@@ -339,7 +329,7 @@ void TFormftgl::ImageEnMView1DblClick()
     MSNPopUp->close();
     const MapTable table = *selected;
     std::optional<TableState> state;
-    if (!guarded([&] { state = m_map.stateOf(table.fjh); }))
+    if (!core::guarded([&] { state = m_map.stateOf(table.fjh); }))
         return;
     if (state == TableState::Free) {
         openDialog(table, TableState::Free);
@@ -369,7 +359,7 @@ void TFormftgl::ToolButton1Click()
     Timer1->stop();
     const MapTable table = *selected;
     std::optional<TableState> state;
-    if (guarded([&] { state = m_map.stateOf(table.fjh); })) {
+    if (core::guarded([&] { state = m_map.stateOf(table.fjh); })) {
         if (state == TableState::Free)
             openDialog(table, TableState::Free);
         else if (state == TableState::Reserved)
@@ -388,7 +378,7 @@ void TFormftgl::ToolButton2Click()
         return;
     const MapTable table = *selected;
     std::optional<TableState> state;
-    if (!guarded([&] { state = m_map.stateOf(table.fjh); }))
+    if (!core::guarded([&] { state = m_map.stateOf(table.fjh); }))
         return;
     if (state == TableState::Free) {
         core::showPlain(QStringLiteral("请先开台！"));
@@ -417,7 +407,7 @@ void TFormftgl::spSkinButton2Click()
     if (!vars().CancelPasswordOk)
         return;
     tables::CancelOutcome outcome = tables::CancelOutcome::Allowed;
-    if (!guarded([&] { outcome = m_map.checkCancel(table.fjh); }))
+    if (!core::guarded([&] { outcome = m_map.checkCancel(table.fjh); }))
         return;
     if (outcome != tables::CancelOutcome::Allowed) {
         core::showPlain(tables::TableMap::messageFor(outcome));
@@ -425,7 +415,7 @@ void TFormftgl::spSkinButton2Click()
     }
     if (!core::askYesNo(QStringLiteral("您确定要取消台号为：") + table.caption() + QStringLiteral("的开台吗")))
         return;
-    if (!guarded([&] { outcome = m_map.cancelOpened(table.fjh); }))
+    if (!core::guarded([&] { outcome = m_map.cancelOpened(table.fjh); }))
         return;
     if (outcome != tables::CancelOutcome::Cancelled) {
         core::showPlain(tables::TableMap::messageFor(outcome));

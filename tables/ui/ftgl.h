@@ -102,7 +102,6 @@ private:
     void confirmReservation(const tables::MapTable &table);
     void openOrderEntry(const tables::MapTable &table);
     // Runs database work, showing a failure; false when it failed.
-    bool guarded(const std::function<void()> &work);
 
     tables::TableMap m_map;
     tables::TableMapModel *m_model;
