@@ -7,6 +7,7 @@
 #include "formmain.h"
 #include "globalsettings.h"
 #include "itemwindows.h"
+#include "stockwindows.h"
 #include "tablewindows.h"
 #include "widgetparts.h"
 #include "widgetservices.h"
@@ -29,6 +30,7 @@ int main(int argc, char *argv[])
     cards::registerCardWindows();
     tables::registerTableWindows();
     tables::registerItemWindows();
+    stock::registerStockWindows();
     TFormmain mainWindow;
     terminator->setMainWindow(&mainWindow);
     context.setDataModule(std::make_unique<Tdbhouse>(GlobalSettings().connectionSettings()));

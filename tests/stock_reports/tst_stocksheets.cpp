@@ -2,11 +2,9 @@
 // exactly the posted lines, a failed posting leaving everything as it was,
 // bill numbers, and voids and deletes that reverse a line's stock once.
 
-#include "dbhouse.h"
 #include "query.h"
+#include "stockfixture.h"
 #include "stocksheets.h"
-#include "testcontext.h"
-#include "testrows.h"
 #include "workstations.h"
 
 #include <QtTest>
@@ -17,22 +15,18 @@ using stock::SheetKind;
 using stock::SheetOutcome;
 using stock::StockHistory;
 using stock::StockSheet;
-using testsupport::TestContext;
+using stocktest::Day;
 
 Q_DECLARE_METATYPE(SheetKind)
 Q_DECLARE_METATYPE(SheetOutcome)
 Q_DECLARE_METATYPE(PostedOutcome)
 
-namespace {
-const QDate Day(2026, 3, 15);
-}
-
 class TestStockSheets : public QObject
 {
     Q_OBJECT
 private slots:
-    void init();
-    void cleanup() { m_ctx.reset(); }
+    void init() { m_fx = std::make_unique<stocktest::StockFixture>(); }
+    void cleanup() { m_fx.reset(); }
 
     void postingChangesStockByTheSheet_data();
     void postingChangesStockByTheSheet();
@@ -50,58 +44,13 @@ private slots:
     void voidFailureLeavesEverything();
 
 private:
-    db::Database &db() { return dbhouse().adoacccon; }
-    qint64 count(const QString &sql) { return testsupport::scalar(db(), sql); }
-    void addStockRow(const QString &name, double kcsl);
-    double kcsl(const QString &name);
-    void add(StockSheet &sheet, const QString &name, const QString &quantity, const QString &price = u"2"_s);
-    QString postedBill(SheetKind kind);
+    db::Database &db() { return m_fx->db(); }
+    qint64 count(const QString &sql) { return m_fx->count(sql); }
+    double kcsl(const QString &name) { return m_fx->kcsl(name); }
+    void add(StockSheet &sheet, const QString &name, const QString &quantity) { m_fx->addLine(sheet, name, quantity); }
 
-    std::unique_ptr<TestContext> m_ctx;
+    std::unique_ptr<stocktest::StockFixture> m_fx;
 };
-
-void TestStockSheets::init()
-{
-    m_ctx = std::make_unique<TestContext>();
-    addStockRow(u"可乐"_s, 10);
-    addStockRow(u"啤酒"_s, 2);
-    addStockRow(u"花生"_s, 0);
-}
-
-void TestStockSheets::addStockRow(const QString &name, double quantity)
-{
-    db::Query q(db());
-    q.setSql(u"insert into cpkcb(pyjsm,xmmc,cplb,dw,kcsl) values(:p,:x,:c,:d,:k)"_s);
-    q.setParam(u"p"_s, name == u"可乐"_s ? u"KL"_s : u"X"_s);
-    q.setParam(u"x"_s, name);
-    q.setParam(u"c"_s, u"酒水"_s);
-    q.setParam(u"d"_s, u"瓶"_s);
-    q.setParam(u"k"_s, quantity);
-    q.exec();
-}
-
-double TestStockSheets::kcsl(const QString &name)
-{
-    db::Query q(db());
-    q.setSql(u"select kcsl from cpkcb where xmmc= :x"_s);
-    q.setParam(u"x"_s, name);
-    q.open();
-    return q.real(u"kcsl"_s);
-}
-
-void TestStockSheets::add(StockSheet &sheet, const QString &name, const QString &quantity, const QString &price)
-{
-    const SheetOutcome outcome = sheet.addLine({name, quantity, price, u"kqm"_s, Day, u"RK26031500900001"_s});
-    QCOMPARE(outcome, SheetOutcome::Ok);
-}
-
-QString TestStockSheets::postedBill(SheetKind kind)
-{
-    db::Query q(db());
-    q.setSql(kind == SheetKind::In ? u"select max(Djh) as d from cprkbbak"_s : u"select max(Djh) as d from cpckbbak"_s);
-    q.open();
-    return q.text(u"d"_s);
-}
 
 // Lines "name:quantity" separated by commas; the expected stock after posting.
 void TestStockSheets::postingChangesStockByTheSheet_data()

@@ -1,0 +1,97 @@
+#pragma once
+// The stock-in and stock-out windows, twins over their open sheets: the item
+// list on the left (search, quantity, price, category, add), this desk's open
+// sheet on the right (bill number, operator, date, the editable lines, post,
+// delete a line). Posting moves the stock by the sheet.
+
+#include "itemwindows.h"
+#include "stocksheets.h"
+
+class DateBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+class QueryModel;
+
+namespace stock {
+class SheetGridModel;
+}
+
+class TStockSheetWindow : public tables::TItemWindow
+{
+    Q_OBJECT
+public:
+    TStockSheetWindow(stock::SheetKind kind, QWidget *parent = nullptr);
+
+    stock::SheetKind kind() const { return m_kind; }
+
+    QGroupBox *GroupBox1; // 项目清单
+    QLineEdit *Edit1;     // search
+    QLineEdit *Edit2;     // quantity
+    QLineEdit *Edit6;     // price
+    QComboBox *ComboBox1; // category
+    QPushButton *spSkinButton1; // 添加
+    QTableView *DBGrid2;  // item list
+    QLabel *Label7;       // hint under the list
+
+    QGroupBox *GroupBox2; // the sheet
+    QLineEdit *Edit3;     // bill number
+    QLineEdit *Edit4;     // operator
+    QLineEdit *Edit5;     // date
+    QPushButton *BitBtn2; // >>>
+    QTableView *DBGrid1;  // sheet lines
+    QPushButton *spSkinButton2; // 保存
+    QPushButton *spSkinButton4; // 删除一条
+    QPushButton *spSkinButton3; // 返回
+    QPushButton *spSkinButton5; // 帮助&H
+
+    QueryModel *itemModel() const { return m_items; }
+    stock::SheetGridModel *sheetModel() const { return m_sheet; }
+
+public slots:
+    void FormShow() override;
+    void Edit1Change();
+    void Edit1KeyPress();
+    void Edit2KeyPress();
+    void Edit6KeyPress();
+    void ComboBox1Change();
+    void spSkinButton1Click();
+    void DBGrid2DblClick();
+    void spSkinButton4Click();
+    void spSkinButton2Click();
+    void spSkinButton3Click();
+    void BitBtn2Click();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    db::TableObject &sheetTable() const;
+    stock::StockSheet sheet() const;
+    void reopenSheet();
+    void showItems(const QString &search, bool quiet);
+
+    stock::SheetKind m_kind;
+    QueryModel *m_items;
+    stock::SheetGridModel *m_sheet;
+    DateBox *m_date;
+};
+
+// Stock in: "产品入库".
+class TFormcprk : public TStockSheetWindow
+{
+    Q_OBJECT
+public:
+    explicit TFormcprk(QWidget *parent = nullptr) : TStockSheetWindow(stock::SheetKind::In, parent) {}
+};
+
+// Stock out: "产品出库".
+class TFormcpck : public TStockSheetWindow
+{
+    Q_OBJECT
+public:
+    explicit TFormcpck(QWidget *parent = nullptr) : TStockSheetWindow(stock::SheetKind::Out, parent) {}
+};

@@ -1,0 +1,161 @@
+#include "stockwindows.h"
+
+#include "context.h"
+#include "dbguard.h"
+#include "reportprinting.h"
+#include "stocklists.h"
+#include "stocksheetwindow.h"
+#include "widgetparts.h"
+#include "windowregistry.h"
+
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QSysInfo>
+#include <QTableView>
+
+#include <cmath>
+
+namespace stock {
+
+void registerStockWindows()
+{
+    core::WindowRegistry &registry = core::WindowRegistry::instance();
+    registry.registerWindow(QStringLiteral("TFormcprk"), [] { return new TFormcprk; });
+    registry.registerWindow(QStringLiteral("TFormcpck"), [] { return new TFormcpck; });
+}
+
+QString workstationName()
+{
+    return QSysInfo::machineHostName();
+}
+
+namespace {
+Previewer &previewer()
+{
+    static Previewer p = [](const report::Report &r, const report::DataSource &d, QWidget *parent) {
+        report::preview(r, d, parent);
+    };
+    return p;
+}
+} // namespace
+
+void setPreviewer(Previewer p)
+{
+    previewer() = std::move(p);
+}
+
+void previewReport(const report::Report &layout, const report::DataSource &rows, QWidget *parent)
+{
+    previewer()(layout, rows, parent);
+}
+
+QPushButton *stockButton(const char *name, const QString &caption, QWidget *parent)
+{
+    QPushButton *b = core::newButton(QLatin1String(name), caption, parent);
+    b->setMinimumSize(84, 32);
+    return b;
+}
+
+QLabel *colouredLabel(const QString &text, const QColor &colour, QWidget *parent)
+{
+    auto *l = new QLabel(text, parent);
+    QPalette p = l->palette();
+    p.setColor(QPalette::WindowText, colour);
+    l->setPalette(p);
+    return l;
+}
+
+QComboBox *categoryCombo(QWidget *parent)
+{
+    auto *box = new QComboBox(parent);
+    box->setObjectName(QStringLiteral("ComboBox1"));
+    box->setMinimumWidth(140);
+    box->setMaxVisibleItems(15);
+    return box;
+}
+
+void fillCategories(QComboBox *combo, const QStringList &categories)
+{
+    const QSignalBlocker quiet(combo);
+    combo->clear();
+    combo->addItem(AllCategories);
+    combo->addItems(categories);
+    combo->setCurrentIndex(0);
+}
+
+QueryModel *setUpListGrid(QTableView *grid, db::Query &rows, const QList<GridColumn> &columns)
+{
+    auto *model = new QueryModel(rows, columns, grid);
+    grid->setModel(model);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setAlternatingRowColors(true);
+    grid->verticalHeader()->setDefaultSectionSize(26);
+    grid->verticalHeader()->hide();
+    grid->horizontalHeader()->setDefaultSectionSize(96);
+    grid->horizontalHeader()->setStretchLastSection(true);
+    for (int i = 0; i < columns.size(); ++i) {
+        if (columns[i].field.compare(QLatin1String("xmmc"), Qt::CaseInsensitive) == 0)
+            grid->setColumnWidth(i, 150);
+    }
+    return model;
+}
+
+GridColumn gridColumn(const char *field, const char *title, GridColumn::Kind kind, bool readOnly)
+{
+    GridColumn c;
+    c.field = QString::fromLatin1(field);
+    c.title = QString::fromUtf8(title);
+    c.kind = kind;
+    c.readOnly = readOnly;
+    return c;
+}
+
+void exportRows(const TRowDatas &rows, const QString &suggested)
+{
+    const QString chosen = core::Context::current().fileDialogs().saveFileName(
+        QStringLiteral("导出Excel"), suggested, QStringLiteral("*.xls|*.xls (*.xls)"));
+    if (chosen.isEmpty())
+        return;
+    QString error;
+    if (!ExportRowsToXls(rows, chosen + QStringLiteral(".xls"), &error)) {
+        core::showPlain(error);
+        return;
+    }
+    core::showPlain(QStringLiteral("数据已经导出"));
+}
+
+SheetGridModel::SheetGridModel(db::TableObject &table, QList<GridColumn> columns, QStringList quantityFields,
+                               QObject *parent)
+    : PostingGridModel(table, std::move(columns), parent), m_quantities(std::move(quantityFields))
+{
+}
+
+bool SheetGridModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (index.isValid() && role == Qt::EditRole
+        && m_quantities.contains(column(index.column()).field, Qt::CaseInsensitive)) {
+        const QString text = value.toString().trimmed();
+        bool ok = false;
+        const double quantity = text.toDouble(&ok);
+        if (!ok || !std::isfinite(quantity)) {
+            core::showPlain(QStringLiteral("“%1”不是有效的数字！").arg(text));
+            return false;
+        }
+        return store(index, quantity);
+    }
+    return store(index, value);
+}
+
+bool SheetGridModel::store(const QModelIndex &index, const QVariant &value)
+{
+    // A text too long for its column is refused with the column's message.
+    bool stored = false;
+    core::guarded([&] { stored = PostingGridModel::setData(index, value, Qt::EditRole); });
+    return stored;
+}
+
+} // namespace stock

@@ -1,0 +1,68 @@
+#pragma once
+// The stock windows: registered with the window registry so that the main
+// window's commands open them; and the pieces they share (buttons, grids,
+// category combos, the worksheet export, the print preview seam).
+
+#include "gridmodels.h"
+#include "xlswriter.h"
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QTableView;
+class QWidget;
+namespace report {
+class DataSource;
+class Report;
+}
+
+namespace stock {
+
+// Registers the stock sheets, their histories, stocktaking and the stock query.
+void registerStockWindows();
+
+// The name this desk's lines carry on the shared open sheets.
+QString workstationName();
+
+// How the stock windows preview a report (tests look at the report instead).
+using Previewer = std::function<void(const report::Report &, const report::DataSource &, QWidget *)>;
+void setPreviewer(Previewer previewer);
+void previewReport(const report::Report &layout, const report::DataSource &rows, QWidget *parent);
+
+// A button of the stock windows, with its object name.
+QPushButton *stockButton(const char *name, const QString &caption, QWidget *parent);
+// A label in blue or red.
+QLabel *colouredLabel(const QString &text, const QColor &colour, QWidget *parent);
+// A drop-down list "ComboBox1": "所有类别" then the categories, the first selected.
+QComboBox *categoryCombo(QWidget *parent);
+void fillCategories(QComboBox *combo, const QStringList &categories);
+// A read-only grid with whole-row selection over a query; returns its model.
+QueryModel *setUpListGrid(QTableView *grid, db::Query &rows, const QList<GridColumn> &columns);
+// A column of a grid.
+GridColumn gridColumn(const char *field, const char *title, GridColumn::Kind kind = GridColumn::Text,
+                      bool readOnly = true);
+
+// Writes the rows (titles first) to a worksheet the user names, suggesting
+// `suggested`; ".xls" is appended. Says "数据已经导出" when written.
+void exportRows(const TRowDatas &rows, const QString &suggested);
+
+// The editing grid of an open sheet: typed quantities must be numbers
+// before they reach the buffer.
+class SheetGridModel : public PostingGridModel
+{
+    Q_OBJECT
+public:
+    SheetGridModel(db::TableObject &table, QList<GridColumn> columns, QStringList quantityFields,
+                   QObject *parent = nullptr);
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+
+private:
+    bool store(const QModelIndex &index, const QVariant &value);
+    QStringList m_quantities;
+};
+
+} // namespace stock
