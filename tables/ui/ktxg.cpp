@@ -1,0 +1,159 @@
+#include "ktxg.h"
+#include "context.h"
+#include "dbguard.h"
+#include "dbhouse.h"
+#include "numerickeyfilter.h"
+#include "orderlines.h"
+#include "orderreads.h"
+#include "tableopening.h"
+#include "widgetparts.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimeEdit>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+TFormktxg::TFormktxg(const QString &fjh, QWidget *parent) : QDialog(parent)
+{
+    setObjectName(u"Formktxg"_s);
+    setWindowTitle(u"Formktxg"_s);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+
+    auto edit = [this](const QString &name, bool readOnly) {
+        auto *e = new QLineEdit(this);
+        e->setObjectName(name);
+        e->setMinimumWidth(220);
+        e->setReadOnly(readOnly);
+        if (readOnly)
+            e->setStyleSheet(u"QLineEdit { background: #eef2f6; }"_s);
+        return e;
+    };
+    Edit1 = edit(u"Edit1"_s, false);
+    Edit1->setMaxLength(50);
+    dtrq = new QDateEdit(this);
+    dtrq->setObjectName(u"dtrq"_s);
+    dtrq->setDisplayFormat(u"yyyy-MM-dd"_s);
+    dtrq->setReadOnly(true);
+    dtrq->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    dtsj = new QTimeEdit(this);
+    dtsj->setObjectName(u"dtsj"_s);
+    dtsj->setDisplayFormat(u"H:mm:ss"_s);
+    dtsj->setReadOnly(true);
+    dtsj->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    ComboBox1 = new QComboBox(this);
+    ComboBox1->setObjectName(u"ComboBox1"_s);
+    ComboBox1->setEditable(true);
+    ComboBox1->setInsertPolicy(QComboBox::NoInsert);
+    Edit4 = edit(u"Edit4"_s, false);
+    Edit2 = edit(u"Edit2"_s, true);
+    Edit3 = edit(u"Edit3"_s, true);
+    Edit5 = edit(u"Edit5"_s, true);
+    Edit5->setText(fjh);
+
+    auto *form = new QGridLayout;
+    form->setHorizontalSpacing(10);
+    form->setVerticalSpacing(9);
+    const QString labels[] = {u"手工单号"_s, u"开台日期"_s, u"开台时间"_s, u"服务员"_s,
+                              u"消费人数"_s, u"自动流水号"_s, u"餐名称"_s, QString()};
+    QWidget *fields[] = {Edit1, dtrq, dtsj, ComboBox1, Edit4, Edit2, Edit3, Edit5};
+    for (int i = 0; i < 8; ++i) {
+        if (!labels[i].isEmpty()) {
+            auto *l = new QLabel(labels[i], this);
+            l->setObjectName(u"Label%1"_s.arg(i + 1));
+            l->setBuddy(fields[i]);
+            form->addWidget(l, i, 0, Qt::AlignRight);
+        }
+        form->addWidget(fields[i], i, 1);
+    }
+
+    spSkinButton5 = core::newButton(u"spSkinButton5"_s, u"确定"_s, this);
+    spSkinButton1 = core::newButton(u"spSkinButton1"_s, u"返回"_s, this);
+    for (QPushButton *b : {spSkinButton5, spSkinButton1})
+        b->setMinimumSize(96, 34);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(spSkinButton5);
+    buttons->addSpacing(16);
+    buttons->addWidget(spSkinButton1);
+    buttons->addStretch();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(22, 18, 22, 16);
+    layout->setSpacing(16);
+    layout->addLayout(form);
+    layout->addLayout(buttons);
+
+    connect(spSkinButton5, &QPushButton::clicked, this, &TFormktxg::spSkinButton5Click);
+    connect(spSkinButton1, &QPushButton::clicked, this, &TFormktxg::spSkinButton1Click);
+    connect(Edit1, &QLineEdit::returnPressed, ComboBox1, qOverload<>(&QWidget::setFocus));
+    connect(ComboBox1->lineEdit(), &QLineEdit::returnPressed, Edit4, qOverload<>(&QWidget::setFocus));
+    connect(Edit4, &QLineEdit::returnPressed, spSkinButton5, qOverload<>(&QWidget::setFocus));
+    FilterNumericKey::installOn(Edit4, true);
+
+    // The party as the table row holds it.
+    core::guarded([&] {
+        if (const auto party = tables::readParty(dbhouse().adoacccon, fjh)) {
+            Edit1->setText(party->sgdh);
+            dtrq->setDate(party->rq.date());
+            dtsj->setTime(party->djsj.time());
+            ComboBox1->setEditText(party->fwy);
+            Edit4->setText(QString::number(party->xhrs));
+            Edit2->setText(party->zdlsh);
+            Edit3->setText(party->fjmc);
+        }
+    });
+}
+
+void TFormktxg::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    FormShow();
+}
+
+void TFormktxg::FormShow()
+{
+    core::guarded([&] {
+        ComboBox1->clear();
+        ComboBox1->addItems(tables::TableOpening(dbhouse().adoacccon, vars().CurrentUserId).waiterNames());
+        const auto party = tables::readParty(dbhouse().adoacccon, Edit5->text());
+        ComboBox1->setCurrentIndex(-1);
+        ComboBox1->setEditText(party ? party->fwy : QString());
+    });
+    Edit1->setFocus();
+}
+
+void TFormktxg::spSkinButton5Click()
+{
+    if (Edit4->text().isEmpty())
+        Edit4->setText(u"0"_s);
+    tables::GuestDetails details;
+    details.guests = Edit4->text();
+    details.manualNumber = Edit1->text();
+    details.serial = Edit2->text();
+    details.waiter = ComboBox1->currentText();
+    const auto outcome = tables::OrderLines(dbhouse().adoacccon, vars().CurrentOperator)
+                             .saveGuestDetails(Edit5->text(), details);
+    if (outcome == tables::OrderOutcome::Done) {
+        accept();
+        return;
+    }
+    core::showPlain(tables::OrderLines::messageFor(outcome));
+    if (outcome == tables::OrderOutcome::GuestsNotInteger) {
+        Edit4->setFocus();
+        Edit4->selectAll();
+    } else if (outcome != tables::OrderOutcome::Failed) {
+        reject();
+    }
+}
+
+void TFormktxg::spSkinButton1Click()
+{
+    reject();
+}

@@ -1,0 +1,41 @@
+#pragma once
+// The guest-details dialog of the order entry: the guest count, the waiter
+// and the manual bill number of the occupied table. The opening date and
+// time are shown, not changed. The work is done by
+// tables::OrderLines::saveGuestDetails; the dialog is accepted when saved.
+
+#include <QDialog>
+
+class QComboBox;
+class QDateEdit;
+class QLineEdit;
+class QPushButton;
+class QTimeEdit;
+
+class TFormktxg : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TFormktxg(const QString &fjh, QWidget *parent = nullptr);
+
+    QLineEdit *Edit1;       // manual bill number
+    QDateEdit *dtrq;
+    QTimeEdit *dtsj;
+    QComboBox *ComboBox1;   // waiter
+    QLineEdit *Edit4;       // guests
+    QLineEdit *Edit2;       // bill serial
+    QLineEdit *Edit3;       // table name
+    QLineEdit *Edit5;       // table number
+    QPushButton *spSkinButton5;  // 确定
+    QPushButton *spSkinButton1;  // 返回
+
+public slots:
+    void spSkinButton5Click();
+    void spSkinButton1Click();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void FormShow();
+};

@@ -1,0 +1,33 @@
+#include "tdgl.h"
+#include "context.h"
+#include "dbhouse.h"
+#include "orderlines.h"
+
+#include <QLineEdit>
+#include <QComboBox>
+
+using namespace Qt::StringLiterals;
+
+TFormtdgl::TFormtdgl(const QString &fjh, qint64 lineIid, QWidget *parent)
+    : LineReasonDialog(fjh, lineIid, u"T"_s, u"Formtdgl"_s, u"退单管理"_s, u"退单项目名称"_s, u"退单原因"_s, parent)
+{
+    Edit3->setReadOnly(false);
+    Edit3->setStyleSheet(QString());
+    Edit6 = new QLineEdit(this);
+    Edit6->setObjectName(u"Edit6"_s);
+    Edit6->hide();
+    Edit6->setText(lineBill());
+    connect(Edit3, &QLineEdit::returnPressed, ComboBox1, qOverload<>(&QWidget::setFocus));
+}
+
+void TFormtdgl::spSkinButton1Click()
+{
+    if (Edit3->text().trimmed().isEmpty()) {
+        core::showPlain(tables::OrderLines::messageFor(tables::OrderOutcome::ReturnQuantityEmpty));
+        Edit3->setFocus();
+        return;
+    }
+    const auto outcome = tables::OrderLines(dbhouse().adoacccon, vars().CurrentOperator)
+                             .returnLine(tableNumber(), lineIid(), Edit3->text(), ComboBox1->currentText());
+    answer(int(outcome), u"退单成功！"_s);
+}

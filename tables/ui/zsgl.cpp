@@ -1,0 +1,23 @@
+#include "zsgl.h"
+#include "context.h"
+#include "dbhouse.h"
+#include "orderlines.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+
+using namespace Qt::StringLiterals;
+
+TFormzsgl::TFormzsgl(const QString &fjh, qint64 lineIid, QWidget *parent)
+    : LineReasonDialog(fjh, lineIid, u"Z"_s, u"Formzsgl"_s, u"赠送"_s, u"赠送项目名称"_s, u"赠送原因"_s, parent)
+{
+}
+
+void TFormzsgl::spSkinButton1Click()
+{
+    if (Edit3->text().isEmpty())
+        Edit3->setText(u"1"_s);
+    const auto outcome = tables::OrderLines(dbhouse().adoacccon, vars().CurrentOperator)
+                             .giftLine(tableNumber(), lineIid(), ComboBox1->currentText());
+    answer(int(outcome), u"赠送成功！"_s);
+}
