@@ -6,6 +6,9 @@
 #include "ftyd.h"
 #include "ftydcx.h"
 #include "fwydj.h"
+#include "hbzh.h"
+#include "hct.h"
+#include "tcsz.h"
 #include "windowregistry.h"
 
 namespace tables {
@@ -19,6 +22,9 @@ void registerTableWindows()
     registry.registerWindow(QStringLiteral("TFormfwydj"), [] { return new TFormfwydj; });
     registry.registerWindow(QStringLiteral("TFormftyd"), [] { return new TFormftyd; });
     registry.registerWindow(QStringLiteral("TFormftydcx"), [] { return new TFormftydcx; });
+    registry.registerWindow(QStringLiteral("TFormhct"), [] { return new TFormhct; });
+    registry.registerWindow(QStringLiteral("TFormhbzh"), [] { return new TFormhbzh; });
+    registry.registerWindow(QStringLiteral("TFormtcsz"), [] { return new TFormtcsz; });
 }
 
 } // namespace tables

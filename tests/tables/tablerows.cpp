@@ -31,6 +31,20 @@ void addLine(db::Database &database, const QString &fjh, const QString &amount)
     q.exec();
 }
 
+qint64 addItem(db::Database &database, const QString &name, const QString &code, const QString &xl,
+               const QString &price, const QString &dl)
+{
+    db::Query q(database);
+    q.setSql(QStringLiteral("insert into sfxmb(xmmc,pyjsm,dl,xl,dw,yhhdj) values(:n,:p,:dl,:xl,:dw,:j)"));
+    q.setParam(QStringLiteral("n"), name);
+    q.setParam(QStringLiteral("p"), code);
+    q.setParam(QStringLiteral("dl"), dl);
+    q.setParam(QStringLiteral("xl"), xl);
+    q.setParam(QStringLiteral("dw"), QStringLiteral("份"));
+    q.setMoney(QStringLiteral("j"), Money::fromText(price));
+    return q.insertReturningId();
+}
+
 void addReservation(db::Database &database, const QString &fjh, const QDate &day, const QTime &time,
                     const QString &period, const QString &contact)
 {

@@ -15,6 +15,9 @@ void addTable(db::Database &database, const QString &fjh, const QString &state =
               const QString &type = QStringLiteral("大厅"));
 // An open order line of the table with this amount.
 void addLine(db::Database &database, const QString &fjh, const QString &amount = QStringLiteral("10"));
+// A charge item at a price ("30"), of a small category and a big one; returns its iid.
+qint64 addItem(db::Database &database, const QString &name, const QString &code, const QString &xl,
+               const QString &price, const QString &dl = QStringLiteral("厨部"));
 // A reservation of the table on a day at a time, for a meal period.
 void addReservation(db::Database &database, const QString &fjh, const QDate &day, const QTime &time,
                     const QString &period, const QString &contact = QString());

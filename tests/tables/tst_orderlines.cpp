@@ -91,15 +91,7 @@ private:
     qint64 addItem(const QString &name, const QString &code, const QString &xl, const QString &price,
                    const QString &dl = u"厨部"_s)
     {
-        db::Query q(db());
-        q.setSql(u"insert into sfxmb(xmmc,pyjsm,dl,xl,dw,yhhdj) values(:n,:p,:dl,:xl,:dw,:j)"_s);
-        q.setParam(u"n"_s, name);
-        q.setParam(u"p"_s, code);
-        q.setParam(u"dl"_s, dl);
-        q.setParam(u"xl"_s, xl);
-        q.setParam(u"dw"_s, u"份"_s);
-        q.setMoney(u"j"_s, Money::fromText(price));
-        return q.insertReturningId();
+        return tablerows::addItem(db(), name, code, xl, price, dl);
     }
     QList<Line> linesOf(const QString &fjh)
     {

@@ -1,0 +1,179 @@
+#include "tcsz.h"
+#include "context.h"
+#include "dbguard.h"
+#include "dbhouse.h"
+#include "gridmodels.h"
+#include "widgetparts.h"
+#include "windowregistry.h"
+#include "xztc.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+TFormtcsz::TFormtcsz(QWidget *parent)
+    : QWidget(parent),
+      m_setMeals(dbhouse().adoacccon, vars().CurrentOperator),
+      m_list(dbhouse().adoacccon),
+      m_lines(dbhouse().adoacccon)
+{
+    setObjectName(u"Formtcsz"_s);
+    setWindowTitle(u"套餐设置"_s);
+
+    m_listModel = new QueryModel(m_list, {{u"tcmc"_s, u"套餐名称"_s}}, this);
+    m_linesModel = new QueryModel(m_lines,
+                                  {{u"xmmc"_s, u"项目名称"_s},
+                                   {u"dw"_s, u"单位"_s},
+                                   {u"sl"_s, u"数量"_s},
+                                   {u"yfhdj"_s, u"优惠单价"_s, GridColumn::Money},
+                                   {u"djrq"_s, u"登记日期"_s, GridColumn::Date},
+                                   {u"iid"_s, u"iid"_s}},
+                                  this);
+    auto grid = [this](const QString &name, QueryModel *model) {
+        auto *g = new QTableView(this);
+        g->setObjectName(name);
+        g->setModel(model);
+        g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        g->setSelectionBehavior(QAbstractItemView::SelectRows);
+        g->setSelectionMode(QAbstractItemView::SingleSelection);
+        g->verticalHeader()->hide();
+        g->verticalHeader()->setDefaultSectionSize(26);
+        g->horizontalHeader()->setStretchLastSection(true);
+        return g;
+    };
+    DBGrid1 = grid(u"DBGrid1"_s, m_listModel);
+    DBGrid1->setFixedWidth(230);
+    DBGrid2 = grid(u"DBGrid2"_s, m_linesModel);
+    DBGrid2->setColumnHidden(5, true);
+    DBGrid2->setColumnWidth(0, 180);
+    DBGrid2->setColumnWidth(3, 90);
+
+    auto *toolbar = new QHBoxLayout;
+    QPushButton **buttons[] = {&spSkinButton1, &spSkinButton2, &spSkinButton3, &spSkinButton5, &spSkinButton4};
+    const int numbers[] = {1, 2, 3, 5, 4};
+    const QString captions[] = {u"新增套餐"_s, u"删除套餐"_s, u"删除一条记录"_s, u"帮助"_s, u"返回"_s};
+    for (int i = 0; i < 5; ++i) {
+        *buttons[i] = core::newButton(u"spSkinButton%1"_s.arg(numbers[i]), captions[i], this);
+        (*buttons[i])->setMinimumSize(100, 32);
+        toolbar->addWidget(*buttons[i]);
+    }
+    toolbar->addStretch();
+
+    auto *grids = new QHBoxLayout;
+    grids->addWidget(DBGrid1);
+    grids->addWidget(DBGrid2, 1);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(10, 10, 10, 10);
+    layout->addLayout(toolbar);
+    layout->addLayout(grids, 1);
+
+    connect(DBGrid1, &QTableView::clicked, this, &TFormtcsz::DBGrid1CellClick);
+    connect(spSkinButton1, &QPushButton::clicked, this, &TFormtcsz::spSkinButton1Click);
+    connect(spSkinButton2, &QPushButton::clicked, this, &TFormtcsz::spSkinButton2Click);
+    connect(spSkinButton3, &QPushButton::clicked, this, &TFormtcsz::spSkinButton3Click);
+    connect(spSkinButton4, &QPushButton::clicked, this, &TFormtcsz::spSkinButton4Click);
+    connect(spSkinButton5, &QPushButton::clicked, this, [] { core::showHelp(5); });
+    setFixedSize(820, 520);
+}
+
+void TFormtcsz::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        FormShow();
+    }
+}
+
+void TFormtcsz::FormShow()
+{
+    move(vars().ChildLeft, vars().ChildTop);
+    reloadList();
+}
+
+void TFormtcsz::reloadList()
+{
+    core::guarded([&] { m_setMeals.openList(m_list); });
+    m_listModel->reload();
+    if (m_listModel->rowCount() > 0)
+        DBGrid1->setCurrentIndex(m_listModel->index(0, 0));
+}
+
+void TFormtcsz::openLines(const QString &tcmc)
+{
+    core::guarded([&] { m_setMeals.openLines(m_lines, tcmc); });
+    m_linesModel->reload();
+    if (m_linesModel->rowCount() > 0)
+        DBGrid2->setCurrentIndex(m_linesModel->index(0, 0));
+}
+
+QString TFormtcsz::currentSetMeal() const
+{
+    const int row = DBGrid1->currentIndex().row();
+    if (m_listModel->rowCount() == 0 || row < 0)
+        return QString();
+    return db::Query::textOf(m_list.valueAt(row, u"tcmc"_s));
+}
+
+void TFormtcsz::DBGrid1CellClick(const QModelIndex &index)
+{
+    if (m_listModel->rowCount() == 0 || !index.isValid())
+        return;
+    openLines(db::Query::textOf(m_list.valueAt(index.row(), u"tcmc"_s)));
+}
+
+void TFormtcsz::spSkinButton1Click()
+{
+    {
+        TFormxztc dialog(this);
+        dialog.exec();
+    }
+    // The dialog may have made new set meals.
+    reloadList();
+}
+
+void TFormtcsz::spSkinButton2Click()
+{
+    const QString tcmc = currentSetMeal();
+    if (tcmc.isEmpty())
+        return;
+    if (!core::askYesNo(tables::SetMeals::deleteSetMealQuestion(tcmc)))
+        return;
+    const auto outcome = m_setMeals.deleteSetMeal(tcmc);
+    if (outcome != tables::SetMealOutcome::Done)
+        core::showPlain(tables::SetMeals::messageFor(outcome));
+    reloadList();
+    m_lines.close();
+    m_linesModel->reload();
+}
+
+void TFormtcsz::spSkinButton3Click()
+{
+    const int row = DBGrid2->currentIndex().row();
+    if (m_linesModel->rowCount() == 0 || row < 0)
+        return;
+    const QString xmmc = db::Query::textOf(m_lines.valueAt(row, u"xmmc"_s));
+    if (!core::askYesNo(tables::SetMeals::deleteLineQuestion(xmmc)))
+        return;
+    const auto outcome = m_setMeals.removeLine(m_lines.valueAt(row, u"iid"_s).toLongLong());
+    if (outcome == tables::SetMealOutcome::Failed)
+        core::showPlain(tables::SetMeals::messageFor(outcome));
+    openLines(currentSetMeal());
+}
+
+void TFormtcsz::spSkinButton4Click()
+{
+    core::closeChildWindow(this);
+}
+
+void TFormtcsz::closeEvent(QCloseEvent *event)
+{
+    m_lines.close();
+    m_list.close();
+    event->accept();
+}

@@ -1,0 +1,62 @@
+#pragma once
+// What the change-table and merge-tables windows share: the source table
+// with its lines and their total, the target table, the move button, "退出"
+// and help. The lists are filled when the window is shown and again after
+// each move. The move itself is done by tables::TableTransfer.
+
+#include "query.h"
+
+#include <QWidget>
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QTableView;
+class QueryModel;
+
+class TableTransferWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    QLabel *Label1;
+    QComboBox *ComboBox1;  // source
+    QLabel *Label2;
+    QComboBox *ComboBox2;  // target
+    QPushButton *spSkinButton1;  // the move
+    QPushButton *spSkinButton2;  // 退出
+    QPushButton *spSkinButton3;  // help
+    QLabel *Label3;
+    QLabel *lhj;
+    QTableView *DBGrid1;
+
+    // The tables chosen, by number; empty when none.
+    QString sourceTable() const { return m_source; }
+    QString targetTable() const { return m_target; }
+    QueryModel *linesModel() const { return m_model; }
+
+public slots:
+    virtual void spSkinButton1Click() = 0;
+    void spSkinButton2Click();
+    void ComboBox1Change();
+    void ComboBox2Change();
+
+protected:
+    TableTransferWindow(const QString &objectName, const QString &caption, const QString &targetLabel,
+                        const QString &moveCaption, int helpContext, QWidget *parent);
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void FormShow();
+    // Fills the lists; the change window offers free targets, the merge window occupied ones.
+    virtual void fillLists() = 0;
+    // After a move, or when the tables changed under the window: nothing
+    // chosen, no lines, the lists as the tables are now.
+    void resetChoice();
+    bool linesOpen() const { return m_lines.isOpen(); }
+
+private:
+    db::Query m_lines;
+    QueryModel *m_model;
+    QString m_source;
+    QString m_target;
+    bool m_shown = false;
+};
