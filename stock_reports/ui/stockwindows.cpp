@@ -1,6 +1,10 @@
 #include "stockwindows.h"
 
 #include "context.h"
+#include "cppd.h"
+#include "cprkcx.h"
+#include "kccx.h"
+#include "pdcx.h"
 #include "dbguard.h"
 #include "reportprinting.h"
 #include "stocklists.h"
@@ -8,6 +12,7 @@
 #include "widgetparts.h"
 #include "windowregistry.h"
 
+#include <QColor>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -24,6 +29,11 @@ void registerStockWindows()
     core::WindowRegistry &registry = core::WindowRegistry::instance();
     registry.registerWindow(QStringLiteral("TFormcprk"), [] { return new TFormcprk; });
     registry.registerWindow(QStringLiteral("TFormcpck"), [] { return new TFormcpck; });
+    registry.registerWindow(QStringLiteral("TFormcprkcx"), [] { return new TFormcprkcx; });
+    registry.registerWindow(QStringLiteral("TFormcpckcx"), [] { return new TFormcpckcx; });
+    registry.registerWindow(QStringLiteral("TFormcppd"), [] { return new TFormcppd; });
+    registry.registerWindow(QStringLiteral("TFormpdcx"), [] { return new TFormpdcx; });
+    registry.registerWindow(QStringLiteral("TFormkccx"), [] { return new TFormkccx; });
 }
 
 QString workstationName()
@@ -148,6 +158,13 @@ bool SheetGridModel::setData(const QModelIndex &index, const QVariant &value, in
         return store(index, quantity);
     }
     return store(index, value);
+}
+
+QVariant SheetGridModel::data(const QModelIndex &index, int role) const
+{
+    if (role == Qt::BackgroundRole && index.isValid() && column(index.column()).readOnly)
+        return QColor(232, 232, 232);
+    return PostingGridModel::data(index, role);
 }
 
 bool SheetGridModel::store(const QModelIndex &index, const QVariant &value)

@@ -59,6 +59,8 @@ public:
     SheetGridModel(db::TableObject &table, QList<GridColumn> columns, QStringList quantityFields,
                    QObject *parent = nullptr);
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    // Read-only columns show grey.
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 
 private:
     bool store(const QModelIndex &index, const QVariant &value);

@@ -2,17 +2,28 @@
 // the histories voiding and deleting, stocktaking counted and completed, the
 // stock query with its print and export, and the main window's commands.
 
+#include "commandtable.h"
+#include "cppd.h"
+#include "cprkcx.h"
+#include "datasource.h"
 #include "dbhouse.h"
+#include "kccx.h"
 #include "modalhelper.h"
+#include "pdcx.h"
+#include "reportmodel.h"
 #include "query.h"
 #include "stockfixture.h"
 #include "stocksheetwindow.h"
+#include "stocktaking.h"
 #include "stockwindows.h"
 #include "windowregistry.h"
+#include "worksheet.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableView>
 #include <QtTest>
 
@@ -28,11 +39,6 @@ void click(QWidget *window, const char *button)
     b->click();
 }
 
-QLineEdit *edit(QWidget *window, const char *name)
-{
-    return window->findChild<QLineEdit *>(QLatin1String(name));
-}
-
 } // namespace
 
 class TestStockWindows : public QObject
@@ -44,12 +50,43 @@ private slots:
 
     void sheetsBookInAndOut();
     void sheetRefusalsAndDelete();
+    void historyVoidsDeletesAndPrints();
+    void stocktakingCountsAndCompletes();
+    void stocktakingHistoryPrintsAndExports();
+    void stockQueryListsPrintsAndExports();
+    void mainWindowCommandsAreProvided();
 
 private:
     // Picks the item in the sheet window's list by typing its code, and adds it.
     void addThroughWindow(TStockSheetWindow &w, const QString &code, const QString &quantity, const QString &price);
+    // Posts a stock-in sheet of the lines "name:quantity" through the logic.
+    QString postIn(const QStringList &lines);
+    // The report the window previews, laid out.
+    report::ReportModel previewed(const std::function<void()> &print);
+
     std::unique_ptr<stocktest::StockFixture> m_fx;
 };
+
+QString TestStockWindows::postIn(const QStringList &lines)
+{
+    stock::StockSheet sheet(m_fx->db(), stock::SheetKind::In, u"desk9"_s);
+    for (const QString &line : lines)
+        m_fx->addLine(sheet, line.section(u':', 0, 0), line.section(u':', 1, 1));
+    QString bill;
+    sheet.post(Day, u"009"_s, QString(), &bill);
+    return bill;
+}
+
+report::ReportModel TestStockWindows::previewed(const std::function<void()> &print)
+{
+    report::ReportModel model;
+    stock::setPreviewer([&model](const report::Report &r, const report::DataSource &d, QWidget *) {
+        model = report::ReportModel::build(r, d);
+    });
+    print();
+    stock::setPreviewer({});
+    return model;
+}
 
 void TestStockWindows::cleanup()
 {
@@ -158,6 +195,194 @@ void TestStockWindows::sheetRefusalsAndDelete()
     QCOMPARE(m_fx->count(u"select count(*) as expr1001 from cprkbbak where Rkje=20000 and Rksl=7 "
                          "and Rkrq='2026-03-14 00:00:00'"_s),
              1);
+}
+
+void TestStockWindows::historyVoidsDeletesAndPrints()
+{
+    const QString first = postIn({u"可乐:3"_s, u"可乐:2"_s});
+    postIn({u"啤酒:4"_s});
+    QCOMPARE(m_fx->kcsl(u"可乐"_s), 15.0);
+    auto &prompt = m_fx->context().prompt();
+
+    TFormcprkcx w;
+    w.show();
+    QCOMPARE(w.Edit2->text(), u"2026-03-15"_s);
+    QCOMPARE(w.Edit3->text(), u"2026-03-15"_s);
+    QVERIFY(w.rb1->isChecked());
+    click(&w, "spSkinButton5"); // nothing listed yet: nothing happens
+    click(&w, "spSkinButton1");
+    QVERIFY(prompt.requests().isEmpty());
+    click(&w, "spSkinButton3");
+    QCOMPARE(w.model()->rowCount(), 3);
+
+    // The print groups by bill with its sums.
+    const report::ReportModel printed = previewed([&] { click(&w, "spSkinButton1"); });
+    QCOMPARE(printed.textsOf(u"billQuantity"_s), (QStringList{u"5"_s, u"4"_s}));
+    QCOMPARE(printed.textsOf(u"totalAmount"_s), QStringList{u"18.00"_s});
+
+    // Void the first bill: No keeps it, Yes voids both lines and takes back 5.
+    w.DBGrid1->selectRow(0);
+    prompt.answerNext(core::No);
+    click(&w, "spSkinButton4");
+    QCOMPARE(prompt.lastText(), u"您确定要整张作废入库单号为:"_s + first + u" 单据吗？"_s);
+    QCOMPARE(m_fx->kcsl(u"可乐"_s), 15.0);
+    prompt.answerNext(core::Yes);
+    click(&w, "spSkinButton4");
+    QCOMPARE(m_fx->kcsl(u"可乐"_s), 10.0);
+    QCOMPARE(w.model()->rowCount(), 1); // the refreshed list shows the valid lines only
+    w.rb2->setChecked(true);
+    click(&w, "spSkinButton3");
+    QCOMPARE(w.model()->rowCount(), 2);
+    w.DBGrid1->selectRow(0);
+    click(&w, "spSkinButton4");
+    QCOMPARE(prompt.lastText(), u"此单据号已是作废状态！"_s);
+    click(&w, "spSkinButton5");
+    QCOMPARE(prompt.lastText(), u"此单据号已是作废状态！"_s);
+    QCOMPARE(m_fx->kcsl(u"可乐"_s), 10.0);
+
+    // Delete the valid line of 啤酒.
+    w.rb1->setChecked(true);
+    click(&w, "spSkinButton3");
+    prompt.answerNext(core::Yes);
+    click(&w, "spSkinButton5");
+    QCOMPARE(prompt.lastText(), u"您确定要删除项目名称:啤酒 的一条选中记录吗？"_s);
+    QCOMPARE(m_fx->kcsl(u"啤酒"_s), 2.0);
+    QCOMPARE(w.model()->rowCount(), 0);
+    click(&w, "spSkinButton3");
+    QCOMPARE(prompt.lastText(), u"没有您需要查询的数据！"_s);
+    w.Edit3->setText(u"15/03"_s);
+    click(&w, "spSkinButton3");
+    QCOMPARE(prompt.lastText(), u"“15/03”不是有效的日期！"_s);
+}
+
+void TestStockWindows::stocktakingCountsAndCompletes()
+{
+    auto &prompt = m_fx->context().prompt();
+    TFormcppd w;
+    w.show();
+    QCOMPARE(w.ComboBox1->count(), 3);
+    QCOMPARE(w.model()->rowCount(), 0);
+    click(&w, "spSkinButton2"); // nothing to complete
+    QVERIFY(prompt.requests().isEmpty());
+
+    w.ComboBox1->setCurrentIndex(w.ComboBox1->findText(u"酒水"_s));
+    click(&w, "spSkinButton1");
+    QVERIFY(prompt.requests().isEmpty());
+    QCOMPARE(w.model()->rowCount(), 2);
+    QCOMPARE(w.DBGrid1->currentIndex().column(), TFormcppd::CountColumn);
+
+    // Letters never reach the count; digits do, and Enter moves to the next row.
+    w.DBGrid1->setFocus();
+    QTest::keyClicks(w.DBGrid1, u"x"_s);
+    auto *editor = w.DBGrid1->findChild<QLineEdit *>();
+    QVERIFY(editor);
+    QCOMPARE(editor->text(), u"10"_s);
+    editor->selectAll();
+    QTest::keyClicks(editor, u"a7"_s);
+    QCOMPARE(editor->text(), u"7"_s);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QCOMPARE(m_fx->count(u"select count(*) as expr1001 from cppdb where Xmmc='可乐' and Pdsl=7"_s), 1);
+    QCOMPARE(w.DBGrid1->currentIndex().row(), 1);
+    QCOMPARE(w.DBGrid1->currentIndex().column(), TFormcppd::CountColumn);
+
+    // Building again asks about the stored sheet; No keeps it as it is.
+    prompt.answerNext(core::No);
+    click(&w, "spSkinButton1");
+    QCOMPARE(prompt.lastText(), u"上次盘点还没有保存，你确定要清除上次的盘点数据吗？"_s);
+    QCOMPARE(w.model()->rowCount(), 2);
+    QCOMPARE(m_fx->count(u"select count(*) as expr1001 from cppdb where Pdsl=7"_s), 1);
+
+    click(&w, "spSkinButton2");
+    QCOMPARE(m_fx->kcsl(u"可乐"_s), 7.0);
+    QCOMPARE(m_fx->kcsl(u"啤酒"_s), 2.0);
+    QCOMPARE(w.model()->rowCount(), 0);
+    QCOMPARE(m_fx->count(u"select count(*) as expr1001 from cppdbbak"_s), 2);
+}
+
+void TestStockWindows::stocktakingHistoryPrintsAndExports()
+{
+    stock::Stocktaking taking(m_fx->db());
+    taking.build(u"所有类别"_s, u"kqm"_s, Day);
+    db::Query q(m_fx->db());
+    q.setSql(u"update cppdb set Pdsl=7 where Xmmc='可乐'"_s);
+    q.exec();
+    QCOMPARE(taking.complete(), stock::TakingOutcome::Ok);
+    auto &prompt = m_fx->context().prompt();
+
+    TFormpdcx w;
+    w.show();
+    click(&w, "spSkinButton3"); // closed list: nothing
+    click(&w, "spSkinButton4");
+    QVERIFY(prompt.requests().isEmpty());
+    w.ComboBox1->setCurrentIndex(w.ComboBox1->findText(u"小吃"_s));
+    w.Edit1->setText(u"kl"_s);
+    click(&w, "spSkinButton1");
+    QCOMPARE(prompt.lastText(), u"没有找到您需要的数据！"_s);
+    w.ComboBox1->setCurrentIndex(w.ComboBox1->findText(u"酒水"_s));
+    click(&w, "spSkinButton1");
+    QCOMPARE(w.model()->rowCount(), 1);
+    QCOMPARE(w.model()->index(0, 6).data().toString(), u"-3"_s);
+
+    const report::ReportModel printed = previewed([&] { click(&w, "spSkinButton3"); });
+    QVERIFY(printed.texts(report::BandKind::Detail).contains(u"-3"_s));
+
+    // The export writes every posted count, whatever the list shows.
+    const QString file = m_fx->context().tempPath(u"taking"_s);
+    m_fx->context().fileDialogs().answerNext(file);
+    click(&w, "spSkinButton4");
+    QCOMPARE(prompt.lastText(), u"数据已经导出"_s);
+    const testsupport::WorksheetCells cells = testsupport::readWorksheet(file + u".xls"_s);
+    QCOMPARE(cells.value({0, 5}), u"盈亏数量"_s);
+    QCOMPARE(cells.value({3, 0}), u"酒水"_s);
+    QCOMPARE(cells.value({1, 1}), u"花生"_s);
+    QVERIFY(!cells.contains({4, 0}));
+}
+
+void TestStockWindows::stockQueryListsPrintsAndExports()
+{
+    auto &prompt = m_fx->context().prompt();
+    db::Query q(m_fx->db());
+    q.setSql(u"update cpkcb set kcsl=4 where xmmc='可乐'"_s);
+    q.exec();
+    TFormkccx w;
+    w.show();
+    click(&w, "spSkinButton1"); // nothing listed: no print
+    QVERIFY(prompt.requests().isEmpty());
+    w.Edit1->setText(u"k"_s);
+    click(&w, "spSkinButton5");
+    QCOMPARE(w.model()->rowCount(), 1);
+    QCOMPARE(w.model()->index(0, 5).data().toString(), u"10.00"_s); // 2.5 x 4
+    const report::ReportModel printed = previewed([&] { click(&w, "spSkinButton1"); });
+    QCOMPARE(printed.texts(report::BandKind::Detail).last(), u"10.00"_s);
+
+    // The export wants the whole code.
+    click(&w, "spSkinButton2");
+    QCOMPARE(prompt.lastText(), u"没有查询到您需要的数据！"_s);
+    w.Edit1->setText(u"KL"_s);
+    const QString file = m_fx->context().tempPath(u"stock"_s);
+    m_fx->context().fileDialogs().answerNext(file);
+    click(&w, "spSkinButton2");
+    QCOMPARE(prompt.lastText(), u"数据已经导出"_s);
+    const testsupport::WorksheetCells cells = testsupport::readWorksheet(file + u".xls"_s);
+    QCOMPARE(cells.value({1, 1}), u"可乐"_s);
+    QCOMPARE(cells.value({1, 5}), u"10"_s);
+
+    w.ComboBox1->setCurrentIndex(w.ComboBox1->findText(u"小吃"_s));
+    click(&w, "spSkinButton5");
+    QCOMPARE(prompt.lastText(), u"没有查询到您需要的数据！"_s);
+    QCOMPARE(w.model()->rowCount(), 0);
+}
+
+void TestStockWindows::mainWindowCommandsAreProvided()
+{
+    stock::registerStockWindows();
+    const core::WindowRegistry &registry = core::WindowRegistry::instance();
+    for (const char *command : {"s_cprk", "s_cpck", "s_cppd", "s_kccx", "s_cprkcx", "s_cpckcx", "s_pdcx"}) {
+        const core::CommandItem *item = core::findCommand(QLatin1String(command));
+        QVERIFY(item);
+        QVERIFY2(registry.isProvided(item->windowClass), command);
+    }
 }
 
 QTEST_MAIN(TestStockWindows)

@@ -1,0 +1,110 @@
+#include "kccx.h"
+
+#include "context.h"
+#include "datasource.h"
+#include "dbguard.h"
+#include "dbhouse.h"
+#include "stocklists.h"
+#include "stockquerypanel.h"
+#include "stockreports.h"
+#include "stockwindows.h"
+#include "windowregistry.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+
+namespace {
+db::Query &kccx()
+{
+    return dbhouse().dataset(QStringLiteral("kccx"));
+}
+} // namespace
+
+TFormkccx::TFormkccx(QWidget *parent) : tables::TItemWindow(parent)
+{
+    setObjectName(QStringLiteral("Formkccx"));
+    setWindowTitle(QStringLiteral("库存查询"));
+    ComboBox1 = stock::categoryCombo(this);
+    Edit1 = new QLineEdit(this);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    spSkinButton5 = stock::stockButton("spSkinButton5", QStringLiteral("查询"), this);
+    spSkinButton1 = stock::stockButton("spSkinButton1", QStringLiteral("打印"), this);
+    spSkinButton2 = stock::stockButton("spSkinButton2", QStringLiteral("导出Excel"), this);
+    spSkinButton3 = stock::stockButton("spSkinButton3", QStringLiteral("返回"), this);
+    DBGrid1 = new QTableView(this);
+    DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
+    m_model = stock::setUpListGrid(DBGrid1, kccx(),
+                                   {stock::gridColumn("cplb", "产品类别"), stock::gridColumn("Xmmc", "项目名称"),
+                                    stock::gridColumn("Dw", "单位"), stock::gridColumn("Dj", "单价", GridColumn::Money),
+                                    stock::gridColumn("Kcsl", "库存数量"),
+                                    stock::gridColumn("kcje2", "库存金额", GridColumn::Money)});
+    stock::layOutQueryWindow(this, QStringLiteral("查询条件"), ComboBox1, QStringLiteral("拼音检索码"), Edit1,
+                             {spSkinButton5, spSkinButton1, spSkinButton2, spSkinButton3}, DBGrid1);
+    connect(spSkinButton5, &QPushButton::clicked, this, &TFormkccx::spSkinButton5Click);
+    connect(spSkinButton1, &QPushButton::clicked, this, &TFormkccx::spSkinButton1Click);
+    connect(spSkinButton2, &QPushButton::clicked, this, &TFormkccx::spSkinButton2Click);
+    connect(spSkinButton3, &QPushButton::clicked, this, &TFormkccx::spSkinButton3Click);
+    resize(1000, 600);
+}
+
+void TFormkccx::FormShow()
+{
+    move(vars().ChildLeft, vars().ChildTop);
+    QStringList categories;
+    core::guarded([&] { categories = stock::StockRows(dbhouse().adoacccon).categories(); });
+    stock::fillCategories(ComboBox1, categories);
+    Edit1->clear();
+}
+
+void TFormkccx::spSkinButton5Click()
+{
+    int rows = -1;
+    if (!core::guarded([&] { rows = stock::StockQuery::open(kccx(), {ComboBox1->currentText(), Edit1->text()}); }))
+        kccx().close();
+    if (rows == 0) {
+        kccx().close();
+        m_model->reload();
+        core::showPlain(stock::StockQuery::NothingFound);
+        return;
+    }
+    m_model->reload();
+    if (rows > 0)
+        DBGrid1->selectRow(0);
+}
+
+void TFormkccx::spSkinButton1Click()
+{
+    if (!kccx().isOpen() || kccx().isEmpty())
+        return;
+    const report::FunctionData rows = stockreport::rows(kccx());
+    stock::previewReport(stockreport::stockLayout(), rows, this);
+}
+
+void TFormkccx::spSkinButton2Click()
+{
+    TRowDatas rows;
+    if (!core::guarded([&] {
+            rows = stock::StockQuery(dbhouse().adoacccon).exportRows({ComboBox1->currentText(), Edit1->text()});
+        }))
+        return;
+    if (rows.size() <= 1) {
+        core::showPlain(stock::StockQuery::NothingFound);
+        return;
+    }
+    stock::exportRows(rows, QStringLiteral("库存报表"));
+}
+
+void TFormkccx::spSkinButton3Click()
+{
+    core::closeChildWindow(this);
+}
+
+void TFormkccx::closeEvent(QCloseEvent *event)
+{
+    kccx().close();
+    m_model->reload();
+    event->accept();
+}
