@@ -46,8 +46,9 @@ using core::guarded;
 // 项目名称 ... 拼音检索码, and the hidden iid last.
 QList<GridColumn> itemListColumns(bool withNumber, bool withFlags);
 
-// A read-only grid with whole-row selection over the rows of a query on
-// sfxmb, in those columns; the iid column hidden. Returns the grid's model.
+// A read-only grid with whole-row selection over the rows of a query (the
+// item lists, the set meals, a table's lines), in those columns; the iid
+// column hidden. Returns the grid's model.
 QueryModel *setUpItemGrid(QTableView *grid, db::Query &rows, const QList<GridColumn> &columns);
 
 // A button with its object name, caption and the look of the item windows.

@@ -2,6 +2,7 @@
 #include "context.h"
 #include "dbguard.h"
 #include "dbhouse.h"
+#include "dialogparts.h"
 #include "numerickeyfilter.h"
 #include "orderlines.h"
 #include "orderreads.h"
@@ -30,9 +31,8 @@ TFormktxg::TFormktxg(const QString &fjh, QWidget *parent) : QDialog(parent)
         auto *e = new QLineEdit(this);
         e->setObjectName(name);
         e->setMinimumWidth(220);
-        e->setReadOnly(readOnly);
         if (readOnly)
-            e->setStyleSheet(u"QLineEdit { background: #eef2f6; }"_s);
+            tables::showReadOnly(e);
         return e;
     };
     Edit1 = edit(u"Edit1"_s, false);
@@ -57,38 +57,19 @@ TFormktxg::TFormktxg(const QString &fjh, QWidget *parent) : QDialog(parent)
     Edit5 = edit(u"Edit5"_s, true);
     Edit5->setText(fjh);
 
-    auto *form = new QGridLayout;
-    form->setHorizontalSpacing(10);
-    form->setVerticalSpacing(9);
-    const QString labels[] = {u"手工单号"_s, u"开台日期"_s, u"开台时间"_s, u"服务员"_s,
-                              u"消费人数"_s, u"自动流水号"_s, u"餐名称"_s, QString()};
-    QWidget *fields[] = {Edit1, dtrq, dtsj, ComboBox1, Edit4, Edit2, Edit3, Edit5};
-    for (int i = 0; i < 8; ++i) {
-        if (!labels[i].isEmpty()) {
-            auto *l = new QLabel(labels[i], this);
-            l->setObjectName(u"Label%1"_s.arg(i + 1));
-            l->setBuddy(fields[i]);
-            form->addWidget(l, i, 0, Qt::AlignRight);
-        }
-        form->addWidget(fields[i], i, 1);
-    }
+    QGridLayout *form = tables::labelledRows(this,
+                                             {u"手工单号"_s, u"开台日期"_s, u"开台时间"_s, u"服务员"_s,
+                                              u"消费人数"_s, u"自动流水号"_s, u"餐名称"_s, QString()},
+                                             {Edit1, dtrq, dtsj, ComboBox1, Edit4, Edit2, Edit3, Edit5});
 
     spSkinButton5 = core::newButton(u"spSkinButton5"_s, u"确定"_s, this);
     spSkinButton1 = core::newButton(u"spSkinButton1"_s, u"返回"_s, this);
-    for (QPushButton *b : {spSkinButton5, spSkinButton1})
-        b->setMinimumSize(96, 34);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(spSkinButton5);
-    buttons->addSpacing(16);
-    buttons->addWidget(spSkinButton1);
-    buttons->addStretch();
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(22, 18, 22, 16);
     layout->setSpacing(16);
     layout->addLayout(form);
-    layout->addLayout(buttons);
+    layout->addLayout(tables::centredButtons({spSkinButton5, spSkinButton1}));
 
     connect(spSkinButton5, &QPushButton::clicked, this, &TFormktxg::spSkinButton5Click);
     connect(spSkinButton1, &QPushButton::clicked, this, &TFormktxg::spSkinButton1Click);

@@ -2,6 +2,7 @@
 #include "context.h"
 #include "dbguard.h"
 #include "dbhouse.h"
+#include "dialogparts.h"
 #include "orderlines.h"
 #include "orderreads.h"
 #include "widgetparts.h"
@@ -25,20 +26,18 @@ LineReasonDialog::LineReasonDialog(const QString &fjh, qint64 lineIid, const QSt
     setWindowTitle(caption);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
 
-    auto edit = [this](const QString &name, bool readOnly) {
+    auto edit = [this](const QString &name) {
         auto *e = new QLineEdit(this);
         e->setObjectName(name);
         e->setMinimumWidth(240);
-        e->setReadOnly(readOnly);
-        if (readOnly)
-            e->setStyleSheet(u"QLineEdit { background: #eef2f6; }"_s);
+        tables::showReadOnly(e);
         return e;
     };
-    Edit1 = edit(u"Edit1"_s, true);
-    Edit2 = edit(u"Edit2"_s, true);
-    Edit3 = edit(u"Edit3"_s, true);
-    Edit4 = edit(u"Edit4"_s, true);
-    Edit5 = edit(u"Edit5"_s, true);
+    Edit1 = edit(u"Edit1"_s);
+    Edit2 = edit(u"Edit2"_s);
+    Edit3 = edit(u"Edit3"_s);
+    Edit4 = edit(u"Edit4"_s);
+    Edit5 = edit(u"Edit5"_s);
     Edit4->hide();
     Edit5->hide();
     ComboBox1 = new QComboBox(this);
@@ -47,35 +46,17 @@ LineReasonDialog::LineReasonDialog(const QString &fjh, qint64 lineIid, const QSt
     ComboBox1->setInsertPolicy(QComboBox::NoInsert);
     ComboBox1->setMinimumWidth(240);
 
-    m_form = new QGridLayout;
-    m_form->setHorizontalSpacing(10);
-    m_form->setVerticalSpacing(10);
-    const QString labels[] = {nameLabel, u"单价"_s, u"数量"_s, reasonLabel};
-    QWidget *fields[] = {Edit1, Edit2, Edit3, ComboBox1};
-    for (int i = 0; i < 4; ++i) {
-        auto *l = new QLabel(labels[i], this);
-        l->setObjectName(u"Label%1"_s.arg(i + 1));
-        l->setBuddy(fields[i]);
-        m_form->addWidget(l, i, 0, Qt::AlignRight);
-        m_form->addWidget(fields[i], i, 1);
-    }
+    m_form = tables::labelledRows(this, {nameLabel, u"单价"_s, u"数量"_s, reasonLabel},
+                                  {Edit1, Edit2, Edit3, ComboBox1});
 
     spSkinButton1 = core::newButton(u"spSkinButton1"_s, u"确定"_s, this);
     spSkinButton2 = core::newButton(u"spSkinButton2"_s, u"返回"_s, this);
-    for (QPushButton *b : {spSkinButton1, spSkinButton2})
-        b->setMinimumSize(96, 34);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(spSkinButton1);
-    buttons->addSpacing(16);
-    buttons->addWidget(spSkinButton2);
-    buttons->addStretch();
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(22, 18, 22, 16);
     layout->setSpacing(16);
     layout->addLayout(m_form);
-    layout->addLayout(buttons);
+    layout->addLayout(tables::centredButtons({spSkinButton1, spSkinButton2}));
 
     connect(spSkinButton1, &QPushButton::clicked, this, &LineReasonDialog::spSkinButton1Click);
     connect(spSkinButton2, &QPushButton::clicked, this, &LineReasonDialog::spSkinButton2Click);

@@ -2,6 +2,7 @@
 #include "context.h"
 #include "dbguard.h"
 #include "dbhouse.h"
+#include "dialogparts.h"
 #include "orderlines.h"
 #include "widgetparts.h"
 
@@ -49,14 +50,6 @@ TFormtc::TFormtc(const QString &fjh, QWidget *parent) : QDialog(parent)
 
     spSkinButton1 = core::newButton(u"spSkinButton1"_s, u"确定"_s, this);
     spSkinButton2 = core::newButton(u"spSkinButton2"_s, u"返回"_s, this);
-    for (QPushButton *b : {spSkinButton1, spSkinButton2})
-        b->setMinimumSize(96, 34);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(spSkinButton1);
-    buttons->addSpacing(16);
-    buttons->addWidget(spSkinButton2);
-    buttons->addStretch();
 
     auto *row = new QHBoxLayout;
     row->addWidget(label);
@@ -66,7 +59,7 @@ TFormtc::TFormtc(const QString &fjh, QWidget *parent) : QDialog(parent)
     layout->setSpacing(14);
     layout->addLayout(row);
     layout->addWidget(choices);
-    layout->addLayout(buttons);
+    layout->addLayout(tables::centredButtons({spSkinButton1, spSkinButton2}));
 
     connect(spSkinButton1, &QPushButton::clicked, this, &TFormtc::spSkinButton1Click);
     connect(spSkinButton2, &QPushButton::clicked, this, &TFormtc::spSkinButton2Click);

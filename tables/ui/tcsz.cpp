@@ -3,6 +3,7 @@
 #include "dbguard.h"
 #include "dbhouse.h"
 #include "gridmodels.h"
+#include "itemwindows.h"
 #include "widgetparts.h"
 #include "windowregistry.h"
 #include "xztc.h"
@@ -25,33 +26,20 @@ TFormtcsz::TFormtcsz(QWidget *parent)
     setObjectName(u"Formtcsz"_s);
     setWindowTitle(u"套餐设置"_s);
 
-    m_listModel = new QueryModel(m_list, {{u"tcmc"_s, u"套餐名称"_s}}, this);
-    m_linesModel = new QueryModel(m_lines,
-                                  {{u"xmmc"_s, u"项目名称"_s},
-                                   {u"dw"_s, u"单位"_s},
-                                   {u"sl"_s, u"数量"_s},
-                                   {u"yfhdj"_s, u"优惠单价"_s, GridColumn::Money},
-                                   {u"djrq"_s, u"登记日期"_s, GridColumn::Date},
-                                   {u"iid"_s, u"iid"_s}},
-                                  this);
-    auto grid = [this](const QString &name, QueryModel *model) {
-        auto *g = new QTableView(this);
-        g->setObjectName(name);
-        g->setModel(model);
-        g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        g->setSelectionBehavior(QAbstractItemView::SelectRows);
-        g->setSelectionMode(QAbstractItemView::SingleSelection);
-        g->verticalHeader()->hide();
-        g->verticalHeader()->setDefaultSectionSize(26);
-        g->horizontalHeader()->setStretchLastSection(true);
-        return g;
-    };
-    DBGrid1 = grid(u"DBGrid1"_s, m_listModel);
+    DBGrid1 = new QTableView(this);
+    DBGrid1->setObjectName(u"DBGrid1"_s);
+    m_listModel = tables::setUpItemGrid(DBGrid1, m_list, {{u"tcmc"_s, u"套餐名称"_s}});
     DBGrid1->setFixedWidth(230);
-    DBGrid2 = grid(u"DBGrid2"_s, m_linesModel);
-    DBGrid2->setColumnHidden(5, true);
+    DBGrid2 = new QTableView(this);
+    DBGrid2->setObjectName(u"DBGrid2"_s);
+    m_linesModel = tables::setUpItemGrid(DBGrid2, m_lines,
+                                         {{u"xmmc"_s, u"项目名称"_s},
+                                          {u"dw"_s, u"单位"_s},
+                                          {u"sl"_s, u"数量"_s},
+                                          {u"yfhdj"_s, u"优惠单价"_s, GridColumn::Money},
+                                          {u"djrq"_s, u"登记日期"_s, GridColumn::Date},
+                                          {u"iid"_s, u"iid"_s}});
     DBGrid2->setColumnWidth(0, 180);
-    DBGrid2->setColumnWidth(3, 90);
 
     auto *toolbar = new QHBoxLayout;
     QPushButton **buttons[] = {&spSkinButton1, &spSkinButton2, &spSkinButton3, &spSkinButton5, &spSkinButton4};

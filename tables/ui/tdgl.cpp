@@ -12,7 +12,7 @@ TFormtdgl::TFormtdgl(const QString &fjh, qint64 lineIid, QWidget *parent)
     : LineReasonDialog(fjh, lineIid, u"T"_s, u"Formtdgl"_s, u"退单管理"_s, u"退单项目名称"_s, u"退单原因"_s, parent)
 {
     Edit3->setReadOnly(false);
-    Edit3->setStyleSheet(QString());
+    Edit3->setStyleSheet(QString());  // typed in here
     Edit6 = new QLineEdit(this);
     Edit6->setObjectName(u"Edit6"_s);
     Edit6->hide();

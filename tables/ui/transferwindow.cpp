@@ -3,6 +3,7 @@
 #include "dbguard.h"
 #include "dbhouse.h"
 #include "gridmodels.h"
+#include "itemwindows.h"
 #include "orderlines.h"
 #include "widgetparts.h"
 #include "windowregistry.h"
@@ -24,7 +25,7 @@ using namespace Qt::StringLiterals;
 TableTransferWindow::TableTransferWindow(const QString &objectName, const QString &caption,
                                          const QString &targetLabel, const QString &moveCaption, int helpContext,
                                          QWidget *parent)
-    : QWidget(parent), m_lines(dbhouse().adoacccon)
+    : tables::TItemWindow(parent), m_lines(dbhouse().adoacccon)
 {
     setObjectName(objectName);
     setWindowTitle(caption);
@@ -58,28 +59,18 @@ TableTransferWindow::TableTransferWindow(const QString &objectName, const QStrin
     for (QLabel *l : {Label3, lhj})
         l->setStyleSheet(u"QLabel { color: #b01010; font-weight: bold; }"_s);
 
-    m_model = new QueryModel(m_lines,
-                             {{u"xh"_s, u"序号"_s},
-                              {u"xmmcbz"_s, u"项目名称"_s},
-                              {u"dw"_s, u"单位"_s},
-                              {u"Sl"_s, u"数量"_s},
-                              {u"Yfhdj"_s, u"单价"_s, GridColumn::Money},
-                              {u"Xsje"_s, u"消费金额"_s, GridColumn::Money},
-                              {u"Djsj"_s, u"登记时间"_s, GridColumn::DateTime},
-                              {u"Fwy"_s, u"服务员"_s},
-                              {u"Czy"_s, u"操作员"_s}},
-                             this);
     DBGrid1 = new QTableView(this);
     DBGrid1->setObjectName(u"DBGrid1"_s);
-    DBGrid1->setModel(m_model);
-    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGrid1->verticalHeader()->hide();
-    DBGrid1->verticalHeader()->setDefaultSectionSize(26);
-    DBGrid1->horizontalHeader()->setDefaultSectionSize(90);
-    DBGrid1->horizontalHeader()->setStretchLastSection(true);
-    DBGrid1->setColumnWidth(0, 50);
+    m_model = tables::setUpItemGrid(DBGrid1, m_lines,
+                                    {{u"xh"_s, u"序号"_s},
+                                     {u"xmmcbz"_s, u"项目名称"_s},
+                                     {u"dw"_s, u"单位"_s},
+                                     {u"Sl"_s, u"数量"_s},
+                                     {u"Yfhdj"_s, u"单价"_s, GridColumn::Money},
+                                     {u"Xsje"_s, u"消费金额"_s, GridColumn::Money},
+                                     {u"Djsj"_s, u"登记时间"_s, GridColumn::DateTime},
+                                     {u"Fwy"_s, u"服务员"_s},
+                                     {u"Czy"_s, u"操作员"_s}});
     DBGrid1->setColumnWidth(1, 200);
     DBGrid1->setColumnWidth(6, 150);
 
@@ -114,17 +105,6 @@ TableTransferWindow::TableTransferWindow(const QString &objectName, const QStrin
     connect(spSkinButton2, &QPushButton::clicked, this, &TableTransferWindow::spSkinButton2Click);
     connect(spSkinButton3, &QPushButton::clicked, this, [helpContext] { core::showHelp(helpContext); });
     resize(1000, 600);
-}
-
-void TableTransferWindow::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    if (auto *frame = qobject_cast<QMdiSubWindow *>(parentWidget()))
-        frame->showMaximized();
-    FormShow();
 }
 
 void TableTransferWindow::FormShow()

@@ -4,9 +4,8 @@
 // and help. The lists are filled when the window is shown and again after
 // each move. The move itself is done by tables::TableTransfer.
 
+#include "itemwindows.h"
 #include "query.h"
-
-#include <QWidget>
 
 class QComboBox;
 class QLabel;
@@ -14,7 +13,8 @@ class QPushButton;
 class QTableView;
 class QueryModel;
 
-class TableTransferWindow : public QWidget
+// A child window shown maximised, its lists filled when it is first shown.
+class TableTransferWindow : public tables::TItemWindow
 {
     Q_OBJECT
 public:
@@ -39,13 +39,12 @@ public slots:
     void spSkinButton2Click();
     void ComboBox1Change();
     void ComboBox2Change();
+    void FormShow() override;
 
 protected:
     TableTransferWindow(const QString &objectName, const QString &caption, const QString &targetLabel,
                         const QString &moveCaption, int helpContext, QWidget *parent);
-    void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
-    void FormShow();
     // Fills the lists; the change window offers free targets, the merge window occupied ones.
     virtual void fillLists() = 0;
     // After a move, or when the tables changed under the window: nothing
@@ -58,5 +57,4 @@ private:
     QueryModel *m_model;
     QString m_source;
     QString m_target;
-    bool m_shown = false;
 };

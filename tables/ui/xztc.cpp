@@ -3,6 +3,7 @@
 #include "dbguard.h"
 #include "dbhouse.h"
 #include "gridmodels.h"
+#include "itemwindows.h"
 #include "numerickeyfilter.h"
 #include "orderlines.h"
 #include "widgetparts.h"
@@ -54,41 +55,25 @@ TFormxztc::TFormxztc(QWidget *parent)
     ComboBox1->setObjectName(u"ComboBox1"_s);
     ComboBox1->setMinimumWidth(120);
 
-    m_itemsModel = new QueryModel(m_items,
-                                  {{u"Pyjsm"_s, u"检索码"_s},
-                                   {u"xmmc"_s, u"项目名称"_s},
-                                   {u"yhhdj"_s, u"销售单价"_s, GridColumn::Money},
-                                   {u"dw"_s, u"单位"_s}},
-                                  this);
-    m_linesModel = new QueryModel(m_lines,
-                                  {{u"xmmc"_s, u"项目名称"_s},
-                                   {u"dw"_s, u"单位"_s},
-                                   {u"yfhdj"_s, u"优惠单价"_s, GridColumn::Money},
-                                   {u"sl"_s, u"数量"_s},
-                                   {u"tcmc"_s, u"套餐名称"_s},
-                                   {u"iid"_s, u"iid"_s}},
-                                  this);
-    auto grid = [this](const QString &name, QueryModel *model) {
-        auto *g = new QTableView(this);
-        g->setObjectName(name);
-        g->setModel(model);
-        g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-        g->setSelectionBehavior(QAbstractItemView::SelectRows);
-        g->setSelectionMode(QAbstractItemView::SingleSelection);
-        g->verticalHeader()->hide();
-        g->verticalHeader()->setDefaultSectionSize(24);
-        g->horizontalHeader()->setStretchLastSection(true);
-        return g;
-    };
-    DBGrid2 = grid(u"DBGrid2"_s, m_itemsModel);
+    DBGrid2 = new QTableView(this);
+    DBGrid2->setObjectName(u"DBGrid2"_s);
+    m_itemsModel = tables::setUpItemGrid(DBGrid2, m_items,
+                                         {{u"Pyjsm"_s, u"检索码"_s},
+                                          {u"xmmc"_s, u"项目名称"_s},
+                                          {u"yhhdj"_s, u"销售单价"_s, GridColumn::Money},
+                                          {u"dw"_s, u"单位"_s}});
     DBGrid2->setColumnWidth(0, 70);
-    DBGrid2->setColumnWidth(1, 150);
-    DBGrid2->setColumnWidth(2, 80);
-    DBGrid1 = grid(u"DBGrid1"_s, m_linesModel);
-    DBGrid1->setColumnHidden(5, true);
-    DBGrid1->setColumnWidth(0, 140);
+    DBGrid1 = new QTableView(this);
+    DBGrid1->setObjectName(u"DBGrid1"_s);
+    m_linesModel = tables::setUpItemGrid(DBGrid1, m_lines,
+                                         {{u"xmmc"_s, u"项目名称"_s},
+                                          {u"dw"_s, u"单位"_s},
+                                          {u"yfhdj"_s, u"优惠单价"_s, GridColumn::Money},
+                                          {u"sl"_s, u"数量"_s},
+                                          {u"tcmc"_s, u"套餐名称"_s},
+                                          {u"iid"_s, u"iid"_s}});
+    DBGrid1->setColumnWidth(0, 130);
     DBGrid1->setColumnWidth(1, 50);
-    DBGrid1->setColumnWidth(2, 80);
     DBGrid1->setColumnWidth(3, 50);
 
     GroupBox1 = new QGroupBox(u"消费项目清单"_s, this);
