@@ -80,7 +80,7 @@ void TFormtcsz::showEvent(QShowEvent *event)
 
 void TFormtcsz::FormShow()
 {
-    move(vars().ChildLeft, vars().ChildTop);
+    // The main window places the frame at ChildLeft/ChildTop.
     reloadList();
 }
 

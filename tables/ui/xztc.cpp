@@ -72,7 +72,7 @@ TFormxztc::TFormxztc(QWidget *parent)
                                           {u"sl"_s, u"数量"_s},
                                           {u"tcmc"_s, u"套餐名称"_s},
                                           {u"iid"_s, u"iid"_s}});
-    DBGrid1->setColumnWidth(0, 130);
+    DBGrid1->setColumnWidth(0, 120);
     DBGrid1->setColumnWidth(1, 50);
     DBGrid1->setColumnWidth(3, 50);
 
@@ -113,7 +113,7 @@ TFormxztc::TFormxztc(QWidget *parent)
     auto *body = new QHBoxLayout;
     body->addWidget(GroupBox1, 3);
     body->addLayout(middle);
-    body->addWidget(DBGrid1, 3);
+    body->addWidget(DBGrid1, 4);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(14, 12, 14, 12);
@@ -139,7 +139,7 @@ TFormxztc::TFormxztc(QWidget *parent)
                        static_cast<QWidget *>(spSkinButton1), static_cast<QWidget *>(spSkinButton2),
                        static_cast<QWidget *>(spSkinButton3)})
         w->installEventFilter(this);
-    resize(980, 560);
+    resize(1120, 580);
 }
 
 void TFormxztc::showEvent(QShowEvent *event)
