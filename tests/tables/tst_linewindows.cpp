@@ -4,6 +4,7 @@
 
 #include "dbhouse.h"
 #include "dbtime.h"
+#include "formmain.h"
 #include "gridmodels.h"
 #include "hbzh.h"
 #include "hct.h"
@@ -11,11 +12,13 @@
 #include "modalhelper.h"
 #include "orderlines.h"
 #include "query.h"
+#include "tablewindows.h"
 #include "tablerows.h"
 #include "tc.h"
 #include "tcsz.h"
 #include "tdgl.h"
 #include "testcontext.h"
+#include "windowregistry.h"
 #include "xztc.h"
 #include "zsgl.h"
 
@@ -23,6 +26,8 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
@@ -50,7 +55,11 @@ private slots:
         m_soup = tablerows::addItem(db(), u"汉水汤"_s, u"HST"_s, u"汤类"_s, u"12"_s);
         m_rice = tablerows::addItem(db(), u"米饭"_s, u"MF"_s, u"主食"_s, u"2"_s);
     }
-    void cleanup() { m_ctx.reset(); }
+    void cleanup()
+    {
+        core::WindowRegistry::instance().reset();
+        m_ctx.reset();
+    }
 
     void returnDialog();
     void giftDialog();
@@ -59,6 +68,7 @@ private slots:
     void changeTableWindow();
     void mergeTablesWindow();
     void setMealWindows();
+    void commandsOpenTheWindows();
 
 private:
     db::Database &db() { return dbhouse().adoacccon; }
@@ -417,6 +427,39 @@ void TestLineWindows::setMealWindows()
     QCOMPARE(window.listModel()->rowCount(), 0);
     QCOMPARE(window.linesModel()->rowCount(), 0);
     QCOMPARE(tablerows::count(db(), u"tcszb"_s), 0);
+}
+
+// The main window's commands open the windows: change and merge beside the
+// table map, maximised; the set meals alone, at their own size.
+void TestLineWindows::commandsOpenTheWindows()
+{
+    tables::registerTableWindows();
+    core::WindowRegistry &registry = core::WindowRegistry::instance();
+    vars().GrantedCommands = QStringList{u"s_ktgl"_s, u"s_hct"_s, u"s_hbct"_s, u"s_tcsz"_s};
+    TFormmain main;
+    main.setGeometry(0, 0, 1366, 768);
+    main.show();
+    main.runCommand(u"s_ktgl"_s);
+    QVERIFY(registry.isOpen(core::TableMapClass));
+
+    main.runCommand(u"s_hct"_s);
+    auto *change = qobject_cast<TFormhct *>(registry.openWindow(u"TFormhct"_s));
+    QVERIFY(change);
+    QVERIFY(qobject_cast<QMdiSubWindow *>(change->parentWidget())->isMaximized());
+    QCOMPARE(change->ComboBox2->count(), 1);
+    QVERIFY(registry.isOpen(core::TableMapClass));
+
+    main.runCommand(u"s_hbct"_s);
+    QVERIFY(qobject_cast<TFormhbzh *>(registry.openWindow(u"TFormhbzh"_s)));
+    QVERIFY(!registry.isOpen(u"TFormhct"_s));
+    QVERIFY(registry.isOpen(core::TableMapClass));
+
+    main.runCommand(u"s_tcsz"_s);
+    auto *setMeals = qobject_cast<TFormtcsz *>(registry.openWindow(u"TFormtcsz"_s));
+    QVERIFY(setMeals);
+    QVERIFY(!qobject_cast<QMdiSubWindow *>(setMeals->parentWidget())->isMaximized());
+    QVERIFY(!registry.isOpen(core::TableMapClass));
+    QVERIFY(!registry.isOpen(u"TFormhbzh"_s));
 }
 
 QTEST_MAIN(TestLineWindows)
