@@ -97,7 +97,7 @@ void fillCategories(QComboBox *combo, const QStringList &categories)
 
 QueryModel *setUpListGrid(QTableView *grid, db::Query &rows, const QList<GridColumn> &columns)
 {
-    auto *model = new QueryModel(rows, columns, grid);
+    auto *model = new StockListModel(rows, columns, grid);
     grid->setModel(model);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -160,10 +160,26 @@ bool SheetGridModel::setData(const QModelIndex &index, const QVariant &value, in
     return store(index, value);
 }
 
+bool isQuantityField(const QString &field)
+{
+    static const QStringList quantities{QStringLiteral("kcsl"), QStringLiteral("rksl"), QStringLiteral("cksl"),
+                                        QStringLiteral("pdsl"), QStringLiteral("yksl")};
+    return quantities.contains(field.toLower());
+}
+
+QVariant StockListModel::data(const QModelIndex &index, int role) const
+{
+    if (role == Qt::TextAlignmentRole && index.isValid() && isQuantityField(column(index.column()).field))
+        return int(Qt::AlignRight | Qt::AlignVCenter);
+    return QueryModel::data(index, role);
+}
+
 QVariant SheetGridModel::data(const QModelIndex &index, int role) const
 {
     if (role == Qt::BackgroundRole && index.isValid() && column(index.column()).readOnly)
         return QColor(232, 232, 232);
+    if (role == Qt::TextAlignmentRole && index.isValid() && isQuantityField(column(index.column()).field))
+        return int(Qt::AlignRight | Qt::AlignVCenter);
     return PostingGridModel::data(index, role);
 }
 

@@ -50,6 +50,18 @@ GridColumn gridColumn(const char *field, const char *title, GridColumn::Kind kin
 // `suggested`; ".xls" is appended. Says "数据已经导出" when written.
 void exportRows(const TRowDatas &rows, const QString &suggested);
 
+// Quantities stand right-aligned, as amounts do.
+bool isQuantityField(const QString &field);
+
+// A read-only list over a query.
+class StockListModel : public QueryModel
+{
+    Q_OBJECT
+public:
+    using QueryModel::QueryModel;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+};
+
 // The editing grid of an open sheet: typed quantities must be numbers
 // before they reach the buffer.
 class SheetGridModel : public PostingGridModel

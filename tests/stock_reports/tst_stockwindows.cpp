@@ -7,6 +7,7 @@
 #include "cprkcx.h"
 #include "datasource.h"
 #include "dbhouse.h"
+#include "formmain.h"
 #include "kccx.h"
 #include "modalhelper.h"
 #include "pdcx.h"
@@ -106,9 +107,12 @@ void TestStockWindows::addThroughWindow(TStockSheetWindow &w, const QString &cod
 
 void TestStockWindows::sheetsBookInAndOut()
 {
+    m_fx->addStockRowOnly(u"旧货"_s, 3);
     {
         TFormcprk in;
         in.show();
+        // Opening drops the stock rows whose item is gone.
+        QCOMPARE(m_fx->count(u"select count(*) as expr1001 from cpkcb where xmmc='旧货'"_s), 0);
         QCOMPARE(in.Edit3->text(), u"RK26031500900001"_s);
         QCOMPARE(in.Edit4->text(), u"kqm"_s);
         QCOMPARE(in.Edit5->text(), u"2026-03-15"_s);
@@ -377,12 +381,20 @@ void TestStockWindows::stockQueryListsPrintsAndExports()
 void TestStockWindows::mainWindowCommandsAreProvided()
 {
     stock::registerStockWindows();
+    const QStringList commands{u"s_cprk"_s, u"s_cpck"_s, u"s_cppd"_s, u"s_kccx"_s,
+                               u"s_cprkcx"_s, u"s_cpckcx"_s, u"s_pdcx"_s};
+    vars().GrantedCommands = commands;
+    TFormmain main;
+    main.show();
     const core::WindowRegistry &registry = core::WindowRegistry::instance();
-    for (const char *command : {"s_cprk", "s_cpck", "s_cppd", "s_kccx", "s_cprkcx", "s_cpckcx", "s_pdcx"}) {
-        const core::CommandItem *item = core::findCommand(QLatin1String(command));
+    for (const QString &command : commands) {
+        const core::CommandItem *item = core::findCommand(command);
         QVERIFY(item);
-        QVERIFY2(registry.isProvided(item->windowClass), command);
+        main.runCommand(command);
+        QVERIFY2(registry.isOpen(item->windowClass), qPrintable(command));
+        QCOMPARE(registry.openWindow(item->windowClass)->windowTitle(), item->caption);
     }
+    QVERIFY(m_fx->context().prompt().requests().isEmpty());
 }
 
 QTEST_MAIN(TestStockWindows)
