@@ -433,7 +433,7 @@ QList<qint64> OrderLines::unsentKitchenLines(const QString &fjh)
     db::Query q(m_db);
     q.setSql(u"select iid from ftxhmxlsb where fjh= :fjh and dl= :dl and dyf= :dyf order by iid"_s);
     q.setParam(u"fjh"_s, fjh);
-    q.setParam(u"dl"_s, u"厨部"_s);
+    q.setParam(u"dl"_s, kitchen());
     q.setParam(u"dyf"_s, u"否"_s);
     q.open();
     QList<qint64> iids;
@@ -446,15 +446,15 @@ void OrderLines::markSent(const QList<qint64> &lineIids)
 {
     if (lineIids.isEmpty())
         return;
-    db::TransactionGuard guard(m_db);
+    QStringList markers;
+    for (int i = 0; i < lineIids.size(); ++i)
+        markers << u":iid"_s + QString::number(i);
     db::Query q(m_db);
-    q.setSql(u"update ftxhmxlsb set dyf= :dyf where iid= :iid"_s);
-    for (const qint64 iid : lineIids) {
-        q.setParam(u"dyf"_s, u"是"_s);
-        q.setParam(u"iid"_s, iid);
-        q.exec();
-    }
-    guard.commit();
+    q.setSql(u"update ftxhmxlsb set dyf= :dyf where iid in ("_s + markers.join(u',') + u')');
+    q.setParam(u"dyf"_s, u"是"_s);
+    for (int i = 0; i < lineIids.size(); ++i)
+        q.setParam(u"iid"_s + QString::number(i), lineIids.at(i));
+    q.exec();
 }
 
 void OrderLines::allowReprint(const QString &fjh)
@@ -473,6 +473,43 @@ Money OrderLines::total(const QString &fjh)
     q.setParam(u"fjh"_s, fjh);
     q.open();
     return q.money(u"expr1001"_s);
+}
+
+QString OrderLines::kitchen()
+{
+    return u"厨部"_s;
+}
+
+void OrderLines::readUnsentKitchenLines(db::Query &query, const QString &fjh)
+{
+    query.setSql(u"select * from ftxhmxlsb where fjh= :fjh and dl= :dl and dyf= :dyf order by iid"_s);
+    query.setParam(u"fjh"_s, fjh);
+    query.setParam(u"dl"_s, kitchen());
+    query.setParam(u"dyf"_s, u"否"_s);
+    query.open();
+}
+
+void OrderLines::readKitchenLine(db::Query &query, qint64 lineIid)
+{
+    query.setSql(u"select * from ftxhmxlsb where iid= :iid and dl= :dl  order by iid"_s);
+    query.setParam(u"iid"_s, lineIid);
+    query.setParam(u"dl"_s, kitchen());
+    query.open();
+}
+
+void OrderLines::readBillLines(db::Query &query, const QString &fjh)
+{
+    query.setSql(u"select * from ftxhmxlsb where fjh= :fjh order by dl,iid"_s);
+    query.setParam(u"fjh"_s, fjh);
+    query.open();
+}
+
+OrderLines::Heading OrderLines::printHeading()
+{
+    db::Query q(m_db);
+    q.setSql(u"select * from dycsb "_s);
+    q.open();
+    return Heading{q.text(u"gsmc"_s), q.text(u"dz"_s)};
 }
 
 QString OrderLines::messageFor(OrderOutcome outcome, const QString &itemName)

@@ -86,11 +86,26 @@ public:
     // The table's kitchen lines not sent yet, by iid; marking sends exactly
     // these lines, so lines entered while a ticket was shown stay unsent.
     QList<qint64> unsentKitchenLines(const QString &fjh);
+    // Marks the lines sent, in one statement.
     void markSent(const QList<qint64> &lineIids);
     // Every line of the table becomes unsent.
     void allowReprint(const QString &fjh);
 
     Money total(const QString &fjh);
+
+    // What the printed forms read. The kitchen lines: items of the kitchen
+    // ("厨部"), all of the table's not yet sent, or the one line.
+    static QString kitchen();  // "厨部"
+    void readUnsentKitchenLines(db::Query &query, const QString &fjh);
+    void readKitchenLine(db::Query &query, qint64 lineIid);
+    // The pre-checkout bill: every line of the table, by category and then
+    // in the order entered.
+    void readBillLines(db::Query &query, const QString &fjh);
+    struct Heading {
+        QString company;  // dycsb.gsmc
+        QString address;  // dycsb.dz
+    };
+    Heading printHeading();
 
     // itemName: the line's item, for the messages that name it.
     static QString messageFor(OrderOutcome outcome, const QString &itemName = QString());

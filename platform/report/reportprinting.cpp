@@ -15,9 +15,14 @@ namespace report {
 
 bool preview(const Report &report, const DataSource &data, QWidget *parent)
 {
+    return previewForPrinting(report, data, parent) != PreviewOutcome::NothingToShow;
+}
+
+PreviewOutcome previewForPrinting(const Report &report, const DataSource &data, QWidget *parent)
+{
     const ReportModel first = ReportModel::build(report, data);
     if (first.isEmpty())
-        return false;
+        return PreviewOutcome::NothingToShow;
 
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(report.title());
@@ -33,8 +38,9 @@ bool preview(const Report &report, const DataSource &data, QWidget *parent)
                          onPaper.setPage(report.page().withLayout(target->pageLayout()));
                          render(ReportModel::build(onPaper, data), *target);
                      });
-    dialog.exec();
-    return true;
+    // The preview accepts only once its print dialog was accepted and the
+    // pages were sent to the printer (or its file).
+    return dialog.exec() == QDialog::Accepted ? PreviewOutcome::Printed : PreviewOutcome::Closed;
 }
 
 PrintResult printDirect(const Report &report, const DataSource &data, const QString &pdfFile,

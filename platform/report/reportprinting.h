@@ -20,6 +20,12 @@ class DataSource;
 // rows and printIfEmpty() off).
 bool preview(const Report &report, const DataSource &data, QWidget *parent = nullptr);
 
+enum class PreviewOutcome { NothingToShow, Closed, Printed };
+
+// As preview(), telling also whether the report was printed from the preview
+// (Printed) or the preview was closed without printing (Closed).
+PreviewOutcome previewForPrinting(const Report &report, const DataSource &data, QWidget *parent = nullptr);
+
 enum class PrintOutcome { Printed, SavedAsPdf, NothingToPrint, Failed };
 
 struct PrintResult

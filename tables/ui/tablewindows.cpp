@@ -10,6 +10,7 @@
 #include "hct.h"
 #include "tcsz.h"
 #include "windowregistry.h"
+#include "xhjz.h"
 
 namespace tables {
 
@@ -25,6 +26,7 @@ void registerTableWindows()
     registry.registerWindow(QStringLiteral("TFormhct"), [] { return new TFormhct; });
     registry.registerWindow(QStringLiteral("TFormhbzh"), [] { return new TFormhbzh; });
     registry.registerWindow(QStringLiteral("TFormtcsz"), [] { return new TFormtcsz; });
+    TFormftgl::setOrderEntryOpener(&TFormxhjz::open);
 }
 
 } // namespace tables
