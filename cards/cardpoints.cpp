@@ -1,0 +1,289 @@
+#include "cardpoints.h"
+#include "cardlifecycle.h"
+#include "cardqueries.h"
+#include "forwardquery.h"
+#include "passwordhash.h"
+#include "query.h"
+
+#include <cmath>
+
+namespace cards {
+
+namespace {
+QString field(const char *name) { return QString::fromLatin1(name); }
+const QString TwoBreaks = QStringLiteral("\n\r\n\r");
+
+std::optional<double> numberOf(const QString &text)
+{
+    bool ok = false;
+    const double v = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+} // namespace
+
+QString pointsText(double points)
+{
+    QString t = QString::number(points, 'f', 4);
+    while (t.contains(u'.') && (t.endsWith(u'0') || t.endsWith(u'.')))
+        t.chop(1);
+    return t == u"-0" ? QStringLiteral("0") : t;
+}
+
+PointsLookupOutcome CardPoints::lookup(const QString &cardNo, const QString &password, PointsCard *card) const
+{
+    const QString number = CardLifecycle::number(cardNo);
+    db::Query q(m_db);
+    q.setSql(QStringLiteral("select fkb.khkh, fkb.khmc, fkb.tell, fkb.addr, fkb.kdhzjf, fkb.mm, fyklxb.sfymm "
+                            "from fkb left join fyklxb on fyklxb.klx = fkb.klx where fkb.khkh= :khkh"));
+    q.setParam(field("khkh"), number);
+    q.open();
+    const bool needsPassword = !q.isEmpty() && !q.isNull(field("sfymm")) && q.boolean(field("sfymm"));
+    if (needsPassword && password.isEmpty())
+        return PointsLookupOutcome::NeedPassword;
+    if (number.isEmpty() || q.isEmpty() || (needsPassword && !core::verifyPassword(q.text(field("mm")), password)))
+        return PointsLookupOutcome::NotFound;
+    *card = PointsCard{q.text(field("khkh")), q.text(field("khmc")), q.text(field("tell")), q.text(field("addr")),
+                       q.real(field("kdhzjf"))};
+    return PointsLookupOutcome::Found;
+}
+
+ExchangeOutcome CardPoints::check(const ExchangeRequest &r)
+{
+    if (r.available.trimmed().isEmpty())
+        return ExchangeOutcome::EmptyAvailable;
+    const std::optional<double> available = numberOf(r.available);
+    if (r.available.trimmed() == u"0" || (available && *available == 0))
+        return ExchangeOutcome::ZeroAvailable;
+    if (CardLifecycle::number(r.cardNo).isEmpty())
+        return ExchangeOutcome::EmptyCardNo;
+    if (r.points.trimmed().isEmpty())
+        return ExchangeOutcome::EmptyPoints;
+    const std::optional<double> points = numberOf(r.points);
+    if (!points || !available || *points < 0)
+        return ExchangeOutcome::BadPoints;
+    if (*points == 0)
+        return ExchangeOutcome::ZeroPoints;
+    if (*points > *available)
+        return ExchangeOutcome::TooMany;
+    return ExchangeOutcome::Exchanged;
+}
+
+ExchangeResult CardPoints::exchange(const ExchangeRequest &r, const QString &operatorName, const QDate &today)
+{
+    ExchangeResult result;
+    if ((result.outcome = check(r)) != ExchangeOutcome::Exchanged)
+        return result;
+    const QString number = CardLifecycle::number(r.cardNo);
+    result.exchanged = *numberOf(r.points);
+    switch (CardLifecycle::check(m_db, number, CardAction::PointsExchange)) {
+    case CardCheck::Allowed: break;
+    case CardCheck::Lost: result.outcome = ExchangeOutcome::Lost; return result;
+    default: result.outcome = ExchangeOutcome::NoCard; return result;
+    }
+    try {
+        db::TransactionGuard tx(m_db);
+        db::Query q(m_db);
+        // Taken from what the card holds now, and only while it holds enough.
+        q.setSql(QStringLiteral("update fkb set kdhzjf=kdhzjf- :t0 where khkh= :khkh and kdhzjf >= :t0 and ")
+                 + CardLifecycle::notLostCondition());
+        q.setParam(field("t0"), result.exchanged);
+        q.setParam(field("khkh"), number);
+        if (q.exec() != 1) {
+            const CardState state = CardLifecycle::read(m_db, number).state;
+            result.outcome = state == CardState::NoCard ? ExchangeOutcome::NoCard
+                             : state == CardState::Lost ? ExchangeOutcome::Lost
+                                                        : ExchangeOutcome::TooMany;
+            return result;
+        }
+        q.setSql(QStringLiteral("select kdhzjf from fkb where khkh= :khkh"));
+        q.setParam(field("khkh"), number);
+        q.open();
+        result.left = q.real(field("kdhzjf"));
+        q.setSql(QStringLiteral("insert into jfdhmxb(khkh,khmc,addr,tell,bcdhjf,yjf,rq,czy,bz,sm) "
+                                "values(:khkh,:khmc,:addr,:tell,:bcdhjf,:yjf,:rq,:czy,:bz,:sm )"));
+        q.setParam(field("khkh"), number);
+        q.setParam(field("khmc"), r.card.holder);
+        q.setParam(field("addr"), r.card.address);
+        q.setParam(field("tell"), r.card.phone);
+        q.setParam(field("bcdhjf"), result.exchanged);
+        q.setParam(field("yjf"), result.left);
+        q.setDate(field("rq"), today);
+        q.setParam(field("czy"), operatorName);
+        q.setParam(field("bz"), Valid);
+        q.setParam(field("sm"), r.remark);
+        q.exec();
+        tx.commit();
+    } catch (const db::DbError &) {
+        result.outcome = ExchangeOutcome::Failed;
+        return result;
+    }
+    result.outcome = ExchangeOutcome::Exchanged;
+    return result;
+}
+
+ReversalOutcome CardPoints::reverse(qint64 iid)
+{
+    try {
+        db::TransactionGuard tx(m_db);
+        db::Query q(m_db);
+        q.setSql(QStringLiteral("select khkh, bcdhjf, bz from jfdhmxb where iid= :iid"));
+        q.setParam(field("iid"), iid);
+        q.open();
+        if (q.isEmpty())
+            return ReversalOutcome::NoRow;
+        const QString number = q.text(field("khkh"));
+        const double points = q.real(field("bcdhjf"));
+        // Only a row still valid is reversed: a second reversal changes nothing.
+        q.setSql(QStringLiteral("update jfdhmxb set bz= :bz where iid= :iid and bz= :valid"));
+        q.setParam(field("bz"), Reversed);
+        q.setParam(field("iid"), iid);
+        q.setParam(field("valid"), Valid);
+        if (q.exec() != 1)
+            return ReversalOutcome::AlreadyReversed;
+        q.setSql(QStringLiteral("update fkb set kdhzjf=coalesce(kdhzjf, 0)+ :t0 where khkh= :khkh and ")
+                 + CardLifecycle::notLostCondition());
+        q.setParam(field("t0"), points);
+        q.setParam(field("khkh"), number);
+        // Points go back to a card that holds them, or the reversal does not happen.
+        if (q.exec() != 1)
+            return CardLifecycle::read(m_db, number).state == CardState::Lost ? ReversalOutcome::Lost
+                                                                              : ReversalOutcome::NoCard;
+        tx.commit();
+    } catch (const db::DbError &) {
+        return ReversalOutcome::Failed;
+    }
+    return ReversalOutcome::Reversed;
+}
+
+QString CardPoints::messageFor(PointsLookupOutcome outcome)
+{
+    switch (outcome) {
+    case PointsLookupOutcome::Found: return QString();
+    case PointsLookupOutcome::NeedPassword: return QStringLiteral("请输入密码！");
+    case PointsLookupOutcome::NotFound: return QStringLiteral("没有查询到卡号或密码输入不对！");
+    }
+    return {};
+}
+
+QString CardPoints::messageFor(ExchangeOutcome outcome)
+{
+    switch (outcome) {
+    case ExchangeOutcome::Exchanged: return QStringLiteral("    兑换成功!");
+    case ExchangeOutcome::EmptyAvailable: return QStringLiteral("可兑换积分不能为空！");
+    case ExchangeOutcome::ZeroAvailable: return QStringLiteral("可兑换积分不能0！");
+    case ExchangeOutcome::EmptyCardNo: return QStringLiteral("卡号不能为空！");
+    case ExchangeOutcome::EmptyPoints: return QStringLiteral("准备兑换积分不能为空！");
+    case ExchangeOutcome::ZeroPoints: return QStringLiteral("准备兑换积分不能0！");
+    case ExchangeOutcome::BadPoints: return QStringLiteral("准备兑换积分不是有效的数字！");
+    case ExchangeOutcome::TooMany: return QStringLiteral("准备兑换积分大于可兑积分，不允许兑换！");
+    case ExchangeOutcome::NoCard: return QStringLiteral("没有查询到卡号或密码输入不对！");
+    case ExchangeOutcome::Lost: return QStringLiteral("此卡已挂失！");
+    case ExchangeOutcome::Failed: return QStringLiteral("兑换积分失败！");
+    }
+    return {};
+}
+
+QString CardPoints::messageFor(ReversalOutcome outcome)
+{
+    switch (outcome) {
+    case ReversalOutcome::Reversed:
+    case ReversalOutcome::NoRow:
+    case ReversalOutcome::AlreadyReversed: return QString();
+    case ReversalOutcome::NoCard: return QStringLiteral("此卡已不存在，不能冲正！");
+    case ReversalOutcome::Lost: return QStringLiteral("此卡已挂失！");
+    case ReversalOutcome::Failed: return QStringLiteral("冲正失败！");
+    }
+    return {};
+}
+
+QString CardPoints::exchangeQuestion(const QString &points)
+{
+    return QStringLiteral("您确定准备兑换积分：") + points + QStringLiteral(" 吗？");
+}
+
+QString CardPoints::exchangedMessage(const ExchangeResult &r)
+{
+    return QStringLiteral("本次兑换积分为:") + pointsText(r.exchanged) + TwoBreaks + QStringLiteral("余积分：")
+           + pointsText(r.left) + TwoBreaks + messageFor(ExchangeOutcome::Exchanged);
+}
+
+QString CardPoints::reversalQuestion(const QString &cardNo)
+{
+    return QStringLiteral("您确定要冲正卡号为：") + cardNo + QStringLiteral("选中的这条记录吗？");
+}
+
+// ---------------------------------------------------------------------------
+
+namespace {
+void exchangeWhere(db::Query &q, const ExchangeConditions &c)
+{
+    q.addSql(QStringLiteral("rq>= :rq0 and rq<= :rq1"));
+    q.setDate(field("rq0"), c.from);
+    q.setEndOfDay(field("rq1"), c.to);
+    if (!CardLifecycle::number(c.cardNo).isEmpty()) {
+        q.addSql(QStringLiteral(" and khkh= :khkh"));
+        q.setParam(field("khkh"), CardLifecycle::number(c.cardNo));
+    }
+    q.addSql(QStringLiteral(" and bz= :bz"));
+    q.setParam(field("bz"), c.reversed ? CardPoints::Reversed : CardPoints::Valid);
+}
+} // namespace
+
+void exchangeStatement(db::Query &q, const ExchangeConditions &c)
+{
+    q.setSql(QStringLiteral("select iid, khkh, khmc, addr, tell, bcdhjf, yjf, bz, sm, czy, rq from jfdhmxb where "));
+    exchangeWhere(q, c);
+    q.addSql(QStringLiteral(" order by iid"));
+}
+
+double exchangeTotal(db::Database &database, const ExchangeConditions &c)
+{
+    db::Query q(database);
+    q.setSql(QStringLiteral("select sum(bcdhjf) as expr1001 from jfdhmxb where "));
+    exchangeWhere(q, c);
+    q.open();
+    return q.real(field("expr1001"));
+}
+
+void earnedStatement(db::Query &q, const EarnedConditions &c)
+{
+    q.setSql(QStringLiteral("select xfjfhzb.reallsh, xfjfhzb.khkh, fkb.khmc, xfjfhzb.bcjf, xfjfhzb.rq, xfjfhzb.czy "
+                            "from xfjfhzb join fkb on xfjfhzb.khkh=fkb.khkh where xfjfhzb.rq>= :rq0 and xfjfhzb.rq<= :rq1"));
+    q.setDate(field("rq0"), c.from);
+    q.setEndOfDay(field("rq1"), c.to);
+    if (!CardLifecycle::number(c.cardNo).isEmpty()) {
+        q.addSql(QStringLiteral(" and xfjfhzb.khkh= :khkh"));
+        q.setParam(field("khkh"), CardLifecycle::number(c.cardNo));
+    }
+    q.addSql(QStringLiteral(" order by xfjfhzb.reallsh"));
+}
+
+double earnedTotal(db::Database &database, const EarnedConditions &c)
+{
+    db::Query q(database);
+    q.setSql(QStringLiteral("select sum(bcjf) as expr1001 from xfjfhzb where rq>= :rq0 and rq<= :rq1"));
+    q.setDate(field("rq0"), c.from);
+    q.setEndOfDay(field("rq1"), c.to);
+    if (!CardLifecycle::number(c.cardNo).isEmpty()) {
+        q.addSql(QStringLiteral(" and khkh= :khkh"));
+        q.setParam(field("khkh"), CardLifecycle::number(c.cardNo));
+    }
+    q.open();
+    return q.real(field("expr1001"));
+}
+
+TRowDatas earnedExportRows(db::Database &database, const EarnedConditions &c)
+{
+    db::Query q(database);
+    earnedStatement(q, c);
+    return exportRows(q, {{QStringLiteral("会员卡号"), QStringLiteral("khkh")},
+                          {QStringLiteral("名称"), QStringLiteral("khmc")},
+                          {QStringLiteral("结帐单号"), QStringLiteral("reallsh")},
+                          {QStringLiteral("本次积分"), QStringLiteral("bcjf")},
+                          {QStringLiteral("日期"), QStringLiteral("rq")},
+                          {QStringLiteral("操作员"), QStringLiteral("czy")}});
+}
+
+} // namespace cards

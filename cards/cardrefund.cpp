@@ -1,0 +1,150 @@
+#include "cardrefund.h"
+#include "carddesk.h"
+#include "cardlifecycle.h"
+#include "cardloss.h"
+#include "passwordhash.h"
+#include "query.h"
+
+namespace cards {
+
+namespace {
+const QString Yes = QStringLiteral("是");
+QString field(const char *name) { return QString::fromLatin1(name); }
+} // namespace
+
+PasswordChangeOutcome CardPasswordChange::change(const QString &cardNo, const QString &oldPassword,
+                                                 const QString &newPassword, const QString &confirmation)
+{
+    if (oldPassword.isEmpty())
+        return PasswordChangeOutcome::EmptyOld;
+    if (newPassword.isEmpty())
+        return PasswordChangeOutcome::EmptyNew;
+    if (confirmation.isEmpty())
+        return PasswordChangeOutcome::EmptyConfirm;
+    if (confirmation != newPassword)
+        return PasswordChangeOutcome::Mismatch;
+    const QString number = CardLifecycle::number(cardNo);
+    db::Query q(m_db);
+    q.setSql(QStringLiteral("select mm from fkb where khkh=:wwkh"));
+    q.setParam(field("wwkh"), number);
+    q.open();
+    if (number.isEmpty() || q.isEmpty() || !core::verifyPassword(q.text(field("mm")), oldPassword.trimmed()))
+        return PasswordChangeOutcome::WrongOld;
+    const QString oldHash = q.text(field("mm"));
+    if (CardLifecycle::check(m_db, number, CardAction::PasswordChange) == CardCheck::Lost)
+        return PasswordChangeOutcome::Lost;
+
+    // Only the password that was verified is replaced, and only on an active card.
+    q.setSql(QStringLiteral("update fkb set mm=:iimms where khkh=:aaikh and mm=:old and ")
+             + CardLifecycle::notLostCondition());
+    q.setParam(field("iimms"), core::hashPassword(newPassword.trimmed()));
+    q.setParam(field("aaikh"), number);
+    q.setParam(field("old"), oldHash);
+    if (q.exec() == 1)
+        return PasswordChangeOutcome::Changed;
+    const CardState state = CardLifecycle::read(m_db, number).state;
+    return state == CardState::Lost ? PasswordChangeOutcome::Lost : PasswordChangeOutcome::WrongOld;
+}
+
+QString CardPasswordChange::messageFor(PasswordChangeOutcome outcome)
+{
+    switch (outcome) {
+    case PasswordChangeOutcome::Changed: return QStringLiteral("你的个人密码已经成功修改!");
+    case PasswordChangeOutcome::EmptyOld: return QStringLiteral("原始密码框不能为空!");
+    case PasswordChangeOutcome::EmptyNew: return QStringLiteral("修改密码框不能为空!");
+    case PasswordChangeOutcome::EmptyConfirm: return QStringLiteral("确认密码框不能为空!");
+    case PasswordChangeOutcome::Mismatch: return QStringLiteral("确认口令与修改口令不相同!");
+    case PasswordChangeOutcome::WrongOld: return QStringLiteral("原始密码不对！");
+    case PasswordChangeOutcome::Lost: return QStringLiteral("此卡已挂失！");
+    case PasswordChangeOutcome::Failed: return QStringLiteral("密码修改失败！");
+    }
+    return {};
+}
+
+RefundResult CardRefund::refund(const QString &cardNo, const QString &password, const QString &operatorName,
+                                const QDate &today)
+{
+    RefundResult result;
+    const QString number = CardLifecycle::number(cardNo);
+    result.cardNo = number;
+    db::Query q(m_db);
+    q.setSql(QStringLiteral("select fkb.mm, fkb.kbz, fyklxb.sfymm from fkb left join fyklxb on fyklxb.klx = fkb.klx "
+                            "where fkb.khkh=:hgf2"));
+    q.setParam(field("hgf2"), number);
+    q.open();
+    const bool typeNeedsPassword = !q.isEmpty() && !q.isNull(field("sfymm")) && q.boolean(field("sfymm"));
+    if (typeNeedsPassword && password.isEmpty()) {
+        result.outcome = RefundOutcome::EmptyPassword;
+        return result;
+    }
+    switch (CardLifecycle::check(m_db, number, CardAction::Refund)) {
+    case CardCheck::Allowed: break;
+    case CardCheck::Lost: result.outcome = RefundOutcome::Lost; return result;
+    default: result.outcome = RefundOutcome::NoCard; return result;
+    }
+    if (typeNeedsPassword && q.text(field("kbz")).trimmed() == Yes
+        && !core::verifyPassword(q.text(field("mm")), password.trimmed())) {
+        result.outcome = RefundOutcome::WrongPassword;
+        return result;
+    }
+
+    try {
+        db::TransactionGuard tx(m_db);
+        // The card goes only while it is active; what it held at that moment is paid back.
+        q.setSql(QStringLiteral("delete from fkb where khkh=:hgxfd2 and ") + CardLifecycle::notLostCondition()
+                 + QStringLiteral(" returning khmc, ye"));
+        q.setParam(field("hgxfd2"), number);
+        q.open();
+        if (q.recordCount() != 1) {
+            result.outcome = CardLifecycle::read(m_db, number).state == CardState::Lost ? RefundOutcome::Lost
+                                                                                        : RefundOutcome::NoCard;
+            return result;
+        }
+        result.holder = q.text(field("khmc"));
+        result.amount = q.money(field("ye"));
+        for (const char *statement : {"delete from gsb where khkh=:k", "delete from bkpzh where khkh=:k"}) {
+            q.setSql(QString::fromLatin1(statement));
+            q.setParam(field("k"), number);
+            q.exec();
+        }
+        q.setSql(QStringLiteral("delete from czpzb where khkh=:hgssod2 and fkbz=:fcv5"));
+        q.setParam(field("hgssod2"), number);
+        q.setParam(field("fcv5"), Yes);
+        q.exec();
+        q.setSql(QStringLiteral("insert into tkb(khkh,khmc,tkje,tkrq,czy) values(:t0,:t1,:t2,:t3,:t4)"));
+        q.setParam(field("t0"), number);
+        q.setParam(field("t1"), result.holder);
+        q.setMoney(field("t2"), result.amount);
+        q.setDate(field("t3"), today);
+        q.setParam(field("t4"), operatorName);
+        q.exec();
+        tx.commit();
+    } catch (const db::DbError &e) {
+        result.outcome = RefundOutcome::Failed;
+        result.amount = Money();
+        result.error = e.message();
+        return result;
+    }
+    result.outcome = RefundOutcome::Refunded;
+    return result;
+}
+
+QString CardRefund::messageFor(RefundOutcome outcome)
+{
+    switch (outcome) {
+    case RefundOutcome::Refunded: return QStringLiteral("退卡完成!应退金额为：");
+    case RefundOutcome::EmptyPassword: return QStringLiteral("原始密码框不能为空!");
+    case RefundOutcome::NoCard: return QStringLiteral("不存在此卡号！");
+    case RefundOutcome::Lost: return QStringLiteral("此卡已经挂失！不能退卡");
+    case RefundOutcome::WrongPassword: return QStringLiteral("你所输入的原始密码不对！");
+    case RefundOutcome::Failed: return QStringLiteral("退卡失败，请核对数据后，再重新操作！");
+    }
+    return {};
+}
+
+QString CardRefund::refundedMessage(const RefundResult &result)
+{
+    return messageFor(RefundOutcome::Refunded) + amountText(result.amount);
+}
+
+} // namespace cards
