@@ -186,6 +186,8 @@ DbError Database::errorFor(const QSqlError &error, const QString &statement) con
 
 bool Database::isInjectedFailure(const QString &sql) const
 {
+    if (m_failAt > 0 && ++m_statementsSeen == m_failAt)
+        return true;
     for (const QString &fragment : m_failFragments) {
         if (sql.contains(fragment, Qt::CaseInsensitive))
             return true;

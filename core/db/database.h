@@ -88,7 +88,11 @@ public:
     // For tests: every statement whose text contains the fragment fails as if
     // the database had refused it.
     void failStatementsContaining(const QString &fragment) { m_failFragments << fragment; }
-    void clearInjectedFailures() { m_failFragments.clear(); }
+    // For tests: the n-th statement run from now on (1 = the next one) fails
+    // as if the database had refused it; a loop over n reaches every
+    // statement of an operation without naming them.
+    void failStatementNumber(int n) { m_failAt = n; m_statementsSeen = 0; }
+    void clearInjectedFailures() { m_failFragments.clear(); m_failAt = 0; m_statementsSeen = 0; }
     bool isInjectedFailure(const QString &sql) const;
 
     // The error of a failed begin, commit or lock.
@@ -103,6 +107,8 @@ private:
     int m_depth = 0;
     bool m_rollbackOnly = false;
     QStringList m_failFragments;
+    int m_failAt = 0;
+    mutable int m_statementsSeen = 0;
 };
 
 // Begins a transaction; leaving the scope without commit() rolls it back.

@@ -1,0 +1,840 @@
+#include "posting.h"
+
+#include "cardlifecycle.h"
+#include "context.h"
+#include "database.h"
+#include "globalsettings.h"
+#include "passwordhash.h"
+#include "query.h"
+#include "routines.h"
+#include "schema.h"
+#include "tablestate.h"
+
+#include <stdexcept>
+
+using namespace Qt::StringLiterals;
+
+namespace checkout {
+
+namespace {
+
+const QString Yes = QStringLiteral("是");
+const QString No = QStringLiteral("否");
+const QString Bar = QStringLiteral("吧台");
+const QString Kitchen = QStringLiteral("厨部");
+const QString Other = QStringLiteral("其它");
+const QString Live = QStringLiteral("N");
+
+// Lines per statement where a step writes values computed here.
+constexpr int LinesPerStatement = 300;
+
+QString field(const char *name) { return QString::fromLatin1(name); }
+
+// "yyyy-MM-dd", and the time when it is not midnight, as the program shows
+// dates and times.
+QString dateTimeText(const QDateTime &value)
+{
+    if (!value.isValid())
+        return {};
+    if (value.time() == QTime(0, 0))
+        return value.date().toString(QStringLiteral("yyyy-MM-dd"));
+    return value.toString(QStringLiteral("yyyy-MM-dd H:mm:ss"));
+}
+
+// An amount typed into a field; empty text reads as 0 when allowed.
+bool readAmount(const QString &text, Money *amount, bool emptyIsZero)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty()) {
+        *amount = Money();
+        return emptyIsZero;
+    }
+    const std::optional<Money> value = Money::parse(t);
+    if (!value)
+        return false;
+    *amount = *value;
+    return true;
+}
+
+// Amounts computed here, written by one statement for many lines: a case on
+// the line's iid, "case iid when :i0 then cast(:a0 as bigint) ... end", with
+// the list of those iids ":i0,:i1,..." for its where clause. The cast tells
+// PostgreSQL the type of a parameter that stands alone in a branch.
+QString amountCase(const QString &key, qsizetype lines, const QString &amountPrefix)
+{
+    QString sql = QStringLiteral("case ") + key;
+    for (qsizetype i = 0; i < lines; ++i)
+        sql += QStringLiteral(" when :i%1 then cast(:%2%1 as bigint)").arg(QString::number(i), amountPrefix);
+    return sql + QStringLiteral(" end");
+}
+
+QString keyList(qsizetype lines)
+{
+    QStringList keys;
+    for (qsizetype i = 0; i < lines; ++i)
+        keys << QStringLiteral(":i%1").arg(i);
+    return keys.join(u',');
+}
+
+// The columns every line table carries, in order, for copies between them.
+QString lineColumns()
+{
+    static const QString list = [] {
+        QStringList names;
+        for (const db::Column &c : db::orderLineColumns())
+            names << c.name;
+        return names.join(u',');
+    }();
+    return list;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Payment methods
+
+QStringList paymentMethodTexts()
+{
+    return {
+        QStringLiteral("现金结帐"), QStringLiteral("欠款结帐"), QStringLiteral("银联卡结帐"),
+        QStringLiteral("转入客房帐单"), QStringLiteral("招待"), QStringLiteral("信用卡"),
+        QStringLiteral("支票"), QStringLiteral("储值卡结帐"), QStringLiteral("."),
+        QStringLiteral("赠卷"), QStringLiteral("现金+赠卷"), QStringLiteral("签单"),
+        QStringLiteral("非储值卡结帐"),
+    };
+}
+
+QString paymentMethodText(PaymentMethod method)
+{
+    const int i = int(method);
+    return i >= 0 && i < PaymentMethodCount ? paymentMethodTexts().at(i) : QString();
+}
+
+bool takesManualDiscount(PaymentMethod method)
+{
+    switch (method) {
+    case PaymentMethod::Cash:
+    case PaymentMethod::BankCard:
+    case PaymentMethod::RoomAccount:
+    case PaymentMethod::Hospitality:
+    case PaymentMethod::CreditCard:
+    case PaymentMethod::Cheque:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isCardMethod(PaymentMethod method)
+{
+    return method == PaymentMethod::StoredValueCard || method == PaymentMethod::DiscountCard;
+}
+
+PostingDesk PostingDesk::fromContext()
+{
+    const core::SharedVariables &v = vars();
+    PostingDesk desk;
+    desk.operatorName = v.CurrentOperator;
+    desk.userId = v.CurrentUserId;
+    desk.now = core::now();
+    desk.businessDate = v.BusinessDate.isValid() ? v.BusinessDate.date() : desk.now.date();
+    desk.branchCode = GlobalSettings().BranchCode;
+    desk.stockMode = v.StockMode == Yes;
+    return desk;
+}
+
+// ---------------------------------------------------------------------------
+// One posting's working values
+
+struct CheckoutPosting::Card {
+    QString number;
+    QString kbz;
+    double rate = 10;        // fyklxb.zk
+    double pointsRate = 0;   // fyklxb.jfl / 100
+};
+
+namespace {
+
+struct Line : BillLine {
+    QString zdlsh, sgdh, czy, fwy, khkh, jzr;
+    qint64 rs = 0;
+    QDateTime djsj, djrq;
+    bool discountable = false;
+    bool earnsPoints = false;
+    bool stockTracked = false;
+    Money commissionPerUnit;
+    bool rated = false;  // rewritten by the line discount
+};
+
+} // namespace
+
+struct CheckoutPosting::Run {
+    const CheckoutInput &in;
+    PaymentMethod method;
+    Money total, discount, invoice;
+    bool manual = false;
+    double manualRate = 10;
+    Card card;
+    QString unitCode;
+    QString companyName, addressLine;
+
+    QStringList tables;  // fjh of the prepared tables, first by iid first
+    bool several = false;
+    QString billNo;
+    QList<Line> lines;
+    Money billSum;
+    Money due;
+    double points = 0;
+    Money balanceBefore, balanceAfter;
+
+    explicit Run(const CheckoutInput &input) : in(input), method(input.method) {}
+    const Line *first() const { return lines.isEmpty() ? nullptr : &lines.first(); }
+};
+
+// ---------------------------------------------------------------------------
+
+CheckoutPosting::CheckoutPosting(db::Database &database, PostingDesk desk) : m_db(database), m_desk(std::move(desk))
+{
+}
+
+Money CheckoutPosting::discounted(Money amount, double rate)
+{
+    // The rate as the decimal it was typed as (four places), so that 8.5
+    // is exactly 85000 ten-thousandths and the product is rounded once.
+    const qint64 rateUnits = Money::fromDouble(rate).units();
+    return amount.scaled(rateUnits, 10 * Money::UnitsPerOne);
+}
+
+QString CheckoutPosting::messageFor(PostingOutcome outcome, PaymentMethod method)
+{
+    switch (outcome) {
+    case PostingOutcome::Posted: return {};
+    case PostingOutcome::BadRate: return QStringLiteral("打折数据格式不对！");
+    case PostingOutcome::ManualDiscountRefused: return QStringLiteral("此种结算方式不支持手动折扣");
+    case PostingOutcome::NoMethod: return QStringLiteral("请先选择结帐方式！");
+    case PostingOutcome::NoWorkLines: return QStringLiteral("没有需要结帐的消费数据！");
+    case PostingOutcome::BadDiscount: return QStringLiteral("优惠金额不能小于0，也不能超过应收金额！");
+    case PostingOutcome::CardWrongPassword: return QStringLiteral("卡号或密码不对！");
+    case PostingOutcome::CardNotFound: return QStringLiteral("卡号不存在,不能消费！");
+    case PostingOutcome::CardTypeUnknown: return QStringLiteral("此卡的卡类型不存在,不能消费！");
+    case PostingOutcome::CardLost: return QStringLiteral("此卡已挂失，不能消费！");
+    case PostingOutcome::NotStoredValueCard: return QStringLiteral("此卡不是储值卡！");
+    case PostingOutcome::NotDiscountCard: return QStringLiteral("此卡不是非储值卡！");
+    case PostingOutcome::InsufficientBalance: return QStringLiteral("会员余额不足,请先充值！");
+    case PostingOutcome::UnitNotFound:
+    case PostingOutcome::Failed:
+        break;
+    }
+    if (method == PaymentMethod::SignBill || method == PaymentMethod::CashPlusVoucher)
+        return QStringLiteral("数据操作失败，请核对一下数据，再进行操作！");
+    return QStringLiteral("消费失败，请核对一下数据后，再重新消费");
+}
+
+// ---------------------------------------------------------------------------
+// Checks before anything is written
+
+PostingOutcome CheckoutPosting::check(const CheckoutInput &in, PostingResult &result) const
+{
+    if (in.manualDiscount) {
+        bool ok = false;
+        const double rate = in.rateText.trimmed().toDouble(&ok);
+        if (!ok || rate < 0)
+            return PostingOutcome::BadRate;
+        if (!takesManualDiscount(in.method) && in.method != PaymentMethod::None) {
+            result.untickManualDiscount = in.method == PaymentMethod::StoredValueCard;
+            return PostingOutcome::ManualDiscountRefused;
+        }
+    }
+    if (in.method == PaymentMethod::None || in.method == PaymentMethod::Separator || int(in.method) < 0
+        || int(in.method) >= PaymentMethodCount)
+        return PostingOutcome::NoMethod;
+
+    // The change due, as the dialog shows it.
+    if (!in.receivedText.trimmed().isEmpty()) {
+        Money received, total, discount;
+        if (!readAmount(in.receivedText, &received, false) || !readAmount(in.totalText, &total, true)
+            || !readAmount(in.discountText, &discount, true))
+            return PostingOutcome::Failed;
+        result.changeText = (received - total + discount).toPlainString();
+    }
+    return PostingOutcome::Posted;
+}
+
+PostingOutcome CheckoutPosting::lookUpCard(const CheckoutInput &in, Card &card) const
+{
+    card.number = cards::CardLifecycle::number(in.cardNo);
+    const cards::CardStatus status = cards::CardLifecycle::read(m_db, card.number);
+    if (status.state == cards::CardState::NoCard)
+        return PostingOutcome::CardNotFound;
+
+    db::Query q(m_db);
+    q.setSql(QStringLiteral("select f.kbz, f.mm, t.Klx as cardtype, t.Sfymm, t.Zk, t.Jfl from fkb f"
+                            " left join fyklxb t on t.Klx = f.klx where f.khkh = :khkh"));
+    q.setParam(field("khkh"), card.number);
+    q.open();
+    if (q.isEmpty())
+        return PostingOutcome::CardNotFound;
+    // Without its type a card has no rate: a rate of 0 would make the bill free.
+    if (q.isNull(field("cardtype")))
+        return PostingOutcome::CardTypeUnknown;
+    if (q.boolean(field("Sfymm")) && !core::verifyPassword(q.text(field("mm")), in.cardPassword))
+        return PostingOutcome::CardWrongPassword;
+    if (status.state == cards::CardState::Lost)
+        return PostingOutcome::CardLost;
+    card.kbz = q.text(field("kbz")).trimmed();
+    if (in.method == PaymentMethod::StoredValueCard && card.kbz != Yes)
+        return PostingOutcome::NotStoredValueCard;
+    if (in.method == PaymentMethod::DiscountCard && card.kbz != No)
+        return PostingOutcome::NotDiscountCard;
+    card.rate = q.real(field("Zk"));
+    card.pointsRate = q.real(field("Jfl")) / 100.0;
+    return PostingOutcome::Posted;
+}
+
+// ---------------------------------------------------------------------------
+// The posting
+
+PostingResult CheckoutPosting::post(const CheckoutInput &input)
+{
+    PostingResult result;
+    result.outcome = check(input, result);
+    if (result.outcome != PostingOutcome::Posted)
+        return result;
+
+    Run run(input);
+    if (!readAmount(input.totalText, &run.total, false) || !readAmount(input.discountText, &run.discount, true)
+        || (input.invoice && !readAmount(input.invoiceText, &run.invoice, false))) {
+        result.outcome = PostingOutcome::Failed;
+        return result;
+    }
+    run.manual = input.manualDiscount;
+    if (run.manual)
+        run.manualRate = input.rateText.trimmed().toDouble();
+
+    try {
+        if (isCardMethod(run.method)) {
+            result.outcome = lookUpCard(input, run.card);
+            if (result.outcome != PostingOutcome::Posted)
+                return result;
+        }
+
+        db::TransactionGuard guard(m_db);
+        // begin
+        if (!countLines(run)) {
+            result.outcome = PostingOutcome::NoWorkLines;
+            return result;
+        }
+        db::Query q(m_db);
+        q.setSql(QStringLiteral("select gsmc, dz from dycsb"));
+        q.open();
+        run.companyName = q.text(field("gsmc"));
+        run.addressLine = q.text(field("dz"));
+
+        double rate = 10;
+        if (run.method == PaymentMethod::SignBill) {
+            // unit discount
+            run.unitCode = input.unitItem.trimmed().section(u' ', 0, 0).trimmed();
+            q.setSql(QStringLiteral("select zkd from qddwb where dwbh= :dwbh"));
+            q.setParam(field("dwbh"), run.unitCode);
+            q.open();
+            if (run.unitCode.isEmpty() || q.isEmpty()) {
+                result.outcome = PostingOutcome::UnitNotFound;
+                return result;
+            }
+            rate = q.isNull(field("zkd")) ? 10.0 : q.real(field("zkd"));
+        }
+
+        mergeLikeLines();
+        billNumber(run);
+        lineStamping(run);
+        readLines(run);
+        if (isCardMethod(run.method)) {
+            cardPoints(run);
+            lineDiscount(run, run.card.rate);
+        } else if (run.method == PaymentMethod::SignBill) {
+            lineDiscount(run, rate);
+        } else if (run.manual) {
+            lineDiscount(run, run.manualRate);
+        }
+        run.billSum = Money();
+        for (const Line &l : std::as_const(run.lines))
+            run.billSum += l.zkhje;
+
+        // The amount due before the discount, which the discount may not exceed.
+        Money base;
+        switch (run.method) {
+        case PaymentMethod::SignBill: base = run.billSum; break;
+        case PaymentMethod::StoredValueCard:
+        case PaymentMethod::DiscountCard: base = run.billSum.rounded(2); break;
+        default: base = run.manual ? run.billSum : run.total; break;
+        }
+        if (run.discount.isNegative() || run.discount > base) {
+            result.outcome = PostingOutcome::BadDiscount;
+            return result;
+        }
+        run.due = run.method == PaymentMethod::CashPlusVoucher ? run.total : base - run.discount;
+
+        if (run.method == PaymentMethod::StoredValueCard) {
+            result.outcome = cardBalance(run);
+            if (result.outcome != PostingOutcome::Posted)
+                return result;
+        }
+        settledLines();
+        billHeader(run);
+        commission(run);
+        stockReduction(run);
+        if (isCardMethod(run.method))
+            cardVoucher(run);
+        release(run);
+        guard.commit();
+    } catch (const db::DbError &e) {
+        result.outcome = PostingOutcome::Failed;
+        result.error = e.databaseText();
+        return result;
+    } catch (const std::exception &e) {
+        result.outcome = PostingOutcome::Failed;
+        result.error = QString::fromUtf8(e.what());
+        return result;
+    }
+
+    result.outcome = PostingOutcome::Posted;
+    PostedBill &bill = result.bill;
+    bill.billNo = run.billNo;
+    bill.severalTables = run.several;
+    bill.total = run.total;
+    bill.due = run.due;
+    bill.discount = run.discount;
+    bill.billSum = run.billSum;
+    bill.balanceBefore = run.balanceBefore;
+    bill.balanceAfter = run.balanceAfter;
+    bill.points = run.points;
+    bill.cardForm = isCardMethod(run.method);
+    for (const Line &l : std::as_const(run.lines))
+        bill.lines << static_cast<const BillLine &>(l);
+    fillLabels(run, bill);
+    return result;
+}
+
+// prepared-table count, and the work lines that are there at all
+bool CheckoutPosting::countLines(Run &run)
+{
+    db::Query q(m_db);
+    q.setSql(QStringLiteral("select count(*) as expr1001 from ftjzmxlsb"));
+    q.open();
+    if (q.integer(field("expr1001")) == 0)
+        return false;
+    q.setSql(QStringLiteral("select fjh from zbjzfjb order by iid"));
+    q.open();
+    for (q.first(); !q.eof(); q.next())
+        run.tables << q.text(field("fjh"));
+    run.several = run.tables.size() > 1;
+    return true;
+}
+
+// MergeLikeLines: the lines of one item fold into its first line by iid,
+// which takes the sums of quantity, amount and discounted amount. Items
+// whose lines are all marked merged already are left alone.
+void CheckoutPosting::mergeLikeLines()
+{
+    db::Query q(m_db);
+    q.setSql(QStringLiteral(
+        "update ftjzmxlsb set"
+        " sl= (select sum(b.sl) from ftjzmxlsb b where b.xmmc = ftjzmxlsb.xmmc),"
+        " xsje= (select sum(b.xsje) from ftjzmxlsb b where b.xmmc = ftjzmxlsb.xmmc),"
+        " zkhje= (select sum(b.zkhje) from ftjzmxlsb b where b.xmmc = ftjzmxlsb.xmmc),"
+        " hbbz= :live"
+        " where iid in (select min(a.iid) from ftjzmxlsb a"
+        "   where a.xmmc in (select c.xmmc from ftjzmxlsb c where c.hbbz = :live2) group by a.xmmc)"));
+    q.setParam(field("live"), Live);
+    q.setParam(field("live2"), Live);
+    q.exec();
+    q.setSql(QStringLiteral(
+        "delete from ftjzmxlsb where xmmc in (select c.xmmc from ftjzmxlsb c where c.hbbz = :live)"
+        " and exists (select 1 from ftjzmxlsb a where a.xmmc = ftjzmxlsb.xmmc and a.iid < ftjzmxlsb.iid)"));
+    q.setParam(field("live"), Live);
+    q.exec();
+}
+
+// bill number: a new serial for several tables, drawn (stored) at once.
+void CheckoutPosting::billNumber(Run &run)
+{
+    if (run.several)
+        run.billNo = core::drawBillSerial(m_db, core::billSerialPrefix(m_desk.now.date(), m_desk.userId));
+}
+
+// line stamping, with the business day of every line (today, not the login's date).
+void CheckoutPosting::lineStamping(Run &run)
+{
+    db::Query q(m_db);
+    QString sql = QStringLiteral("update ftjzmxlsb set djrq= :t0, jzr= :jzr, jzfs= :jzfs, jzsj= :jzsj, zkd=10");
+    sql += run.several ? QStringLiteral(", reallsh= :reallsh") : QStringLiteral(", reallsh=zdlsh");
+    if (isCardMethod(run.method))
+        sql += QStringLiteral(", khkh= :khkh");
+    q.setSql(sql);
+    q.setDate(field("t0"), m_desk.now.date());
+    q.setParam(field("jzr"), m_desk.operatorName);
+    q.setParam(field("jzfs"), paymentMethodText(run.method));
+    q.setDateTime(field("jzsj"), m_desk.now);
+    if (run.several)
+        q.setParam(field("reallsh"), run.billNo);
+    if (isCardMethod(run.method))
+        q.setParam(field("khkh"), run.card.number);
+    q.exec();
+}
+
+// The stamped lines with what their items say, in print order: dl (a line
+// without one first, on both back ends), then iid.
+void CheckoutPosting::readLines(Run &run)
+{
+    db::Query q(m_db);
+    q.setSql(QStringLiteral(
+        "select w.iid, w.fjh, w.zdlsh, w.sgdh, w.rs, w.djsj, w.djrq, w.czy, w.xmmc, w.xmmcbz, w.dl, w.sl, w.yfhdj,"
+        " w.xsje, w.zkd, w.zkhje, w.zkdj, w.fwy, w.khkh, w.jzr, w.reallsh,"
+        " s.Sfcyyf as discountable, s.sfcyjf as earnspoints, s.Ygtc as commission, s.Sfcykc as stocked"
+        " from ftjzmxlsb w left join sfxmb s on s.xmmc = w.xmmc"
+        " order by case when w.dl is null then 0 else 1 end, w.dl, w.iid"));
+    q.open();
+    run.lines.reserve(q.recordCount());
+    for (q.first(); !q.eof(); q.next()) {
+        Line l;
+        l.iid = q.integer(field("iid"));
+        l.fjh = q.text(field("fjh"));
+        l.zdlsh = q.text(field("zdlsh"));
+        l.sgdh = q.text(field("sgdh"));
+        l.rs = q.integer(field("rs"));
+        l.djsj = q.dateTime(field("djsj"));
+        l.djrq = q.dateTime(field("djrq"));
+        l.czy = q.text(field("czy"));
+        l.xmmc = q.text(field("xmmc"));
+        l.xmmcbz = q.text(field("xmmcbz"));
+        l.dl = q.text(field("dl"));
+        l.sl = q.real(field("sl"));
+        l.yfhdj = q.money(field("yfhdj"));
+        l.xsje = q.money(field("xsje"));
+        l.zkd = q.real(field("zkd"));
+        l.zkhje = q.money(field("zkhje"));
+        l.zkdj = q.money(field("zkdj"));
+        l.fwy = q.text(field("fwy"));
+        l.khkh = q.text(field("khkh"));
+        l.jzr = q.text(field("jzr"));
+        l.discountable = q.boolean(field("discountable"));
+        l.earnsPoints = q.boolean(field("earnspoints"));
+        l.commissionPerUnit = q.money(field("commission"));
+        l.stockTracked = q.boolean(field("stocked"));
+        run.lines << l;
+    }
+    if (!run.several && !run.lines.isEmpty())
+        run.billNo = run.lines.first().zdlsh;
+}
+
+// line discount: every line of a discountable item with a quantity gets the
+// rate and its amount at that rate; the unit price after discount too,
+// except for a card's rate. Written back in one statement per chunk.
+void CheckoutPosting::lineDiscount(Run &run, double rate)
+{
+    const bool unitPrice = !isCardMethod(run.method);
+    QList<Line *> rated;
+    for (Line &l : run.lines) {
+        if (!l.discountable || l.sl == 0)
+            continue;
+        l.zkd = rate;
+        l.zkhje = discounted(l.xsje, rate);
+        if (unitPrice)
+            l.zkdj = discounted(l.zkdj, rate);
+        l.rated = true;
+        rated << &l;
+    }
+    db::Query q(m_db);
+    for (qsizetype start = 0; start < rated.size(); start += LinesPerStatement) {
+        const QList<Line *> chunk = rated.mid(start, LinesPerStatement);
+        QString sql = QStringLiteral("update ftjzmxlsb set zkd= :zkd, zkhje= ") + amountCase(u"iid"_s, chunk.size(), u"z"_s);
+        if (unitPrice)
+            sql += QStringLiteral(", zkdj= ") + amountCase(u"iid"_s, chunk.size(), u"d"_s);
+        sql += QStringLiteral(" where iid in (%1)").arg(keyList(chunk.size()));
+        q.setSql(sql);
+        q.setParam(field("zkd"), rate);
+        for (qsizetype i = 0; i < chunk.size(); ++i) {
+            q.setParam(QStringLiteral("i%1").arg(i), chunk.at(i)->iid);
+            q.setMoney(QStringLiteral("z%1").arg(i), chunk.at(i)->zkhje);
+            if (unitPrice)
+                q.setMoney(QStringLiteral("d%1").arg(i), chunk.at(i)->zkdj);
+        }
+        q.exec();
+    }
+}
+
+// card points: the amounts of the point-earning lines as they stand before
+// the card's rate is applied, at the card type's points rate.
+void CheckoutPosting::cardPoints(Run &run)
+{
+    run.points = 0;
+    for (const Line &l : std::as_const(run.lines)) {
+        if (l.earnsPoints)
+            run.points += l.zkhje.toDouble() * run.card.pointsRate;
+    }
+    if (run.points <= 0)
+        return;
+    db::Query q(m_db);
+    q.setSql(QStringLiteral("insert into xfjfhzb(reallsh,khkh,bcjf,rq,czy) values(:reallsh,:khkh,:bcjf,:rq,:czy)"));
+    q.setParam(field("reallsh"), run.billNo);
+    q.setParam(field("khkh"), run.card.number);
+    q.setParam(field("bcjf"), run.points);
+    q.setDate(field("rq"), m_desk.now.date());
+    q.setParam(field("czy"), m_desk.operatorName);
+    q.exec();
+    q.setSql(QStringLiteral("update fkb set kdhzjf=coalesce(kdhzjf,0)+ :tt where khkh= :khkh"));
+    q.setParam(field("tt"), run.points);
+    q.setParam(field("khkh"), run.card.number);
+    q.exec();
+}
+
+// balance: the card pays the charge only when its stored balance covers it,
+// tested and lowered by one statement, so that a recharge or another
+// checkout of the same card in between is never overwritten.
+PostingOutcome CheckoutPosting::cardBalance(Run &run)
+{
+    db::Query q(m_db);
+    q.setSql(QStringLiteral("update fkb set ye= ye - :charge where khkh= :khkh and kbz= :kbz and ye >= :charge2 and ")
+             + cards::CardLifecycle::notLostCondition());
+    q.setMoney(field("charge"), run.due);
+    q.setMoney(field("charge2"), run.due);
+    q.setParam(field("khkh"), run.card.number);
+    q.setParam(field("kbz"), Yes);
+    if (q.exec() != 1) {
+        const cards::CardStatus status = cards::CardLifecycle::read(m_db, run.card.number);
+        if (status.state == cards::CardState::Lost)
+            return PostingOutcome::CardLost;
+        if (status.state == cards::CardState::NoCard)
+            return PostingOutcome::CardNotFound;
+        if (!status.storedValue)
+            return PostingOutcome::NotStoredValueCard;
+        return PostingOutcome::InsufficientBalance;
+    }
+    q.setSql(QStringLiteral("select ye from fkb where khkh= :khkh"));
+    q.setParam(field("khkh"), run.card.number);
+    q.open();
+    run.balanceAfter = q.money(field("ye"));
+    run.balanceBefore = run.balanceAfter + run.due;
+    return PostingOutcome::Posted;
+}
+
+// settled lines: every work line, column for column.
+void CheckoutPosting::settledLines()
+{
+    db::Query q(m_db);
+    q.setSql(QStringLiteral("insert into ftxhmxb(%1) select %1 from ftjzmxlsb").arg(lineColumns()));
+    q.exec();
+}
+
+// category totals and the bill header.
+void CheckoutPosting::billHeader(Run &run)
+{
+    // 现金+赠卷 totals the undiscounted amounts.
+    const bool gross = run.method == PaymentMethod::CashPlusVoucher;
+    Money bar, kitchen, other;
+    for (const Line &l : std::as_const(run.lines)) {
+        const Money amount = gross ? l.xsje : l.zkhje;
+        if (l.dl == Bar)
+            bar += amount;
+        else if (l.dl == Kitchen)
+            kitchen += amount;
+        else if (l.dl == Other)
+            other += amount;
+    }
+    double rate = 10;
+    if (isCardMethod(run.method))
+        rate = run.card.rate;
+    else if (run.manual)
+        rate = run.manualRate;
+    QString khkh = run.first()->khkh;
+    if (run.method == PaymentMethod::SignBill)
+        khkh = run.unitCode;
+    else if (isCardMethod(run.method))
+        khkh = run.card.number;
+
+    const Line &f = *run.first();
+    db::Query q(m_db);
+    q.setSql(QStringLiteral(
+        "insert into ftxhhzb(fjh,fjmc,zdlsh,sgdh,rs,djsj,djrq,czy,yfhdj,xsje,zkd,zkhje,fwy,khkh,btje,cbje,qtje,"
+        "lsxje,zjje,Sgsryhje,zhsxsje,fpje,jzfs,jzsj,jzr,reallsh,nyf)"
+        " values(:fjh,:fjmc,:zdlsh,:sgdh,:rs,:djsj,:djrq,:czy,:yfhdj,:xsje,:zkd,:zkhje,:fwy,:khkh,:btje,:cbje,:qtje,"
+        ":lsxje,:zjje,:sgsryhje,null,:fpje,:jzfs,:jzsj,:jzr,:reallsh,:nyf)"));
+    q.setParam(field("fjh"), run.in.firstTableNo);
+    q.setParam(field("fjmc"), run.in.firstTableName);
+    q.setParam(field("zdlsh"), f.zdlsh);
+    q.setParam(field("sgdh"), f.sgdh);
+    q.setParam(field("rs"), f.rs);
+    q.setDateTime(field("djsj"), f.djsj);
+    q.setDateTime(field("djrq"), f.djrq);
+    q.setParam(field("czy"), f.czy);
+    q.setMoney(field("yfhdj"), f.yfhdj);
+    q.setMoney(field("xsje"), run.total);
+    q.setParam(field("zkd"), rate);
+    q.setMoney(field("zkhje"), run.due);
+    q.setParam(field("fwy"), f.fwy);
+    q.setParam(field("khkh"), khkh);
+    q.setMoney(field("btje"), bar);
+    q.setMoney(field("cbje"), kitchen);
+    q.setMoney(field("qtje"), other);
+    q.setMoney(field("lsxje"), Money());
+    q.setMoney(field("zjje"), gross ? run.discount : Money());
+    q.setMoney(field("sgsryhje"), gross ? Money() : run.discount);
+    q.setMoney(field("fpje"), run.in.invoice ? run.invoice : Money());
+    q.setParam(field("jzfs"), paymentMethodText(run.method));
+    q.setDateTime(field("jzsj"), m_desk.now);
+    q.setParam(field("jzr"), f.jzr);
+    q.setParam(field("reallsh"), run.billNo);
+    q.setParam(field("nyf"), m_desk.now.toString(QStringLiteral("yyyyMM")));
+    q.exec();
+}
+
+// commission: a row per line whose item pays its waiter, at the item's
+// amount per unit times the quantity (negative for a return).
+void CheckoutPosting::commission(Run &run)
+{
+    QList<const Line *> paid;
+    for (const Line &l : std::as_const(run.lines)) {
+        if (l.commissionPerUnit > Money())
+            paid << &l;
+    }
+    db::Query q(m_db);
+    for (qsizetype start = 0; start < paid.size(); start += LinesPerStatement) {
+        const QList<const Line *> chunk = paid.mid(start, LinesPerStatement);
+        q.setSql(QStringLiteral("insert into ygtcb(ygxm,xmmc,sl,dwtcje,ztcje,rq,zdlsh,xmdj)"
+                                " select w.fwy, w.xmmcbz, w.sl, s.Ygtc, %1, w.djrq, w.reallsh, w.yfhdj"
+                                " from ftjzmxlsb w join sfxmb s on s.xmmc = w.xmmc where w.iid in (%2)")
+                     .arg(amountCase(u"w.iid"_s, chunk.size(), u"c"_s), keyList(chunk.size())));
+        for (qsizetype i = 0; i < chunk.size(); ++i) {
+            q.setParam(QStringLiteral("i%1").arg(i), chunk.at(i)->iid);
+            q.setMoney(QStringLiteral("c%1").arg(i), chunk.at(i)->commissionPerUnit.times(chunk.at(i)->sl));
+        }
+        q.exec();
+    }
+}
+
+// stock reduction: in stock mode, the quantities of the stock-tracked items
+// leave the stock (a returned quantity comes back). Items without a stock row
+// are left alone.
+void CheckoutPosting::stockReduction(Run &run)
+{
+    if (!m_desk.stockMode)
+        return;
+    bool any = false;
+    for (const Line &l : std::as_const(run.lines))
+        any = any || l.stockTracked;
+    if (!any)
+        return;
+    db::Query q(m_db);
+    q.setSql(QStringLiteral(
+        "update cpkcb set kcsl= kcsl - (select sum(w.sl) from ftjzmxlsb w where w.xmmc = cpkcb.xmmc)"
+        " where xmmc in (select w.xmmc from ftjzmxlsb w join sfxmb s on s.xmmc = w.xmmc where s.Sfcykc = :yes)"));
+    q.setBool(field("yes"), true);
+    q.exec();
+}
+
+// card voucher
+void CheckoutPosting::cardVoucher(Run &run)
+{
+    const bool stored = run.method == PaymentMethod::StoredValueCard;
+    db::Query q(m_db);
+    q.setSql(QStringLiteral("insert into xhpzhhz(xhpzh,khkh,khmc,yhhje,xye,jsr,rq,yye,yhje,sfzh,drq,xhzt,djh,fd,xhje,kzk,kbz)"
+                            " values (:t0,:t1,:t2,:t3,:t4,:t5,:t6,:t7,:t8,:t9,:t10,:t11,:t12,:t13,:t14,:t15,:t16)"));
+    q.setParam(field("t0"), run.billNo);
+    q.setParam(field("t1"), run.card.number);
+    q.setParam(field("t2"), run.in.holderName);
+    q.setMoney(field("t3"), run.due);
+    q.setMoney(field("t4"), stored ? run.balanceAfter : Money());
+    q.setParam(field("t5"), m_desk.operatorName);
+    q.setDateTime(field("t6"), m_desk.now);
+    q.setMoney(field("t7"), stored ? run.balanceBefore : Money());
+    q.setMoney(field("t8"), Money());
+    q.setParam(field("t9"), QStringLiteral("  "));
+    q.setDate(field("t10"), m_desk.businessDate);
+    q.setParam(field("t11"), QStringLiteral("正常消费"));
+    q.setParam(field("t12"), run.first()->sgdh);
+    q.setParam(field("t13"), m_desk.branchCode);
+    q.setMoney(field("t14"), run.total);
+    q.setParam(field("t15"), run.card.rate);
+    q.setParam(field("t16"), run.card.kbz);
+    q.exec();
+}
+
+// release: the open lines of the prepared tables, the work lines, the
+// tables' state and the prepared tables themselves.
+void CheckoutPosting::release(Run &run)
+{
+    db::Query q(m_db);
+    q.setSql(QStringLiteral("delete from ftxhmxlsb where fjh in (select fjh from zbjzfjb)"));
+    q.exec();
+    q.setSql(QStringLiteral("delete from ftjzmxlsb"));
+    q.exec();
+    tables::TableStates(m_db).moveAll(run.tables, tables::TableMove::Checkout, tables::TableState::Occupied);
+    q.setSql(QStringLiteral("delete from zbjzfjb"));
+    q.exec();
+}
+
+// ---------------------------------------------------------------------------
+// The bill print's labels
+
+void CheckoutPosting::fillLabels(Run &run, PostedBill &bill) const
+{
+    QHash<QString, QString> &l = bill.labels;
+    const Line &f = *run.first();
+    const QString discountText = run.in.discountText.trimmed().isEmpty() ? QStringLiteral("0") : run.in.discountText;
+    const bool showDiscount = discountText != QStringLiteral("0");
+    QString method = paymentMethodText(run.method);
+    if (run.method == PaymentMethod::SignBill)
+        method += QStringLiteral("    ") + run.in.unitItem;
+
+    l.insert(QStringLiteral("qgsmc"), run.companyName);
+    l.insert(QStringLiteral("qrbz"), run.addressLine);
+    l.insert(QStringLiteral("qrfjh"), run.in.firstTableNo);
+    l.insert(QStringLiteral("qrsj"), dateTimeText(f.djsj));
+    l.insert(QStringLiteral("qrzt"), method);
+    l.insert(QStringLiteral("qzdlsh"), run.billNo);
+    l.insert(QStringLiteral("qfwy"), f.fwy);
+    l.insert(QStringLiteral("qrs"), QString::number(f.rs));
+    l.insert(QStringLiteral("qjzr"), f.jzr);
+    l.insert(QStringLiteral("qsgdh"), f.sgdh);
+
+    QString caption22 = QStringLiteral("优惠金额：");
+    QString sum;
+    QString after;
+    if (isCardMethod(run.method)) {
+        const bool stored = run.method == PaymentMethod::StoredValueCard;
+        l.insert(QStringLiteral("qfykh"), run.card.number);
+        l.insert(QStringLiteral("QRLabel25"), stored ? QStringLiteral("原余额：") : QString());
+        l.insert(QStringLiteral("qyy"), stored ? QStringLiteral("现余额：") : QString());
+        l.insert(QStringLiteral("qyye"), stored ? run.balanceBefore.toPlainString() : QString());
+        l.insert(QStringLiteral("qxye"), stored ? run.balanceAfter.toPlainString() : QString());
+        sum = run.due.toPlainString();
+        after = sum;
+    } else {
+        l.insert(QStringLiteral("QRLabel5"), QStringLiteral("折扣点"));
+        switch (run.method) {
+        case PaymentMethod::SignBill:
+            l.insert(QStringLiteral("QRLabel23"), QStringLiteral("折扣后总金额"));
+            sum = run.billSum.toPlainString();
+            after = (run.billSum - run.discount).toPlainString();
+            break;
+        case PaymentMethod::CashPlusVoucher:
+            l.insert(QStringLiteral("QRLabel23"), QStringLiteral("消费总金额"));
+            caption22 = QStringLiteral("其中赠卷金额");
+            sum = run.in.totalText;
+            after = run.in.totalText;
+            break;
+        default:
+            l.insert(QStringLiteral("QRLabel23"), QStringLiteral("消费总金额"));
+            sum = run.manual ? run.billSum.toPlainString() : run.in.totalText;
+            after = run.due.toPlainString();
+            break;
+        }
+    }
+    l.insert(QStringLiteral("qsdje"), sum);
+    l.insert(QStringLiteral("QRLabel22"), showDiscount ? caption22 : QString());
+    l.insert(QStringLiteral("qyfje"), showDiscount ? discountText : QString());
+    l.insert(QStringLiteral("QRLabel24"), showDiscount ? QStringLiteral("优惠后总金额:") : QString());
+    l.insert(QStringLiteral("qzl"), showDiscount ? after : QString());
+}
+
+} // namespace checkout

@@ -1,0 +1,206 @@
+#pragma once
+// The checkout posting: the cashier desk's work lines become one settled bill.
+//
+// The checkout dialog gathers what the cashier chose (the payment method and
+// the fields it shows) into a CheckoutInput and calls post(). The posting
+// checks the input, then does all its writing in one transaction: the merge of
+// like lines and the date stamp of the work lines, the bill number, the
+// stamping and rating of the lines, the settled lines and the bill header, the
+// commission rows, the stock, the member card (balance, points, voucher) and
+// the release of the tables. Any failure leaves work lines, tables, cards,
+// stock and serials exactly as they were. The answer carries what the bill
+// print needs; the dialog prints after the commit, so a print that fails
+// never undoes or repeats a posting (a second post() finds no work lines and
+// is refused).
+//
+// The statements are set-based: their number does not grow with the number of
+// lines. Amounts that need more than a sum (a discount, a commission) are
+// computed here and written back by one statement per step.
+//
+//     checkout::CheckoutInput in;
+//     in.method = checkout::PaymentMethod::Cash;
+//     in.totalText = "128.5";
+//     const auto result = checkout::CheckoutPosting(database, checkout::PostingDesk::fromContext()).post(in);
+//     if (result.outcome != checkout::PostingOutcome::Posted)
+//         core::showPlain(checkout::CheckoutPosting::messageFor(result.outcome, in.method));
+
+#include "money.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace db {
+class Database;
+class Query;
+} // namespace db
+
+namespace checkout {
+
+// The checkout dialog's payment methods, by their index in its list.
+enum class PaymentMethod {
+    None = -1,
+    Cash = 0,             // 现金结帐
+    Credit = 1,           // 欠款结帐, settled later
+    BankCard = 2,         // 银联卡结帐
+    RoomAccount = 3,      // 转入客房帐单
+    Hospitality = 4,      // 招待
+    CreditCard = 5,       // 信用卡
+    Cheque = 6,           // 支票
+    StoredValueCard = 7,  // 储值卡结帐
+    Separator = 8,        // "." in the list: no method
+    Voucher = 9,          // 赠卷
+    CashPlusVoucher = 10, // 现金+赠卷
+    SignBill = 11,        // 签单, settled later
+    DiscountCard = 12,    // 非储值卡结帐: a member card without stored value
+};
+inline constexpr int PaymentMethodCount = 13;
+
+// The text of a method as the list shows it and the bill stores it (jzfs).
+QString paymentMethodText(PaymentMethod method);
+// Every text in index order, the separator included.
+QStringList paymentMethodTexts();
+// Whether the cashier may give a manual discount rate with the method.
+bool takesManualDiscount(PaymentMethod method);
+bool isCardMethod(PaymentMethod method);
+
+// What the dialog hands over. Amounts are the texts of its fields: the bill
+// print tells a discount of "0" from "0.00".
+struct CheckoutInput {
+    PaymentMethod method = PaymentMethod::None;
+    QString totalText;        // Edit5: sum of xsje of the work lines when the dialog opened
+    QString discountText;     // Edit7: discount amount; for 现金+赠卷 the voucher part
+    QString receivedText;     // Edit1: cash received (for the change only)
+    bool invoice = false;     // cb1
+    QString invoiceText;      // Edit3
+    bool manualDiscount = false;  // cb2
+    QString rateText;         // Edit15: manual rate in tenths
+    QString unitItem;         // ComboBox2: sign-bill unit, "code name"
+    QString cardNo;           // Edit8
+    QString cardPassword;     // Edit9
+    QString holderName;       // Edit10
+    QString firstTableNo;     // Edit6: number of the first prepared table
+    QString firstTableName;   // Edit4: its name
+};
+
+// The workstation the posting runs at.
+struct PostingDesk {
+    QString operatorName;  // CurrentOperator: jzr of the lines, jsr of the voucher
+    QString userId;        // CurrentUserId: part of a new bill serial
+    QDateTime now;         // the clock: checkout time, business day of the lines
+    QDate businessDate;    // BusinessDate: the voucher's date
+    QString branchCode;    // BranchCode of the settings: the voucher's branch
+    bool stockMode = true; // StockMode "是": the checkout reduces stock
+
+    static PostingDesk fromContext();
+};
+
+enum class PostingOutcome {
+    Posted,
+    BadRate,                // manual discount rate that is no number, or negative
+    ManualDiscountRefused,  // manual discount with a method that takes none
+    NoMethod,               // no method chosen, or the separator
+    NoWorkLines,            // nothing to settle (a second OK after a bill was posted)
+    BadDiscount,            // discount amount below 0 or above the amount due
+    CardWrongPassword,
+    CardNotFound,
+    CardTypeUnknown,        // the card's type has no row: no rate to apply
+    CardLost,
+    NotStoredValueCard,
+    NotDiscountCard,
+    InsufficientBalance,
+    UnitNotFound,           // sign-bill unit not chosen or no longer there
+    Failed,                 // a statement failed or an amount is no number; rolled back
+};
+
+// A settled line as the bill form prints it.
+struct BillLine {
+    qint64 iid = 0;
+    QString fjh;
+    QString xmmc;
+    QString xmmcbz;
+    QString dl;
+    double sl = 0;
+    Money yfhdj;
+    Money xsje;
+    double zkd = 10;
+    Money zkhje;
+    Money zkdj;
+};
+
+// What the bill print needs once the posting is committed.
+struct PostedBill {
+    QString billNo;          // reallsh
+    bool severalTables = false;
+    Money total;             // header xsje
+    Money due;               // header zkhje
+    Money discount;          // Edit7 as an amount
+    Money billSum;           // sum of zkhje of the settled lines
+    Money balanceBefore;     // 储值卡结帐 only
+    Money balanceAfter;
+    double points = 0;       // card methods
+    // Settled lines in print order (dl, then iid).
+    QList<BillLine> lines;
+    // Captions of the bill form's value labels, by objectName; labels not
+    // listed keep their text. cardForm: the member-card bill form.
+    QHash<QString, QString> labels;
+    bool cardForm = false;
+};
+
+struct PostingResult {
+    PostingOutcome outcome = PostingOutcome::Failed;
+    PostedBill bill;
+    // Change due (Edit2) when an amount received was given: received - total + discount.
+    QString changeText;
+    // The dialog unticks its manual discount box (methods 7).
+    bool untickManualDiscount = false;
+    // The database's text of a failure, for the log.
+    QString error;
+};
+
+class CheckoutPosting
+{
+public:
+    CheckoutPosting(db::Database &database, PostingDesk desk);
+
+    PostingResult post(const CheckoutInput &input);
+
+    // The message the dialog shows for an outcome other than Posted.
+    static QString messageFor(PostingOutcome outcome, PaymentMethod method);
+
+    // The discounted amount of a line: amount x rate / 10, half to even to
+    // four decimals.
+    static Money discounted(Money amount, double rate);
+
+private:
+    struct Card;
+    struct Run;
+
+    PostingOutcome check(const CheckoutInput &input, PostingResult &result) const;
+    PostingOutcome lookUpCard(const CheckoutInput &input, Card &card) const;
+
+    // The named steps, in the order they run inside the transaction.
+    bool countLines(Run &run);
+    void mergeLikeLines();
+    void billNumber(Run &run);
+    void lineStamping(Run &run);
+    void readLines(Run &run);
+    void lineDiscount(Run &run, double rate);
+    void cardPoints(Run &run);
+    void settledLines();
+    void billHeader(Run &run);
+    void commission(Run &run);
+    void stockReduction(Run &run);
+    void cardVoucher(Run &run);
+    PostingOutcome cardBalance(Run &run);
+    void release(Run &run);
+    void fillLabels(Run &run, PostedBill &bill) const;
+
+    db::Database &m_db;
+    PostingDesk m_desk;
+};
+
+} // namespace checkout
