@@ -10,6 +10,7 @@
 #include "schema.h"
 #include "tablestate.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
@@ -26,7 +27,7 @@ const QString Other = QStringLiteral("其它");
 const QString Live = QStringLiteral("N");
 
 // Lines per statement where a step writes values computed here.
-constexpr int LinesPerStatement = 300;
+constexpr int LinesPerStatement = 200;
 
 QString field(const char *name) { return QString::fromLatin1(name); }
 
@@ -56,24 +57,23 @@ bool readAmount(const QString &text, Money *amount, bool emptyIsZero)
     return true;
 }
 
-// Amounts computed here, written by one statement for many lines: a case on
-// the line's iid, "case iid when :i0 then cast(:a0 as bigint) ... end", with
-// the list of those iids ":i0,:i1,..." for its where clause. The cast tells
-// PostgreSQL the type of a parameter that stands alone in a branch.
-QString amountCase(const QString &key, qsizetype lines, const QString &amountPrefix)
+// Amounts computed here for many lines, written by one statement that joins
+// the line's iid with a list of values: "(values (cast(:i0 as bigint),
+// cast(:z0 as bigint)), ...) as v", read as v.column1 (the iid), v.column2...
+// (both back ends name the columns of a values list so). The casts give
+// PostgreSQL the types of the parameters.
+QString valuesByLine(qsizetype lines, const QStringList &amountPrefixes)
 {
-    QString sql = QStringLiteral("case ") + key;
-    for (qsizetype i = 0; i < lines; ++i)
-        sql += QStringLiteral(" when :i%1 then cast(:%2%1 as bigint)").arg(QString::number(i), amountPrefix);
-    return sql + QStringLiteral(" end");
-}
-
-QString keyList(qsizetype lines)
-{
-    QStringList keys;
-    for (qsizetype i = 0; i < lines; ++i)
-        keys << QStringLiteral(":i%1").arg(i);
-    return keys.join(u',');
+    QStringList rows;
+    rows.reserve(lines);
+    for (qsizetype i = 0; i < lines; ++i) {
+        const QString n = QString::number(i);
+        QString row = QStringLiteral("(cast(:i%1 as bigint)").arg(n);
+        for (const QString &p : amountPrefixes)
+            row += QStringLiteral(", cast(:%1%2 as bigint)").arg(p, n);
+        rows << row + u')';
+    }
+    return QStringLiteral("(values ") + rows.join(u',') + QStringLiteral(") as v");
 }
 
 // The columns every line table carries, in order, for copies between them.
@@ -325,11 +325,6 @@ PostingResult CheckoutPosting::post(const CheckoutInput &input)
             return result;
         }
         db::Query q(m_db);
-        q.setSql(QStringLiteral("select gsmc, dz from dycsb"));
-        q.open();
-        run.companyName = q.text(field("gsmc"));
-        run.addressLine = q.text(field("dz"));
-
         double rate = 10;
         if (run.method == PaymentMethod::SignBill) {
             // unit discount
@@ -415,16 +410,20 @@ PostingResult CheckoutPosting::post(const CheckoutInput &input)
     return result;
 }
 
-// prepared-table count, and the work lines that are there at all
+// prepared-table count, and the work lines that are there at all: without
+// a prepared table or without a line there is nothing to settle
 bool CheckoutPosting::countLines(Run &run)
 {
+    // With the print header in the same read.
     db::Query q(m_db);
-    q.setSql(QStringLiteral("select count(*) as expr1001 from ftjzmxlsb"));
+    q.setSql(QStringLiteral("select z.fjh, (select count(*) from ftjzmxlsb) as expr1001,"
+                            " (select gsmc from dycsb limit 1) as gsmc, (select dz from dycsb limit 1) as dz"
+                            " from zbjzfjb z order by z.iid"));
     q.open();
-    if (q.integer(field("expr1001")) == 0)
+    if (q.isEmpty() || q.integer(field("expr1001")) == 0)
         return false;
-    q.setSql(QStringLiteral("select fjh from zbjzfjb order by iid"));
-    q.open();
+    run.companyName = q.text(field("gsmc"));
+    run.addressLine = q.text(field("dz"));
     for (q.first(); !q.eof(); q.next())
         run.tables << q.text(field("fjh"));
     run.several = run.tables.size() > 1;
@@ -494,34 +493,46 @@ void CheckoutPosting::readLines(Run &run)
         " from ftjzmxlsb w left join sfxmb s on s.xmmc = w.xmmc"
         " order by case when w.dl is null then 0 else 1 end, w.dl, w.iid"));
     q.open();
-    run.lines.reserve(q.recordCount());
-    for (q.first(); !q.eof(); q.next()) {
+    // The values by their place in the select list: a hundred lines are read
+    // without looking up a field name for every value.
+    enum Col { Iid, Fjh, Zdlsh, Sgdh, Rs, Djsj, Djrq, Czy, Xmmc, Xmmcbz, Dl, Sl, Yfhdj, Xsje, Zkd, Zkhje, Zkdj, Fwy,
+               Khkh, Jzr, Reallsh, Discountable, EarnsPoints, Commission, Stocked };
+    using Q = db::Query;
+    const int rows = q.recordCount();
+    run.lines.reserve(rows);
+    for (int r = 0; r < rows; ++r) {
+        const auto v = [&q, r](Col c) { return q.valueAt(r, int(c)); };
         Line l;
-        l.iid = q.integer(field("iid"));
-        l.fjh = q.text(field("fjh"));
-        l.zdlsh = q.text(field("zdlsh"));
-        l.sgdh = q.text(field("sgdh"));
-        l.rs = q.integer(field("rs"));
-        l.djsj = q.dateTime(field("djsj"));
-        l.djrq = q.dateTime(field("djrq"));
-        l.czy = q.text(field("czy"));
-        l.xmmc = q.text(field("xmmc"));
-        l.xmmcbz = q.text(field("xmmcbz"));
-        l.dl = q.text(field("dl"));
-        l.sl = q.real(field("sl"));
-        l.yfhdj = q.money(field("yfhdj"));
-        l.xsje = q.money(field("xsje"));
-        l.zkd = q.real(field("zkd"));
-        l.zkhje = q.money(field("zkhje"));
-        l.zkdj = q.money(field("zkdj"));
-        l.fwy = q.text(field("fwy"));
-        l.khkh = q.text(field("khkh"));
-        l.jzr = q.text(field("jzr"));
-        l.discountable = q.boolean(field("discountable"));
-        l.earnsPoints = q.boolean(field("earnspoints"));
-        l.commissionPerUnit = q.money(field("commission"));
-        l.stockTracked = q.boolean(field("stocked"));
+        l.iid = Q::integerOf(v(Iid));
+        l.fjh = Q::textOf(v(Fjh));
+        l.zdlsh = Q::textOf(v(Zdlsh));
+        l.sgdh = Q::textOf(v(Sgdh));
+        l.rs = Q::integerOf(v(Rs));
+        l.czy = Q::textOf(v(Czy));
+        l.xmmc = Q::textOf(v(Xmmc));
+        l.xmmcbz = Q::textOf(v(Xmmcbz));
+        l.dl = Q::textOf(v(Dl));
+        l.sl = Q::realOf(v(Sl));
+        l.yfhdj = Q::moneyOf(v(Yfhdj));
+        l.xsje = Q::moneyOf(v(Xsje));
+        l.zkd = Q::realOf(v(Zkd));
+        l.zkhje = Q::moneyOf(v(Zkhje));
+        l.zkdj = Q::moneyOf(v(Zkdj));
+        l.fwy = Q::textOf(v(Fwy));
+        l.khkh = Q::textOf(v(Khkh));
+        l.jzr = Q::textOf(v(Jzr));
+        l.discountable = Q::booleanOf(v(Discountable));
+        l.earnsPoints = Q::booleanOf(v(EarnsPoints));
+        l.commissionPerUnit = Q::moneyOf(v(Commission));
+        l.stockTracked = Q::booleanOf(v(Stocked));
         run.lines << l;
+    }
+    // Only the first line's times reach the header and the print; reading a
+    // time costs a conversion to local time.
+    if (rows > 0) {
+        q.first();
+        run.lines.first().djsj = q.dateTime(field("djsj"));
+        run.lines.first().djrq = q.dateTime(field("djrq"));
     }
     if (!run.several && !run.lines.isEmpty())
         run.billNo = run.lines.first().zdlsh;
@@ -547,10 +558,12 @@ void CheckoutPosting::lineDiscount(Run &run, double rate)
     db::Query q(m_db);
     for (qsizetype start = 0; start < rated.size(); start += LinesPerStatement) {
         const QList<Line *> chunk = rated.mid(start, LinesPerStatement);
-        QString sql = QStringLiteral("update ftjzmxlsb set zkd= :zkd, zkhje= ") + amountCase(u"iid"_s, chunk.size(), u"z"_s);
+        QString sql = QStringLiteral("update ftjzmxlsb set zkd= :zkd, zkhje= v.column2");
         if (unitPrice)
-            sql += QStringLiteral(", zkdj= ") + amountCase(u"iid"_s, chunk.size(), u"d"_s);
-        sql += QStringLiteral(" where iid in (%1)").arg(keyList(chunk.size()));
+            sql += QStringLiteral(", zkdj= v.column3");
+        sql += QStringLiteral(" from ") + valuesByLine(chunk.size(), unitPrice ? QStringList{u"z"_s, u"d"_s}
+                                                                                : QStringList{u"z"_s});
+        sql += QStringLiteral(" where ftjzmxlsb.iid = v.column1");
         q.setSql(sql);
         q.setParam(field("zkd"), rate);
         for (qsizetype i = 0; i < chunk.size(); ++i) {
@@ -701,9 +714,9 @@ void CheckoutPosting::commission(Run &run)
     for (qsizetype start = 0; start < paid.size(); start += LinesPerStatement) {
         const QList<const Line *> chunk = paid.mid(start, LinesPerStatement);
         q.setSql(QStringLiteral("insert into ygtcb(ygxm,xmmc,sl,dwtcje,ztcje,rq,zdlsh,xmdj)"
-                                " select w.fwy, w.xmmcbz, w.sl, s.Ygtc, %1, w.djrq, w.reallsh, w.yfhdj"
-                                " from ftjzmxlsb w join sfxmb s on s.xmmc = w.xmmc where w.iid in (%2)")
-                     .arg(amountCase(u"w.iid"_s, chunk.size(), u"c"_s), keyList(chunk.size())));
+                                " select w.fwy, w.xmmcbz, w.sl, s.Ygtc, v.column2, w.djrq, w.reallsh, w.yfhdj"
+                                " from ftjzmxlsb w join sfxmb s on s.xmmc = w.xmmc join %1 on v.column1 = w.iid")
+                     .arg(valuesByLine(chunk.size(), {u"c"_s})));
         for (qsizetype i = 0; i < chunk.size(); ++i) {
             q.setParam(QStringLiteral("i%1").arg(i), chunk.at(i)->iid);
             q.setMoney(QStringLiteral("c%1").arg(i), chunk.at(i)->commissionPerUnit.times(chunk.at(i)->sl));

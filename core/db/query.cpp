@@ -3,6 +3,7 @@
 #include "decimal.h"
 
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -161,8 +162,10 @@ void Query::checkParameters(const QStringList &names, const QString &statement) 
         if (!m_params.contains(name))
             throw DbError(QStringLiteral("parameter :%1 is not bound").arg(name), statement);
     }
+    // A set, so that a statement with hundreds of markers checks in linear time.
+    const QSet<QString> markers(names.cbegin(), names.cend());
     for (auto it = m_params.cbegin(); it != m_params.cend(); ++it) {
-        if (!names.contains(it.key()))
+        if (!markers.contains(it.key()))
             throw DbError(QStringLiteral("parameter :%1 is bound but the statement has no such marker").arg(it.key()), statement);
     }
 }
