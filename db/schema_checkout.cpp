@@ -183,6 +183,23 @@ QList<Table> checkoutTables()
         {Index::on({"reallsh"}), Index::on({"khkh"}), Index::on({"rq"})},
     });
 
+    // The workstation at the cashier's desk: one row while a desk holds the
+    // work tables, none while no desk is open. sdbs tells one opening of the
+    // desk from another, also on the same computer.
+    tables.append(Table{
+        "syglsdb",
+        {
+            Column::integer("dh").since(3),          // always 1: the one desk
+            Column::text("zdm", 100).since(3),       // workstation name
+            Column::text("czy", 50).since(3),        // operator at the desk
+            Column::dateTime("sdsj").since(3),       // taken at
+            Column::text("sdbs", 50).since(3),       // this opening of the desk
+        },
+        {"dh"},
+        {},
+        3,
+    });
+
     // Sign-bill units. A signed bill's khkh holds the unit code.
     tables.append(Table{
         "qddwb",

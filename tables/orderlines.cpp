@@ -1,4 +1,5 @@
 #include "orderlines.h"
+#include "preparedtables.h"
 #include "context.h"
 #include "database.h"
 #include "query.h"
@@ -133,11 +134,7 @@ QStringList OrderLines::categories()
 
 bool OrderLines::lockedForCheckout(const QString &fjh)
 {
-    db::Query q(m_db);
-    q.setSql(u"select count(*) as expr1001 from zbjzfjb where fjh= :fjh"_s);
-    q.setParam(u"fjh"_s, fjh);
-    q.open();
-    return q.integer(u"expr1001"_s) > 0;
+    return preparedForCheckout(m_db, fjh);
 }
 
 OrderOutcome OrderLines::run(const QString &fjh, const std::function<OrderOutcome()> &work)

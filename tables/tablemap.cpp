@@ -1,4 +1,5 @@
 #include "tablemap.h"
+#include "preparedtables.h"
 #include "context.h"
 #include "database.h"
 #include "query.h"
@@ -228,11 +229,7 @@ Money TableMap::linesTotal(const QString &fjh)
 
 CancelOutcome TableMap::checkCancel(const QString &fjh)
 {
-    db::Query q(m_db);
-    q.setSql(QStringLiteral("select count(*) as expr1001 from zbjzfjb where fjh= :fjh"));
-    q.setParam(QStringLiteral("fjh"), fjh.trimmed());
-    q.open();
-    return q.integer(Expr) > 0 ? CancelOutcome::PreparedForCheckout : CancelOutcome::Allowed;
+    return preparedForCheckout(m_db, fjh) ? CancelOutcome::PreparedForCheckout : CancelOutcome::Allowed;
 }
 
 CancelOutcome TableMap::cancelOpened(const QString &fjh)

@@ -1,4 +1,5 @@
 #include "tabletransfer.h"
+#include "preparedtables.h"
 #include "database.h"
 #include "query.h"
 #include "tablestate.h"
@@ -9,14 +10,15 @@ namespace tables {
 
 namespace {
 
+// Both tables' turns are taken in one order, whichever way the move goes, so
+// that two moves between the same tables cannot wait for each other.
 bool atCashierDesk(db::Database &database, const QString &fjh1, const QString &fjh2)
 {
-    db::Query q(database);
-    q.setSql(u"select count(*) as expr1001 from zbjzfjb where fjh= :fjh1 or fjh= :fjh2"_s);
-    q.setParam(u"fjh1"_s, fjh1);
-    q.setParam(u"fjh2"_s, fjh2);
-    q.open();
-    return q.integer(u"expr1001"_s) > 0;
+    const bool inOrder = fjh1.trimmed() <= fjh2.trimmed();
+    const QString &first = inOrder ? fjh1 : fjh2;
+    const QString &second = inOrder ? fjh2 : fjh1;
+    const bool firstPrepared = preparedForCheckout(database, first);
+    return preparedForCheckout(database, second) || firstPrepared;
 }
 
 // The party columns of a freed table.

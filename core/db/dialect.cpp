@@ -223,6 +223,22 @@ QString Dialect::transactionLockSql() const
     return {};
 }
 
+QStringList Dialect::reserveIdentitySql(const QString &table, const QString &column) const
+{
+    if (m_backend == Backend::Postgres)
+        return {QStringLiteral("select nextval(pg_get_serial_sequence('%1', '%2')) as expr1001")
+                    .arg(table.toLower(), column.toLower())};
+    // AUTOINCREMENT never gives a value at or below the table's sqlite_sequence
+    // entry again; raising the entry keeps the value for the caller.
+    return {
+        QStringLiteral("insert into sqlite_sequence(name, seq) select '%1', 0 "
+                       "where not exists (select 1 from sqlite_sequence where name = '%1')").arg(table),
+        QStringLiteral("update sqlite_sequence set seq = max(seq, (select coalesce(max(%2), 0) from %1)) + 1 "
+                       "where name = '%1'").arg(table, column),
+        QStringLiteral("select seq as expr1001 from sqlite_sequence where name = '%1'").arg(table),
+    };
+}
+
 QString Dialect::nullSafeEquals(const QString &left, const QString &right) const
 {
     if (m_backend == Backend::Postgres)

@@ -48,6 +48,11 @@ public:
     // on that pair of keys until the transaction ends (Database::takeTurns).
     // Empty on SQLite, whose transactions hold the whole file from their begin.
     QString transactionLockSql() const;
+    // Statements that take the next value of a table's identity column for a
+    // row written elsewhere, so that no later row of the table is given it;
+    // the last statement returns the value as expr1001. The table and column
+    // are the program's own names.
+    QStringList reserveIdentitySql(const QString &table, const QString &column) const;
     // "a = b" that holds also when both are null.
     QString nullSafeEquals(const QString &left, const QString &right) const;
 

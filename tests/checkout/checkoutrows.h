@@ -1,0 +1,54 @@
+#pragma once
+// Rows the checkout tests set up and read back: occupied tables with their
+// party, private rooms, items that take discounts or not, open lines, and the
+// work lines of the cashier's desk.
+
+#include "database.h"
+#include "money.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+namespace checkoutrows {
+
+struct TableSpec {
+    QString fjh;
+    QString name = QStringLiteral("大厅");  // fjmc = fjh + " " + name
+    QDateTime opened = QDateTime(QDate(2026, 3, 15), QTime(18, 0, 0));
+    QString serial;         // zdlsh; "XH" + fjh when empty
+    QString manualNumber;   // sgdh
+    int guests = 4;
+    QString waiter = QStringLiteral("王五");
+    bool privateRoom = false;
+    QString hourlyRate;     // bxfy; NULL when empty
+    QString state = QStringLiteral("占用");
+};
+void addTable(db::Database &database, const TableSpec &spec);
+
+// A charge item of a big category that takes discounts or not.
+void addItem(db::Database &database, const QString &name, bool discountable, const QString &dl = QStringLiteral("厨部"),
+             const QString &price = QStringLiteral("10"));
+
+// An open line of the table: quantity, price and amount (xsje = zkhje); returns its iid.
+qint64 addLine(db::Database &database, const QString &fjh, const QString &item, double quantity,
+               const QString &price, const QString &amount, const QString &dl = QStringLiteral("厨部"));
+
+struct WorkLine {
+    qint64 iid = 0;
+    int xh = 0;
+    QString fjh;
+    QString xmmc;
+    double sl = 0;
+    Money xsje;
+    double zkd = 0;
+    Money zkhje;
+};
+// The work lines (ftjzmxlsb) by table number, then iid.
+QList<WorkLine> workLines(db::Database &database);
+// The fjh column of a list table (dxjzfjb, zbjzfjb) by iid.
+QStringList tableList(db::Database &database, const QString &table);
+// Every row of the desk's tables and the open lines as text, to compare before and after.
+QString snapshot(db::Database &database);
+
+} // namespace checkoutrows
