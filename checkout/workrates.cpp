@@ -23,13 +23,6 @@ std::optional<double> rateFromText(const QString &text)
     return value;
 }
 
-Money discounted(Money amount, double rate)
-{
-    // The rate in ten-thousandths, so the product is exact before its one rounding.
-    const Money rateUnits = Money::fromDouble(rate);
-    return amount.scaled(rateUnits.units(), 10 * Money::UnitsPerOne);
-}
-
 WorkRates::WorkRates(db::Database &database, CheckoutLock &lock) : m_db(database), m_lock(lock) {}
 
 template<typename Choose>
@@ -50,7 +43,7 @@ RateOutcome WorkRates::rewrite(const QDateTime &now, Choose choose)
         if (!rate)
             continue;
         update.setParam(u"zkd"_s, *rate);
-        update.setMoney(u"zkhje"_s, discounted(xsje, *rate));
+        update.setMoney(u"zkhje"_s, CheckoutPosting::discounted(xsje, *rate));
         update.setParam(u"iid"_s, lines.integer(u"iid"_s));
         update.exec();
     }

@@ -9,9 +9,10 @@
 // than 0, the rate itself on items that take discounts (sfxmb.Sfcyyf) and
 // 10 on the others; a unit's or a card's rate applies to the lines of items
 // that take discounts, whatever their quantity, and leaves the others as
-// they are. An item without a row in sfxmb takes no discount.
+// they are. An item without a row in sfxmb takes no discount. The amounts
+// are CheckoutPosting::discounted, as the posting rates them.
 
-#include "checkoutrequest.h"
+#include "posting.h"
 #include "money.h"
 
 #include <QDateTime>
@@ -29,8 +30,6 @@ class CheckoutLock;
 
 // A rate typed as text ("7.5"): nullopt for anything that is not a number.
 std::optional<double> rateFromText(const QString &text);
-// xsje x rate / 10, rounded half to even to four decimals.
-Money discounted(Money amount, double rate);
 
 enum class CardOutcome {
     Found,

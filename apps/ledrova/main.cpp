@@ -1,6 +1,7 @@
 // The back-office program.
 
 #include "cardwindows.h"
+#include "checkoutwindows.h"
 #include "context.h"
 #include "corewindows.h"
 #include "dbhouse.h"
@@ -28,6 +29,7 @@ int main(int argc, char *argv[])
 
     core::registerCoreWindows();
     cards::registerCardWindows();
+    checkout::registerCheckoutWindows();
     tables::registerTableWindows();
     tables::registerItemWindows();
     stock::registerStockWindows();

@@ -1,11 +1,13 @@
 #include "checkoutwindows.h"
+#include "sygl.h"
 #include "windowregistry.h"
 
 namespace checkout {
 
 void registerCheckoutWindows()
 {
-    // The cashier's desk, the checkout dialog and the sign-bill units follow.
+    core::WindowRegistry &registry = core::WindowRegistry::instance();
+    registry.registerWindow(QStringLiteral("TFormsygl"), [] { return new TFormsygl; });
 }
 
 } // namespace checkout

@@ -1,11 +1,9 @@
 // The checkout dialog's re-rating of the work lines (manual rate, sign-bill
 // unit, member card) as a table over the sign of the quantity and whether the
-// item takes discounts; card look-ups, the manual-discount password and the
-// discount amount's bounds.
+// item takes discounts; card look-ups and the manual-discount password.
 
 #include "cashierdesk.h"
 #include "checkoutlock.h"
-#include "checkoutrequest.h"
 #include "checkoutrows.h"
 #include "dbhouse.h"
 #include "passwordhash.h"
@@ -67,8 +65,6 @@ private slots:
         m_ctx.reset();
     }
 
-    void discounted_data();
-    void discounted();
     void reRating_data();
     void reRating();
     void unitWithoutRate();
@@ -78,9 +74,6 @@ private slots:
     void cardLookUp_data();
     void cardLookUp();
     void discountPassword();
-    void discountBounds_data();
-    void discountBounds();
-    void methodRules();
 
 private:
     db::Database &db() { return dbhouse().adoacccon; }
@@ -105,27 +98,6 @@ private:
     std::unique_ptr<CheckoutLock> m_lock;
     QList<qint64> m_lines;
 };
-
-void TestWorkRates::discounted_data()
-{
-    QTest::addColumn<QString>("amount");
-    QTest::addColumn<double>("rate");
-    QTest::addColumn<QString>("result");
-    QTest::newRow("8.5 of 60.1") << u"60.1"_s << 8.5 << u"51.085"_s;
-    QTest::newRow("7.5 of a return") << u"-30.05"_s << 7.5 << u"-22.5375"_s;
-    QTest::newRow("exact half rounds to even") << u"0.0003"_s << 5.0 << u"0.0002"_s;
-    QTest::newRow("3.3 of 0.0005") << u"0.0005"_s << 3.3 << u"0.0002"_s;
-    QTest::newRow("10 is none") << u"123.4567"_s << 10.0 << u"123.4567"_s;
-    QTest::newRow("0") << u"50"_s << 0.0 << u"0"_s;
-}
-
-void TestWorkRates::discounted()
-{
-    QFETCH(QString, amount);
-    QFETCH(double, rate);
-    QFETCH(QString, result);
-    QCOMPARE(checkout::discounted(Money::fromText(amount), rate).toPlainString(), result);
-}
 
 void TestWorkRates::reRating_data()
 {
@@ -295,58 +267,6 @@ void TestWorkRates::discountPassword()
     q.setSql(u"select ygbh from test3"_s);
     q.open();
     QVERIFY(!rates.discountPasswordMatches(q.text(u"ygbh"_s)));
-}
-
-void TestWorkRates::discountBounds_data()
-{
-    QTest::addColumn<PaymentMethod>("method");
-    QTest::addColumn<bool>("manual");
-    QTest::addColumn<QString>("discount");
-    QTest::addColumn<bool>("accepted");
-    // Total 100, discounted total 80.
-    QTest::newRow("cash 0") << PaymentMethod::Cash << false << u"0"_s << true;
-    QTest::newRow("cash 0.5") << PaymentMethod::Cash << false << u"0.5"_s << true;
-    QTest::newRow("cash all") << PaymentMethod::Cash << false << u"100"_s << true;
-    QTest::newRow("cash above") << PaymentMethod::Cash << false << u"100.01"_s << false;
-    QTest::newRow("cash negative") << PaymentMethod::Cash << false << u"-1"_s << false;
-    QTest::newRow("manual rate: above discounted") << PaymentMethod::Cash << true << u"90"_s << false;
-    QTest::newRow("manual rate: within") << PaymentMethod::Cash << true << u"80"_s << true;
-    QTest::newRow("stored-value card above discounted") << PaymentMethod::StoredValueCard << false << u"81"_s << false;
-    QTest::newRow("discount card within") << PaymentMethod::DiscountCard << false << u"80"_s << true;
-    QTest::newRow("sign-bill above discounted") << PaymentMethod::SignBill << false << u"85"_s << false;
-    QTest::newRow("voucher part within") << PaymentMethod::CashAndVoucher << false << u"100"_s << true;
-    QTest::newRow("voucher part above") << PaymentMethod::CashAndVoucher << false << u"101"_s << false;
-}
-
-void TestWorkRates::discountBounds()
-{
-    QFETCH(PaymentMethod, method);
-    QFETCH(bool, manual);
-    QFETCH(QString, discount);
-    QFETCH(bool, accepted);
-    CheckoutRequest r;
-    r.method = method;
-    r.total = Money::fromWhole(100);
-    r.discountedTotal = Money::fromWhole(80);
-    r.manualDiscount = manual;
-    r.discount = Money::fromText(discount);
-    QCOMPARE(checkDiscount(r).isEmpty(), accepted);
-}
-
-void TestWorkRates::methodRules()
-{
-    QCOMPARE(paymentMethodTexts().size(), 13);
-    QCOMPARE(paymentMethodText(PaymentMethod::Separator), u"."_s);
-    QCOMPARE(paymentMethodText(PaymentMethod::DiscountCard), u"非储值卡结帐"_s);
-    QStringList manual;
-    for (int i = 0; i < 13; ++i) {
-        if (acceptsManualDiscount(PaymentMethod(i)))
-            manual << QString::number(i);
-    }
-    QCOMPARE(manual, (QStringList{u"0"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s, u"6"_s}));
-    QVERIFY(!takesDiscountAmount(PaymentMethod::Arrears));
-    QVERIFY(!takesDiscountAmount(PaymentMethod::SignBill));
-    QVERIFY(takesDiscountAmount(PaymentMethod::Voucher));
 }
 
 QTEST_MAIN(TestWorkRates)

@@ -1,0 +1,584 @@
+#include "qrjz.h"
+#include "checkoutlock.h"
+#include "context.h"
+#include "dbguard.h"
+#include "dbhouse.h"
+#include "forminputbox.h"
+#include "numerickeyfilter.h"
+#include "windowregistry.h"
+#include "workrates.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTimer>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+using checkout::PaymentMethod;
+using checkout::RateOutcome;
+using checkout::WorkRates;
+
+namespace {
+
+const QString DiscountedPrefix = u"打折后金额:"_s;
+
+QLineEdit *edit(const QString &name, QWidget *parent, bool readOnly = false)
+{
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(name);
+    e->setReadOnly(readOnly);
+    if (readOnly)
+        e->setStyleSheet(u"QLineEdit { background: #f0f0f0; }"_s);
+    return e;
+}
+
+QLabel *label(const QString &name, const QString &text, QWidget *parent)
+{
+    auto *l = new QLabel(text, parent);
+    l->setObjectName(name);
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return l;
+}
+
+QLabel *blue(const QString &text, QWidget *parent)
+{
+    auto *l = new QLabel(text, parent);
+    l->setStyleSheet(u"QLabel { color: #1030c0; }"_s);
+    return l;
+}
+
+// An amount field's text as money; nullopt when it is not a number.
+std::optional<Money> amountOf(const QString &text)
+{
+    return Money::parse(text.trimmed());
+}
+
+WorkRates rates(checkout::CheckoutLock &lock)
+{
+    return WorkRates(dbhouse().adoacccon, lock);
+}
+
+} // namespace
+
+TFormqrjz::TFormqrjz(checkout::CheckoutLock &lock, QWidget *parent) : QDialog(parent), m_lock(lock)
+{
+    setObjectName(u"Formqrjz"_s);
+    setWindowTitle(u"消费结帐"_s);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint);
+    QFont f = font();
+    f.setPixelSize(12);
+    setFont(f);
+
+    Label1 = label(u"Label1"_s, u"结帐方式"_s, this);
+    ComboBox1 = new QComboBox(this);
+    ComboBox1->setObjectName(u"ComboBox1"_s);
+    ComboBox1->addItems(checkout::paymentMethodTexts());
+    ComboBox1->setCurrentIndex(-1);
+    ComboBox1->setMinimumWidth(180);
+
+    // Total, discount, received and change.
+    fields = new QWidget(this);
+    fields->setObjectName(u"fields"_s);
+    Label5 = label(u"Label5"_s, u"消费金额合计"_s, fields);
+    Edit5 = edit(u"Edit5"_s, fields, true);
+    Label6 = label(u"Label6"_s, u"优惠金额"_s, fields);
+    Edit7 = edit(u"Edit7"_s, fields);
+    Label2 = label(u"Label2"_s, u"收到"_s, fields);
+    Edit1 = edit(u"Edit1"_s, fields);
+    Label3 = label(u"Label3"_s, u"应找"_s, fields);
+    Edit2 = edit(u"Edit2"_s, fields, true);
+    auto *fieldGrid = new QGridLayout(fields);
+    fieldGrid->setContentsMargins(0, 0, 0, 0);
+    fieldGrid->addWidget(Label5, 0, 0);
+    fieldGrid->addWidget(Edit5, 0, 1);
+    fieldGrid->addWidget(Label6, 0, 2);
+    fieldGrid->addWidget(Edit7, 0, 3);
+    fieldGrid->addWidget(Label2, 1, 0);
+    fieldGrid->addWidget(Edit1, 1, 1);
+    fieldGrid->addWidget(Label3, 1, 2);
+    fieldGrid->addWidget(Edit2, 1, 3);
+    for (QLabel *l : {Label2, Label3})
+        l->setVisible(false);
+    for (QLineEdit *e : {Edit1, Edit2})
+        e->setVisible(false);
+
+    // Sign-bill unit panel.
+    pqd = new QWidget(this);
+    pqd->setObjectName(u"pqd"_s);
+    ComboBox2 = new QComboBox(pqd);
+    ComboBox2->setObjectName(u"ComboBox2"_s);
+    Edit13 = edit(u"Edit13"_s, pqd, true);
+    auto *pqdGrid = new QGridLayout(pqd);
+    pqdGrid->setContentsMargins(0, 0, 0, 0);
+    pqdGrid->addWidget(label(u"Label7"_s, u"签单单位"_s, pqd), 0, 0);
+    pqdGrid->addWidget(ComboBox2, 0, 1);
+    pqdGrid->addWidget(label(u"Label8"_s, u"折扣后总金额"_s, pqd), 1, 0);
+    pqdGrid->addWidget(Edit13, 1, 1);
+    pqdGrid->setColumnStretch(1, 1);
+    pqd->setVisible(false);
+
+    // Member card panel.
+    fy = new QWidget(this);
+    fy->setObjectName(u"fy"_s);
+    Edit8 = edit(u"Edit8"_s, fy);
+    Edit9 = edit(u"Edit9"_s, fy);
+    Edit9->setEchoMode(QLineEdit::Password);
+    Edit10 = edit(u"Edit10"_s, fy, true);
+    Label10 = label(u"Label10"_s, u"余额"_s, fy);
+    Edit11 = edit(u"Edit11"_s, fy, true);
+    Edit12 = edit(u"Edit12"_s, fy, true);
+    Label14 = label(u"Label14"_s, u"应找"_s, fy);
+    edit14 = edit(u"edit14"_s, fy, true);
+    auto *fyGrid = new QGridLayout(fy);
+    fyGrid->setContentsMargins(0, 0, 0, 0);
+    fyGrid->addWidget(label(u"Label9"_s, u"会员卡号"_s, fy), 0, 0);
+    fyGrid->addWidget(Edit8, 0, 1);
+    fyGrid->addWidget(label(u"Label11"_s, u"会员密码"_s, fy), 0, 2);
+    fyGrid->addWidget(Edit9, 0, 3);
+    fyGrid->addWidget(label(u"Label15"_s, u"会员姓名"_s, fy), 1, 0);
+    fyGrid->addWidget(Edit10, 1, 1);
+    fyGrid->addWidget(Label10, 1, 2);
+    fyGrid->addWidget(Edit11, 1, 3);
+    fyGrid->addWidget(label(u"Label12"_s, u"折扣后总金额"_s, fy), 2, 0);
+    fyGrid->addWidget(Edit12, 2, 1);
+    fyGrid->addWidget(Label14, 2, 2);
+    fyGrid->addWidget(edit14, 2, 3);
+    fy->setVisible(false);
+
+    // Invoice and manual discount.
+    cb1 = new QCheckBox(u"客户要发票开"_s, this);
+    cb1->setObjectName(u"cb1"_s);
+    Edit3 = edit(u"Edit3"_s, this);
+    Edit3->setMaximumWidth(110);
+    Label4 = new QLabel(u"元"_s, this);
+    Label4->setObjectName(u"Label4"_s);
+    cb2 = new QCheckBox(u"手动折扣"_s, this);
+    cb2->setObjectName(u"cb2"_s);
+    Edit15 = edit(u"Edit15"_s, this);
+    Edit15->setText(u"0"_s);
+    Edit15->setMaximumWidth(60);
+    Label13 = blue(u"(折扣如7.5等，10为不打折)"_s, this);
+    Label13->setObjectName(u"Label13"_s);
+    LTS = new QLabel(this);
+    LTS->setObjectName(u"LTS"_s);
+    LTS->setStyleSheet(u"QLabel { color: #b01010; font-weight: bold; }"_s);
+    for (QWidget *w : QList<QWidget *>{Edit3, Label4, Edit15, Label13})
+        w->setVisible(false);
+    auto *invoiceRow = new QHBoxLayout;
+    invoiceRow->addWidget(cb1);
+    invoiceRow->addWidget(Edit3);
+    invoiceRow->addWidget(Label4);
+    invoiceRow->addStretch();
+    auto *rateRow = new QHBoxLayout;
+    rateRow->addWidget(cb2);
+    rateRow->addWidget(Edit15);
+    rateRow->addWidget(Label13);
+    rateRow->addWidget(LTS);
+    rateRow->addStretch();
+
+    Edit4 = edit(u"Edit4"_s, this);
+    Edit6 = edit(u"Edit6"_s, this);
+    Edit4->setVisible(false);
+    Edit6->setVisible(false);
+
+    spSkinButton5 = new QPushButton(u"确定"_s, this);
+    spSkinButton5->setObjectName(u"spSkinButton5"_s);
+    // The posting is wired to this button separately; until then it stays off.
+    spSkinButton5->setEnabled(false);
+    spSkinButton5->setToolTip(u"结帐过帐尚未接入，暂不能确定结帐"_s);
+    spSkinButton1 = new QPushButton(u"返回"_s, this);
+    spSkinButton1->setObjectName(u"spSkinButton1"_s);
+    spSkinButton2 = new QPushButton(u"帮助&H"_s, this);
+    spSkinButton2->setObjectName(u"spSkinButton2"_s);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    for (QPushButton *b : {spSkinButton5, spSkinButton1, spSkinButton2}) {
+        b->setAutoDefault(false);
+        b->setMinimumSize(90, 32);
+        buttons->addWidget(b);
+    }
+    buttons->addStretch();
+
+    auto *methodRow = new QHBoxLayout;
+    methodRow->addWidget(Label1);
+    methodRow->addWidget(ComboBox1);
+    methodRow->addStretch();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(18, 14, 18, 12);
+    layout->setSpacing(10);
+    layout->addLayout(methodRow);
+    layout->addWidget(fields);
+    layout->addWidget(pqd);
+    layout->addWidget(fy);
+    layout->addLayout(invoiceRow);
+    layout->addLayout(rateRow);
+    layout->addWidget(blue(u"提示：优惠金额一栏中可以作为这样使用：比如用户消费50.5元，可以在优惠"_s, this));
+    layout->addWidget(blue(u"栏中输入0.5元也就是相当于实收50元！"_s, this));
+    layout->addStretch();
+    layout->addLayout(buttons);
+    setFixedSize(qMax(471, sizeHint().width()), qMax(319, 360));
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(u"Timer1"_s);
+    Timer1->setInterval(500);
+    Timer1->setSingleShot(true);
+
+    FilterNumericKey::installOn(Edit1);
+    FilterNumericKey::installOn(Edit7);
+    FilterNumericKey::installOn(Edit15);
+    Edit8->installEventFilter(this);
+
+    connect(Timer1, &QTimer::timeout, this, &TFormqrjz::Timer1Timer);
+    connect(ComboBox1, &QComboBox::activated, this, &TFormqrjz::ComboBox1Change);
+    connect(Edit1, &QLineEdit::textChanged, this, &TFormqrjz::Edit1Change);
+    connect(Edit7, &QLineEdit::textChanged, this, &TFormqrjz::Edit7Change);
+    connect(Edit1, &QLineEdit::editingFinished, this, &TFormqrjz::Edit1Exit);
+    connect(cb1, &QCheckBox::clicked, this, &TFormqrjz::cb1Click);
+    connect(cb2, &QCheckBox::toggled, this, &TFormqrjz::cb2Click);
+    connect(Edit15, &QLineEdit::textChanged, this, &TFormqrjz::Edit15Change);
+    connect(ComboBox2, &QComboBox::activated, this, &TFormqrjz::ComboBox2Change);
+    connect(Edit11, &QLineEdit::textChanged, this, &TFormqrjz::Edit11Change);
+    connect(Edit8, &QLineEdit::returnPressed, this, [this] {
+        if (!Edit8->text().isEmpty())
+            Edit9->setFocus();
+    });
+    connect(spSkinButton1, &QPushButton::clicked, this, &TFormqrjz::spSkinButton1Click);
+    connect(spSkinButton2, &QPushButton::clicked, this, [] { core::showHelp(13); });
+}
+
+PaymentMethod TFormqrjz::method() const
+{
+    return PaymentMethod(ComboBox1->currentIndex());
+}
+
+void TFormqrjz::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        FormShow();
+    }
+}
+
+void TFormqrjz::FormShow()
+{
+    Timer1->start();
+    Edit7->setText(u"0"_s);
+    Edit7->setVisible(true);
+    Label6->setVisible(true);
+}
+
+void TFormqrjz::Timer1Timer()
+{
+    Timer1->stop();
+    ComboBox1->setCurrentIndex(0);
+    ComboBox1Change();
+}
+
+void TFormqrjz::setVisibleAll(const QList<QWidget *> &widgets, bool visible)
+{
+    for (QWidget *w : widgets)
+        w->setVisible(visible);
+}
+
+void TFormqrjz::ComboBox1Change()
+{
+    const PaymentMethod m = method();
+    if (m == PaymentMethod::Separator || int(m) < 0)
+        return;
+    Label5->setVisible(true);
+    const QList<QWidget *> receivedFields = {Label2, Edit1, Label3, Edit2};
+    switch (m) {
+    case PaymentMethod::Cash:
+    case PaymentMethod::CashPlusVoucher:
+        setVisibleAll(receivedFields, true);
+        pqd->setVisible(false);
+        fy->setVisible(false);
+        Label6->setText(m == PaymentMethod::Cash ? u"优惠金额"_s : u"其中赠卷金额"_s);
+        break;
+    case PaymentMethod::SignBill: {
+        pqd->setVisible(true);
+        fy->setVisible(false);
+        Label6->setText(u"优惠金额"_s);
+        const QSignalBlocker block(ComboBox2);
+        ComboBox2->clear();
+        core::guarded([&] { ComboBox2->addItems(rates(m_lock).signBillUnits()); });
+        ComboBox2->setCurrentIndex(-1);
+        Edit13->clear();
+        break;
+    }
+    case PaymentMethod::StoredValueCard:
+        setVisibleAll(receivedFields, false);
+        pqd->setVisible(false);
+        fy->setVisible(true);
+        Label6->setText(u"优惠金额"_s);
+        break;
+    case PaymentMethod::DiscountCard:
+        fy->setVisible(true);
+        break;
+    default:
+        setVisibleAll(receivedFields, false);
+        pqd->setVisible(false);
+        fy->setVisible(false);
+        Label6->setText(u"优惠金额"_s);
+        break;
+    }
+    const bool noDiscount = m == PaymentMethod::Credit || m == PaymentMethod::SignBill;
+    Label6->setVisible(!noDiscount);
+    Edit7->setVisible(!noDiscount);
+    Edit7->setText(u"0"_s);
+    if (m == PaymentMethod::StoredValueCard) {
+        Edit11->setReadOnly(true);
+        Label10->setText(u"余额"_s);
+        Label14->setVisible(false);
+        edit14->setVisible(false);
+        edit14->setText(u"0"_s);
+    } else if (m == PaymentMethod::DiscountCard) {
+        fy->setVisible(true);
+        Edit11->setReadOnly(false);
+        Label10->setText(u"收到"_s);
+        Label14->setVisible(true);
+        edit14->setVisible(true);
+        edit14->setText(u"0"_s);
+    }
+    Edit11->setStyleSheet(Edit11->isReadOnly() ? u"QLineEdit { background: #f0f0f0; }"_s : QString());
+    const bool panelMethod = m == PaymentMethod::StoredValueCard || m == PaymentMethod::SignBill
+        || m == PaymentMethod::DiscountCard;
+    Label5->setVisible(!panelMethod);
+    // The panels lie over the total, discount, received and change fields.
+    fields->setVisible(!pqd->isVisible() && !fy->isVisible());
+}
+
+void TFormqrjz::computeChange()
+{
+    if (Edit1->text().isEmpty()) {
+        Edit2->clear();
+        return;
+    }
+    if (Edit7->text().isEmpty())
+        Edit7->setText(u"0"_s);
+    if (Edit5->text().isEmpty())
+        Edit5->setText(u"0"_s);
+    const auto received = amountOf(Edit1->text());
+    const auto discount = amountOf(Edit7->text());
+    if (!received || !discount) {
+        Edit2->clear();
+        return;
+    }
+    if (!cb2->isChecked()) {
+        const auto total = amountOf(Edit5->text());
+        if (total)
+            Edit2->setText((*received - *total + *discount).toPlainString());
+        return;
+    }
+    if (Edit15->text().isEmpty())
+        return;
+    QString d = LTS->text().startsWith(DiscountedPrefix) ? LTS->text().mid(DiscountedPrefix.size()).trimmed()
+                                                         : QString();
+    const Money discountedTotal = amountOf(d).value_or(Money());
+    Edit2->setText((*received - discountedTotal + *discount).toPlainString());
+}
+
+void TFormqrjz::Edit1Change()
+{
+    computeChange();
+}
+
+void TFormqrjz::Edit7Change()
+{
+    if (Edit1->text().isEmpty())
+        return;
+    computeChange();
+}
+
+void TFormqrjz::Edit1Exit()
+{
+    if (Edit1->text().isEmpty())
+        return;
+    if (Edit7->text().isEmpty())
+        Edit7->setText(u"0"_s);
+    if (Edit5->text().isEmpty())
+        Edit5->setText(u"0"_s);
+}
+
+void TFormqrjz::cb1Click()
+{
+    Edit3->setVisible(cb1->isChecked());
+    Label4->setVisible(cb1->isChecked());
+}
+
+void TFormqrjz::cb2Click()
+{
+    if (m_unticking)
+        return;
+    auto untick = [this] {
+        m_unticking = true;
+        cb2->setChecked(false);
+        m_unticking = false;
+        LTS->clear();
+        Edit15->setVisible(false);
+        Label13->setVisible(false);
+    };
+    if (!cb2->isChecked()) {
+        untick();
+        return;
+    }
+    vars().InputBoxText.clear();
+    {
+        TForminputbox box(this);
+        box.exec();
+    }
+    const QString typed = vars().InputBoxText;
+    if (typed.isEmpty()) {
+        untick();
+        return;
+    }
+    bool matches = false;
+    if (!core::guarded([&] { matches = rates(m_lock).discountPasswordMatches(typed); }) || !matches) {
+        if (!matches)
+            core::showPlain(u"密码不对！"_s);
+        untick();
+        return;
+    }
+    Edit15->setVisible(true);
+    Label13->setVisible(true);
+    if (!checkout::takesManualDiscount(method())) {
+        core::showPlain(u"此种结算方式不支持手动折扣"_s);
+        untick();
+        return;
+    }
+    if (Edit15->text() == u"10"_s)
+        Edit15Change();
+    else
+        Edit15->setText(u"10"_s);
+}
+
+bool TFormqrjz::rated(int value)
+{
+    const auto outcome = RateOutcome(value);
+    if (outcome == RateOutcome::HeldElsewhere) {
+        core::showPlain(checkout::CheckoutLock::heldElsewhereMessage(m_lock.holder()));
+        return false;
+    }
+    return outcome == RateOutcome::Done;
+}
+
+void TFormqrjz::Edit15Change()
+{
+    const QString text = Edit15->text();
+    if (text.isEmpty() || text == u"0"_s || !cb2->isChecked()) {
+        LTS->clear();
+        return;
+    }
+    LTS->setText(u"0"_s);
+    const std::optional<double> rate = checkout::rateFromText(text);
+    if (!rate) {
+        core::showPlain(u"“%1”不是有效的折扣！"_s.arg(text));
+        return;
+    }
+    core::guarded([&] {
+        WorkRates r = rates(m_lock);
+        if (rated(int(r.applyManualRate(*rate, core::now()))))
+            LTS->setText(DiscountedPrefix + r.discountedTotal().toPlainString());
+    });
+    computeChange();
+}
+
+void TFormqrjz::ComboBox2Change()
+{
+    if (ComboBox2->currentIndex() < 0) {
+        core::showPlain(u"请先选择签单单位"_s);
+        Edit13->clear();
+        return;
+    }
+    const QString code = WorkRates::unitCodeOf(ComboBox2->currentText());
+    core::guarded([&] {
+        WorkRates r = rates(m_lock);
+        const RateOutcome outcome = r.applyUnitRate(code, core::now());
+        if (outcome == RateOutcome::NoSuchUnit) {
+            core::showPlain(u"请先选择签单单位"_s);
+            Edit13->clear();
+            return;
+        }
+        if (rated(int(outcome)))
+            Edit13->setText(r.discountedTotal().toPlainString());
+    });
+}
+
+void TFormqrjz::Edit8Exit()
+{
+    const QString number = Edit8->text().trimmed();
+    if (number.isEmpty())
+        return;
+    const PaymentMethod m = method();
+    core::guarded([&] {
+        WorkRates r = rates(m_lock);
+        const checkout::CardLookup card = r.lookUpCard(number, m);
+        if (card.outcome == checkout::CardOutcome::NoCard) {
+            core::showPlain(WorkRates::messageFor(card.outcome));
+            Edit8->clear();
+            return;
+        }
+        Edit10->setText(card.holder);
+        Edit11->setText(card.balance.toPlainString());
+        if (m != PaymentMethod::StoredValueCard && m != PaymentMethod::Separator && m != PaymentMethod::DiscountCard)
+            return;
+        if (card.outcome != checkout::CardOutcome::Found) {
+            core::showPlain(WorkRates::messageFor(card.outcome));
+            return;
+        }
+        vars().CardNeedsPassword = card.needsPassword ? u"是"_s : u"否"_s;
+        if (rated(int(r.applyCardRate(card.rate, core::now()))))
+            Edit12->setText(r.discountedTotal().toPlainString());
+    });
+}
+
+void TFormqrjz::Edit11Change()
+{
+    if (method() != PaymentMethod::DiscountCard || Edit11->text().isEmpty() || Edit12->text().isEmpty())
+        return;
+    const auto received = amountOf(Edit11->text());
+    const auto due = amountOf(Edit12->text());
+    if (received && due)
+        edit14->setText((*received - *due).toPlainString());
+}
+
+bool TFormqrjz::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == Edit8 && event->type() == QEvent::FocusOut)
+        Edit8Exit();
+    return QDialog::eventFilter(watched, event);
+}
+
+void TFormqrjz::spSkinButton1Click()
+{
+    reject();
+}
+
+checkout::CheckoutInput TFormqrjz::input() const
+{
+    checkout::CheckoutInput in;
+    in.method = ComboBox1->currentIndex() < 0 ? PaymentMethod::None : method();
+    in.totalText = Edit5->text();
+    in.discountText = Edit7->text();
+    in.receivedText = Edit1->text();
+    in.invoice = cb1->isChecked();
+    in.invoiceText = Edit3->text();
+    in.manualDiscount = cb2->isChecked();
+    in.rateText = Edit15->text();
+    in.unitItem = ComboBox2->currentText();
+    in.cardNo = Edit8->text();
+    in.cardPassword = Edit9->text();
+    in.holderName = Edit10->text();
+    in.firstTableNo = Edit6->text();
+    in.firstTableName = Edit4->text();
+    return in;
+}

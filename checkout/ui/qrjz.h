@@ -1,0 +1,102 @@
+#pragma once
+// The checkout dialog ("消费结帐"): the cashier chooses the payment method,
+// types the amount received, a discount amount, an invoice amount, a manual
+// discount rate, a sign-bill unit or a member card as the method asks, and
+// sees the change due. A manual rate, a unit or a card re-rates the work lines
+// at once (checkout::WorkRates); cancelling leaves them re-rated. input()
+// gathers the fields for the posting.
+
+#include "posting.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTimer;
+class QWidget;
+
+namespace checkout {
+class CheckoutLock;
+}
+
+class TFormqrjz : public QDialog
+{
+    Q_OBJECT
+public:
+    TFormqrjz(checkout::CheckoutLock &lock, QWidget *parent = nullptr);
+
+    QLabel *Label1;
+    QComboBox *ComboBox1;   // payment method
+    QWidget *fields;        // total, discount, received and change
+    QLabel *Label5;
+    QLineEdit *Edit5;       // total
+    QLabel *Label6;
+    QLineEdit *Edit7;       // discount amount
+    QLabel *Label2;
+    QLineEdit *Edit1;       // received
+    QLabel *Label3;
+    QLineEdit *Edit2;       // change
+    QCheckBox *cb1;         // invoice
+    QLineEdit *Edit3;
+    QLabel *Label4;
+    QCheckBox *cb2;         // manual discount
+    QLineEdit *Edit15;
+    QLabel *Label13;
+    QLabel *LTS;
+    QWidget *pqd;           // sign-bill unit panel
+    QComboBox *ComboBox2;
+    QLineEdit *Edit13;
+    QWidget *fy;            // member card panel
+    QLineEdit *Edit8;       // card number
+    QLineEdit *Edit9;       // password
+    QLineEdit *Edit10;      // holder
+    QLabel *Label10;
+    QLineEdit *Edit11;      // balance or received
+    QLineEdit *Edit12;      // discounted total
+    QLabel *Label14;
+    QLineEdit *edit14;      // change
+    QLineEdit *Edit4;       // hidden: first prepared table's name
+    QLineEdit *Edit6;       // hidden: its number
+    QPushButton *spSkinButton5;  // 确定
+    QPushButton *spSkinButton1;  // 返回
+    QPushButton *spSkinButton2;  // 帮助&H
+    QTimer *Timer1;
+
+    // The method chosen now.
+    checkout::PaymentMethod method() const;
+    // What the posting reads at confirmation.
+    checkout::CheckoutInput input() const;
+    checkout::CheckoutLock &lock() const { return m_lock; }
+
+public slots:
+    void Timer1Timer();
+    void ComboBox1Change();
+    void Edit1Change();
+    void Edit7Change();
+    void Edit1Exit();
+    void cb1Click();
+    void cb2Click();
+    void Edit15Change();
+    void ComboBox2Change();
+    void Edit8Exit();
+    void Edit11Change();
+    void spSkinButton1Click();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void FormShow();
+    void computeChange();
+    void setVisibleAll(const QList<QWidget *> &widgets, bool visible);
+    // Reports a refusal of a re-rating; true when it was done.
+    bool rated(int outcome);
+
+    checkout::CheckoutLock &m_lock;
+    bool m_shown = false;
+    bool m_unticking = false;
+};

@@ -1,0 +1,469 @@
+// The cashier's desk and the checkout dialog driven as a person would:
+// gathering and removing tables by double click and by number, F7 on an
+// empty total, a second workstation shown the desk read-only and the takeover;
+// the dialog's field rules per payment method, the change due, the manual
+// discount behind its password, the sign-bill unit and the member card.
+
+#include "checkoutlock.h"
+#include "checkoutrows.h"
+#include "dbhouse.h"
+#include "forminputbox.h"
+#include "globalsettings.h"
+#include "modalhelper.h"
+#include "passwordhash.h"
+#include "qrjz.h"
+#include "query.h"
+#include "sygl.h"
+#include "testcontext.h"
+#include "testrows.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+using checkout::CheckoutLock;
+using checkout::LockOutcome;
+using checkoutrows::TableSpec;
+using testsupport::ModalAnswer;
+using testsupport::TestContext;
+
+namespace {
+const QDateTime Now(QDate(2026, 3, 15), QTime(20, 0, 0));
+}
+
+class TestCheckoutWindows : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        m_ctx = std::make_unique<TestContext>();
+        m_ctx->clock().set(Now);
+        GlobalSettings().FullHourMinutes = u"45"_s;
+        GlobalSettings().HalfHourMinutes = u"30"_s;
+        checkoutrows::addItem(db(), u"红烧鱼"_s, true);
+        checkoutrows::addItem(db(), u"啤酒"_s, false, u"吧台"_s);
+        TableSpec room{u"V01"_s, u"包厢"_s};
+        room.privateRoom = true;
+        room.hourlyRate = u"50"_s;
+        checkoutrows::addTable(db(), room);
+        checkoutrows::addTable(db(), TableSpec{u"A01"_s});
+        checkoutrows::addLine(db(), u"A01"_s, u"红烧鱼"_s, 2, u"30"_s, u"60"_s);
+        checkoutrows::addLine(db(), u"A01"_s, u"啤酒"_s, 3, u"8"_s, u"24"_s, u"吧台"_s);
+        checkoutrows::addLine(db(), u"V01"_s, u"红烧鱼"_s, 1, u"30"_s, u"30"_s);
+    }
+    void cleanup() { m_ctx.reset(); }
+
+    void deskGathersAndRemoves();
+    void deskByNumber();
+    void f7WithEmptyTotal();
+    void secondDeskReadOnly();
+    void secondDeskTakesOver();
+    void dialogFieldRules_data();
+    void dialogFieldRules();
+    void separatorKeepsLayout();
+    void changeDue();
+    void manualDiscount();
+    void manualDiscountRefused_data();
+    void manualDiscountRefused();
+    void signBillUnit();
+    void memberCard();
+
+private:
+    db::Database &db() { return dbhouse().adoacccon; }
+    static void doubleClick(QTableView *grid, int row, void (TFormsygl::*handler)(), TFormsygl &desk)
+    {
+        grid->setCurrentIndex(grid->model()->index(row, 0));
+        (desk.*handler)();
+    }
+    // A desk shown with both tables gathered.
+    void gatherBoth(TFormsygl &desk)
+    {
+        desk.show();
+        QCOMPARE(desk.DBGrid1->model()->rowCount(), 2);
+        doubleClick(desk.DBGrid1, 0, &TFormsygl::DBGrid1DblClick, desk);
+        doubleClick(desk.DBGrid1, 0, &TFormsygl::DBGrid1DblClick, desk);
+    }
+    // A dialog on the gathered lines, shown, its method set as the timer does.
+    std::unique_ptr<TFormqrjz> shownDialog(CheckoutLock &lock, const QString &total = u"134"_s)
+    {
+        auto dialog = std::make_unique<TFormqrjz>(lock);
+        dialog->Edit5->setText(total);
+        dialog->show();
+        dialog->Timer1Timer();
+        return dialog;
+    }
+    void choose(TFormqrjz &dialog, int index)
+    {
+        dialog.ComboBox1->setCurrentIndex(index);
+        dialog.ComboBox1Change();
+    }
+    void setDiscountPassword(const QString &password)
+    {
+        db::Query q(db());
+        q.setSql(u"delete from test3"_s);
+        q.exec();
+        q.setSql(u"insert into test3(ygbh) values(:ygbh)"_s);
+        q.setParam(u"ygbh"_s, core::hashPassword(password));
+        q.exec();
+    }
+    void answerPassword(const QString &password, std::unique_ptr<ModalAnswer> &answer)
+    {
+        answer = std::make_unique<ModalAnswer>([password](QWidget *w) {
+            auto *box = qobject_cast<TForminputbox *>(w);
+            QVERIFY(box);
+            box->Edit1->setText(password);
+            box->BitBtn1Click();
+        });
+    }
+
+    std::unique_ptr<TestContext> m_ctx;
+};
+
+void TestCheckoutWindows::deskGathersAndRemoves()
+{
+    TFormsygl desk;
+    desk.show();
+    QVERIFY(desk.holdsDesk());
+    QVERIFY(!desk.lsd->isVisible());
+    QCOMPARE(desk.lhj->text(), u"0"_s);
+    QVERIFY(!desk.spSkinButton1->isVisible());
+
+    // The private room opened at 18:00: two and a half hours at 50.
+    doubleClick(desk.DBGrid1, 0, &TFormsygl::DBGrid1DblClick, desk);
+    QCOMPARE(desk.DBGrid2->model()->rowCount(), 1);
+    QCOMPARE(desk.DBGrid3->model()->rowCount(), 2);
+    QCOMPARE(desk.DBGrid3->model()->index(1, 2).data().toString(), u"包厢费用"_s);
+    QCOMPARE(desk.lhj->text(), u"155"_s);
+
+    doubleClick(desk.DBGrid1, 0, &TFormsygl::DBGrid1DblClick, desk);
+    QCOMPARE(desk.DBGrid1->model()->rowCount(), 0);
+    QCOMPARE(desk.DBGrid3->model()->rowCount(), 4);
+    QCOMPARE(desk.lhj->text(), u"239"_s);
+    // Sold lines in the dark colour, the rest in red.
+    QCOMPARE(desk.DBGrid3->model()->index(0, 2).data(Qt::ForegroundRole).value<QColor>(), QColor(0x60, 0x59, 0x4A));
+
+    // Putting the room back drops its lines and its fee.
+    doubleClick(desk.DBGrid2, 0, &TFormsygl::DBGrid2DblClick, desk);
+    QCOMPARE(desk.DBGrid2->model()->rowCount(), 1);
+    QCOMPARE(desk.DBGrid1->model()->rowCount(), 1);
+    QCOMPARE(desk.lhj->text(), u"84"_s);
+    QVERIFY(m_ctx->prompt().texts().isEmpty());
+
+    // Closing gives the desk back; the work list stays.
+    desk.spSkinButton3Click();
+    desk.close();
+    QVERIFY(CheckoutLock(db(), u"x"_s, u"y"_s).holder().isEmpty());
+    QCOMPARE(testsupport::scalar(db(), u"select count(*) as expr1001 from zbjzfjb"_s), 1);
+}
+
+void TestCheckoutWindows::deskByNumber()
+{
+    TFormsygl desk;
+    desk.show();
+    desk.spSkinButton5Click();
+    QCOMPARE(m_ctx->prompt().lastText(), u"请输入餐台号！"_s);
+    testsupport::type(desk.Edit1, u"Z99"_s);
+    QTest::keyClick(desk.Edit1, Qt::Key_Return);
+    QCOMPARE(m_ctx->prompt().lastText(), u"没有找到此餐台的消费记录！"_s);
+    desk.Edit1->setText(u"A01"_s);
+    QTest::keyClick(desk.Edit1, Qt::Key_Return);
+    QCOMPARE(desk.DBGrid2->model()->rowCount(), 1);
+    QCOMPARE(desk.lhj->text(), u"84"_s);
+    QCOMPARE(desk.DBGrid1->model()->rowCount(), 1);
+}
+
+void TestCheckoutWindows::f7WithEmptyTotal()
+{
+    TFormsygl desk;
+    gatherBoth(desk);
+    // The dialog opens on F7 with the total; cancelling empties the total.
+    QString handedTotal;
+    QString firstTable;
+    ModalAnswer answer([&](QWidget *w) {
+        auto *dialog = qobject_cast<TFormqrjz *>(w);
+        QVERIFY(dialog);
+        handedTotal = dialog->Edit5->text();
+        firstTable = dialog->Edit6->text() + u'/' + dialog->Edit4->text();
+        QVERIFY(!dialog->spSkinButton5->isEnabled());
+        QVERIFY(!dialog->spSkinButton5->toolTip().isEmpty());
+        dialog->spSkinButton1Click();
+    });
+    desk.N1Click();
+    QVERIFY(answer.wasAnswered());
+    QCOMPARE(handedTotal, u"239"_s);
+    QCOMPARE(firstTable, u"V01/V01 包厢"_s);
+    QCOMPARE(desk.lhj->text(), QString());
+
+    // F7 refuses until the total is recomputed; the button recomputes it.
+    desk.N1Click();
+    QCOMPARE(m_ctx->prompt().lastText(), u"合计金额为零，不能结账"_s);
+    ModalAnswer again([](QWidget *w) { qobject_cast<QDialog *>(w)->reject(); });
+    desk.spSkinButton2Click();
+    QVERIFY(again.wasAnswered());
+}
+
+void TestCheckoutWindows::secondDeskReadOnly()
+{
+    CheckoutLock other(db(), u"desk-9"_s, u"李会计"_s);
+    QCOMPARE(other.acquire(Now), LockOutcome::Held);
+    m_ctx->prompt().answerNext(core::No);
+    TFormsygl desk;
+    desk.show();
+    QVERIFY(m_ctx->prompt().texts().value(0).contains(u"desk-9"_s));
+    QVERIFY(!desk.holdsDesk());
+    QVERIFY(desk.lsd->isVisible());
+    QVERIFY(desk.lsd->text().contains(u"desk-9"_s));
+    // The candidate list was not rebuilt for everybody.
+    QCOMPARE(desk.DBGrid1->model()->rowCount(), 0);
+    desk.Edit1->setText(u"A01"_s);
+    desk.spSkinButton5Click();
+    QVERIFY(m_ctx->prompt().lastText().contains(u"desk-9"_s));
+    QCOMPARE(testsupport::scalar(db(), u"select count(*) as expr1001 from zbjzfjb"_s), 0);
+    desk.close();
+    QCOMPARE(other.holder().workstation, u"desk-9"_s);
+}
+
+void TestCheckoutWindows::secondDeskTakesOver()
+{
+    CheckoutLock other(db(), u"desk-9"_s, u"李会计"_s);
+    QCOMPARE(other.acquire(Now), LockOutcome::Held);
+    m_ctx->prompt().answerNext(core::Yes);
+    TFormsygl desk;
+    desk.show();
+    QVERIFY(desk.holdsDesk());
+    QVERIFY(!desk.lsd->isVisible());
+    QCOMPARE(desk.DBGrid1->model()->rowCount(), 2);
+    QCOMPARE(other.acquire(Now), LockOutcome::HeldElsewhere);
+}
+
+void TestCheckoutWindows::dialogFieldRules_data()
+{
+    QTest::addColumn<int>("method");
+    QTest::addColumn<bool>("fields");     // total, discount, received and change area
+    QTest::addColumn<bool>("received");   // Edit1 and Edit2
+    QTest::addColumn<bool>("discount");   // Edit7
+    QTest::addColumn<QString>("caption"); // Label6
+    QTest::addColumn<bool>("unitPanel");
+    QTest::addColumn<bool>("cardPanel");
+    QTest::addColumn<bool>("cardChange"); // edit14
+    QTest::addColumn<bool>("total");      // Label5
+    QTest::newRow("0 cash") << 0 << true << true << true << u"优惠金额"_s << false << false << false << true;
+    QTest::newRow("1 arrears") << 1 << true << false << false << u"优惠金额"_s << false << false << false << true;
+    QTest::newRow("2 bank card") << 2 << true << false << true << u"优惠金额"_s << false << false << false << true;
+    QTest::newRow("3 room") << 3 << true << false << true << u"优惠金额"_s << false << false << false << true;
+    QTest::newRow("4 hospitality") << 4 << true << false << true << u"优惠金额"_s << false << false << false << true;
+    QTest::newRow("5 credit card") << 5 << true << false << true << u"优惠金额"_s << false << false << false << true;
+    QTest::newRow("6 cheque") << 6 << true << false << true << u"优惠金额"_s << false << false << false << true;
+    QTest::newRow("7 stored value") << 7 << false << false << true << u"优惠金额"_s << false << true << false << false;
+    QTest::newRow("9 voucher") << 9 << true << false << true << u"优惠金额"_s << false << false << false << true;
+    QTest::newRow("10 cash+voucher") << 10 << true << true << true << u"其中赠卷金额"_s << false << false << false
+                                     << true;
+    QTest::newRow("11 sign-bill") << 11 << false << false << false << u"优惠金额"_s << true << false << false << false;
+    QTest::newRow("12 other card") << 12 << false << false << true << u"优惠金额"_s << false << true << true << false;
+}
+
+void TestCheckoutWindows::dialogFieldRules()
+{
+    QFETCH(int, method);
+    QFETCH(bool, fields);
+    QFETCH(bool, received);
+    QFETCH(bool, discount);
+    QFETCH(QString, caption);
+    QFETCH(bool, unitPanel);
+    QFETCH(bool, cardPanel);
+    QFETCH(bool, cardChange);
+    QFETCH(bool, total);
+    CheckoutLock lock(db(), u"desk-1"_s, u"kqm"_s);
+    QCOMPARE(lock.acquire(Now), LockOutcome::Held);
+    auto dialog = shownDialog(lock);
+    QCOMPARE(dialog->ComboBox1->currentIndex(), 0);
+    QCOMPARE(dialog->ComboBox1->count(), 13);
+    dialog->Edit7->setText(u"3"_s);
+    choose(*dialog, method);
+    QCOMPARE(dialog->fields->isVisible(), fields);
+    QCOMPARE(dialog->Edit1->isVisibleTo(dialog.get()) && fields, received);
+    QCOMPARE(dialog->Edit2->isVisibleTo(dialog.get()) && fields, received);
+    QCOMPARE(!dialog->Edit7->isHidden(), discount);
+    QCOMPARE(dialog->Edit7->text(), u"0"_s);
+    QCOMPARE(dialog->Label6->text(), caption);
+    QCOMPARE(dialog->pqd->isVisible(), unitPanel);
+    QCOMPARE(dialog->fy->isVisible(), cardPanel);
+    QCOMPARE(dialog->edit14->isVisible(), cardChange);
+    QCOMPARE(dialog->Label5->isVisibleTo(dialog.get()), total);
+    if (cardPanel) {
+        QCOMPARE(dialog->Edit11->isReadOnly(), method == 7);
+        QCOMPARE(dialog->Label10->text(), method == 7 ? u"余额"_s : u"收到"_s);
+    }
+    // Whatever the method, the input carries its index and the hand-over.
+    QCOMPARE(int(dialog->input().method), method);
+    QCOMPARE(dialog->input().totalText, u"134"_s);
+}
+
+void TestCheckoutWindows::separatorKeepsLayout()
+{
+    CheckoutLock lock(db(), u"desk-1"_s, u"kqm"_s);
+    auto dialog = shownDialog(lock);
+    choose(*dialog, 11);
+    dialog->Edit7->setText(u"5"_s);
+    choose(*dialog, 8);
+    QVERIFY(dialog->pqd->isVisible());
+    QCOMPARE(dialog->Edit7->text(), u"5"_s);
+    QCOMPARE(int(dialog->input().method), 8);
+}
+
+void TestCheckoutWindows::changeDue()
+{
+    CheckoutLock lock(db(), u"desk-1"_s, u"kqm"_s);
+    auto dialog = shownDialog(lock, u"50.5"_s);
+    // A discount typed while nothing was received changes nothing.
+    dialog->Edit7->setText(u"0.5"_s);
+    QCOMPARE(dialog->Edit2->text(), QString());
+    testsupport::type(dialog->Edit1, u"100"_s);
+    QCOMPARE(dialog->Edit2->text(), u"50"_s);
+    dialog->Edit7->setText(u"1.5"_s);
+    QCOMPARE(dialog->Edit2->text(), u"51"_s);
+    // A letter never reaches the amount received.
+    testsupport::type(dialog->Edit1, u"x"_s);
+    QCOMPARE(dialog->Edit1->text(), u"100"_s);
+    dialog->Edit1->clear();
+    QCOMPARE(dialog->Edit2->text(), QString());
+    // The invoice field shows with its box.
+    QVERIFY(!dialog->Edit3->isVisible());
+    dialog->cb1->click();
+    QVERIFY(dialog->Edit3->isVisible());
+    dialog->cb1->click();
+    QVERIFY(!dialog->Edit3->isVisible());
+}
+
+void TestCheckoutWindows::manualDiscount()
+{
+    setDiscountPassword(u"zk88"_s);
+    {
+        TFormsygl desk;
+        gatherBoth(desk);
+        desk.close();
+    }
+    // The desk gave the lock back on closing; this dialog's desk takes it.
+    CheckoutLock lock(db(), u"desk-1"_s, u"kqm"_s);
+    QCOMPARE(lock.acquire(Now), LockOutcome::Held);
+    auto dialog = shownDialog(lock, u"239"_s);
+    std::unique_ptr<ModalAnswer> answer;
+    answerPassword(u"zk88"_s, answer);
+    dialog->cb2->click();
+    QVERIFY(answer->wasAnswered());
+    QVERIFY(dialog->cb2->isChecked());
+    QCOMPARE(dialog->Edit15->text(), u"10"_s);
+    QVERIFY(dialog->Edit15->isVisible());
+    QCOMPARE(dialog->LTS->text(), u"打折后金额:239"_s);
+
+    // Fish at 8: 60 becomes 48 and 30 becomes 24; beer and the room fee stay.
+    dialog->Edit15->setText(u"8"_s);
+    QCOMPARE(dialog->LTS->text(), u"打折后金额:221"_s);
+    testsupport::type(dialog->Edit1, u"300"_s);
+    QCOMPARE(dialog->Edit2->text(), u"79"_s);
+    dialog->Edit15->setText(u"0"_s);
+    QCOMPARE(dialog->LTS->text(), QString());
+    QCOMPARE(testsupport::scalar(db(), u"select count(*) as expr1001 from ftjzmxlsb where zkd=8"_s), 2);
+
+    // Unticked, the lines keep their rates.
+    dialog->cb2->click();
+    QVERIFY(!dialog->Edit15->isVisible());
+    QCOMPARE(testsupport::scalar(db(), u"select count(*) as expr1001 from ftjzmxlsb where zkd=8"_s), 2);
+}
+
+void TestCheckoutWindows::manualDiscountRefused_data()
+{
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<int>("method");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("wrong password") << u"nope"_s << 0 << u"密码不对！"_s;
+    QTest::newRow("cancelled") << QString() << 0 << QString();
+    QTest::newRow("voucher") << u"zk88"_s << 9 << u"此种结算方式不支持手动折扣"_s;
+    QTest::newRow("sign-bill") << u"zk88"_s << 11 << u"此种结算方式不支持手动折扣"_s;
+    QTest::newRow("stored value") << u"zk88"_s << 7 << u"此种结算方式不支持手动折扣"_s;
+}
+
+void TestCheckoutWindows::manualDiscountRefused()
+{
+    QFETCH(QString, password);
+    QFETCH(int, method);
+    QFETCH(QString, message);
+    setDiscountPassword(u"zk88"_s);
+    CheckoutLock lock(db(), u"desk-1"_s, u"kqm"_s);
+    auto dialog = shownDialog(lock);
+    choose(*dialog, method);
+    std::unique_ptr<ModalAnswer> answer;
+    if (password.isEmpty())
+        answer = std::make_unique<ModalAnswer>([](QWidget *w) { qobject_cast<TForminputbox *>(w)->BitBtn2Click(); });
+    else
+        answerPassword(password, answer);
+    dialog->cb2->click();
+    QVERIFY(answer->wasAnswered());
+    QVERIFY(!dialog->cb2->isChecked());
+    QVERIFY(!dialog->Edit15->isVisible());
+    QCOMPARE(dialog->LTS->text(), QString());
+    QCOMPARE(m_ctx->prompt().lastText(), message);
+}
+
+void TestCheckoutWindows::signBillUnit()
+{
+    db::Query q(db());
+    q.setSql(u"insert into qddwb(dwbh,dwmc,zkd) values('D01','市政府',5)"_s);
+    q.exec();
+    TFormsygl desk;
+    gatherBoth(desk);
+    auto dialog = shownDialog(desk.lock(), u"239"_s);
+    choose(*dialog, 11);
+    QCOMPARE(dialog->ComboBox2->count(), 1);
+    QCOMPARE(dialog->ComboBox2->itemText(0), u"D01 市政府"_s);
+    dialog->ComboBox2Change();
+    QCOMPARE(m_ctx->prompt().lastText(), u"请先选择签单单位"_s);
+    dialog->ComboBox2->setCurrentIndex(0);
+    dialog->ComboBox2Change();
+    // Fish at half price: 239 - 45.
+    QCOMPARE(dialog->Edit13->text(), u"194"_s);
+    QCOMPARE(dialog->input().unitItem, u"D01 市政府"_s);
+}
+
+void TestCheckoutWindows::memberCard()
+{
+    db::Query q(db());
+    q.setSql(u"insert into fyklxb(klx,sfymm,zk,jfl) values('金卡',:mm,9,1)"_s);
+    q.setBool(u"mm"_s, true);
+    q.exec();
+    q.setSql(u"insert into fkb(khkh,khmc,klx,kbz,ye,kdhzjf) values('K001','张三','金卡','是',:ye,0)"_s);
+    q.setMoney(u"ye"_s, Money::fromWhole(500));
+    q.exec();
+    TFormsygl desk;
+    gatherBoth(desk);
+    auto dialog = shownDialog(desk.lock(), u"239"_s);
+
+    choose(*dialog, 12);
+    dialog->Edit8->setText(u"K001"_s);
+    dialog->Edit8Exit();
+    QCOMPARE(m_ctx->prompt().lastText(), u"此卡不是非储值卡！"_s);
+    QCOMPARE(dialog->Edit10->text(), u"张三"_s);
+    QCOMPARE(dialog->Edit12->text(), QString());
+
+    choose(*dialog, 7);
+    dialog->Edit8Exit();
+    QCOMPARE(dialog->Edit11->text(), u"500"_s);
+    // Fish at 9: 239 - 9.
+    QCOMPARE(dialog->Edit12->text(), u"230"_s);
+    QCOMPARE(vars().CardNeedsPassword, u"是"_s);
+
+    dialog->Edit8->setText(u"K404"_s);
+    dialog->Edit8Exit();
+    QCOMPARE(m_ctx->prompt().lastText(), u"不存在此会员卡号！"_s);
+    QCOMPARE(dialog->Edit8->text(), QString());
+}
+
+QTEST_MAIN(TestCheckoutWindows)
+#include "tst_checkoutwindows.moc"
