@@ -1,4 +1,5 @@
 #include "checkoutwindows.h"
+#include "qddw.h"
 #include "sygl.h"
 #include "windowregistry.h"
 
@@ -8,6 +9,7 @@ void registerCheckoutWindows()
 {
     core::WindowRegistry &registry = core::WindowRegistry::instance();
     registry.registerWindow(QStringLiteral("TFormsygl"), [] { return new TFormsygl; });
+    registry.registerWindow(QStringLiteral("TFormqddw"), [] { return new TFormqddw; });
 }
 
 } // namespace checkout
