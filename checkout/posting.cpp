@@ -1,6 +1,7 @@
 #include "posting.h"
 
 #include "cardlifecycle.h"
+#include "checkoutlock.h"
 #include "context.h"
 #include "database.h"
 #include "globalsettings.h"
@@ -193,7 +194,8 @@ struct CheckoutPosting::Run {
 
 // ---------------------------------------------------------------------------
 
-CheckoutPosting::CheckoutPosting(db::Database &database, PostingDesk desk) : m_db(database), m_desk(std::move(desk))
+CheckoutPosting::CheckoutPosting(db::Database &database, PostingDesk desk, CheckoutLock *lock)
+    : m_db(database), m_desk(std::move(desk)), m_lock(lock)
 {
 }
 
@@ -213,6 +215,7 @@ QString CheckoutPosting::messageFor(PostingOutcome outcome, PaymentMethod method
     case PostingOutcome::ManualDiscountRefused: return QStringLiteral("此种结算方式不支持手动折扣");
     case PostingOutcome::NoMethod: return QStringLiteral("请先选择结帐方式！");
     case PostingOutcome::NoWorkLines: return QStringLiteral("没有需要结帐的消费数据！");
+    case PostingOutcome::HeldElsewhere: return QStringLiteral("另一台工作站正在前台收银结帐，本机不能结帐！");
     case PostingOutcome::BadDiscount: return QStringLiteral("优惠金额不能小于0，也不能超过应收金额！");
     case PostingOutcome::CardWrongPassword: return QStringLiteral("卡号或密码不对！");
     case PostingOutcome::CardNotFound: return QStringLiteral("卡号不存在,不能消费！");
@@ -320,6 +323,10 @@ PostingResult CheckoutPosting::post(const CheckoutInput &input)
 
         db::TransactionGuard guard(m_db);
         // begin
+        if (m_lock && !m_lock->claimInTransaction(m_desk.now)) {
+            result.outcome = PostingOutcome::HeldElsewhere;
+            return result;
+        }
         if (!countLines(run)) {
             result.outcome = PostingOutcome::NoWorkLines;
             return result;
@@ -784,6 +791,8 @@ void CheckoutPosting::release(Run &run)
     tables::TableStates(m_db).moveAll(run.tables, tables::TableMove::Checkout, tables::TableState::Occupied);
     q.setSql(QStringLiteral("delete from zbjzfjb"));
     q.exec();
+    if (m_lock)
+        m_lock->releaseInTransaction();
 }
 
 // ---------------------------------------------------------------------------

@@ -40,6 +40,8 @@ class Query;
 
 namespace checkout {
 
+class CheckoutLock;
+
 // The checkout dialog's payment methods, by their index in its list.
 enum class PaymentMethod {
     None = -1,
@@ -104,6 +106,7 @@ enum class PostingOutcome {
     ManualDiscountRefused,  // manual discount with a method that takes none
     NoMethod,               // no method chosen, or the separator
     NoWorkLines,            // nothing to settle (a second OK after a bill was posted)
+    HeldElsewhere,          // another workstation holds the cashier's desk
     BadDiscount,            // discount amount below 0 or above the amount due
     CardWrongPassword,
     CardNotFound,
@@ -164,7 +167,9 @@ struct PostingResult {
 class CheckoutPosting
 {
 public:
-    CheckoutPosting(db::Database &database, PostingDesk desk);
+    // With the desk's lock, the posting claims it inside its transaction and
+    // gives it back with the tables it settles.
+    CheckoutPosting(db::Database &database, PostingDesk desk, CheckoutLock *lock = nullptr);
 
     PostingResult post(const CheckoutInput &input);
 
@@ -201,6 +206,7 @@ private:
 
     db::Database &m_db;
     PostingDesk m_desk;
+    CheckoutLock *m_lock;
 };
 
 } // namespace checkout

@@ -3,6 +3,7 @@
 // rows, and a failure at each statement of each method's posting leaving the
 // database exactly as it was.
 
+#include "checkoutlock.h"
 #include "dbhouse.h"
 #include "passwordhash.h"
 #include "posting.h"
@@ -46,7 +47,7 @@ struct LineSpec {
 // Every table whose rows a posting writes or deletes.
 const QStringList PostedTables{u"ftjzmxlsb"_s, u"ftxhmxlsb"_s, u"zbjzfjb"_s, u"ftb"_s,    u"ftxhmxb"_s,
                                u"ftxhhzb"_s,   u"ygtcb"_s,     u"zdlshb"_s,  u"cpkcb"_s,  u"fkb"_s,
-                               u"xhpzhhz"_s,   u"xfjfhzb"_s,   u"gsb"_s};
+                               u"xhpzhhz"_s,   u"xfjfhzb"_s,   u"gsb"_s,     u"syglsdb"_s};
 
 Money money(const QString &text) { return Money::fromText(text); }
 
@@ -73,6 +74,7 @@ private slots:
     void failureAtEveryStatement_data();
     void failureAtEveryStatement();
     void secondOkIsRefused();
+    void deskHeldElsewhere();
     void stockOnlyInStockMode_data();
     void stockOnlyInStockMode();
     void commissionRows();
@@ -93,7 +95,7 @@ private:
                  const QString &password = u"123"_s, const QString &lossFlag = u"N"_s);
 
     checkout::PostingDesk desk(bool stockMode = true) const;
-    checkout::PostingResult post(const CheckoutInput &in, bool stockMode = true);
+    checkout::PostingResult post(const CheckoutInput &in, bool stockMode = true, checkout::CheckoutLock *lock = nullptr);
     CheckoutInput input(PaymentMethod method, const QString &discount = u"0"_s) const;
 
     // Every row of the tables a posting touches, as sorted texts.
@@ -258,9 +260,9 @@ checkout::PostingDesk TestPosting::desk(bool stockMode) const
     return d;
 }
 
-checkout::PostingResult TestPosting::post(const CheckoutInput &in, bool stockMode)
+checkout::PostingResult TestPosting::post(const CheckoutInput &in, bool stockMode, checkout::CheckoutLock *lock)
 {
-    return CheckoutPosting(db(), desk(stockMode)).post(in);
+    return CheckoutPosting(db(), desk(stockMode), lock).post(in);
 }
 
 CheckoutInput TestPosting::input(PaymentMethod method, const QString &discount) const
@@ -826,13 +828,15 @@ void TestPosting::failureAtEveryStatement()
     in.unitItem = u"D01 华兴公司"_s;
     in.cardNo = method == PaymentMethod::DiscountCard ? u"9001"_s : u"8001"_s;
     in.cardPassword = u"246"_s;
+    checkout::CheckoutLock lock(db(), u"收银台1"_s, u"收银甲"_s);
+    QCOMPARE(lock.acquire(Now), checkout::LockOutcome::Held);
     const QStringList before = snapshot();
 
     int failures = 0;
     for (int n = 1;; ++n) {
         QVERIFY2(n < 100, "the posting never went through");
         db().failStatementNumber(n);
-        const auto result = post(in);
+        const auto result = post(in, true, &lock);
         db().clearInjectedFailures();
         if (result.outcome == PostingOutcome::Posted)
             break;
@@ -847,6 +851,8 @@ void TestPosting::failureAtEveryStatement()
     QCOMPARE(count(u"select count(*) as expr1001 from ftjzmxlsb"_s), 0);
     QCOMPARE(count(u"select count(*) as expr1001 from ftb where fjzt = '空闲'"_s), 2);
     QCOMPARE(count(u"select count(*) as expr1001 from zdlshb"_s), 3);
+    // The desk's lock ends with the checkout.
+    QCOMPARE(count(u"select count(*) as expr1001 from syglsdb"_s), 0);
 }
 
 // A second OK, after a bill was posted and its print failed, finds no work
@@ -861,6 +867,21 @@ void TestPosting::secondOkIsRefused()
     QCOMPARE(CheckoutPosting::messageFor(again.outcome, PaymentMethod::Cash), u"没有需要结帐的消费数据！"_s);
     QCOMPARE(snapshot(), after);
     QCOMPARE(count(u"select count(*) as expr1001 from ftxhhzb"_s), 1);
+}
+
+// While another workstation holds the cashier's desk, this one cannot settle.
+void TestPosting::deskHeldElsewhere()
+{
+    standardBill();
+    checkout::CheckoutLock other(db(), u"收银台2"_s, u"收银乙"_s);
+    QCOMPARE(other.acquire(Now), checkout::LockOutcome::Held);
+    checkout::CheckoutLock mine(db(), u"收银台1"_s, u"收银甲"_s);
+    const QStringList before = snapshot();
+    const auto result = post(input(PaymentMethod::Cash), true, &mine);
+    QCOMPARE(result.outcome, PostingOutcome::HeldElsewhere);
+    QCOMPARE(snapshot(), before);
+    other.release();
+    QCOMPARE(post(input(PaymentMethod::Cash), true, &mine).outcome, PostingOutcome::Posted);
 }
 
 void TestPosting::stockOnlyInStockMode_data()
