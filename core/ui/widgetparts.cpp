@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QScreen>
 #include <QStatusBar>
@@ -99,6 +100,12 @@ void showMaximisedOnScreen(QWidget *window)
     if (screen)
         window->setGeometry(screen->availableGeometry());
     window->showMaximized();
+}
+
+void maximiseChildFrame(QWidget *window)
+{
+    if (auto *frame = qobject_cast<QMdiSubWindow *>(window->parentWidget()))
+        frame->showMaximized();
 }
 
 } // namespace core

@@ -44,4 +44,9 @@ void centreOnScreen(QWidget *window);
 // area of its screen itself.
 void showMaximisedOnScreen(QWidget *window);
 
+// Maximises the MDI frame a child window sits in; a window shown on its own
+// (no frame) stays as it is. The main window has already placed the frame at
+// ChildLeft/ChildTop.
+void maximiseChildFrame(QWidget *window);
+
 } // namespace core

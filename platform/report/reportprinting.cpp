@@ -7,7 +7,9 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QPrintPreviewDialog>
+#include <QScreen>
 #include <QPrinter>
 #include <QStandardPaths>
 
@@ -31,6 +33,9 @@ PreviewOutcome previewForPrinting(const Report &report, const DataSource &data, 
 
     QPrintPreviewDialog dialog(&printer, parent);
     dialog.setWindowTitle(report.title());
+    // Fill the screen also where no window manager acts on the maximise request.
+    if (const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen())
+        dialog.setGeometry(screen->availableGeometry());
     dialog.setWindowState(dialog.windowState() | Qt::WindowMaximized);
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
                      [&report, &data](QPrinter *target) {

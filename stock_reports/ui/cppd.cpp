@@ -7,6 +7,7 @@
 #include "stocklists.h"
 #include "stocktaking.h"
 #include "stockwindows.h"
+#include "widgetparts.h"
 #include "windowregistry.h"
 
 #include <QCloseEvent>
@@ -135,7 +136,7 @@ TFormcppd::TFormcppd(QWidget *parent) : tables::TItemWindow(parent)
 
 void TFormcppd::FormShow()
 {
-    move(vars().ChildLeft, vars().ChildTop);
+    core::maximiseChildFrame(this);
     QStringList categories;
     core::guarded([&] { categories = stock::StockRows(dbhouse().adoacccon).categories(true); });
     stock::fillCategories(ComboBox1, categories);

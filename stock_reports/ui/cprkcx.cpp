@@ -9,6 +9,7 @@
 #include "stocklists.h"
 #include "stockreports.h"
 #include "stockwindows.h"
+#include "widgetparts.h"
 #include "windowregistry.h"
 
 #include <QCloseEvent>
@@ -139,7 +140,7 @@ db::Query &TStockHistoryWindow::list() const
 
 void TStockHistoryWindow::FormShow()
 {
-    move(vars().ChildLeft, vars().ChildTop);
+    core::maximiseChildFrame(this);
     QStringList categories;
     core::guarded([&] { categories = stock::StockRows(dbhouse().adoacccon).categories(); });
     stock::fillCategories(ComboBox1, categories);

@@ -8,6 +8,7 @@
 #include "stockquerypanel.h"
 #include "stockreports.h"
 #include "stockwindows.h"
+#include "widgetparts.h"
 #include "windowregistry.h"
 
 #include <QCloseEvent>
@@ -52,7 +53,7 @@ TFormkccx::TFormkccx(QWidget *parent) : tables::TItemWindow(parent)
 
 void TFormkccx::FormShow()
 {
-    move(vars().ChildLeft, vars().ChildTop);
+    core::maximiseChildFrame(this);
     QStringList categories;
     core::guarded([&] { categories = stock::StockRows(dbhouse().adoacccon).categories(); });
     stock::fillCategories(ComboBox1, categories);

@@ -9,6 +9,7 @@
 #include "stockreports.h"
 #include "stocktaking.h"
 #include "stockwindows.h"
+#include "widgetparts.h"
 #include "windowregistry.h"
 
 #include <QCloseEvent>
@@ -56,7 +57,7 @@ TFormpdcx::TFormpdcx(QWidget *parent) : tables::TItemWindow(parent)
 
 void TFormpdcx::FormShow()
 {
-    move(vars().ChildLeft, vars().ChildTop);
+    core::maximiseChildFrame(this);
     QStringList categories;
     core::guarded([&] { categories = stock::StockRows(dbhouse().adoacccon).categories(); });
     stock::fillCategories(ComboBox1, categories);

@@ -8,6 +8,7 @@
 #include "numerickeyfilter.h"
 #include "stocklists.h"
 #include "stockwindows.h"
+#include "widgetparts.h"
 #include "windowregistry.h"
 
 #include <QCloseEvent>
@@ -191,7 +192,7 @@ StockSheet TStockSheetWindow::sheet() const
 
 void TStockSheetWindow::FormShow()
 {
-    move(vars().ChildLeft, vars().ChildTop);
+    core::maximiseChildFrame(this);
     core::guarded([&] { stock::StockRows(dbhouse().adoacccon).purgeVanished(); });
     QStringList categories;
     core::guarded([&] { categories = stock::StockRows(dbhouse().adoacccon).categories(); });

@@ -93,8 +93,7 @@ void TItemWindow::showEvent(QShowEvent *event)
     if (m_shown)
         return;
     m_shown = true;
-    if (auto *frame = qobject_cast<QMdiSubWindow *>(parentWidget()))
-        frame->showMaximized();
+    core::maximiseChildFrame(this);
     FormShow();
 }
 

@@ -7,6 +7,7 @@
 #include "notice.h"
 #include "tablemapmodel.h"
 #include "thumbnailview.h"
+#include "widgetparts.h"
 #include "windowregistry.h"
 
 #include <QCheckBox>
@@ -172,7 +173,7 @@ void TFormftgl::showEvent(QShowEvent *event)
 
 void TFormftgl::FormShow()
 {
-    move(vars().ChildLeft, vars().ChildTop);
+    core::maximiseChildFrame(this);
     SelectedTableIndex = -1;
     cb1->clear();
     core::guarded([this] { cb1->addItems(m_map.typeChoices()); });

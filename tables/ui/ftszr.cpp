@@ -4,6 +4,7 @@
 #include "gridexport.h"
 #include "gridmodels.h"
 #include "tablesetup.h"
+#include "widgetparts.h"
 #include "windowregistry.h"
 #include "xgft.h"
 #include "xzft.h"
@@ -89,7 +90,7 @@ void TFormftszr::showEvent(QShowEvent *event)
 
 void TFormftszr::FormShow()
 {
-    move(vars().ChildLeft, vars().ChildTop);
+    core::maximiseChildFrame(this);
     reopen();
 }
 

@@ -111,7 +111,7 @@ void TFormftyd::showEvent(QShowEvent *event)
 
 void TFormftyd::FormShow()
 {
-    move(vars().ChildLeft, vars().ChildTop);
+    // The main window has placed the frame at ChildLeft/ChildTop.
     esj->setText(core::now().toString(QStringLiteral("HH:mm")));
     cb1->clear();
     try {

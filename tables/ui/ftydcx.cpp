@@ -8,6 +8,7 @@
 #include "gridmodels.h"
 #include "reportprinting.h"
 #include "reservations.h"
+#include "widgetparts.h"
 #include "windowregistry.h"
 
 #include <QCloseEvent>
@@ -154,7 +155,7 @@ void TFormftydcx::showEvent(QShowEvent *event)
 
 void TFormftydcx::FormShow()
 {
-    move(vars().ChildLeft, vars().ChildTop);
+    core::maximiseChildFrame(this);
     const QString today = core::today().toString(db::DateFormat);
     Edit1->setText(today);
     Edit2->setText(today);

@@ -2,6 +2,7 @@
 #include "context.h"
 #include "dbhouse.h"
 #include "gridmodels.h"
+#include "widgetparts.h"
 #include "windowregistry.h"
 
 #include <QApplication>
@@ -97,7 +98,7 @@ void TFormfwydj::showEvent(QShowEvent *event)
 
 void TFormfwydj::FormShow()
 {
-    move(vars().ChildLeft, vars().ChildTop);
+    core::maximiseChildFrame(this);
     try {
         m_model->setPickList(QStringLiteral("gw"), m_waiters.posts());
         m_model->setPickList(QStringLiteral("Bmmc"), m_waiters.departments());

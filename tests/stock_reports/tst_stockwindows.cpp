@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
@@ -392,7 +393,9 @@ void TestStockWindows::mainWindowCommandsAreProvided()
         QVERIFY(item);
         main.runCommand(command);
         QVERIFY2(registry.isOpen(item->windowClass), qPrintable(command));
-        QCOMPARE(registry.openWindow(item->windowClass)->windowTitle(), item->caption);
+        QWidget *window = registry.openWindow(item->windowClass);
+        QCOMPARE(window->windowTitle(), item->caption);
+        QVERIFY2(qobject_cast<QMdiSubWindow *>(window->parentWidget())->isMaximized(), qPrintable(command));
     }
     QVERIFY(m_fx->context().prompt().requests().isEmpty());
 }

@@ -429,8 +429,8 @@ void TestLineWindows::setMealWindows()
     QCOMPARE(tablerows::count(db(), u"tcszb"_s), 0);
 }
 
-// The main window's commands open the windows: change and merge beside the
-// table map, maximised; the set meals alone, at their own size.
+// The main window's commands open the windows: the table map maximised,
+// change and merge beside it, maximised too; the set meals alone, at their own size.
 void TestLineWindows::commandsOpenTheWindows()
 {
     tables::registerTableWindows();
@@ -441,6 +441,7 @@ void TestLineWindows::commandsOpenTheWindows()
     main.show();
     main.runCommand(u"s_ktgl"_s);
     QVERIFY(registry.isOpen(core::TableMapClass));
+    QVERIFY(qobject_cast<QMdiSubWindow *>(registry.openWindow(core::TableMapClass)->parentWidget())->isMaximized());
 
     main.runCommand(u"s_hct"_s);
     auto *change = qobject_cast<TFormhct *>(registry.openWindow(u"TFormhct"_s));
