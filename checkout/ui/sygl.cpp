@@ -233,7 +233,7 @@ CashierDesk TFormsygl::desk() const
 
 void TFormsygl::FormShow()
 {
-    move(vars().ChildLeft, vars().ChildTop);
+    core::maximiseChildFrame(this);
     takeDesk();
     if (m_holds)
         core::guarded([&] {
