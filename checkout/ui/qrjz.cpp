@@ -1,10 +1,14 @@
 #include "qrjz.h"
+#include "billforms.h"
 #include "checkoutlock.h"
+#include "datasource.h"
 #include "context.h"
 #include "dbguard.h"
 #include "dbhouse.h"
 #include "forminputbox.h"
+#include "globalsettings.h"
 #include "numerickeyfilter.h"
+#include "reportprinting.h"
 #include "windowregistry.h"
 #include "workrates.h"
 
@@ -190,9 +194,6 @@ TFormqrjz::TFormqrjz(checkout::CheckoutLock &lock, QWidget *parent) : QDialog(pa
 
     spSkinButton5 = new QPushButton(u"确定"_s, this);
     spSkinButton5->setObjectName(u"spSkinButton5"_s);
-    // The posting is wired to this button separately; until then it stays off.
-    spSkinButton5->setEnabled(false);
-    spSkinButton5->setToolTip(u"结帐过帐尚未接入，暂不能确定结帐"_s);
     spSkinButton1 = new QPushButton(u"返回"_s, this);
     spSkinButton1->setObjectName(u"spSkinButton1"_s);
     spSkinButton2 = new QPushButton(u"帮助&H"_s, this);
@@ -251,6 +252,7 @@ TFormqrjz::TFormqrjz(checkout::CheckoutLock &lock, QWidget *parent) : QDialog(pa
             Edit9->setFocus();
     });
     connect(spSkinButton1, &QPushButton::clicked, this, &TFormqrjz::spSkinButton1Click);
+    connect(spSkinButton5, &QPushButton::clicked, this, &TFormqrjz::spSkinButton5Click);
     connect(spSkinButton2, &QPushButton::clicked, this, [] { core::showHelp(13); });
 }
 
@@ -561,6 +563,67 @@ bool TFormqrjz::eventFilter(QObject *watched, QEvent *event)
 void TFormqrjz::spSkinButton1Click()
 {
     reject();
+}
+
+TFormqrjz::BillPreview &TFormqrjz::billPreview()
+{
+    static BillPreview preview = [](const report::Report &r, const report::DataSource &d, QWidget *parent) {
+        report::preview(r, d, parent);
+    };
+    return preview;
+}
+
+// 确定: the posting of the chosen method, then the bill print. A refusal is
+// shown once the posting has rolled back, and the dialog stays open. Once the
+// bill is committed the dialog closes whatever the print does, so the bill is
+// never posted twice; the desk then reloads its lists and the table map.
+void TFormqrjz::spSkinButton5Click()
+{
+    const checkout::CheckoutInput in = input();
+    checkout::PostingResult result;
+    if (!core::guarded([&] {
+            result = checkout::CheckoutPosting(dbhouse().adoacccon, checkout::PostingDesk::fromContext(), &m_lock)
+                         .post(in);
+        }))
+        return;
+    if (!in.receivedText.isEmpty())
+        Edit2->setText(result.changeText);
+    if (result.outcome != checkout::PostingOutcome::Posted) {
+        QString message = checkout::CheckoutPosting::messageFor(result.outcome, in.method);
+        if (result.outcome == checkout::PostingOutcome::HeldElsewhere)
+            core::guarded([&] { message = checkout::CheckoutLock::heldElsewhereMessage(m_lock.holder()); });
+        core::showPlain(message);
+        if (result.outcome == checkout::PostingOutcome::BadRate)
+            Edit15->setFocus();
+        if (result.untickManualDiscount) {
+            cb2->setChecked(false);
+            cb2Click();
+        }
+        return;
+    }
+    printBill(result.bill);
+    Edit7->setText(u"0"_s);
+    Edit13->clear();
+    accept();
+}
+
+bool TFormqrjz::printBill(const checkout::PostedBill &bill)
+{
+    try {
+        report::Report &form = bill.cardForm ? checkout::Formfyjzdy() : checkout::Formjzdy();
+        const report::TableData rows = checkout::billRows(bill.lines);
+        const QString error =
+            checkout::prepareBill(form, !bill.cardForm, bill.labels, rows, GlobalSettings().PrintLeftMargin);
+        if (!error.isEmpty()) {
+            core::showPlain(error);
+            return false;
+        }
+        billPreview()(form, rows, this);
+        return true;
+    } catch (const std::exception &e) {
+        core::showPlain(QString::fromUtf8(e.what()));
+        return false;
+    }
 }
 
 checkout::CheckoutInput TFormqrjz::input() const

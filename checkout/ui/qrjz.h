@@ -9,6 +9,7 @@
 #include "posting.h"
 
 #include <QDialog>
+#include <functional>
 
 class QCheckBox;
 class QComboBox;
@@ -21,6 +22,10 @@ class QWidget;
 namespace checkout {
 class CheckoutLock;
 }
+namespace report {
+class DataSource;
+class Report;
+} // namespace report
 
 class TFormqrjz : public QDialog
 {
@@ -71,6 +76,10 @@ public:
     checkout::CheckoutInput input() const;
     checkout::CheckoutLock &lock() const { return m_lock; }
 
+    // How a posted bill is shown: the modal print preview. Tests replace it.
+    using BillPreview = std::function<void(const report::Report &, const report::DataSource &, QWidget *)>;
+    static BillPreview &billPreview();
+
 public slots:
     void Timer1Timer();
     void ComboBox1Change();
@@ -84,6 +93,7 @@ public slots:
     void Edit8Exit();
     void Edit11Change();
     void spSkinButton1Click();
+    void spSkinButton5Click();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -95,6 +105,8 @@ private:
     void setVisibleAll(const QList<QWidget *> &widgets, bool visible);
     // Reports a refusal of a re-rating; true when it was done.
     bool rated(int outcome);
+    // The bill print after the commit; false when it could not be shown.
+    bool printBill(const checkout::PostedBill &bill);
 
     checkout::CheckoutLock &m_lock;
     bool m_shown = false;

@@ -442,9 +442,16 @@ void TFormsygl::openCheckout()
     dialog->Edit5->setText(lhj->text());
     dialog->Edit1->clear();
     dialog->Edit2->clear();
-    dialog->exec();
+    const bool posted = dialog->exec() == QDialog::Accepted;
     delete dialog;
     lhj->clear();
+    if (posted) {
+        // The bill is settled: the emptied work list, the freed tables.
+        reopenCandidates();
+        reopenWorkLines(false);
+        reopenPrepared();
+        core::ReloadTableMap();
+    }
 }
 
 void TFormsygl::spSkinButton3Click()

@@ -5,6 +5,8 @@
 // discount behind its password, the sign-bill unit and the member card.
 
 #include "checkoutlock.h"
+#include "datasource.h"
+#include "report.h"
 #include "checkoutrows.h"
 #include "dbhouse.h"
 #include "forminputbox.h"
@@ -74,6 +76,9 @@ private slots:
     void manualDiscountRefused();
     void signBillUnit();
     void memberCard();
+    void okPostsAndPrints();
+    void printFailureKeepsTheBill();
+    void okRefusalKeepsTheDialog();
 
 private:
     db::Database &db() { return dbhouse().adoacccon; }
@@ -191,8 +196,6 @@ void TestCheckoutWindows::f7WithEmptyTotal()
         QVERIFY(dialog);
         handedTotal = dialog->Edit5->text();
         firstTable = dialog->Edit6->text() + u'/' + dialog->Edit4->text();
-        QVERIFY(!dialog->spSkinButton5->isEnabled());
-        QVERIFY(!dialog->spSkinButton5->toolTip().isEmpty());
         dialog->spSkinButton1Click();
     });
     desk.N1Click();
@@ -463,6 +466,71 @@ void TestCheckoutWindows::memberCard()
     dialog->Edit8Exit();
     QCOMPARE(m_ctx->prompt().lastText(), u"不存在此会员卡号！"_s);
     QCOMPARE(dialog->Edit8->text(), QString());
+}
+
+
+// 确定 posts the bill, previews it on the bill form, closes the dialog; the
+// desk shows the emptied work list and the tables are free.
+void TestCheckoutWindows::okPostsAndPrints()
+{
+    QStringList previews;
+    TFormqrjz::billPreview() = [&](const report::Report &, const report::DataSource &d, QWidget *) {
+        previews << QString::number(d.rowCount());
+    };
+    TFormsygl desk;
+    gatherBoth(desk);
+    ModalAnswer answer([&](QWidget *w) {
+        auto *dialog = qobject_cast<TFormqrjz *>(w);
+        QVERIFY(dialog);
+        dialog->Timer1Timer();
+        dialog->Edit1->setText(u"300"_s);
+        QTest::mouseClick(dialog->spSkinButton5, Qt::LeftButton);
+    });
+    desk.spSkinButton2Click();
+    QVERIFY(answer.wasAnswered());
+    QCOMPARE(previews, QStringList{u"3"_s});  // fish merged over both tables, beer, the room fee
+    QCOMPARE(testsupport::scalar(db(), u"select count(*) as expr1001 from ftxhhzb where jzfs = '现金结帐'"_s), 1);
+    QCOMPARE(testsupport::scalar(db(), u"select count(*) as expr1001 from ftb where fjzt = '空闲'"_s), 2);
+    QCOMPARE(desk.DBGrid3->model()->rowCount(), 0);
+    QCOMPARE(desk.DBGrid2->model()->rowCount(), 0);
+    TFormqrjz::billPreview() = nullptr;
+}
+
+// A bill form that cannot be laid out (a left margin that is no number)
+// leaves the bill posted once: the dialog closes, nothing is posted again.
+void TestCheckoutWindows::printFailureKeepsTheBill()
+{
+    GlobalSettings().PrintLeftMargin = u"abc"_s;
+    bool previewed = false;
+    TFormqrjz::billPreview() = [&](const report::Report &, const report::DataSource &, QWidget *) { previewed = true; };
+    TFormsygl desk;
+    gatherBoth(desk);
+    ModalAnswer answer([&](QWidget *w) {
+        auto *dialog = qobject_cast<TFormqrjz *>(w);
+        dialog->Timer1Timer();
+        dialog->spSkinButton5Click();
+    });
+    desk.spSkinButton2Click();
+    QVERIFY(answer.wasAnswered());
+    QVERIFY(!previewed);
+    QVERIFY(!m_ctx->prompt().lastText().isEmpty());
+    QCOMPARE(testsupport::scalar(db(), u"select count(*) as expr1001 from ftxhhzb"_s), 1);
+    QCOMPARE(testsupport::scalar(db(), u"select count(*) as expr1001 from ftjzmxlsb"_s), 0);
+    TFormqrjz::billPreview() = nullptr;
+}
+
+// A refusal is shown after the rollback and leaves the dialog open.
+void TestCheckoutWindows::okRefusalKeepsTheDialog()
+{
+    TFormsygl desk;
+    gatherBoth(desk);
+    CheckoutLock lock(db(), u"本机"_s, u"kqm"_s);
+    auto dialog = shownDialog(lock, u"239"_s);
+    choose(*dialog, 8);
+    dialog->spSkinButton5Click();
+    QCOMPARE(m_ctx->prompt().lastText(), u"请先选择结帐方式！"_s);
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(testsupport::scalar(db(), u"select count(*) as expr1001 from ftxhhzb"_s), 0);
 }
 
 QTEST_MAIN(TestCheckoutWindows)
