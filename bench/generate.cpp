@@ -9,6 +9,7 @@
 // installed first. Progress goes to the standard error.
 
 #include "context.h"
+#include "databases.h"
 #include "database.h"
 #include "dbsetup.h"
 #include "query.h"
@@ -18,36 +19,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QRegularExpression>
-#include <QSqlQuery>
 #include <cstdio>
 
-namespace {
-
-bool serverHasDatabase(const db::ConnectionSettings &server, const QString &name, bool create)
-{
-    db::ConnectionSettings maintenance = server;
-    maintenance.database = QStringLiteral("postgres");
-    db::Database database(maintenance);
-    QString error;
-    if (!database.open(&error))
-        throw std::runtime_error(error.toStdString());
-    db::Query q(database);
-    q.setSql(QStringLiteral("select count(*) as expr1001 from pg_database where datname= :name"));
-    q.setParam(QStringLiteral("name"), name);
-    q.open();
-    if (q.integer(QStringLiteral("expr1001")) > 0)
-        return true;
-    if (create) {
-        // The name is checked by the caller: letters, digits and underscores.
-        QSqlQuery c(database.handle());
-        if (!c.exec(QStringLiteral("create database \"%1\"").arg(name)))
-            throw std::runtime_error("cannot create the database " + name.toStdString());
-    }
-    return false;
-}
-
-} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -56,14 +29,6 @@ int main(int argc, char *argv[])
     parser.setApplicationDescription(QStringLiteral("Fills a new database with a generated restaurant year."));
     parser.addHelpOption();
     const QCommandLineOption sqlite(QStringLiteral("sqlite"), QStringLiteral("New SQLite file."), QStringLiteral("file"));
-    const QCommandLineOption backend(QStringLiteral("backend"), QStringLiteral("sqlite or postgres."),
-                                     QStringLiteral("name"), QStringLiteral("sqlite"));
-    const QCommandLineOption host(QStringLiteral("host"), QStringLiteral("PostgreSQL host."), QStringLiteral("host"),
-                                  QStringLiteral("127.0.0.1"));
-    const QCommandLineOption port(QStringLiteral("port"), QStringLiteral("PostgreSQL port."), QStringLiteral("port"),
-                                  QStringLiteral("5432"));
-    const QCommandLineOption user(QStringLiteral("user"), QStringLiteral("PostgreSQL user."), QStringLiteral("user"),
-                                  QStringLiteral("postgres"));
     const QCommandLineOption database(QStringLiteral("database"), QStringLiteral("PostgreSQL database."),
                                       QStringLiteral("name"), QStringLiteral("ledrova_year"));
     const QCommandLineOption small(QStringLiteral("small"), QStringLiteral("A small year (for the test suite)."));
@@ -73,21 +38,17 @@ int main(int argc, char *argv[])
     const QCommandLineOption lastDay(QStringLiteral("last-day"), QStringLiteral("Last day of bills (default yesterday)."),
                                      QStringLiteral("yyyy-MM-dd"));
     const QCommandLineOption quiet(QStringLiteral("quiet"), QStringLiteral("No progress."));
-    parser.addOptions({sqlite, backend, host, port, user, database, small, month, seed, lastDay, quiet});
+    parser.addOptions({sqlite, database, small, month, seed, lastDay, quiet});
+    const bench::ConnectionOptions connection;
+    connection.addTo(parser);
     parser.process(app);
 
     core::Context context;
-    db::ConnectionSettings settings;
-    const bool postgres = parser.value(backend) == QLatin1String("postgres");
+    db::ConnectionSettings settings = connection.settings(parser);
+    const bool postgres = settings.backend == db::Backend::Postgres;
     if (postgres) {
-        settings.backend = db::Backend::Postgres;
-        settings.host = parser.value(host);
-        settings.port = parser.value(port).toInt();
-        settings.user = parser.value(user);
-        settings.password = qEnvironmentVariable("RESTAURANT_DB_PASSWORD");
         settings.database = parser.value(database);
-        static const QRegularExpression plainName(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,62}$"));
-        if (!plainName.match(settings.database).hasMatch()) {
+        if (!bench::isPlainName(settings.database)) {
             std::fprintf(stderr, "the database name may hold letters, digits and underscores only\n");
             return 2;
         }
@@ -96,7 +57,6 @@ int main(int argc, char *argv[])
             std::fprintf(stderr, "name the SQLite file with --sqlite FILE, or use --backend postgres\n");
             return 2;
         }
-        settings.backend = db::Backend::Sqlite;
         settings.sqliteFile = parser.value(sqlite);
         if (QFileInfo::exists(settings.sqliteFile)) {
             std::fprintf(stderr, "%s exists already; the year goes into a new file\n", qPrintable(settings.sqliteFile));
@@ -119,8 +79,8 @@ int main(int argc, char *argv[])
     QElapsedTimer clock;
     clock.start();
     try {
-        if (postgres)
-            serverHasDatabase(settings, settings.database, true);
+        if (postgres && !bench::serverHasDatabase(settings, settings.database))
+            bench::runOnServer(settings, QStringLiteral("create database %1").arg(settings.database));
         db::Database db(settings);
         QString error;
         if (!db.open(&error))

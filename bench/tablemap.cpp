@@ -1,6 +1,7 @@
 // The table map's reload with 2,000 tables: the meal periods, today's
 // reservations, the mark of the tables whose reservation falls due, and the
-// tables read into the grid's model; beside the bare select of the tables.
+// tables read into the grid's model; beside the bare statements that read
+// the same rows.
 
 #include "benchmark.h"
 #include "context.h"
@@ -12,9 +13,11 @@
 namespace {
 
 constexpr int Reservations = 60;
+constexpr int Tables = 2000;
 
-void prepare(db::Database &database)
+void prepare(bench::Fixture &f)
 {
+    db::Database &database = f.database;
     tables::TableSetup setup(database);
     for (const QString &type : {QStringLiteral("大厅"), QStringLiteral("包厢")}) {
         db::Query q(database);
@@ -54,21 +57,29 @@ void prepare(db::Database &database)
                                                 : QStringLiteral("00:00:00"));
         q.exec();
     }
+    // The first reload marks the due tables; later reloads find them marked.
+    tables::TableMap(database).reload(tables::TableMap::AllTypes);
 }
 
 const bench::Registration tableMap({
     QStringLiteral("table map reload, 2,000 tables"),
-    QStringLiteral("select fjh,ftlx,fjzt from ftb order by iid"),
+    QStringLiteral("select cc,kssj,jssj from ccb; select fjh,sj from ftydb where drq=?; "
+                   "select fjh,ftlx,fjzt from ftb order by iid"),
     1.5,
+    bench::Needs::EmptyDatabase,
     prepare,
-    [](db::Database &database) {
-        static tables::TableMapModel model;
-        model.setTables(tables::TableMap(database).reload(tables::TableMap::AllTypes));
-        if (model.rowCount() != 2000)
+    [](bench::Fixture &f) {
+        tables::TableMapModel model;
+        model.setTables(tables::TableMap(f.database).reload(tables::TableMap::AllTypes));
+        if (model.rowCount() != Tables)
             throw std::runtime_error("the map shows the wrong number of tables");
     },
-    [](db::Database &database) {
-        if (bench::readAllRows(database, QStringLiteral("select fjh,ftlx,fjzt from ftb order by iid")) != 2000)
+    [](bench::Fixture &f) {
+        bench::BareStatement periods(f.database, QStringLiteral("select cc,kssj,jssj from ccb"));
+        periods.run();
+        bench::BareStatement reservations(f.database, QStringLiteral("select fjh,sj from ftydb where drq= ?"));
+        reservations.run({core::today().startOfDay().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))});
+        if (bench::readAllRows(f.database, QStringLiteral("select fjh,ftlx,fjzt from ftb order by iid")) != Tables)
             throw std::runtime_error("the bare select reads the wrong number of tables");
     },
 });

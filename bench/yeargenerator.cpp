@@ -165,7 +165,10 @@ private:
 QByteArray pictureFor(int index, const QString &category)
 {
     QImage image(64, 64, QImage::Format_RGB32);
-    const QColor base = QColor::fromHsv((qHash(category) % 360 + index * 7) % 360, 120 + index % 100, 200);
+    int hue = index * 7;
+    for (const QChar c : category)
+        hue += c.unicode();  // the same colours in every run
+    const QColor base = QColor::fromHsv(hue % 360, 120 + index % 100, 200);
     image.fill(base);
     QPainter p(&image);
     p.setPen(Qt::NoPen);

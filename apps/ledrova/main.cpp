@@ -14,11 +14,32 @@
 #include "widgetservices.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QStyleFactory>
+
+namespace {
+
+// --exit-at-login: the program quits as soon as the login window has been
+// painted, for the benchmark's start-up path.
+class ExitAtLogin : public QObject
+{
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && watched->objectName() == QLatin1String("loginfm"))
+            QCoreApplication::exit(0);
+        return false;
+    }
+};
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    ExitAtLogin exitAtLogin;
+    if (QCoreApplication::arguments().contains(QStringLiteral("--exit-at-login")))
+        app.installEventFilter(&exitAtLogin);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     core::loadChineseTranslations();
 

@@ -95,6 +95,11 @@ public:
     void clearInjectedFailures() { m_failFragments.clear(); m_failAt = 0; m_statementsSeen = 0; }
     bool isInjectedFailure(const QString &sql) const;
 
+    // Statements run through the query objects on this connection, counted
+    // for the benchmark's "queries issued".
+    void countStatement() { ++m_statements; }
+    qint64 statementsRun() const { return m_statements; }
+
     // The error of a failed begin, commit or lock.
     DbError errorFor(const QSqlError &error, const QString &statement) const;
 
@@ -109,6 +114,7 @@ private:
     QStringList m_failFragments;
     int m_failAt = 0;
     mutable int m_statementsSeen = 0;
+    qint64 m_statements = 0;
 };
 
 // Begins a transaction; leaving the scope without commit() rolls it back.

@@ -174,6 +174,7 @@ void Query::run(QSqlQuery &q, const QString &statement)
 {
     if (m_db->isInjectedFailure(statement))
         throw DbError(QStringLiteral("injected failure"), statement);
+    m_db->countStatement();
     QStringList names;
     const QString positional = toPositional(statement, &names);
     checkParameters(names, statement);

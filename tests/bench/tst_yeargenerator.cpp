@@ -39,6 +39,7 @@ QByteArray digest(db::Database &database)
         u"select czpzh,khkh,yye,xye,czje,czrq from czpzb order by czpzh"_s,
         u"select xhpzh,khkh,yhhje,yye,xye from xhpzhhz order by xhpzh"_s,
         u"select zdlsh,xmmc,sl,ztcje from ygtcb order by zdlsh,xmmc"_s,
+        u"select xmmc,length(tp) as n from x_tpb order by xmmc"_s,
         u"select xmmc,kcsl from cpkcb order by xmmc"_s,
         u"select xmmc,yhhdj,Sfcyyf,sfcyjf,Ygtc from sfxmb order by xmmc"_s,
     };

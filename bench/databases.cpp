@@ -1,0 +1,148 @@
+#include "databases.h"
+#include "database.h"
+#include "query.h"
+
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <memory>
+#include <stdexcept>
+
+namespace bench {
+
+void ConnectionOptions::addTo(QCommandLineParser &parser) const
+{
+    parser.addOptions({backend, host, port, user});
+}
+
+db::ConnectionSettings ConnectionOptions::settings(const QCommandLineParser &parser) const
+{
+    db::ConnectionSettings s;
+    if (parser.value(backend) != QLatin1String("postgres")) {
+        s.backend = db::Backend::Sqlite;
+        return s;
+    }
+    s.backend = db::Backend::Postgres;
+    s.host = parser.value(host);
+    s.port = parser.value(port).toInt();
+    s.user = parser.value(user);
+    s.password = qEnvironmentVariable("RESTAURANT_DB_PASSWORD");
+    s.database = QStringLiteral("postgres");
+    return s;
+}
+
+bool isPlainName(const QString &name)
+{
+    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,62}$"));
+    return plain.match(name).hasMatch();
+}
+
+namespace {
+// The server's maintenance database, opened.
+std::unique_ptr<db::Database> maintenance(const db::ConnectionSettings &server)
+{
+    db::ConnectionSettings settings = server;
+    settings.database = QStringLiteral("postgres");
+    auto database = std::make_unique<db::Database>(settings);
+    QString error;
+    if (!database->open(&error))
+        throw std::runtime_error(error.toStdString());
+    return database;
+}
+} // namespace
+
+void runOnServer(const db::ConnectionSettings &server, const QString &statement)
+{
+    const auto database = maintenance(server);
+    QSqlQuery q(database->handle());
+    if (!q.exec(statement))
+        throw std::runtime_error(statement.toStdString());
+}
+
+bool serverHasDatabase(const db::ConnectionSettings &server, const QString &name)
+{
+    const auto database = maintenance(server);
+    db::Query q(*database);
+    q.setSql(QStringLiteral("select count(*) as expr1001 from pg_database where datname= :name"));
+    q.setParam(QStringLiteral("name"), name);
+    q.open();
+    return q.integer(QStringLiteral("expr1001")) > 0;
+}
+
+DatabaseCopies::DatabaseCopies(const db::ConnectionSettings &server, const QString &folder, const QString &prefix)
+    : m_server(server), m_folder(folder), m_prefix(prefix)
+{
+}
+
+DatabaseCopies::~DatabaseCopies()
+{
+    try {
+        dropAll();
+    } catch (...) {
+    }
+}
+
+db::ConnectionSettings DatabaseCopies::named(const QString &label) const
+{
+    db::ConnectionSettings s = m_server;
+    if (s.backend == db::Backend::Sqlite)
+        s.sqliteFile = QDir(m_folder).filePath(label + QStringLiteral(".db"));
+    else
+        s.database = m_prefix + label;
+    return s;
+}
+
+db::ConnectionSettings DatabaseCopies::create(const QString &label)
+{
+    const db::ConnectionSettings s = named(label);
+    if (s.backend == db::Backend::Postgres) {
+        if (!isPlainName(s.database))
+            throw std::runtime_error("not a plain database name: " + s.database.toStdString());
+        runOnServer(m_server, QStringLiteral("drop database if exists %1 with (force)").arg(s.database));
+        runOnServer(m_server, QStringLiteral("create database %1").arg(s.database));
+        m_created << s.database;
+    } else {
+        QFile::remove(s.sqliteFile);
+    }
+    return s;
+}
+
+db::ConnectionSettings DatabaseCopies::copyOf(const db::ConnectionSettings &source, const QString &label)
+{
+    const db::ConnectionSettings s = named(label);
+    if (s.backend == db::Backend::Postgres) {
+        if (!isPlainName(s.database) || !isPlainName(source.database))
+            throw std::runtime_error("not a plain database name");
+        runOnServer(m_server, QStringLiteral("drop database if exists %1 with (force)").arg(s.database));
+        runOnServer(m_server, QStringLiteral("create database %1 template %2").arg(s.database, source.database));
+        m_created << s.database;
+    } else {
+        QFile::remove(s.sqliteFile);
+        for (const QString &suffix : {QStringLiteral("-wal"), QStringLiteral("-shm")})
+            QFile::remove(s.sqliteFile + suffix);
+        if (!QFile::copy(source.sqliteFile, s.sqliteFile))
+            throw std::runtime_error("cannot copy " + source.sqliteFile.toStdString());
+        QFile::setPermissions(s.sqliteFile, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    return s;
+}
+
+db::ConnectionSettings DatabaseCopies::existing(const QString &fileOrName) const
+{
+    db::ConnectionSettings s = m_server;
+    if (s.backend == db::Backend::Sqlite)
+        s.sqliteFile = QDir::current().absoluteFilePath(fileOrName);
+    else
+        s.database = fileOrName;
+    return s;
+}
+
+void DatabaseCopies::dropAll()
+{
+    while (!m_created.isEmpty())
+        runOnServer(m_server, QStringLiteral("drop database if exists %1 with (force)").arg(m_created.takeLast()));
+}
+
+} // namespace bench

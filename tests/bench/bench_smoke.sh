@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# The short form of the year generator and the benchmark, so that neither
+# rots: a small year generated, then every benchmark path run once on it, on
+# the back end RESTAURANT_TEST_BACKEND names (as every database test). Times
+# are not judged here; the command only has to run every path to its end and
+# draw its chart.
+#   bench_smoke.sh BIN_FOLDER
+set -euo pipefail
+bin=$1
+dir=$(mktemp -d)
+name=smoke_year_$$
+backend=${RESTAURANT_TEST_BACKEND:-sqlite}
+conn=()
+if [ "$backend" = postgres ]; then
+  conn=(--backend postgres --host "${RESTAURANT_TEST_PGHOST:-127.0.0.1}" --port "${RESTAURANT_TEST_PGPORT:-5432}"
+        --user "${RESTAURANT_TEST_PGUSER:-postgres}")
+fi
+cleanup() {
+  rm -rf "$dir"
+  if [ "$backend" = postgres ]; then
+    psql -q -h "${RESTAURANT_TEST_PGHOST:-127.0.0.1}" -p "${RESTAURANT_TEST_PGPORT:-5432}" \
+      -U "${RESTAURANT_TEST_PGUSER:-postgres}" -d postgres -c "drop database if exists $name with (force)" >/dev/null || true
+  fi
+}
+trap cleanup EXIT
+
+if [ "$backend" = postgres ]; then
+  "$bin/ledrova-generate" "${conn[@]}" --database "$name" --small --quiet
+  year=$name
+else
+  "$bin/ledrova-generate" --sqlite "$dir/year.db" --small --quiet
+  year=$dir/year.db
+fi
+"$bin/ledrova-benchmark" "${conn[@]}" --smoke --year small --repeat 1 --year-from "$year" --chart "$dir/chart.png" \
+  | tee "$dir/out.txt"
+
+# Every path printed its row, and the chart was drawn.
+for path in "start-up to the login window" "table map reload" "opening a table" "adding a line" \
+            "large read, forward query" "large read, fetch model" "posting a 100-line bill"; do
+  grep -q "^| $path" "$dir/out.txt" || { echo "bench_smoke: no row for $path" >&2; exit 1; }
+done
+[ -s "$dir/chart.png" ] || { echo "bench_smoke: no chart" >&2; exit 1; }
+echo "bench_smoke: ok ($backend)"
