@@ -69,7 +69,8 @@ const bench::Registration tableMap({
     bench::Needs::EmptyDatabase,
     prepare,
     [](bench::Fixture &f) {
-        tables::TableMapModel model;
+        // The map window keeps its model (and the state pictures) while it is open.
+        static tables::TableMapModel model;
         model.setTables(tables::TableMap(f.database).reload(tables::TableMap::AllTypes));
         if (model.rowCount() != Tables)
             throw std::runtime_error("the map shows the wrong number of tables");

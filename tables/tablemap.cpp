@@ -2,6 +2,7 @@
 #include "preparedtables.h"
 #include "context.h"
 #include "database.h"
+#include "forwardquery.h"
 #include "query.h"
 
 #include <QSet>
@@ -107,13 +108,11 @@ QList<MapTable> TableMap::readTables(const QString &where, const QString &param,
     q.setSql(QStringLiteral("select fjh,ftlx,fjzt from ftb ") + where + QStringLiteral(" order by iid"));
     if (!param.isEmpty())
         q.setParam(param, value);
-    q.open();
+    // Read forward straight into the map's list: no copy of the rows in between.
+    db::ForwardQuery rows(m_db);
     QList<MapTable> tables;
-    tables.reserve(q.recordCount());
-    for (int row = 0; row < q.recordCount(); ++row) {
-        tables.append({db::Query::textOf(q.valueAt(row, 0)), db::Query::textOf(q.valueAt(row, 1)),
-                       db::Query::textOf(q.valueAt(row, 2))});
-    }
+    for (rows.open(q); rows.next();)
+        tables.append({db::Query::textOf(rows.value(0)), db::Query::textOf(rows.value(1)), db::Query::textOf(rows.value(2))});
     return tables;
 }
 

@@ -31,6 +31,11 @@ struct MapTable {
     QString caption() const { return fjh.trimmed() + u' ' + ftlx.trimmed(); }
 };
 
+} // namespace tables
+// Moved in memory as a block when the list grows (three implicitly shared strings).
+Q_DECLARE_TYPEINFO(tables::MapTable, Q_RELOCATABLE_TYPE);
+namespace tables {
+
 // A meal period of ccb, from its start up to (not including) its end. A
 // period that is not stored, or whose end is not after its start, holds no time.
 struct MealPeriod {
