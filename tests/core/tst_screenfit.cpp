@@ -39,9 +39,17 @@ private:
     std::unique_ptr<TestContext> m_ctx;
 };
 
+// The login follows the main window's first paint at once; these tests look
+// at the windows only.
+static bool noLogin(TFormmain *)
+{
+    return true;
+}
+
 void TestScreenFit::mainWindowFillsTheScreen()
 {
     TFormmain main;
+    main.setLoginRunner(noLogin);
     core::showMaximisedOnScreen(&main);
     QVERIFY(QTest::qWaitForWindowExposed(&main));
     QCOMPARE(main.frameGeometry(), main.screen()->availableGeometry());
@@ -61,6 +69,7 @@ void TestScreenFit::childWindowsFitASmallScreen()
 {
     QFETCH(QString, windowClass);
     TFormmain main;
+    main.setLoginRunner(noLogin);
     main.setGeometry(0, 0, 1366, 768);
     main.show();
     QVERIFY(QTest::qWaitForWindowExposed(&main));
