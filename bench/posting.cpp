@@ -16,4 +16,17 @@ const bench::Registration posting({
     [](bench::Fixture &f) { bench::postPreparedBillBare(f.database); },
 });
 
+// The same bill at a manual rate. The discounted amounts are computed exactly
+// in the program and bound, where the bare statements multiply in SQL:
+// reported, without a goal.
+const bench::Registration postingRated({
+    QStringLiteral("posting a 100-line bill, manual rate"),
+    QStringLiteral("the same with the rate's update multiplying in SQL, bare"),
+    0,
+    bench::Needs::EmptyDatabase,
+    [](bench::Fixture &f) { bench::preparePostingBill(f.database, 100); },
+    [](bench::Fixture &f) { bench::postPreparedBill(f.database, true); },
+    [](bench::Fixture &f) { bench::postPreparedBillBare(f.database, true); },
+});
+
 } // namespace
