@@ -128,13 +128,14 @@ QString cellText(const QVariant &value, const QString &fieldName, bool money)
     return db::Query::textOf(value);
 }
 
+} // namespace
+
 bool isMoneyField(const QString &f)
 {
     static const QStringList money = {u"cvalue"_s, u"ye"_s, u"xsje"_s, u"czje"_s, u"yye"_s, u"xye"_s,
                                       u"tkje"_s, u"xhje"_s, u"yhhje"_s};
     return money.contains(f.toLower());
 }
-} // namespace
 
 DateField dateField(const QString &text)
 {

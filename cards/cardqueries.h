@@ -126,6 +126,9 @@ ConsumptionTotals consumptionTotals(db::Database &database, const ConsumptionCon
 void billLinesStatement(db::Query &statement, const QString &billSerial);
 qint64 billLineCount(db::Database &database, const QString &billSerial);
 
+// Whether a column of the card tables holds money (ten-thousandths).
+bool isMoneyField(const QString &field);
+
 // Runs a statement forward and gives its rows as worksheet texts: the
 // titles first, then per row the fields' texts (money without trailing
 // zeros, dates "yyyy-MM-dd", with the time when it is not midnight).

@@ -1,5 +1,10 @@
 #include "cardwindows.h"
 #include "blxk.h"
+#include "cardquerywindows.h"
+#include "dgdwfm.h"
+#include "fyxhcx.h"
+#include "losswindows.h"
+#include "pointswindows.h"
 #include "context.h"
 #include "czpzb.h"
 #include "klx.h"
@@ -27,6 +32,28 @@ void registerCardWindows()
     registry.registerWindow(QStringLiteral("TFormklx"), [] { return new TFormklx; });
     registry.registerWindow(QStringLiteral("TFormblxk"), [] { return new TFormblxk; });
     registry.registerWindow(QStringLiteral("TFormczpzb"), [] { return new TFormczpzb; });
+    registry.registerWindow(QStringLiteral("TFormgsk"), [] { return new TFormgsk; });
+    registry.registerWindow(QStringLiteral("TFormgsqx"), [] { return new TFormgsqx; });
+    registry.registerWindow(QStringLiteral("TFormgsbb"), [] { return new TFormgsbb; });
+    registry.registerWindow(QStringLiteral("Tdgdwfm"), [] { return new Tdgdwfm; });
+    registry.registerWindow(QStringLiteral("Tdgdwfmtk"), [] { return new Tdgdwfmtk; });
+    registry.registerWindow(QStringLiteral("TFormfkcx"), [] { return new TFormfkcx; });
+    registry.registerWindow(QStringLiteral("TFormczcx"), [] { return new TFormczcx; });
+    registry.registerWindow(QStringLiteral("TFormtkcx"), [] { return new TFormtkcx; });
+    registry.registerWindow(QStringLiteral("TFormgscx"), [] { return new TFormgscx; });
+    registry.registerWindow(QStringLiteral("TFormbkcx"), [] { return new TFormbkcx; });
+    registry.registerWindow(QStringLiteral("TFormyecx"), [] { return new TFormyecx; });
+    registry.registerWindow(QStringLiteral("TFormsrcx"), [] { return new TFormsrcx; });
+    registry.registerWindow(QStringLiteral("TFormjfdh"), [] { return new TFormjfdh; });
+    registry.registerWindow(QStringLiteral("TFormjfdhcx"), [] { return new TFormjfdhcx; });
+    registry.registerWindow(QStringLiteral("TFormjfsc"), [] { return new TFormjfsc; });
+    registry.registerWindow(QStringLiteral("TFormfyxhcx"), [] { return new TFormfyxhcx; });
+}
+
+void placeChild(QWidget *window)
+{
+    if (QWidget *frame = window->parentWidget())
+        frame->move(vars().ChildLeft, vars().ChildTop);
 }
 
 QString askText(QWidget *parent, const QString &title, const QString &prompt)

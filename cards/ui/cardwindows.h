@@ -17,8 +17,12 @@ class QWidget;
 
 namespace cards {
 
-// Registers the card-types, card-issue and recharge windows.
+// Registers the card windows: types, issue, recharge, loss, reissue, password
+// change, refund, the card queries, points and the members' consumption.
 void registerCardWindows();
+
+// Puts a child window (its MDI frame) where child windows open.
+void placeChild(QWidget *window);
 
 // Asks for a text in a small modal box (the reprints ask for a number).
 // Empty when cancelled.

@@ -56,6 +56,21 @@ QList<int> exportedColumns(const QTableView *grid)
 
 } // namespace
 
+bool ExportRowsToChosenFile(const TRowDatas &rows, const QString &suggested)
+{
+    const QString chosen = Context::current().fileDialogs().saveFileName(QStringLiteral("导出Excel"), suggested,
+                                                                         QStringLiteral("Excel文件(*.xls)"));
+    if (chosen.isEmpty())
+        return false;
+    QString error;
+    if (!ExportRowsToXls(rows, chosen + QStringLiteral(".xls"), &error)) {
+        showPlain(error);
+        return false;
+    }
+    showPlain(QStringLiteral("数据已经导出"));
+    return true;
+}
+
 void setExportedFileOpener(ExportedFileOpener opener)
 {
     fileOpener() = std::move(opener);

@@ -3,6 +3,8 @@
 // titles in the first row, every cell as text; the file is then opened with
 // the desktop's program for worksheets.
 
+#include "xlswriter.h"
+
 #include <QString>
 #include <functional>
 
@@ -15,6 +17,12 @@ namespace core {
 // save dialog was cancelled; false when the user declined to go on or to
 // overwrite, or the file could not be written.
 bool ExportGridToExcel(QTableView *grid);
+
+// Writes rows (titles first) to a worksheet file the user names in the save
+// dialog, which suggests `suggested`; ".xls" is always appended to the chosen
+// name. Says "数据已经导出" when written, the writer's reason when not. False
+// when cancelled or not written.
+bool ExportRowsToChosenFile(const TRowDatas &rows, const QString &suggested);
 
 // How an exported file is opened. By default with QDesktopServices, except on
 // the offscreen platform of the tests and headless runs, where nothing is

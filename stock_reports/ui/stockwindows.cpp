@@ -1,4 +1,5 @@
 #include "stockwindows.h"
+#include "gridexport.h"
 
 #include "context.h"
 #include "cppd.h"
@@ -126,16 +127,7 @@ GridColumn gridColumn(const char *field, const char *title, GridColumn::Kind kin
 
 void exportRows(const TRowDatas &rows, const QString &suggested)
 {
-    const QString chosen = core::Context::current().fileDialogs().saveFileName(
-        QStringLiteral("导出Excel"), suggested, QStringLiteral("*.xls|*.xls (*.xls)"));
-    if (chosen.isEmpty())
-        return;
-    QString error;
-    if (!ExportRowsToXls(rows, chosen + QStringLiteral(".xls"), &error)) {
-        core::showPlain(error);
-        return;
-    }
-    core::showPlain(QStringLiteral("数据已经导出"));
+    core::ExportRowsToChosenFile(rows, suggested);
 }
 
 SheetGridModel::SheetGridModel(db::TableObject &table, QList<GridColumn> columns, QStringList quantityFields,

@@ -3,6 +3,7 @@
 // reversal, the card queries and the members' consumption query.
 
 #include "cardissue.h"
+#include "cardtestrows.h"
 #include "cardlifecycle.h"
 #include "cardloss.h"
 #include "cardpoints.h"
@@ -102,12 +103,7 @@ void TestCardLife::init()
 
 void TestCardLife::addType(const QString &name, bool password, bool storedValue)
 {
-    db::Query q(db());
-    q.setSql(u"insert into fyklxb (klx, jfl, zk, sfymm, sfczk) values (:klx, 1, 9.5, :p, :s)"_s);
-    q.setParam(u"klx"_s, name);
-    q.setBool(u"p"_s, password);
-    q.setBool(u"s"_s, storedValue);
-    q.exec();
+    cardtest::addCardType(db(), name, password, storedValue);
 }
 
 void TestCardLife::issue(const QString &type, const QString &number, const QString &cash, const QString &password,
@@ -127,9 +123,7 @@ void TestCardLife::issue(const QString &type, const QString &number, const QStri
 
 void TestCardLife::exec(const QString &sql)
 {
-    db::Query q(db());
-    q.setSql(sql);
-    q.exec();
+    cardtest::execSql(db(), sql);
 }
 
 void TestCardLife::setPoints(const QString &number, double value)

@@ -2,6 +2,7 @@
 // modifying a card, recharges, voucher numbers, and two desks at once.
 
 #include "cardissue.h"
+#include "cardtestrows.h"
 #include "cardlifecycle.h"
 #include "cardrecharge.h"
 #include "cardtypes.h"
@@ -116,12 +117,7 @@ void TestCardLogic::init()
 
 void TestCardLogic::addType(const QString &name, bool password, bool storedValue)
 {
-    db::Query q(db());
-    q.setSql(u"insert into fyklxb (klx, jfl, zk, sfymm, sfczk) values (:klx, 1, 9.5, :p, :s)"_s);
-    q.setParam(u"klx"_s, name);
-    q.setBool(u"p"_s, password);
-    q.setBool(u"s"_s, storedValue);
-    q.exec();
+    cardtest::addCardType(db(), name, password, storedValue);
 }
 
 void TestCardLogic::issueCard(const QString &type, const QString &number, const QString &cash,

@@ -4,6 +4,7 @@
 
 #include "blxk.h"
 #include "cardissue.h"
+#include "cardtestrows.h"
 #include "cardtypes.h"
 #include "cardvouchers.h"
 #include "cardwindows.h"
@@ -128,25 +129,12 @@ void TestCardWindows::cleanup()
 
 void TestCardWindows::addType(const QString &name, bool password, bool storedValue)
 {
-    db::Query q(db());
-    q.setSql(u"insert into fyklxb (klx, jfl, zk, sfymm, sfczk) values (:klx, 1, 9.5, :p, :s)"_s);
-    q.setParam(u"klx"_s, name);
-    q.setBool(u"p"_s, password);
-    q.setBool(u"s"_s, storedValue);
-    q.exec();
+    cardtest::addCardType(db(), name, password, storedValue);
 }
 
 void TestCardWindows::issue(const QString &type, const QString &number, const QString &cash)
 {
-    cards::CardFields f;
-    f.cardType = type;
-    f.cardNo = number;
-    f.holder = u"持卡人"_s + number;
-    f.cash = cash;
-    f.phone = u"138"_s + number;
-    f.issuedAt = u"2026-03-15 9:00:00"_s;
-    QCOMPARE(cards::CardIssue(db()).issue(f, QString(), cards::CardDesk::fromContext()).outcome,
-             cards::IssueOutcome::Issued);
+    QCOMPARE(cardtest::issueDeskCard(db(), type, number, cash), cards::IssueOutcome::Issued);
 }
 
 void TestCardWindows::chooseType(TFormblxk &w, const QString &type)

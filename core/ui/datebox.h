@@ -1,9 +1,11 @@
 #pragma once
 // A date box with its ">>>" button: the button shows while the box has the
 // focus and opens the date picker; a chosen date goes into the box as
-// "yyyy-MM-dd" and the focus moves on to `next` when given.
+// "yyyy-MM-dd" (or the format given: "MM-dd" for birthdays) and the focus
+// moves on to `next` when given.
 
 #include <QObject>
+#include <QString>
 
 class QLineEdit;
 class QPushButton;
@@ -13,7 +15,8 @@ class DateBox : public QObject
 {
     Q_OBJECT
 public:
-    DateBox(QLineEdit *box, QPushButton *button, QWidget *next = nullptr);
+    DateBox(QLineEdit *box, QPushButton *button, QWidget *next = nullptr,
+            const QString &format = QStringLiteral("yyyy-MM-dd"));
     // Opens the picker (the button's click handler calls it).
     void pick();
 
@@ -24,4 +27,5 @@ private:
     QLineEdit *m_box;
     QPushButton *m_button;
     QWidget *m_next;
+    QString m_format;
 };

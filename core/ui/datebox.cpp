@@ -8,8 +8,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-DateBox::DateBox(QLineEdit *box, QPushButton *button, QWidget *next)
-    : QObject(box), m_box(box), m_button(button), m_next(next)
+DateBox::DateBox(QLineEdit *box, QPushButton *button, QWidget *next, const QString &format)
+    : QObject(box), m_box(box), m_button(button), m_next(next), m_format(format)
 {
     m_button->hide();
     m_box->installEventFilter(this);
@@ -19,11 +19,11 @@ DateBox::DateBox(QLineEdit *box, QPushButton *button, QWidget *next)
 void DateBox::pick()
 {
     TBrDateForm picker(m_box->window());
-    const QDate current = QDate::fromString(m_box->text().trimmed(), db::DateFormat);
+    const QDate current = QDate::fromString(m_box->text().trimmed(), m_format);
     if (current.isValid())
         picker.Calendar->setSelectedDate(current);
     if (picker.exec() == QDialog::Accepted) {
-        m_box->setText(picker.SelectedDate().date().toString(db::DateFormat));
+        m_box->setText(picker.SelectedDate().date().toString(m_format));
         if (m_next)
             m_next->setFocus();
     }
