@@ -17,7 +17,6 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTableView>
@@ -221,12 +220,10 @@ void CardQueryWindow::showEvent(QShowEvent *event)
     if (m_shown)
         return;
     m_shown = true;
-    if (auto *frame = qobject_cast<QMdiSubWindow *>(parentWidget())) {
-        if (m_maximised)
-            frame->showMaximized();
-        else
-            placeChild(this);
-    }
+    if (m_maximised)
+        core::maximiseChildFrame(this);
+    else
+        placeChild(this);
     FormShow();
 }
 
