@@ -83,6 +83,12 @@ QList<Table> tabletTables()
     // carries hbbz as stored here, so it defaults to "N" as there.
     t << Table{"ftxhmxlsb", orderLineColumns(), {}, {Index::on({"Fjh"})}};
 
+    // The server's lines this tablet inserted at a table's last upload (iid
+    // on the server, under the serial of that upload). A repeated upload
+    // replaces exactly these, so lines entered at the desk meanwhile stay.
+    t << Table{"scjlb", {Column::text("fjh", 50), Column::text("zdlsh", 50), Column::bigint("iid")}, {},
+               {Index::on({"fjh"})}};
+
     return t;
 }
 

@@ -218,10 +218,52 @@ void Query::open()
     m_open = true;
 }
 
+void Query::setReusePrepared(bool reuse)
+{
+    m_reuse = reuse;
+    if (!reuse) {
+        m_prepared.reset();
+        m_preparedText.clear();
+        m_preparedNames.clear();
+    }
+}
+
+QSqlQuery &Query::runPrepared(const QString &statement)
+{
+    if (m_db->isInjectedFailure(statement))
+        throw DbError(QStringLiteral("injected failure"), statement);
+    if (!m_prepared || m_preparedText != statement) {
+        m_prepared.reset();
+        QStringList names;
+        const QString positional = toPositional(statement, &names);
+        auto q = std::make_shared<QSqlQuery>(m_db->handle());
+        q->setForwardOnly(true);
+        q->setNumericalPrecisionPolicy(QSql::HighPrecision);
+        if (!q->prepare(positional))
+            throw failure(m_db->dialect(), q->lastError(), statement);
+        m_prepared = std::move(q);
+        m_preparedText = statement;
+        m_preparedNames = names;
+    }
+    checkParameters(m_preparedNames, statement);
+    QSqlQuery &q = *m_prepared;
+    for (int i = 0; i < m_preparedNames.size(); ++i)
+        q.bindValue(i, m_params.value(m_preparedNames.at(i)));
+    if (!q.exec())
+        throw failure(m_db->dialect(), q.lastError(), statement);
+    return q;
+}
+
 int Query::exec()
 {
     close();
     const QString statement = sql();
+    if (m_reuse) {
+        QSqlQuery &q = runPrepared(statement);
+        const int affected = q.numRowsAffected();
+        q.finish();
+        return affected;
+    }
     QSqlQuery q(m_db->handle());
     run(q, statement);
     return q.numRowsAffected();
@@ -231,6 +273,15 @@ qint64 Query::insertReturningId(const QString &identityColumn)
 {
     close();
     QString statement = sql();
+    if (m_reuse) {
+        if (m_db->backend() == Backend::Postgres)
+            statement += QStringLiteral(" returning ") + identityColumn;
+        QSqlQuery &q = runPrepared(statement);
+        const qint64 id = m_db->backend() == Backend::Postgres ? (q.next() ? q.value(0).toLongLong() : 0)
+                                                                : q.lastInsertId().toLongLong();
+        q.finish();
+        return id;
+    }
     QSqlQuery q(m_db->handle());
     if (m_db->backend() == Backend::Postgres) {
         statement += QStringLiteral(" returning ") + identityColumn;

@@ -14,6 +14,9 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <memory>
+
+class QSqlQuery;
 
 namespace db {
 
@@ -51,6 +54,10 @@ public:
     int exec();
     // Runs an insert and returns the identity value the database gave the new row.
     qint64 insertReturningId(const QString &identityColumn = QStringLiteral("iid"));
+    // With reuse on, exec() and insertReturningId() keep the statement
+    // prepared while its text stays the same: a loop that binds new values
+    // and runs again (a copy of many rows) prepares it once.
+    void setReusePrepared(bool reuse);
 
     bool isOpen() const { return m_open; }
     int recordCount() const { return int(m_rows.size()); }
@@ -103,6 +110,8 @@ private:
     class Prepared;
     void checkParameters(const QStringList &names, const QString &statement) const;
     void run(QSqlQuery &q, const QString &statement);
+    // The kept statement for the text, prepared on first use and bound anew.
+    QSqlQuery &runPrepared(const QString &statement);
 
     Database *m_db;
     QStringList m_lines;
@@ -113,6 +122,10 @@ private:
     QHash<QString, Calculation> m_calculated;
     int m_pos = 0;
     bool m_open = false;
+    bool m_reuse = false;
+    std::shared_ptr<QSqlQuery> m_prepared;
+    QString m_preparedText;
+    QStringList m_preparedNames;
 };
 
 // LIKE patterns. The statements name '!' as their escape character

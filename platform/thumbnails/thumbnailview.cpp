@@ -51,6 +51,11 @@ public:
         QFont f = option.font;
         f.setBold(true);
         p->setFont(f);
+        const QString top = index.data(TopCaptionRole).toString();
+        if (!top.isEmpty()) {
+            p->setPen(QColor(0xd0, 0x10, 0x10));
+            p->drawText(pictureRect.adjusted(4, 2, -4, 0), Qt::AlignLeft | Qt::AlignTop, top);
+        }
         p->setPen(QColor(0x1d, 0x2b, 0x3a));
         const QString caption = option.fontMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight,
                                                               captionRect.width());

@@ -11,6 +11,9 @@ class ThumbnailView : public QListView
 {
     Q_OBJECT
 public:
+    // The caption drawn over the top of the picture, without a background.
+    static constexpr int TopCaptionRole = Qt::UserRole + 100;
+
     explicit ThumbnailView(QWidget *parent = nullptr);
 
     // Size of the picture inside a cell; the caption goes below it.

@@ -1,0 +1,58 @@
+#include "localfile.h"
+#include "database.h"
+#include "schema.h"
+#include "schemainstaller.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlDatabase>
+
+namespace tablet {
+
+QString localFilePath(const QString &programFolder)
+{
+    return QDir(programFolder).filePath(QStringLiteral("dat/tesvo.db"));
+}
+
+db::ConnectionSettings localFileSettings(const QString &path)
+{
+    db::ConnectionSettings s;
+    s.backend = db::Backend::Sqlite;
+    s.sqliteFile = path;
+    return s;
+}
+
+bool openLocalFile(db::Database &local, const QString &path)
+{
+    // SQLite would make an empty file where none is: look first.
+    if (!QFileInfo(path).isFile())
+        return false;
+    if (!local.open(localFileSettings(path))) {
+        local.close();
+        return false;
+    }
+    const QStringList present = local.handle().tables();
+    for (const db::Table &t : db::tabletTables()) {
+        if (!present.contains(t.name, Qt::CaseInsensitive)) {
+            local.close();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool createLocalFile(const QString &path)
+{
+    if (QFileInfo::exists(path))
+        return false;
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        throw db::DbError(QStringLiteral("cannot create the folder of %1").arg(path));
+    db::Database local(localFileSettings(path));
+    QString error;
+    if (!local.open(&error))
+        throw db::DbError(error);
+    db::SchemaInstaller(local).createTables(db::tabletTables(), db::SchemaVersion);
+    return true;
+}
+
+} // namespace tablet

@@ -1,0 +1,31 @@
+#pragma once
+// The tablet's local data file: "dat/tesvo.db" in the program's folder, an
+// SQLite file with copies of the menu, the tables and the waiters and the
+// tablet's own open order lines. The program opens it and never creates it;
+// the setup makes it once, with the local tables.
+
+#include "connectionsettings.h"
+
+#include <QString>
+
+namespace db {
+class Database;
+}
+
+namespace tablet {
+
+// "dat/tesvo.db" under the folder.
+QString localFilePath(const QString &programFolder);
+db::ConnectionSettings localFileSettings(const QString &path);
+
+// Opens the file on the connection. False (and the connection closed) when
+// the file is missing, cannot be opened or lacks one of the local tables:
+// nothing is created then.
+bool openLocalFile(db::Database &local, const QString &path);
+
+// For the setup: gives a missing file (and its folder) the local tables.
+// Answers false when the file was there already; throws db::DbError when it
+// cannot be made.
+bool createLocalFile(const QString &path);
+
+} // namespace tablet
