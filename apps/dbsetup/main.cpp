@@ -7,6 +7,7 @@
 #include "dbsetup.h"
 #include "context.h"
 #include "globalsettings.h"
+#include "localfile.h"
 #include "schemainstaller.h"
 #include "schema.h"
 
@@ -66,6 +67,16 @@ int main(int argc, char *argv[])
             return 1;
         }
         out << "settings written to " << iniPath << "\n";
+    }
+
+    // The tablet program's local file, beside the programs, made once.
+    const QString localFile = tablet::localFilePath(QCoreApplication::applicationDirPath());
+    try {
+        if (tablet::createLocalFile(localFile))
+            out << "tablet data file created: " << localFile << "\n";
+    } catch (const db::DbError &e) {
+        err << "cannot create the tablet data file " << localFile << ": " << e.message() << "\n";
+        return 1;
     }
 
     db::Database db(settings.connectionSettings());

@@ -53,8 +53,13 @@ public:
         p->setFont(f);
         const QString top = index.data(TopCaptionRole).toString();
         if (!top.isEmpty()) {
+            // A light halo keeps the text readable on any picture.
+            const QRect topRect = pictureRect.adjusted(4, 2, -4, 0);
+            p->setPen(QColor(255, 255, 255, 230));
+            for (const QPoint d : {QPoint(-1, 0), QPoint(1, 0), QPoint(0, -1), QPoint(0, 1)})
+                p->drawText(topRect.translated(d), Qt::AlignLeft | Qt::AlignTop, top);
             p->setPen(QColor(0xd0, 0x10, 0x10));
-            p->drawText(pictureRect.adjusted(4, 2, -4, 0), Qt::AlignLeft | Qt::AlignTop, top);
+            p->drawText(topRect, Qt::AlignLeft | Qt::AlignTop, top);
         }
         p->setPen(QColor(0x1d, 0x2b, 0x3a));
         const QString caption = option.fontMetrics.elidedText(index.data(Qt::DisplayRole).toString(), Qt::ElideRight,
