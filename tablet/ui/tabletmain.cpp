@@ -148,9 +148,7 @@ TFormmain::TFormmain(const QString &programFolder, QWidget *parent)
 TFormmain::~TFormmain()
 {
     // The windows over the local file go before its connection.
-    m_mdi->closeAllSubWindows();
-    delete Formdcgl.data();
-    delete Formdccx.data();
+    closeChildren();
 }
 
 TFormdcgl *TFormmain::orderingWindow() const { return Formdcgl; }
@@ -224,7 +222,9 @@ void TFormmain::showStatus()
 
 void TFormmain::closeChildren()
 {
-    m_mdi->closeAllSubWindows();
+    // Gone at once, so that a window opened next is a new one.
+    for (QMdiSubWindow *sub : m_mdi->subWindowList())
+        delete sub;
 }
 
 QMdiSubWindow *TFormmain::addChild(QWidget *child)

@@ -1,0 +1,251 @@
+// The tablet program as a waiter uses it: start-up without the local file,
+// the download, opening a table, ordering by picture, the overview with the
+// upload and the end of the meal, clearing every order.
+
+#include "context.h"
+#include "dbhouse.h"
+#include "dccx.h"
+#include "dcgl.h"
+#include "localfile.h"
+#include "query.h"
+#include "tablerows.h"
+#include "tabletfixture.h"
+#include "tabletktgl.h"
+#include "tabletmain.h"
+#include "tabletorders.h"
+#include "thumbnailview.h"
+#include "xzsj.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QPushButton>
+#include <QTableView>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+using core::No;
+using core::Yes;
+using tabletfixture::count;
+using tabletfixture::value;
+
+class TestTabletWindows : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { m_f = std::make_unique<tabletfixture::Fixture>(); }
+    void cleanup() { m_f.reset(); }
+
+    void withoutLocalFileTheProgramEnds();
+    void waiterOrdersAndUploads();
+    void endOfMealAsksForUnsentLines();
+    void clearAllAsksFirst();
+
+private:
+    // The main window over the fixture's local file, shown, logged in.
+    std::unique_ptr<tablet::TFormmain> mainWindow()
+    {
+        auto w = std::make_unique<tablet::TFormmain>(QFileInfo(m_f->localPath()).absolutePath() + u"/.."_s);
+        w->setLoginRunner([](tablet::TFormmain *) { return true; });
+        w->setDialogRunner([this](QDialog *d) {
+            d->show();
+            if (m_dialogAction)
+                m_dialogAction(d);
+        });
+        w->show();
+        return w;
+    }
+    // Opens a table through "点餐" as the waiter fills the dialog.
+    void openTable(tablet::TFormmain &w, const QString &type, const QString &fjh, int plusPresses)
+    {
+        m_dialogAction = [&](QDialog *d) {
+            auto *types = d->findChild<QComboBox *>(u"ComboBox2"_s);
+            types->setCurrentText(type);
+            d->findChild<QComboBox *>(u"ComboBox3"_s)->setCurrentText(fjh);
+            QCOMPARE(d->findChild<QLineEdit *>(u"Edit5"_s)->text(), fjh + u' ' + type);
+            for (int i = 0; i < plusPresses; ++i)
+                d->findChild<QPushButton *>(u"BitBtn2"_s)->click();
+            d->findChild<QPushButton *>(u"spSkinButton5"_s)->click();
+        };
+        w.findChild<QPushButton *>(u"spSkinSpeedButton4"_s)->click();
+        m_dialogAction = nullptr;
+    }
+    // Touches a dish's picture and "点此道菜".
+    void order(tablet::TFormdcgl *dcgl, const QString &dish, int plusPresses = 0)
+    {
+        auto *grid = dcgl->findChild<ThumbnailView *>(u"ImageEnMView1"_s);
+        int index = -1;
+        for (int i = 0; i < grid->model()->rowCount(); ++i) {
+            if (grid->model()->index(i, 0).data().toString() == dish)
+                index = i;
+        }
+        QVERIFY(index >= 0);
+        const QRect rect = grid->visualRect(grid->model()->index(index, 0));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, rect.center());
+        for (int i = 0; i < plusPresses; ++i)
+            dcgl->findChild<QPushButton *>(u"BitBtn2"_s)->click();
+        dcgl->findChild<QPushButton *>(u"spSkinSpeedButton1"_s)->click();
+    }
+    QString topCaption(tablet::TFormdcgl *dcgl, const QString &dish)
+    {
+        auto *grid = dcgl->findChild<ThumbnailView *>(u"ImageEnMView1"_s);
+        for (int i = 0; i < grid->model()->rowCount(); ++i) {
+            const QModelIndex index = grid->model()->index(i, 0);
+            if (index.data().toString() == dish)
+                return index.data(ThumbnailView::TopCaptionRole).toString();
+        }
+        return u"(none)"_s;
+    }
+    testsupport::ScriptedPrompt &prompt() { return m_f->context().prompt(); }
+
+    std::unique_ptr<tabletfixture::Fixture> m_f;
+    std::function<void(QDialog *)> m_dialogAction;
+};
+
+void TestTabletWindows::withoutLocalFileTheProgramEnds()
+{
+    bool loginShown = false;
+    tablet::TFormmain w(m_f->context().tempPath(u"elsewhere"_s));
+    w.setLoginRunner([&](tablet::TFormmain *) { return loginShown = true; });
+    w.show();
+    QCOMPARE(prompt().lastText(), u"bddata error"_s);
+    QVERIFY(m_f->context().terminator().terminated());
+    QVERIFY(!loginShown);
+    QVERIFY(!QFileInfo::exists(m_f->context().tempPath(u"elsewhere/dat/tesvo.db"_s)));
+}
+
+void TestTabletWindows::waiterOrdersAndUploads()
+{
+    auto w = mainWindow();
+    QCOMPARE(w->windowTitle(), u"Zantrel平板电脑点菜系统  "_s);
+    QCOMPARE(w->findChild<QPushButton *>(u"spSkinSpeedButton7"_s)->text(), u"后台数据下载"_s);
+
+    // The download, answered Yes.
+    prompt().answerNext(Yes);
+    m_dialogAction = [](QDialog *d) { d->findChild<QPushButton *>(u"spSkinButton2"_s)->click(); };
+    w->findChild<QPushButton *>(u"spSkinSpeedButton7"_s)->click();
+    QCOMPARE(prompt().lastText(), u"数据更新成功！"_s);
+    QCOMPARE(count(w->bdado(), u"select count(*) from sfxmb"_s), 3);
+
+    // Cancelling the open-table dialog opens no ordering window.
+    m_dialogAction = [](QDialog *d) { d->findChild<QPushButton *>(u"spSkinButton1"_s)->click(); };
+    w->findChild<QPushButton *>(u"spSkinSpeedButton4"_s)->click();
+    QVERIFY(!w->orderingWindow());
+
+    openTable(*w, u"大厅"_s, u"A01"_s, 1);
+    tablet::TFormdcgl *dcgl = w->orderingWindow();
+    QVERIFY(dcgl);
+    QCOMPARE(vars().CurrentTableNo, u"A01"_s);
+    QCOMPARE(count(w->bdado(), u"select xhrs from ftb where fjh= :fjh"_s, u"A01"_s), 2);
+    auto *gb1 = dcgl->findChild<QGroupBox *>(u"gb1"_s);
+    QCOMPARE(gb1->title(), u"已点菜信息"_s);
+
+    // Nothing selected yet.
+    dcgl->findChild<QPushButton *>(u"spSkinSpeedButton1"_s)->click();
+    QCOMPARE(prompt().lastText(), u"请先选择一道菜！"_s);
+
+    order(dcgl, u"红烧鱼"_s);
+    QCOMPARE(topCaption(dcgl, u"红烧鱼"_s), u"√已点菜了"_s);
+    QCOMPARE(topCaption(dcgl, u"汉水汤"_s), QString());
+    order(dcgl, u"汉水汤"_s, 1);
+    QCOMPARE(gb1->title(), u"已点菜信息 总计金额:55"_s);
+    QCOMPARE(dcgl->qdcbd.recordCount(), 2);
+    QCOMPARE(dcgl->findChild<QLineEdit *>(u"Edit1"_s)->text(), u"1"_s);
+
+    // The overview: upload A01.
+    w->findChild<QPushButton *>(u"spSkinSpeedButton10"_s)->click();
+    QVERIFY(!w->orderingWindow());
+    tablet::TFormdccx *dccx = w->overviewWindow();
+    QVERIFY(dccx);
+    QCOMPARE(dccx->qzycx.recordCount(), 2);  // A02 came occupied from the server
+    QCOMPARE(dccx->findChild<QLineEdit *>(u"Edit1"_s)->text(), u"55"_s);
+    prompt().answerNext(Yes);
+    dccx->findChild<QPushButton *>(u"spSkinSpeedButton3"_s)->click();
+    QCOMPARE(prompt().lastText(), u"数据上传成功！"_s);
+    QCOMPARE(db::Query::textOf(dccx->qzycx.valueAt(0, u"scf"_s)), u"是"_s);
+    QCOMPARE(dccx->findChild<QTableView *>(u"DBGrid1"_s)->currentIndex().row(), 0);
+    QCOMPARE(tablerows::stateOf(m_f->server(), u"A01"_s), u"占用"_s);
+    QCOMPARE(count(m_f->server(), u"select count(*) from ftxhmxlsb where fjh= :fjh"_s, u"A01"_s), 2);
+
+    // "修改" opens the ordering window in front of the overview.
+    dccx->findChild<QPushButton *>(u"spSkinSpeedButton1"_s)->click();
+    QVERIFY(w->orderingWindow());
+    QVERIFY(w->overviewWindow());
+    order(w->orderingWindow(), u"红烧鱼"_s);
+    QCOMPARE(count(w->bdado(), u"select sl from ftxhmxlsb where fjh= :fjh and xmmc= '红烧鱼'"_s, u"A01"_s), 2);
+
+    // Uploading again leaves the lines once, with the new quantity.
+    prompt().answerNext(Yes);
+    dccx->findChild<QPushButton *>(u"spSkinSpeedButton3"_s)->click();
+    QCOMPARE(prompt().lastText(), u"数据上传成功！"_s);
+    QCOMPARE(count(m_f->server(), u"select count(*) from ftxhmxlsb where fjh= :fjh"_s, u"A01"_s), 2);
+    QCOMPARE(count(m_f->server(), u"select sl from ftxhmxlsb where fjh= :fjh and xmmc= '红烧鱼'"_s, u"A01"_s), 2);
+
+    // At the cashier's desk: refused with the table named, nothing written.
+    tablerows::prepareForCheckout(m_f->server(), u"A01"_s);
+    prompt().answerNext(Yes);
+    dccx->findChild<QPushButton *>(u"spSkinSpeedButton3"_s)->click();
+    QVERIFY(prompt().lastText().contains(u"A01"_s));
+    QVERIFY(prompt().lastText().contains(u"收银"_s));
+}
+
+void TestTabletWindows::endOfMealAsksForUnsentLines()
+{
+    m_f->download();
+    tablet::TabletOrders orders(m_f->local());
+    orders.openTable(u"A01"_s, u"2"_s, QString());
+    orders.order(u"A01"_s, u"A01 大厅"_s, u"红烧鱼"_s, u"1"_s, u"kqm"_s);
+    auto w = mainWindow();
+    w->findChild<QPushButton *>(u"spSkinSpeedButton10"_s)->click();
+    tablet::TFormdccx *dccx = w->overviewWindow();
+    QCOMPARE(dccx->qzycx.recordCount(), 2);  // A01, and A02 occupied on the server
+
+    // Yes to ending, No to losing the unsent line: nothing changes.
+    prompt().answerNext({Yes, No});
+    dccx->findChild<QPushButton *>(u"spSkinSpeedButton4"_s)->click();
+    QCOMPARE(prompt().requests().size(), 2);
+    QVERIFY(prompt().lastText().contains(u"没有上传"_s));
+    QCOMPARE(count(w->bdado(), u"select count(*) from ftxhmxlsb"_s), 1);
+
+    // Uploaded lines end with one question.
+    prompt().clear();
+    prompt().answerNext(Yes);
+    dccx->findChild<QPushButton *>(u"spSkinSpeedButton3"_s)->click();
+    prompt().clear();
+    prompt().answerNext(Yes);
+    dccx->findChild<QPushButton *>(u"spSkinSpeedButton4"_s)->click();
+    QCOMPARE(prompt().requests().size(), 1);
+    QCOMPARE(prompt().lastText(), u"您确定要结束桌号为A01的点餐数据吗？如果是的话本机本桌号的点餐数据会清除"_s);
+    QCOMPARE(count(w->bdado(), u"select count(*) from ftxhmxlsb"_s), 0);
+    QCOMPARE(dccx->qzycx.recordCount(), 1);
+    QCOMPARE(count(m_f->server(), u"select count(*) from ftxhmxlsb where fjh= :fjh"_s, u"A01"_s), 1);
+}
+
+void TestTabletWindows::clearAllAsksFirst()
+{
+    m_f->download();
+    tablet::TabletOrders orders(m_f->local());
+    orders.openTable(u"A01"_s, u"2"_s, QString());
+    orders.order(u"A01"_s, u"A01 大厅"_s, u"红烧鱼"_s, u"1"_s, u"kqm"_s);
+    auto w = mainWindow();
+    prompt().answerNext(No);
+    w->findChild<QPushButton *>(u"spSkinSpeedButton1"_s)->click();
+    QCOMPARE(count(w->bdado(), u"select count(*) from ftxhmxlsb"_s), 1);
+    prompt().answerNext(Yes);
+    w->findChild<QPushButton *>(u"spSkinSpeedButton1"_s)->click();
+    QCOMPARE(prompt().lastText(), u"清除成功！"_s);
+    QCOMPARE(count(w->bdado(), u"select count(*) from ftxhmxlsb"_s), 0);
+    QCOMPARE(count(w->bdado(), u"select count(*) from ftb where fjzt= '空闲'"_s), 3);
+
+    // A second overview is a new window with what the file holds now.
+    w->findChild<QPushButton *>(u"spSkinSpeedButton10"_s)->click();
+    tablet::TFormdccx *first = w->overviewWindow();
+    QCOMPARE(first->qzycx.recordCount(), 0);
+    orders.openTable(u"B01"_s, u"2"_s, QString());
+    w->findChild<QPushButton *>(u"spSkinSpeedButton10"_s)->click();
+    QCOMPARE(w->overviewWindow()->qzycx.recordCount(), 1);
+}
+
+QTEST_MAIN(TestTabletWindows)
+#include "tst_tabletwindows.moc"
