@@ -5,10 +5,30 @@
 #include "query.h"
 
 #include <QSet>
+#include <functional>
 
 using namespace Qt::StringLiterals;
 
 namespace tablet {
+
+namespace {
+
+// The dishes of a read with the columns xmmc and tp, each picture decoded once.
+QList<Dish> readDishes(db::Query &q, const std::function<bool(const QString &)> &ordered)
+{
+    QList<Dish> list;
+    list.reserve(q.recordCount());
+    for (q.first(); !q.eof(); q.next()) {
+        Dish d;
+        d.xmmc = q.text(u"xmmc"_s).trimmed();
+        d.picture = tables::ItemPictures::decode(q.value(u"tp"_s).toByteArray());
+        d.ordered = ordered(q.text(u"xmmc"_s));
+        list << d;
+    }
+    return list;
+}
+
+} // namespace
 
 TabletOrders::TabletOrders(db::Database &local) : m_db(local) {}
 
@@ -145,16 +165,7 @@ QList<Dish> TabletOrders::dishes(const QString &category, const QString &fjh)
     if (one)
         q.setParam(u"xl"_s, category);
     q.open();
-    QList<Dish> list;
-    list.reserve(q.recordCount());
-    for (q.first(); !q.eof(); q.next()) {
-        Dish d;
-        d.xmmc = q.text(u"xmmc"_s).trimmed();
-        d.picture = tables::ItemPictures::decode(q.value(u"tp"_s).toByteArray());
-        d.ordered = orderedNames.contains(q.text(u"xmmc"_s));
-        list << d;
-    }
-    return list;
+    return readDishes(q, [&](const QString &xmmc) { return orderedNames.contains(xmmc); });
 }
 
 std::optional<DishDetails> TabletOrders::dishDetails(const QString &xmmc)
@@ -310,16 +321,7 @@ QList<Dish> TabletOrders::linePictures(const QString &fjh)
              " where l.fjh= :fjh order by l.iid"_s);
     q.setParam(u"fjh"_s, fjh);
     q.open();
-    QList<Dish> list;
-    list.reserve(q.recordCount());
-    for (q.first(); !q.eof(); q.next()) {
-        Dish d;
-        d.xmmc = q.text(u"xmmc"_s).trimmed();
-        d.picture = tables::ItemPictures::decode(q.value(u"tp"_s).toByteArray());
-        d.ordered = true;
-        list << d;
-    }
-    return list;
+    return readDishes(q, [](const QString &) { return true; });
 }
 
 void TabletOrders::readOccupiedTables(db::Query &query, const QString &area)

@@ -1,5 +1,6 @@
 #include "tableupload.h"
 #include "database.h"
+#include "dbtime.h"
 #include "query.h"
 #include "routines.h"
 #include "schema.h"
@@ -34,34 +35,69 @@ QString insertStatement(const QList<db::Column> &cols)
     return u"insert into ftxhmxlsb(%1) values(%2)"_s.arg(names.join(u','), markers.join(u','));
 }
 
-// Binds the local line's value of the column as the column's kind.
-void bindColumn(db::Query &insert, const db::Column &c, const db::Query &line, const QString &serial)
+// A column of the line as the upload binds it: its parameter name, where the
+// local read holds it, and its kind.
+struct Carried {
+    QString name;
+    int field = -1;
+    db::ColumnType type = db::ColumnType::Text;
+    bool serial = false;  // zdlsh and reallsh carry the new serial
+};
+
+QList<Carried> carriedFields(const QList<db::Column> &cols, const db::Query &lines)
 {
-    const QString name = c.name.toLower();
-    if (name == u"zdlsh" || name == u"reallsh") {
-        insert.setParam(name, serial);
-        return;
+    QList<Carried> out;
+    const QStringList fields = lines.fieldNames();
+    for (const db::Column &c : cols) {
+        Carried f;
+        f.name = c.name.toLower();
+        for (int i = 0; i < fields.size(); ++i) {
+            if (fields.at(i).compare(f.name, Qt::CaseInsensitive) == 0)
+                f.field = i;
+        }
+        f.type = c.type;
+        f.serial = f.name == u"zdlsh" || f.name == u"reallsh";
+        out << f;
     }
-    switch (c.type) {
-    case db::ColumnType::Money:
-        insert.setMoney(name, line.money(name));
-        break;
-    case db::ColumnType::Real:
-        insert.setParam(name, line.real(name));
-        break;
-    case db::ColumnType::Integer:
-    case db::ColumnType::BigInt:
-        insert.setParam(name, line.integer(name));
-        break;
-    case db::ColumnType::Boolean:
-        insert.setBool(name, line.boolean(name));
-        break;
-    case db::ColumnType::DateTime:
-        insert.setDateTime(name, line.dateTime(name));
-        break;
-    default:
-        insert.setParam(name, line.text(name));
-        break;
+    return out;
+}
+
+// Binds the line's values as their columns' kinds; an empty value goes as an
+// empty text or 0.
+void bindLine(db::Query &insert, const QList<Carried> &fields, const db::Query &lines, int row, const QString &serial)
+{
+    for (const Carried &f : fields) {
+        if (f.serial) {
+            insert.setParam(f.name, serial);
+            continue;
+        }
+        const QVariant v = lines.valueAt(row, f.field);
+        switch (f.type) {
+        case db::ColumnType::Money:
+            insert.setMoney(f.name, db::Query::moneyOf(v));
+            break;
+        case db::ColumnType::Real:
+            insert.setParam(f.name, db::Query::realOf(v));
+            break;
+        case db::ColumnType::Integer:
+        case db::ColumnType::BigInt:
+            insert.setParam(f.name, db::Query::integerOf(v));
+            break;
+        case db::ColumnType::Boolean:
+            insert.setBool(f.name, db::Query::booleanOf(v));
+            break;
+        case db::ColumnType::DateTime:
+            // The local file keeps dates in the database's text form, which
+            // both back ends take as it is; anything else is converted.
+            if (!v.isNull() && v.metaType().id() == QMetaType::QString && v.toString().size() == db::DateTimeFormat.size())
+                insert.setParam(f.name, v);
+            else
+                insert.setDateTime(f.name, db::dateTimeFromDb(v));
+            break;
+        default:
+            insert.setParam(f.name, db::Query::textOf(v));
+            break;
+        }
     }
 }
 
@@ -205,15 +241,14 @@ UploadOutcome TableUpload::run(const QString &fjh, const std::function<void(int,
             db::Query insert(m_server);
             insert.setReusePrepared(true);
             insert.setSql(insertStatement(cols));
+            const QList<Carried> fields = carriedFields(cols, lines);
             const int total = lines.recordCount();
             newIids.reserve(total);
-            int done = 0;
-            for (lines.first(); !lines.eof(); lines.next()) {
-                for (const db::Column &c : cols)
-                    bindColumn(insert, c, lines, serial);
+            for (int row = 0; row < total; ++row) {
+                bindLine(insert, fields, lines, row, serial);
                 newIids << insert.insertReturningId();
                 if (progress)
-                    progress(++done, total);
+                    progress(row + 1, total);
             }
         }
         guard.commit();

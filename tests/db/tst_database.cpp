@@ -25,6 +25,7 @@ private slots:
     void moneySumIsExact();
     void dayBoundsAreInclusive();
     void identityNeverRepeats();
+    void reusedStatementBindsEachRun();
     void failedStatementRollsBackTheTransaction();
     void nestedGuardRollsBackTheOuterTransaction();
     void namedParametersRepeatAndSkipLiterals();
@@ -144,6 +145,41 @@ void TestDatabaseLayer::identityNeverRepeats()
     q.setSql(QStringLiteral("delete from zbjzfjb "));
     QCOMPARE(q.exec(), 2);
     QVERIFY(insert() > second);
+}
+
+void TestDatabaseLayer::reusedStatementBindsEachRun()
+{
+    // A loop over one kept statement: each run takes its own values, a new
+    // text is prepared anew, and a failure is still a failure.
+    db::Query q(db());
+    q.setReusePrepared(true);
+    QList<qint64> ids;
+    for (int i = 1; i <= 3; ++i) {
+        q.setSql(QStringLiteral("insert into zbjzfjb (fjh, fjmc) values (:h, :m)"));
+        q.setParam(QStringLiteral("h"), QString::number(i));
+        q.setParam(QStringLiteral("m"), QStringLiteral("桌%1").arg(i));
+        ids << q.insertReturningId();
+    }
+    QVERIFY(ids[0] < ids[1] && ids[1] < ids[2]);
+    q.setSql(QStringLiteral("update zbjzfjb set fjmc= :m where fjh= :h"));
+    q.setParam(QStringLiteral("m"), QStringLiteral("改"));
+    q.setParam(QStringLiteral("h"), QStringLiteral("2"));
+    QCOMPARE(q.exec(), 1);
+    q.setParam(QStringLiteral("h"), QStringLiteral("9"));
+    QCOMPARE(q.exec(), 0);
+    q.setSql(QStringLiteral("update zbjzfjb set fjmc= :m where fjh= :h"));
+    q.setParam(QStringLiteral("m"), QStringLiteral("改"));
+    QVERIFY_THROWS_EXCEPTION(db::DbError, q.exec());  // :h left unbound
+    db::Query read(db());
+    read.setSql(QStringLiteral("select fjh, fjmc from zbjzfjb order by iid"));
+    read.open();
+    QCOMPARE(read.recordCount(), 3);
+    QCOMPARE(read.valueAt(1, QStringLiteral("fjmc")).toString(), QStringLiteral("改"));
+    QCOMPARE(read.valueAt(2, QStringLiteral("fjmc")).toString(), QStringLiteral("桌3"));
+    db().failStatementsContaining(QStringLiteral("update zbjzfjb"));
+    q.setParam(QStringLiteral("h"), QStringLiteral("1"));
+    QVERIFY_THROWS_EXCEPTION(db::DbError, q.exec());
+    db().clearInjectedFailures();
 }
 
 void TestDatabaseLayer::failedStatementRollsBackTheTransaction()
