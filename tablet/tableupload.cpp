@@ -2,6 +2,7 @@
 #include "database.h"
 #include "dbtime.h"
 #include "query.h"
+#include "preparedtables.h"
 #include "routines.h"
 #include "schema.h"
 #include "tablestate.h"
@@ -178,7 +179,9 @@ UploadOutcome TableUpload::run(const QString &fjh, const std::function<void(int,
     QString serial;
     {
         db::TransactionGuard guard(m_server);
-        if (count(m_server, u"select count(*) as expr1001 from zbjzfjb where fjh= :v"_s, fjh) > 0)
+        // Holds the table's turn until the commit, so the desk cannot gather
+        // it halfway through.
+        if (tables::preparedForCheckout(m_server, fjh))
             return UploadOutcome::LockedForCheckout;
         if (!previous.isEmpty()
             && count(m_server,
