@@ -232,6 +232,7 @@ QSqlQuery &Query::runPrepared(const QString &statement)
 {
     if (m_db->isInjectedFailure(statement))
         throw DbError(QStringLiteral("injected failure"), statement);
+    m_db->countStatement();
     if (!m_prepared || m_preparedText != statement) {
         m_prepared.reset();
         QStringList names;
