@@ -86,6 +86,7 @@ TFormqddw::TFormqddw(QWidget *parent) : QWidget(parent)
     connect(spSkinButton5, &QPushButton::clicked, this, &TFormqddw::spSkinButton5Click);
     connect(spSkinButton4, &QPushButton::clicked, this, &TFormqddw::spSkinButton4Click);
     connect(BitBtn9, &QPushButton::clicked, this, [] { core::showHelp(6); });
+    setMinimumSize(760, 460);
     resize(820, 520);
 }
 

@@ -225,7 +225,7 @@ TFormqrjz::TFormqrjz(checkout::CheckoutLock &lock, QWidget *parent) : QDialog(pa
     layout->addWidget(blue(u"栏中输入0.5元也就是相当于实收50元！"_s, this));
     layout->addStretch();
     layout->addLayout(buttons);
-    setFixedSize(qMax(471, sizeHint().width()), qMax(319, 360));
+    setFixedSize(qMax(471, sizeHint().width()), qMax(330, sizeHint().height()));
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(u"Timer1"_s);
@@ -355,7 +355,10 @@ void TFormqrjz::ComboBox1Change()
     const bool panelMethod = m == PaymentMethod::StoredValueCard || m == PaymentMethod::SignBill
         || m == PaymentMethod::DiscountCard;
     Label5->setVisible(!panelMethod);
-    // The panels lie over the total, discount, received and change fields.
+    // The panels lie over the total, discount, received and change fields,
+    // the card panel over the unit panel as well.
+    if (fy->isVisible())
+        pqd->setVisible(false);
     fields->setVisible(!pqd->isVisible() && !fy->isVisible());
 }
 

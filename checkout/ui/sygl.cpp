@@ -81,6 +81,7 @@ QTableView *grid(const QString &name, QWidget *parent)
     g->verticalHeader()->setVisible(false);
     g->verticalHeader()->setDefaultSectionSize(24);
     g->horizontalHeader()->setHighlightSections(false);
+    g->horizontalHeader()->setStretchLastSection(true);
     return g;
 }
 
@@ -107,8 +108,11 @@ TFormsygl::TFormsygl(QWidget *parent) : tables::TItemWindow(parent)
     top->addWidget(spSkinButton2);
     top->addWidget(spSkinButton3);
     top->addWidget(spSkinButton4);
+    for (QPushButton *b : {spSkinButton1, spSkinButton2, spSkinButton3, spSkinButton4})
+        b->setFixedWidth(110);
     top->addSpacing(20);
-    top->addWidget(lsd, 1);
+    top->addWidget(lsd);
+    top->addStretch(1);
 
     // Candidates.
     auto *candidates = group(u"待选餐台"_s, this);
@@ -185,7 +189,8 @@ TFormsygl::TFormsygl(QWidget *parent) : tables::TItemWindow(parent)
     layout->addLayout(top);
     layout->addLayout(body, 1);
 
-    // The popup menu's items are hidden; their shortcuts still work.
+    // The popup menu's items are never shown (the menu does not open); their
+    // shortcuts work anywhere in the desk.
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(u"PopupMenu1"_s);
     N1 = new QAction(u"结帐"_s, this);
@@ -195,7 +200,6 @@ TFormsygl::TFormsygl(QWidget *parent) : tables::TItemWindow(parent)
     N2->setObjectName(u"N2"_s);
     N2->setShortcut(QKeySequence(Qt::Key_F5));
     for (QAction *a : {N1, N2}) {
-        a->setVisible(false);
         a->setShortcutContext(Qt::WidgetWithChildrenShortcut);
         PopupMenu1->addAction(a);
         addAction(a);

@@ -198,7 +198,10 @@ void TestCheckoutWindows::f7WithEmptyTotal()
         firstTable = dialog->Edit6->text() + u'/' + dialog->Edit4->text();
         dialog->spSkinButton1Click();
     });
-    desk.N1Click();
+    desk.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&desk));
+    desk.DBGrid3->setFocus();
+    QTest::keyClick(desk.DBGrid3, Qt::Key_F7);
     QVERIFY(answer.wasAnswered());
     QCOMPARE(handedTotal, u"239"_s);
     QCOMPARE(firstTable, u"V01/V01 包厢"_s);
