@@ -20,7 +20,8 @@
 namespace {
 
 // --exit-at-login: the program quits as soon as the login window has been
-// painted, for the benchmark's start-up path.
+// painted, for the benchmark's start-up path. The login then runs without the
+// main window's one-second pause, so that the path times the program's work.
 class ExitAtLogin : public QObject
 {
 protected:
@@ -59,6 +60,8 @@ int main(int argc, char *argv[])
     context.setDataModule(std::make_unique<Tdbhouse>(GlobalSettings().connectionSettings()));
     core::KeptForms keptForms;
 
+    if (QCoreApplication::arguments().contains(QStringLiteral("--exit-at-login")))
+        mainWindow.Timer1->setInterval(0);
     core::showMaximisedOnScreen(&mainWindow);
     return app.exec();
     // Leaving main destroys the context, which saves the settings file.

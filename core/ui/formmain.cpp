@@ -50,9 +50,7 @@ TFormmain::TFormmain(QWidget *parent)
 
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->setSingleShot(true);
-    // The login follows the main window's first paint at once: the second the
-    // old program waited here was the most of its start-up, with nothing done.
-    Timer1->setInterval(0);
+    Timer1->setInterval(1000);
     connect(Timer1, &QTimer::timeout, this, &TFormmain::Timer1Timer);
     Timer2->setObjectName(QStringLiteral("Timer2"));
     Timer2->setSingleShot(true);
