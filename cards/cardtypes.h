@@ -46,7 +46,7 @@ private:
 enum class CardTypeSave {
     Saved,
     NothingPending,  // no new or changed row
-    Refused,         // the posting rule refused the row (it gave its message)
+    Refused,         // the posting rule refused the row (its message: table().refusal())
     DuplicateName,   // a changed row took the name of another type
 };
 

@@ -29,16 +29,19 @@ QString absoluteFolder(const QString &folder)
 }
 } // namespace
 
-BackupRestore::BackupRestore(db::Database &database) : m_db(database) {}
+BackupRestore::BackupRestore(db::Database &database, const QString &operatorCode, Confirm confirm)
+    : m_db(database), m_operatorCode(operatorCode), m_confirm(std::move(confirm))
+{
+}
 
 QString BackupRestore::backupFileName(const QString &folder, const QString &databaseName)
 {
     return QDir(absoluteFolder(folder)).filePath(databaseName.trimmed());
 }
 
-bool BackupRestore::mayRestore()
+bool BackupRestore::mayRestore(const QString &operatorCode)
 {
-    return vars().CurrentUserCode == SuperUserCode;
+    return operatorCode == SuperUserCode;
 }
 
 BackupRestore::Outcome BackupRestore::backup(const QString &folder, const QString &databaseName)
@@ -74,12 +77,12 @@ BackupRestore::Outcome BackupRestore::backup(const QString &folder, const QStrin
 
 BackupRestore::Outcome BackupRestore::restore(const QString &fileName)
 {
-    if (!mayRestore())
+    if (!mayRestore(m_operatorCode))
         return {Status::Refused, QStringLiteral("您没有此操作权限")};
     const QString file = fileName.trimmed();
     if (file.isEmpty() || !QFileInfo(file).isFile())
         return {Status::Refused, MissingPath};
-    if (!askYesNo(QStringLiteral("数据恢复时将覆盖现有数据，您确定要恢复吗？")))
+    if (!m_confirm(QStringLiteral("数据恢复时将覆盖现有数据，您确定要恢复吗？")))
         return {Status::Refused, QString()};
 
     if (onStart)
@@ -96,9 +99,10 @@ BackupRestore::Outcome BackupRestore::restore(const QString &fileName)
 
 bool BackupRestore::reconnect(QString *error)
 {
+    const db::ConnectionSettings settings = m_db.settings();
     m_db.close();
     QString message;
-    const bool ok = core::connectAndPrepare(m_db, GlobalSettings().connectionSettings(), &message);
+    const bool ok = core::connectAndPrepare(m_db, settings, &message);
     if (error)
         *error = message;
     return ok;

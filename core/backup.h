@@ -1,9 +1,10 @@
 #pragma once
 // Backup of the shared database into a file and its restore, for the backup
 // window. Only the super user may restore, and is asked first. After either
-// the program's connection is opened again with the configured settings, so
+// the program's connection is opened again with the settings it had, so
 // that a failure leaves the program working on the data it had.
 
+#include "context.h"
 #include "database.h"
 
 #include <QString>
@@ -26,7 +27,9 @@ public:
         bool reconnected = true;  // false: the connection could not be opened again
     };
 
-    explicit BackupRestore(db::Database &database);
+    // operatorCode: the logged-in operator's; confirm puts the restore's
+    // question to him.
+    BackupRestore(db::Database &database, const QString &operatorCode, Confirm confirm);
 
     // Called once the input is accepted, right before the work starts (the
     // window shows its wait box).
@@ -34,8 +37,8 @@ public:
 
     // The backup file of a database in a folder.
     static QString backupFileName(const QString &folder, const QString &databaseName);
-    // Whether the logged-in operator may restore: the super user only.
-    static bool mayRestore();
+    // Whether the operator with this code may restore: the super user only.
+    static bool mayRestore(const QString &operatorCode);
 
     // Writes the backup into folder/databaseName. A relative folder is taken
     // from the program's folder. An earlier file of that name is replaced only
@@ -44,11 +47,13 @@ public:
     // Replaces the data with the backup in fileName, after asking.
     Outcome restore(const QString &fileName);
 
-    // Opens the connection again with the configured settings.
+    // Opens the connection again with the settings it had.
     bool reconnect(QString *error = nullptr);
 
 private:
     db::Database &m_db;
+    QString m_operatorCode;
+    Confirm m_confirm;
 };
 
 } // namespace core

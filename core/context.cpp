@@ -80,6 +80,11 @@ bool askYesNo(const QString &text, const QString &title)
     return showMessage(title, text, PromptIcon::Question, Yes | No, No) == Yes;
 }
 
+Confirm askingOperator()
+{
+    return [](const QString &question) { return askYesNo(question); };
+}
+
 QDateTime now() { return Context::current().clock().now(); }
 QDate today() { return Context::current().clock().today(); }
 

@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 
 class TGlobal;
@@ -104,6 +105,10 @@ void showPlain(const QString &text);
 void ShowPrompt(const QString &text);
 // A question titled "询问"; true when Yes was pressed.
 bool askYesNo(const QString &text, const QString &title = QStringLiteral("询问"));
+// A question a logic class puts to the operator before it acts; true: go on.
+// The windows pass askingOperator(), which asks through askYesNo.
+using Confirm = std::function<bool(const QString &question)>;
+Confirm askingOperator();
 
 QDateTime now();
 QDate today();

@@ -1,5 +1,4 @@
 #include "dbhouse.h"
-#include "context.h"
 #include "pinyin.h"
 #include "schema.h"
 
@@ -89,32 +88,26 @@ db::Query &Tdbhouse::dataset(const QString &name)
     return *slot;
 }
 
-bool Tdbhouse::countIsZero(const QString &sql, const QString &param, const QVariant &value)
+// The rules read with queries of their own: a rule never disturbs a shared
+// query that its caller may have open.
+static bool countIsZero(db::Database &database, const QString &sql, const QString &param, const QVariant &value)
 {
-    qcx.setSql(sql);
-    qcx.setParam(param, value);
-    qcx.open();
-    const bool zero = qcx.integer(Expr) == 0;
-    qcx.close();
-    return zero;
+    db::Query q(database);
+    q.setSql(sql);
+    q.setParam(param, value);
+    q.open();
+    return q.integer(Expr) == 0;
 }
 
-qint64 Tdbhouse::nextNumber(const QString &sql, const QString &param, const QVariant &value)
+static qint64 nextNumber(db::Database &database, const QString &sql, const QString &param = QString(),
+                         const QVariant &value = QVariant())
 {
-    qcx.setSql(sql);
+    db::Query q(database);
+    q.setSql(sql);
     if (!param.isEmpty())
-        qcx.setParam(param, value);
-    qcx.open();
-    const qint64 next = qcx.integer(Expr) + 1;
-    qcx.close();
-    return next;
-}
-
-Decision Tdbhouse::refuse(const QString &message)
-{
-    qcx.close();
-    core::showPlain(message);
-    return Decision::Abort;
+        q.setParam(param, value);
+    q.open();
+    return q.integer(Expr) + 1;
 }
 
 static bool anyEmpty(const TableObject &t, std::initializer_list<const char *> fields)
@@ -140,11 +133,11 @@ Decision Tdbhouse::tftszBeforePost(TableObject &t)
         return Decision::Abort;
     if (t.isNull(QStringLiteral("edrs")))
         t.setValue(QStringLiteral("edrs"), 4);
-    if (!countIsZero(QStringLiteral("select count(*) as expr1001 from ftb where fjmc= :fjmc"), QStringLiteral("fjmc"), key(t, "fjmc")))
-        return refuse(TableNameTaken);
-    if (!countIsZero(QStringLiteral("select count(*) as expr1001 from ftb where fjh= :fjh"), QStringLiteral("fjh"), key(t, "fjh")))
-        return refuse(TableNumberTaken);
-    t.setValue(QStringLiteral("xh"), nextNumber(QStringLiteral("select max(xh) as expr1001 from ftb ")));
+    if (!countIsZero(t.database(), QStringLiteral("select count(*) as expr1001 from ftb where fjmc= :fjmc"), QStringLiteral("fjmc"), key(t, "fjmc")))
+        return t.refuse(TableNameTaken);
+    if (!countIsZero(t.database(), QStringLiteral("select count(*) as expr1001 from ftb where fjh= :fjh"), QStringLiteral("fjh"), key(t, "fjh")))
+        return t.refuse(TableNumberTaken);
+    t.setValue(QStringLiteral("xh"), nextNumber(t.database(), QStringLiteral("select max(xh) as expr1001 from ftb ")));
     return Decision::Accept;
 }
 
@@ -153,67 +146,74 @@ Decision Tdbhouse::tsfxmBeforePost(TableObject &t)
     if (t.isNewRow()) {
         if (anyEmpty(t, {"xmmc", "dl", "xl", "dw"}))
             return Decision::Abort;
-        if (!countIsZero(QStringLiteral("select count(*) as expr1001 from sfxmb where xmmc= :xmmc"), QStringLiteral("xmmc"), key(t, "xmmc")))
-            return refuse(ItemNameTaken);
+        if (!countIsZero(t.database(), QStringLiteral("select count(*) as expr1001 from sfxmb where xmmc= :xmmc"), QStringLiteral("xmmc"), key(t, "xmmc")))
+            return t.refuse(ItemNameTaken);
         for (const char *f : {"cbdj", "yhhdj", "Ygtc"}) {
             if (t.isNull(QLatin1String(f)))
                 t.setMoney(QLatin1String(f), Money());
         }
         // The item dialogs number their items 1 themselves; the grid editor's rows are numbered here.
         if (t.isNull(QStringLiteral("xh")))
-            t.setValue(QStringLiteral("xh"), nextNumber(QStringLiteral("select max(xh) as expr1001 from sfxmb ")));
+            t.setValue(QStringLiteral("xh"), nextNumber(t.database(), QStringLiteral("select max(xh) as expr1001 from sfxmb ")));
     }
     const QString code = pinyinCode(t.text(QStringLiteral("xmmc")));
     t.setValue(QStringLiteral("Pyjsm"), code);
-    if (t.boolean(QStringLiteral("Sfcykc")))
-        writeStockRowOfItem(t, code);
+    writeStockRowOfItem(t, code);
     return Decision::Accept;
+}
+
+static qint64 stockRowsOf(db::Database &database, const QString &itemName)
+{
+    db::Query q(database);
+    q.setSql(QStringLiteral("select count(*) as expr1001 from cpkcb where xmmc= :xmmc"));
+    q.setParam(QStringLiteral("xmmc"), itemName);
+    q.open();
+    return q.integer(Expr);
 }
 
 void Tdbhouse::writeStockRowOfItem(TableObject &item, const QString &pinyinCode)
 {
+    db::Database &database = item.database();
     const QString name = item.text(QStringLiteral("xmmc")).trimmed();
-    auto stockRows = [this](const QString &itemName) {
-        qpd.setSql(QStringLiteral("select count(*) as expr1001 from cpkcb where xmmc= :xmmc"));
-        qpd.setParam(QStringLiteral("xmmc"), itemName);
-        qpd.open();
-        const qint64 n = qpd.integer(Expr);
-        qpd.close();
-        return n;
-    };
+    const bool tracked = item.boolean(QStringLiteral("Sfcykc"));
 
-    // A renamed item takes its stock row, quantity and value along, unless
-    // the new name has a stock row of its own already.
+    // A renamed item takes its stock row, quantity and value along, whether
+    // or not its stock is tracked now, unless the new name has a stock row of
+    // its own already.
     const QString oldName = db::Query::textOf(item.originalValue(QStringLiteral("xmmc"))).trimmed();
-    if (!item.isNewRow() && !oldName.isEmpty() && oldName != name && stockRows(name) == 0 && stockRows(oldName) > 0) {
-        qy.setSql(QStringLiteral("update cpkcb set xmmc= :xmmc where xmmc= :oldxmmc "));
-        qy.setParam(QStringLiteral("xmmc"), name);
-        qy.setParam(QStringLiteral("oldxmmc"), oldName);
-        qy.exec();
+    if (!item.isNewRow() && !oldName.isEmpty() && oldName != name && stockRowsOf(database, oldName) > 0
+        && stockRowsOf(database, name) == 0) {
+        db::Query q(database);
+        q.setSql(QStringLiteral("update cpkcb set xmmc= :xmmc,pyjsm= :pyjsm where xmmc= :oldxmmc "));
+        q.setParam(QStringLiteral("xmmc"), name);
+        q.setParam(QStringLiteral("pyjsm"), pinyinCode);
+        q.setParam(QStringLiteral("oldxmmc"), oldName);
+        q.exec();
     }
+    if (!tracked)
+        return;
 
-    qy.clear();
-    if (stockRows(name) != 0) {
-        qy.addSql(QStringLiteral("update cpkcb set dj= :dj,dw= :dw,cplb= :cplb,pyjsm= :pyjsm where xmmc= :xmmc "));
+    db::Query q(database);
+    if (stockRowsOf(database, name) != 0) {
+        q.addSql(QStringLiteral("update cpkcb set dj= :dj,dw= :dw,cplb= :cplb,pyjsm= :pyjsm where xmmc= :xmmc "));
     } else {
-        qy.addSql(QStringLiteral("insert into cpkcb(cplb,xmmc,pyjsm,dw,dj,kcsl,kcje)"));
-        qy.addSql(QStringLiteral(" values(:cplb,:xmmc,:pyjsm,:dw,:dj,:kcsl,:kcje)"));
-        qy.setParam(QStringLiteral("kcsl"), 0.0);
-        qy.setMoney(QStringLiteral("kcje"), Money());
+        q.addSql(QStringLiteral("insert into cpkcb(cplb,xmmc,pyjsm,dw,dj,kcsl,kcje)"));
+        q.addSql(QStringLiteral(" values(:cplb,:xmmc,:pyjsm,:dw,:dj,:kcsl,:kcje)"));
+        q.setParam(QStringLiteral("kcsl"), 0.0);
+        q.setMoney(QStringLiteral("kcje"), Money());
     }
-    qy.setMoney(QStringLiteral("dj"), item.money(QStringLiteral("cbdj")));
-    qy.setParam(QStringLiteral("dw"), item.text(QStringLiteral("dw")));
-    qy.setParam(QStringLiteral("cplb"), item.text(QStringLiteral("xl")));
-    qy.setParam(QStringLiteral("pyjsm"), pinyinCode);
-    qy.setParam(QStringLiteral("xmmc"), name);
-    qy.exec();
-    qy.close();
+    q.setMoney(QStringLiteral("dj"), item.money(QStringLiteral("cbdj")));
+    q.setParam(QStringLiteral("dw"), item.text(QStringLiteral("dw")));
+    q.setParam(QStringLiteral("cplb"), item.text(QStringLiteral("xl")));
+    q.setParam(QStringLiteral("pyjsm"), pinyinCode);
+    q.setParam(QStringLiteral("xmmc"), name);
+    q.exec();
 }
 
 Decision Tdbhouse::txhlsbBeforePost(TableObject &t)
 {
     if (t.isNewRow()) {
-        t.setValue(QStringLiteral("xh"), nextNumber(QStringLiteral("select max(xh) as expr1001 from ftxhmxlsb where fjh= :fjh "),
+        t.setValue(QStringLiteral("xh"), nextNumber(t.database(), QStringLiteral("select max(xh) as expr1001 from ftxhmxlsb where fjh= :fjh "),
                                                     QStringLiteral("fjh"), key(t, "fjh")));
     }
     return Decision::Accept;
@@ -227,8 +227,8 @@ Decision Tdbhouse::tqddwBeforePost(TableObject &t)
         return Decision::Abort;
     if (t.isNull(QStringLiteral("zkd")))
         t.setValue(QStringLiteral("zkd"), 10.0);
-    if (!countIsZero(QStringLiteral("select count(*) as expr1001 from qddwb where dwmc= :dwmc"), QStringLiteral("dwmc"), key(t, "dwmc")))
-        return refuse(UnitNameTaken);
+    if (!countIsZero(t.database(), QStringLiteral("select count(*) as expr1001 from qddwb where dwmc= :dwmc"), QStringLiteral("dwmc"), key(t, "dwmc")))
+        return t.refuse(UnitNameTaken);
     return Decision::Accept;
 }
 
@@ -237,13 +237,13 @@ Decision Tdbhouse::tklxBeforePost(TableObject &t)
     if (!t.isNewRow())
         return Decision::Accept;
     if (t.text(QStringLiteral("klx")).isEmpty())
-        return refuse(QStringLiteral("会员类型不能为空！"));
+        return t.refuse(QStringLiteral("会员类型不能为空！"));
     if (t.isNull(QStringLiteral("jfl")))
         t.setValue(QStringLiteral("jfl"), 0.0);
     if (t.isNull(QStringLiteral("zk")))
         t.setValue(QStringLiteral("zk"), 10.0);
-    if (!countIsZero(QStringLiteral("select count(*) as expr1001 from fyklxb where klx= :klx"), QStringLiteral("klx"), key(t, "klx")))
-        return refuse(CardTypeTaken);
+    if (!countIsZero(t.database(), QStringLiteral("select count(*) as expr1001 from fyklxb where klx= :klx"), QStringLiteral("klx"), key(t, "klx")))
+        return t.refuse(CardTypeTaken);
     return Decision::Accept;
 }
 
@@ -252,9 +252,9 @@ Decision Tdbhouse::cprkBeforePost(TableObject &t)
     if (!t.isNewRow())
         return Decision::Accept;
     if (t.text(QStringLiteral("Xmmc")).isEmpty())
-        return refuse(QStringLiteral("项目名称不能为空！"));
+        return t.refuse(QStringLiteral("项目名称不能为空！"));
     if (t.real(QStringLiteral("Rksl")) == 0.0)
-        return refuse(QStringLiteral("入库数量不能为0"));
+        return t.refuse(QStringLiteral("入库数量不能为0"));
     return Decision::Accept;
 }
 
@@ -263,9 +263,9 @@ Decision Tdbhouse::cpckBeforePost(TableObject &t)
     if (!t.isNewRow())
         return Decision::Accept;
     if (t.text(QStringLiteral("Xmmc")).isEmpty())
-        return refuse(QStringLiteral("项目名称不能为空！"));
+        return t.refuse(QStringLiteral("项目名称不能为空！"));
     if (t.real(QStringLiteral("cksl")) == 0.0)
-        return refuse(QStringLiteral("出库数量不能为0"));
+        return t.refuse(QStringLiteral("出库数量不能为0"));
     return Decision::Accept;
 }
 
@@ -275,9 +275,9 @@ Decision Tdbhouse::tfwyBeforePost(TableObject &t)
         return Decision::Accept;
     if (t.text(QStringLiteral("ygxm")).isEmpty())
         return Decision::Abort;
-    if (!countIsZero(QStringLiteral("select count(*) as expr1001 from fwydjb where ygxm= :ygxm"), QStringLiteral("ygxm"), key(t, "ygxm")))
-        return refuse(WaiterNameTaken);
-    t.setValue(QStringLiteral("xh"), nextNumber(QStringLiteral("select max(xh) as expr1001 from fwydjb ")));
+    if (!countIsZero(t.database(), QStringLiteral("select count(*) as expr1001 from fwydjb where ygxm= :ygxm"), QStringLiteral("ygxm"), key(t, "ygxm")))
+        return t.refuse(WaiterNameTaken);
+    t.setValue(QStringLiteral("xh"), nextNumber(t.database(), QStringLiteral("select max(xh) as expr1001 from fwydjb ")));
     t.setValue(QStringLiteral("Pyjsm"), pinyinCode(t.text(QStringLiteral("ygxm"))));
     return Decision::Accept;
 }

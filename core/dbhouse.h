@@ -64,10 +64,9 @@ public:
     static QVariant pdcxCalcFields(const db::Query &q, int row);  // yksl = Pdsl - Kcsl
 
 private:
-    bool countIsZero(const QString &sql, const QString &param, const QVariant &value);
-    qint64 nextNumber(const QString &sql, const QString &param = QString(), const QVariant &value = QVariant());
-    db::TableObject::Decision refuse(const QString &message);
-    void writeStockRowOfItem(db::TableObject &item, const QString &pinyinCode);
+    // The stock row of an item being posted: renamed with the item; written
+    // (price, unit, category, pinyin code) when the item's stock is tracked.
+    static void writeStockRowOfItem(db::TableObject &item, const QString &pinyinCode);
 
     QHash<QString, std::shared_ptr<db::Query>> m_datasets;
 };

@@ -30,9 +30,9 @@ QString LoginService::messageFor(LoginOutcome outcome)
 
 bool LoginService::connect(const QString &serverName)
 {
-    TGlobal &settings = GlobalSettings();
+    TGlobal &settings = *m_context.settings();
     settings.ServerName = serverName;
-    Tdbhouse &dm = dbhouse();
+    Tdbhouse &dm = *m_context.dataModule();
     dm.adoacccon.close();
     QString error;
     bool schemaRefused = false;
@@ -43,15 +43,15 @@ bool LoginService::connect(const QString &serverName)
 
 void LoginService::loadParameters()
 {
-    Tdbhouse &dm = dbhouse();
-    dm.qup.setSql(QStringLiteral("select * from ckglb "));
-    dm.qup.open();
-    vars().StockMode = dm.qup.isEmpty() ? QString() : dm.qup.text(QStringLiteral("bz"));
-    dm.qup.setSql(QStringLiteral("select * from xsb "));
-    dm.qup.open();
-    GlobalSettings().FullHourMinutes = dm.qup.isEmpty() ? QString() : dm.qup.text(QStringLiteral("dy45"));
-    GlobalSettings().HalfHourMinutes = dm.qup.isEmpty() ? QString() : dm.qup.text(QStringLiteral("xy30"));
-    dm.qup.close();
+    db::Query q(m_context.dataModule()->adoacccon);
+    q.setSql(QStringLiteral("select * from ckglb "));
+    q.open();
+    m_context.vars.StockMode = q.isEmpty() ? QString() : q.text(QStringLiteral("bz"));
+    q.setSql(QStringLiteral("select * from xsb "));
+    q.open();
+    TGlobal &settings = *m_context.settings();
+    settings.FullHourMinutes = q.isEmpty() ? QString() : q.text(QStringLiteral("dy45"));
+    settings.HalfHourMinutes = q.isEmpty() ? QString() : q.text(QStringLiteral("xy30"));
 }
 
 void LoginService::upgradePasswordHash(const QString &userCode, const QString &storedHash, const QString &password)
@@ -59,7 +59,7 @@ void LoginService::upgradePasswordHash(const QString &userCode, const QString &s
     // A hash made at an older, lower cost is replaced now that the password is known.
     if (!passwordNeedsRehash(storedHash))
         return;
-    db::Query q(dbhouse().adoacccon);
+    db::Query q(m_context.dataModule()->adoacccon);
     q.setSql(QStringLiteral("update userk set pd=:pd where dm=:dm and pd=:old"));
     q.setParam(QStringLiteral("pd"), hashPassword(password));
     q.setParam(QStringLiteral("dm"), userCode);
@@ -69,15 +69,16 @@ void LoginService::upgradePasswordHash(const QString &userCode, const QString &s
 
 void LoginService::seedManualDiscountPassword()
 {
-    Tdbhouse &dm = dbhouse();
-    dm.qcx.setSql(QStringLiteral("select * from test3 "));
-    dm.qcx.open();
-    if (dm.qcx.isEmpty()) {
-        dm.qy.setSql(QStringLiteral("insert into test3(ygbh) values(:ygbh)"));
-        dm.qy.setParam(QStringLiteral("ygbh"), hashPassword(InitialManualDiscountPassword));
-        dm.qy.exec();
+    db::Database &database = m_context.dataModule()->adoacccon;
+    db::Query q(database);
+    q.setSql(QStringLiteral("select * from test3 "));
+    q.open();
+    if (q.isEmpty()) {
+        db::Query insert(database);
+        insert.setSql(QStringLiteral("insert into test3(ygbh) values(:ygbh)"));
+        insert.setParam(QStringLiteral("ygbh"), hashPassword(InitialManualDiscountPassword));
+        insert.exec();
     }
-    dm.qcx.close();
 }
 
 QString logTimeText(const QString &caption)
@@ -87,19 +88,29 @@ QString logTimeText(const QString &caption)
 
 void writeOperatorLog(const QString &operatorName, const QString &caption)
 {
-    db::Query &q = dbhouse().qins;
+    writeOperatorLog(dbhouse().adoacccon, operatorName, caption, now());
+}
+
+void writeOperatorLog(db::Database &database, const QString &operatorName, const QString &caption, const QDateTime &at)
+{
+    const QString time = caption + at.time().toString(QStringLiteral("HH:mm:ss"));
+    db::Query q(database);
     q.setSql(QStringLiteral("insert into yhczrz(yhmc,sbsj,xbsj,drq) values(:yhmc,:sbsj,:xbsj,:drq)"));
     q.setParam(QStringLiteral("yhmc"), operatorName);
-    q.setParam(QStringLiteral("sbsj"), logTimeText(caption));
-    q.setParam(QStringLiteral("xbsj"), logTimeText(caption));
-    q.setDate(QStringLiteral("drq"), today());
+    q.setParam(QStringLiteral("sbsj"), time);
+    q.setParam(QStringLiteral("xbsj"), time);
+    q.setDate(QStringLiteral("drq"), at.date());
     q.exec();
-    q.close();
 }
 
 QStringList LoginService::grantedCommands(const QString &userCode)
 {
-    db::Query &q = dbhouse().pub;
+    return grantedCommands(dbhouse().adoacccon, userCode);
+}
+
+QStringList LoginService::grantedCommands(db::Database &database, const QString &userCode)
+{
+    db::Query q(database);
     q.setSql(QStringLiteral("select * from yhqxb where loginuser=:tjq1"));
     q.setParam(QStringLiteral("tjq1"), userCode);
     q.open();
@@ -144,33 +155,35 @@ LoginOutcome LoginService::checkOperator(const QString &serverName, const QStrin
     password.toLongLong(&numeric);
     if (!numeric)
         return LoginOutcome::NotNumeric;
-    vars().LoginOk = false;
+    SharedVariables &v = m_context.vars;
+    v.LoginOk = false;
     m_reachedPasswordTest = true;
 
     // The operator is looked up by the code as typed (a trailing blank counts).
-    Tdbhouse &dm = dbhouse();
-    dm.userk.setSql(QStringLiteral("select * from userk where dm=:tj1 "));
-    dm.userk.setParam(QStringLiteral("tj1"), code);
-    dm.userk.open();
+    db::Database &database = m_context.dataModule()->adoacccon;
+    db::Query user(database);
+    user.setSql(QStringLiteral("select * from userk where dm=:tj1 "));
+    user.setParam(QStringLiteral("tj1"), code);
+    user.open();
 
     LoginOutcome outcome = LoginOutcome::UnknownUser;
-    if (!dm.userk.isEmpty()) {
-        GlobalSettings().ServerName = serverName;
+    if (!user.isEmpty()) {
+        TGlobal &settings = *m_context.settings();
+        settings.ServerName = serverName;
         if (m_tablet)
-            GlobalSettings().LastUserCode = code;
-        GlobalSettings().SaveSettings();
-        outcome = verifyPassword(dm.userk.text(QStringLiteral("pd")), password) ? LoginOutcome::Success
-                                                                                 : LoginOutcome::WrongPassword;
+            settings.LastUserCode = code;
+        settings.SaveSettings();
+        outcome = verifyPassword(user.text(QStringLiteral("pd")), password) ? LoginOutcome::Success
+                                                                           : LoginOutcome::WrongPassword;
     }
 
     if (outcome == LoginOutcome::Success) {
-        SharedVariables &v = vars();
-        const QStringList granted = grantedCommands(dm.userk.text(QStringLiteral("dm")));
-        upgradePasswordHash(dm.userk.text(QStringLiteral("dm")), dm.userk.text(QStringLiteral("pd")), password);
-        v.CurrentOperator = dm.userk.text(QStringLiteral("loginuser"));
+        const QStringList granted = grantedCommands(database, user.text(QStringLiteral("dm")));
+        upgradePasswordHash(user.text(QStringLiteral("dm")), user.text(QStringLiteral("pd")), password);
+        v.CurrentOperator = user.text(QStringLiteral("loginuser"));
         v.LoginUserName = v.CurrentOperator;
-        v.CurrentUserCode = dm.userk.text(QStringLiteral("dm"));
-        v.CurrentUserId = dm.userk.text(QStringLiteral("userid"));
+        v.CurrentUserCode = user.text(QStringLiteral("dm"));
+        v.CurrentUserId = user.text(QStringLiteral("userid"));
         v.GrantedCommands = granted;
         v.LoginOk = true;
         v.LoggedIn = true;
@@ -179,7 +192,6 @@ LoginOutcome LoginService::checkOperator(const QString &serverName, const QStrin
         ++m_failed;
         m_finished = m_failed > 2;
     }
-    dm.userk.close();
     return outcome;
 }
 
@@ -190,8 +202,9 @@ void LoginService::finishAttempt(LoginOutcome outcome, const QString &code)
     // A failed attempt is logged under the code that was typed, as far as the
     // log's column holds it.
     static const int width = db::textWidth(QStringLiteral("yhczrz"), QStringLiteral("yhmc"));
-    const QString name = outcome == LoginOutcome::Success ? vars().CurrentOperator : code;
-    writeOperatorLog(width > 0 ? name.left(width) : name, QStringLiteral("登录时间："));
+    const QString name = outcome == LoginOutcome::Success ? m_context.vars.CurrentOperator : code;
+    writeOperatorLog(m_context.dataModule()->adoacccon, width > 0 ? name.left(width) : name,
+                     QStringLiteral("登录时间："), m_context.clock().now());
 }
 
 } // namespace core

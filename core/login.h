@@ -4,8 +4,14 @@
 // the room-fee thresholds, check the operator's password, load the
 // operator's rights, and write the operator log.
 
+#include "context.h"
+
 #include <QString>
 #include <QStringList>
+
+namespace db {
+class Database;
+}
 
 namespace core {
 
@@ -23,7 +29,10 @@ enum class LoginOutcome {
 class LoginService
 {
 public:
-    explicit LoginService(bool tabletProgram = false) : m_tablet(tabletProgram) {}
+    // The attempts set the program's state in this context: its settings,
+    // connection and shared variables.
+    explicit LoginService(bool tabletProgram = false, Context &context = Context::current())
+        : m_context(context), m_tablet(tabletProgram) {}
 
     LoginOutcome attempt(const QString &serverName, const QString &code, const QString &password);
 
@@ -44,7 +53,8 @@ public:
     QString schemaRefusal() const { return m_schemaRefusal; }
 
     // The commands granted to an operator code (empty: the operator has no rows).
-    static QStringList grantedCommands(const QString &userCode);
+    static QStringList grantedCommands(db::Database &database, const QString &userCode);
+    static QStringList grantedCommands(const QString &userCode);  // on the current data module
 
 private:
     bool connect(const QString &serverName);
@@ -54,6 +64,7 @@ private:
     void seedManualDiscountPassword();
     void upgradePasswordHash(const QString &userCode, const QString &storedHash, const QString &password);
 
+    Context &m_context;
     bool m_tablet;
     int m_failed = 0;
     bool m_reachedPasswordTest = false;
@@ -65,6 +76,8 @@ private:
 // The text of a log row: a caption followed by the time as hh:mm:ss.
 QString logTimeText(const QString &caption);
 // Writes a row to the operator log (yhczrz) for this operator and caption.
+void writeOperatorLog(db::Database &database, const QString &operatorName, const QString &caption, const QDateTime &at);
+// The same on the current data module's connection, at the clock's time.
 void writeOperatorLog(const QString &operatorName, const QString &caption);
 
 } // namespace core

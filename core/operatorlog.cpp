@@ -22,14 +22,14 @@ int OperatorLog::query(db::Query &rzcx, const QDate &from, const QDate &to)
     return rzcx.recordCount();
 }
 
-bool OperatorLog::clear(QString *message)
+bool OperatorLog::clear(const QString &operatorCode, const Confirm &confirm, QString *message)
 {
     message->clear();
-    if (vars().CurrentUserCode != QStringLiteral("admin")) {
+    if (operatorCode != QStringLiteral("admin")) {
         *message = QStringLiteral("您没有此操作权限");
         return false;
     }
-    if (!askYesNo(QStringLiteral("您确定要清空数据吗？")))
+    if (!confirm(QStringLiteral("您确定要清空数据吗？")))
         return false;
     db::Query q(m_db);
     q.setSql(QStringLiteral("delete from yhczrz "));

@@ -2,6 +2,7 @@
 // The operator log query: the login and exit rows of yhczrz between two
 // days, and the clearing of the whole log.
 
+#include "context.h"
 #include "database.h"
 
 #include <QDate>
@@ -26,10 +27,11 @@ public:
     // included, in the order they were written. Returns the number of rows.
     int query(db::Query &rzcx, const QDate &from, const QDate &to);
 
-    // Empties the log after asking; the super user only, since the log is the
-    // record of who used the program. Returns the message for the user (empty
-    // when the question was answered No) and whether it was emptied.
-    bool clear(QString *message);
+    // Empties the log for the operator with this code after confirm said yes;
+    // the super user only, since the log is the record of who used the
+    // program. Returns the message for the user (empty when the question was
+    // answered No) and whether it was emptied.
+    bool clear(const QString &operatorCode, const Confirm &confirm, QString *message);
 
 private:
     db::Database &m_db;

@@ -71,7 +71,7 @@ QString OperatorAdmin::originalCode() const
 
 bool OperatorAdmin::idTaken(const QString &userId) const
 {
-    db::Query &q = m_dm.qy;
+    db::Query q(m_dm.adoacccon);
     q.setSql(QStringLiteral("select dm from userk where userid=:userid"));
     q.setParam(QStringLiteral("userid"), userId);
     q.open();
@@ -87,7 +87,7 @@ bool OperatorAdmin::codeTaken(const QString &code) const
 {
     // Codes differing only in case name the same operator: the super user
     // "admin" cannot be doubled as "ADMIN".
-    db::Query &q = m_dm.qy;
+    db::Query q(m_dm.adoacccon);
     q.setSql(QStringLiteral("select dm from userk"));
     q.open();
     const QString wanted = code.toUpper();
@@ -163,7 +163,7 @@ OperatorSave OperatorAdmin::save(const OperatorFields &fields, const std::option
 
 OperatorDelete OperatorAdmin::checkDelete() const
 {
-    db::Query &q = m_dm.pub;
+    db::Query q(m_dm.adoacccon);
     q.setSql(QStringLiteral("select count(*) as expr1001 from userk"));
     q.open();
     const qint64 rows = q.integer(QStringLiteral("expr1001"));
@@ -202,7 +202,7 @@ PasswordChange OperatorAdmin::changePassword(const QString &code, const QString 
     if (!isAcceptablePassword(newPassword))
         return PasswordChange::NotNumeric;
     db::TransactionGuard tx(m_dm.adoacccon);
-    db::Query &q = m_dm.pub;
+    db::Query q(m_dm.adoacccon);
     q.setSql(QStringLiteral("select pd from userk where dm= :sm"));
     q.setParam(QStringLiteral("sm"), code.trimmed());
     q.open();

@@ -101,12 +101,12 @@ OtherParams::Result OtherParams::addEntry(const NameList &list, const QString &n
     return {true, Saved};
 }
 
-OtherParams::Result OtherParams::deleteEntry(const NameList &list, const QString &name)
+OtherParams::Result OtherParams::deleteEntry(const NameList &list, const QString &name, const Confirm &confirm)
 {
     const QString value = name.trimmed();
     if (value.isEmpty())
         return {false, list.emptyOnDelete};
-    if (!askYesNo(QStringLiteral("您确定要删除此条记录吗？")))
+    if (!confirm(QStringLiteral("您确定要删除此条记录吗？")))
         return {};
     db::Query q(m_db);
     q.setSql(QStringLiteral("delete from %1 where %2= :v ").arg(list.table, list.column));

@@ -9,6 +9,7 @@
 // single-row tables get their row when it is missing, so a save never reports
 // success without storing the value.
 
+#include "context.h"
 #include "database.h"
 
 #include <QList>
@@ -46,8 +47,9 @@ public:
     QStringList entries(const NameList &list);
     // Adds a name (blanks at both ends dropped) unless it is empty or listed.
     Result addEntry(const NameList &list, const QString &name);
-    // Asks, then deletes the name. A name not in the list deletes nothing and says nothing.
-    Result deleteEntry(const NameList &list, const QString &name);
+    // Deletes the name once confirm said yes. A name not in the list deletes
+    // nothing and says nothing.
+    Result deleteEntry(const NameList &list, const QString &name, const Confirm &confirm);
 
     // The meal periods, in the order the window offers them.
     static const QStringList &mealPeriods();

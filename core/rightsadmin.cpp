@@ -58,11 +58,12 @@ void writeGrants(Tdbhouse &dm, const QString &user, const GrantRows &rows)
     QString held = QStringLiteral("delete from yhqxb where loginuser= :t0");
     if (!rows.held.isEmpty())
         held += QStringLiteral(" and (") + rows.held + u')';
-    run(dm.pub, held);
+    db::Query q(dm.adoacccon);
+    run(q, held);
 
     const QString insert = QStringLiteral("insert into yhqxb(loginuser,funcename,funccname)");
-    run(dm.cx, insert + QStringLiteral(" select :t0, ownerename, ownercname from fcd") + where(rows.groups));
-    run(dm.cx, insert + QStringLiteral(" select :t0, funcename, funccname from scd") + where(rows.functions));
+    run(q, insert + QStringLiteral(" select :t0, ownerename, ownercname from fcd") + where(rows.groups));
+    run(q, insert + QStringLiteral(" select :t0, funcename, funccname from scd") + where(rows.functions));
 }
 
 const QString Funcename = QStringLiteral("funcename");
@@ -91,7 +92,7 @@ QString RightsAdmin::messageFor(RightsResult result)
 
 QStringList RightsAdmin::operatorCodes() const
 {
-    db::Query &q = m_dm.pub;
+    db::Query q(m_dm.adoacccon);
     q.setSql(QStringLiteral("select loginuser,dm from userk order by dm"));
     q.open();
     QStringList codes;
@@ -103,7 +104,7 @@ QStringList RightsAdmin::operatorCodes() const
 
 QString RightsAdmin::operatorNameByPrefix(const QString &typed) const
 {
-    db::Query &q = m_dm.pub;
+    db::Query q(m_dm.adoacccon);
     q.setSql(QStringLiteral("select loginuser,dm from userk where upper(dm) like :tj escape '!' order by dm"));
     q.setParam(QStringLiteral("tj"), db::escapeLike(typed.toUpper()) + u'%');
     q.open();
@@ -114,9 +115,10 @@ QString RightsAdmin::operatorNameByPrefix(const QString &typed) const
 
 QList<RightEntry> RightsAdmin::openGroups()
 {
-    m_dm.funk.setSql(QStringLiteral("select * from fcd "));
-    m_dm.funk.open();
-    return entries(m_dm.funk, QStringLiteral("ownerename"), QStringLiteral("ownercname"));
+    db::Query q(m_dm.adoacccon);
+    q.setSql(QStringLiteral("select * from fcd "));
+    q.open();
+    return entries(q, QStringLiteral("ownerename"), QStringLiteral("ownercname"));
 }
 
 QList<RightEntry> RightsAdmin::openFunctions(const QString &groupKey)
@@ -140,7 +142,7 @@ RightsResult RightsAdmin::grantGroup(const QString &code, const QString &groupKe
     if (user.isEmpty() || groupKey.isEmpty())
         return RightsResult::NothingChosen;
     db::TransactionGuard tx(m_dm.adoacccon);
-    db::Query &pub = m_dm.pub;
+    db::Query pub(m_dm.adoacccon);
     pub.setSql(QStringLiteral("select count(*) as expr1001 from fcd where ownerename= :g"));
     pub.setParam(QStringLiteral("g"), groupKey);
     pub.open();
@@ -165,7 +167,7 @@ RightsResult RightsAdmin::grantFunction(const QString &code, const QString &func
     if (user.isEmpty() || functionName.isEmpty())
         return RightsResult::NothingChosen;
     db::TransactionGuard tx(m_dm.adoacccon);
-    db::Query &pub = m_dm.pub;
+    db::Query pub(m_dm.adoacccon);
     pub.setSql(QStringLiteral("select ownerename from scd where funcename= :f"));
     pub.setParam(QStringLiteral("f"), functionName);
     pub.open();
@@ -206,7 +208,7 @@ RightsResult RightsAdmin::revoke(const QString &code, const QString &functionNam
         return RightsResult::SuperUser;
     if (functionName.isEmpty())
         return RightsResult::Done;
-    db::Query &pub = m_dm.pub;
+    db::Query pub(m_dm.adoacccon);
     pub.setSql(QStringLiteral("delete from yhqxb where loginuser= :user and funcename= :f"));
     pub.setParam(QStringLiteral("user"), code.trimmed());
     pub.setParam(QStringLiteral("f"), functionName);
@@ -218,7 +220,7 @@ RightsResult RightsAdmin::revokeAll(const QString &code)
 {
     if (isSuperUserCode(code))
         return RightsResult::SuperUser;
-    db::Query &cx = m_dm.cx;
+    db::Query cx(m_dm.adoacccon);
     cx.setSql(QStringLiteral("delete from yhqxb where loginuser=:ssw2"));
     cx.setParam(QStringLiteral("ssw2"), code.trimmed());
     cx.exec();

@@ -63,6 +63,8 @@ WaiterOutcome Waiters::save(QString *refusal)
     try {
         if (m_dm.tfwy.post())
             return WaiterOutcome::Saved;
+        if (refusal)
+            *refusal = m_dm.tfwy.refusal();
     } catch (const db::DbError &e) {
         if (refusal)
             *refusal = e.message();

@@ -202,8 +202,9 @@ void TFormklx::goTo(int row, int column)
 
 void TFormklx::report(CardTypeSave result)
 {
-    // The posting rule shows its own refusals.
-    const QString message = cards::CardTypeEditor::messageFor(result);
+    // A refusal of the posting rule carries its own message.
+    const QString message = result == CardTypeSave::Refused ? m_editor.table().refusal()
+                                                            : cards::CardTypeEditor::messageFor(result);
     if (!message.isEmpty())
         core::showPlain(message);
 }

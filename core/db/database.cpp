@@ -154,6 +154,33 @@ void Database::rollback()
     handle().rollback();
 }
 
+void Database::savepoint(const QString &name)
+{
+    if (m_depth == 0)
+        throw DbError(QStringLiteral("savepoint outside a transaction"), name);
+    const QString sql = QStringLiteral("savepoint ") + name;
+    QSqlQuery q(handle());
+    if (!q.exec(sql))
+        throw errorFor(q.lastError(), sql);
+}
+
+void Database::rollbackToSavepoint(const QString &name)
+{
+    const QString sql = QStringLiteral("rollback to savepoint ") + name;
+    QSqlQuery q(handle());
+    if (!q.exec(sql))
+        throw errorFor(q.lastError(), sql);
+    releaseSavepoint(name);
+}
+
+void Database::releaseSavepoint(const QString &name)
+{
+    const QString sql = QStringLiteral("release savepoint ") + name;
+    QSqlQuery q(handle());
+    if (!q.exec(sql))
+        throw errorFor(q.lastError(), sql);
+}
+
 void Database::takeTurns(int kind, int key)
 {
     const QString sql = m_dialect.transactionLockSql();

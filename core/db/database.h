@@ -77,6 +77,14 @@ public:
     void rollback();
     bool inTransaction() const { return m_depth > 0; }
 
+    // Inside a transaction: a named point that a later step can undo to
+    // without ending the transaction (rollbackToSavepoint also forgets the
+    // point); releaseSavepoint keeps what was done since and forgets it.
+    // Names are the program's own identifiers, never typed text.
+    void savepoint(const QString &name);
+    void rollbackToSavepoint(const QString &name);
+    void releaseSavepoint(const QString &name);
+
     // Inside a transaction: makes connections that do the same piece of work
     // take turns. Holds a lock on the pair (kind, key) until the transaction
     // ends, so a second connection taking the same pair waits here. On SQLite

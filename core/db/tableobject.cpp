@@ -388,14 +388,28 @@ DbError TableObject::withUniqueMessage(const DbError &error) const
 
 bool TableObject::post()
 {
+    static const QString RuleSavepoint = QStringLiteral("table_object_post");
+    m_refusal.clear();
     if (m_state == State::Browse)
         return true;
     QHash<QString, QVariant> keyValues;  // of the row written, to read it back
     {
-        // The rule's own writes (a stock row for an item) and the row itself land together or not at all.
+        // The rule's own writes (a stock row for an item) and the row itself
+        // land together or not at all. Inside a caller's transaction a refusal
+        // undoes the rule's writes to the savepoint and leaves the caller's
+        // transaction usable; a failed statement still fails it all.
+        const bool nested = m_db->inTransaction();
         TransactionGuard tx(*m_db);
-        if (m_beforePost && m_beforePost(*this) == Decision::Abort)
+        if (nested)
+            m_db->savepoint(RuleSavepoint);
+        if (m_beforePost && m_beforePost(*this) == Decision::Abort) {
+            if (nested) {
+                m_db->rollbackToSavepoint(RuleSavepoint);
+                tx.commit();
+            }
             return false;
+        }
+        m_refusal.clear();
         try {
             keyValues = m_state == State::Insert ? insertRow() : updateRow();
         } catch (const DbError &e) {
@@ -403,6 +417,8 @@ bool TableObject::post()
                 throw withUniqueMessage(e);
             throw;
         }
+        if (nested)
+            m_db->releaseSavepoint(RuleSavepoint);
         tx.commit();
     }
     const int row = m_state == State::Insert ? m_rows.recordCount() : m_editRow;

@@ -1,8 +1,10 @@
 #pragma once
 // One database table with an edit buffer: append or edit a row, set its
 // fields, post it. Before a row is written the table's posting rule runs; it
-// may fill defaults, number the row, or refuse it (the row then stays in the
-// buffer, unposted).
+// may fill defaults, number the row, or refuse it, silently or with a message
+// (refuse()). A rule never shows anything itself: post() returns false with
+// the row still in the buffer, and the caller shows refusal() once the
+// transaction has ended.
 //
 // The buffer holds every value in its column's type, whatever the caller
 // gave: Money for money columns (a number is that amount, text is parsed),
@@ -36,6 +38,15 @@ public:
     const QString &tableName() const { return m_table.name; }
     const Table &layout() const { return m_table; }
     void setBeforePost(BeforePost rule) { m_beforePost = std::move(rule); }
+    // For posting rules: refuses the row with a message for the user.
+    Decision refuse(const QString &message)
+    {
+        m_refusal = message;
+        return Decision::Abort;
+    }
+    // The message of the last post the rule refused; empty after a post that
+    // went through or a refusal without a message.
+    const QString &refusal() const { return m_refusal; }
     // The message a post gives when the row repeats a value of the unique
     // index (or key) on these columns; other duplicates give a general one.
     void setUniqueMessage(const QStringList &columns, const QString &message);
@@ -71,7 +82,9 @@ public:
     QVariant originalValue(const QString &field) const;
 
     // Runs the posting rule and writes the row, then reads back that row alone
-    // (a new row goes after the last one). False when the rule refused.
+    // (a new row goes after the last one). False when the rule refused: then
+    // nothing the rule wrote stays, and a caller's open transaction goes on
+    // as it was before the post (the rule runs after a savepoint).
     // Database failures throw DbError and leave the row in the buffer: a
     // duplicate with the unique message, a changed row whose original was
     // deleted or changed by someone else meanwhile with RowNotFound.
@@ -109,6 +122,7 @@ private:
     QHash<QString, QVariant> m_read;      // as the database gave them
     QList<QPair<QStringList, QString>> m_uniqueMessages;
     QSet<QString> m_changed;
+    QString m_refusal;
     qint64 m_lastIid = 0;
 };
 

@@ -291,7 +291,8 @@ void TFormqtcs::deleteListClick(int list)
 {
     core::guarded([this, list] {
         const core::OtherParams::Result r =
-            m_params.deleteEntry(core::OtherParams::nameLists().at(list), m_listBoxes.value(list)->currentText());
+            m_params.deleteEntry(core::OtherParams::nameLists().at(list), m_listBoxes.value(list)->currentText(),
+                                core::askingOperator());
         report(r);
         if (r.saved)
             reloadList(list);

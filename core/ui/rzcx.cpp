@@ -181,7 +181,7 @@ void TFormrzcx::clearButtonClick()
 {
     QString message;
     bool cleared = false;
-    if (!core::guarded([&] { cleared = m_log.clear(&message); }))
+    if (!core::guarded([&] { cleared = m_log.clear(vars().CurrentUserCode, core::askingOperator(), &message); }))
         return;
     if (!message.isEmpty())
         core::showPlain(message);

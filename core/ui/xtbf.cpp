@@ -116,7 +116,7 @@ void TFormxtbf::FormShow()
 {
     Edit1->clear();
     Edit2->clear();
-    const bool superUser = core::BackupRestore::mayRestore();
+    const bool superUser = core::BackupRestore::mayRestore(vars().CurrentUserCode);
     for (QWidget *w : {static_cast<QWidget *>(spb2), static_cast<QWidget *>(rb3), static_cast<QWidget *>(Edit2)})
         w->setVisible(superUser);
     BitBtn5->hide();
@@ -128,7 +128,7 @@ bool TFormxtbf::eventFilter(QObject *watched, QEvent *event)
 {
     // The file button of the restore box shows while the box has the focus.
     if (watched == Edit2) {
-        if (event->type() == QEvent::FocusIn && core::BackupRestore::mayRestore())
+        if (event->type() == QEvent::FocusIn && core::BackupRestore::mayRestore(vars().CurrentUserCode))
             BitBtn5->show();
         else if (event->type() == QEvent::FocusOut && QApplication::focusWidget() != BitBtn5)
             BitBtn5->hide();
@@ -195,14 +195,14 @@ void TFormxtbf::spb1Click()
         core::showPlain(QStringLiteral("请先选择“备份到指定路径”！"));
         return;
     }
-    core::BackupRestore work(dbhouse().adoacccon);
+    core::BackupRestore work(dbhouse().adoacccon, vars().CurrentUserCode, core::askingOperator());
     runWithWaitBox(this, work, QStringLiteral("系统正在进行数据备份,请稍候..."),
                    [&] { return work.backup(Edit1->text(), Edit3->text()); });
 }
 
 void TFormxtbf::spb2Click()
 {
-    if (!core::BackupRestore::mayRestore()) {
+    if (!core::BackupRestore::mayRestore(vars().CurrentUserCode)) {
         core::showPlain(QStringLiteral("您没有此操作权限"));
         return;
     }
@@ -210,7 +210,7 @@ void TFormxtbf::spb2Click()
         core::showPlain(QStringLiteral("请先选择“数据恢复时需选择的源数据路径”！"));
         return;
     }
-    core::BackupRestore work(dbhouse().adoacccon);
+    core::BackupRestore work(dbhouse().adoacccon, vars().CurrentUserCode, core::askingOperator());
     runWithWaitBox(this, work, QStringLiteral("系统正在进行数据恢复,请稍候..."),
                    [&] { return work.restore(Edit2->text()); });
 }

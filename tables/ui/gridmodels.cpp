@@ -231,9 +231,13 @@ bool PostingGridModel::post()
         return true;
     bool posted = false;
     core::guarded([&] { posted = m_table.post(); });
+    const QString refusal = posted ? QString() : m_table.refusal();
     if (!posted)
         m_table.cancel();
     reload();
+    // The rule's refusal, now that its transaction has ended.
+    if (!refusal.isEmpty())
+        core::showPlain(refusal);
     return posted;
 }
 
@@ -249,13 +253,18 @@ void PostingGridModel::postFlag(int row, const std::function<bool()> &change)
         return;
     if (row < 0 || row >= m_table.rowCount())
         return;
+    QString refusal;
     try {
-        if (!change())
+        if (!change()) {
+            refusal = m_table.refusal();
             m_table.cancel();
+        }
     } catch (const db::DbError &) {
         m_table.cancel();
     }
     reload();
+    if (!refusal.isEmpty())
+        core::showPlain(refusal);
 }
 
 void PostingGridModel::postWhenLeavingRow(QItemSelectionModel *selection)

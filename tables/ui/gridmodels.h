@@ -84,12 +84,12 @@ public:
     // row's defaults.
     void append(const QHash<QString, QVariant> &values = {});
     // Posts the pending row; false when the rule refused or the database failed
-    // (the change is then cancelled).
+    // (the change is then cancelled and the refusal or failure shown).
     bool post();
     void cancel();
     // A flag of a stored row changed and posted at once by change (false when
-    // it did not post); any failure cancels it without a message. A new row
-    // toggles once posted.
+    // it did not post); a failure cancels it without a message, a rule's
+    // refusal with its message. A new row toggles once posted.
     void postFlag(int row, const std::function<bool()> &change);
     // Leaving a changed row of the grid posts it, as in any data grid.
     void postWhenLeavingRow(QItemSelectionModel *selection);

@@ -286,9 +286,11 @@ void TestCardLogic::cardTypeRules()
     const qint64 typesBefore = count(u"select count(*) as expr1001 from fyklxb"_s);
     const cards::CardTypeSave result = editor.save();
     QCOMPARE(result, saved);
-    const QString shown = m_ctx->prompt().requests().isEmpty() ? cards::CardTypeEditor::messageFor(result)
-                                                               : m_ctx->prompt().lastText();
+    // A refusal of the posting rule comes back with its text; the logic shows nothing.
+    const QString shown = result == CardTypeSave::Refused ? editor.table().refusal()
+                                                          : cards::CardTypeEditor::messageFor(result);
     QCOMPARE(shown, message);
+    QVERIFY(m_ctx->prompt().requests().isEmpty());
     if (saved != CardTypeSave::Saved) {
         QVERIFY(editor.isPending());  // the row stays in the grid, unsaved
         QCOMPARE(count(u"select count(*) as expr1001 from fyklxb"_s), typesBefore);

@@ -17,6 +17,7 @@
 #include "passwordhash.h"
 #include "query.h"
 #include "reportmodel.h"
+#include "screenfit.h"
 #include "testcontext.h"
 #include "testrows.h"
 #include "windowregistry.h"
@@ -98,6 +99,8 @@ private slots:
     void rechargeThroughThePicker();
     void changedNumberNeedsNewLookup();
     void dayReportAndReprint();
+    void windowsFitASmallScreen_data();
+    void windowsFitASmallScreen();
 
 private:
     db::Database &db() { return dbhouse().adoacccon; }
@@ -489,6 +492,21 @@ void TestCardWindows::dayReportAndReprint()
     QCOMPARE(forms.previewed.last().textsOf(u"czpzh"_s), QStringList{u"CZ2603150090002"_s});
     QCOMPARE(forms.previewed.last().textsOf(u"bccz"_s), QStringList{u"35"_s});  // the credit, on a reprint
     QCOMPARE(forms.previewed.last().textsOf(u"QRLabel1"_s), QStringList{u"Vessa充值凭证表"_s});
+}
+
+void TestCardWindows::windowsFitASmallScreen_data()
+{
+    QTest::addColumn<QString>("windowClass");
+    for (const char *cls : {"TFormblxk", "TFormczpzb", "TFormklx"})
+        QTest::newRow(cls) << QString::fromLatin1(cls);
+}
+
+// Each window of the main window's commands fits a 1366 x 768 screen.
+void TestCardWindows::windowsFitASmallScreen()
+{
+    QFETCH(QString, windowClass);
+    cards::registerCardWindows();
+    testsupport::checkFitsSmallScreen(windowClass);
 }
 
 QTEST_MAIN(TestCardWindows)

@@ -95,7 +95,7 @@ QStringList TestBackup::types()
 void TestBackup::backupThenRestoreBringsTheDataBack()
 {
     setTypes({QStringLiteral("大厅"), QStringLiteral("包间")});
-    BackupRestore work(dbhouse().adoacccon);
+    BackupRestore work(dbhouse().adoacccon, vars().CurrentUserCode, core::askingOperator());
     int started = 0;
     work.onStart = [&started] { ++started; };
     const BackupRestore::Outcome saved = work.backup(folder(), QStringLiteral("tovcat"));
@@ -128,7 +128,7 @@ void TestBackup::newBackupReplacesTheOldOne()
 {
     const QString file = QDir(folder()).filePath(QStringLiteral("tovcat"));
     setTypes({QStringLiteral("旧")});
-    BackupRestore work(dbhouse().adoacccon);
+    BackupRestore work(dbhouse().adoacccon, vars().CurrentUserCode, core::askingOperator());
     QCOMPARE(work.backup(folder(), QStringLiteral("tovcat")).status, BackupRestore::Status::Done);
     setTypes({QStringLiteral("新")});
     QCOMPARE(work.backup(folder(), QStringLiteral("tovcat")).status, BackupRestore::Status::Done);
@@ -154,7 +154,7 @@ void TestBackup::backupRefusals()
     QFETCH(QString, name);
     QFETCH(QString, message);
     const QString path = folder.isEmpty() ? folder : QDir(this->folder()).filePath(folder);
-    BackupRestore work(dbhouse().adoacccon);
+    BackupRestore work(dbhouse().adoacccon, vars().CurrentUserCode, core::askingOperator());
     bool started = false;
     work.onStart = [&started] { started = true; };
     const BackupRestore::Outcome outcome = work.backup(path, name);
@@ -186,13 +186,13 @@ void TestBackup::restoreRefusals()
     QFETCH(QString, message);
     QFETCH(bool, asked);
     setTypes({QStringLiteral("旧")});
-    BackupRestore work(dbhouse().adoacccon);
+    BackupRestore work(dbhouse().adoacccon, vars().CurrentUserCode, core::askingOperator());
     QCOMPARE(work.backup(folder(), QStringLiteral("tovcat")).status, BackupRestore::Status::Done);
     setTypes({QStringLiteral("新")});
 
-    vars().CurrentUserCode = user;
+    BackupRestore asOperator(dbhouse().adoacccon, user, core::askingOperator());
     m_ctx->prompt().answerNext(answer);
-    const BackupRestore::Outcome outcome = work.restore(file.isEmpty() ? file : QDir(folder()).filePath(file));
+    const BackupRestore::Outcome outcome = asOperator.restore(file.isEmpty() ? file : QDir(folder()).filePath(file));
     QCOMPARE(outcome.status, BackupRestore::Status::Refused);
     QCOMPARE(outcome.message, message);
     QCOMPARE(m_ctx->prompt().requests().size(), asked ? 1 : 0);
@@ -216,7 +216,7 @@ void TestBackup::failedRestoreLeavesDataAndConnection()
     f.write(content);
     f.close();
     setTypes({QStringLiteral("现有")});
-    BackupRestore work(dbhouse().adoacccon);
+    BackupRestore work(dbhouse().adoacccon, vars().CurrentUserCode, core::askingOperator());
     m_ctx->prompt().answerNext(core::Yes);
     const BackupRestore::Outcome outcome = work.restore(file);
     QCOMPARE(outcome.status, BackupRestore::Status::Failed);
@@ -230,7 +230,7 @@ void TestBackup::failedRestoreLeavesDataAndConnection()
 void TestBackup::damagedBackupIsRefused()
 {
     setTypes({QStringLiteral("备份时")});
-    BackupRestore work(dbhouse().adoacccon);
+    BackupRestore work(dbhouse().adoacccon, vars().CurrentUserCode, core::askingOperator());
     QCOMPARE(work.backup(folder(), QStringLiteral("tovcat")).status, BackupRestore::Status::Done);
     const QString file = QDir(folder()).filePath(QStringLiteral("tovcat"));
     if (dbhouse().adoacccon.backend() == db::Backend::Sqlite) {
@@ -269,7 +269,7 @@ void TestBackup::filesAreReadableByTheirOwnerOnly()
 {
     const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther
         | QFileDevice::WriteOther;
-    BackupRestore work(dbhouse().adoacccon);
+    BackupRestore work(dbhouse().adoacccon, vars().CurrentUserCode, core::askingOperator());
     QCOMPARE(work.backup(folder(), QStringLiteral("tovcat")).status, BackupRestore::Status::Done);
     const QFile::Permissions backup = QFile::permissions(QDir(folder()).filePath(QStringLiteral("tovcat")));
     QVERIFY(backup & QFileDevice::ReadOwner);
@@ -303,7 +303,7 @@ void TestBackup::failedBackupLeavesNoFile()
 {
     if (dbhouse().adoacccon.backend() != db::Backend::Sqlite)
         QSKIP("the page-by-page copy is SQLite's");
-    BackupRestore work(dbhouse().adoacccon);
+    BackupRestore work(dbhouse().adoacccon, vars().CurrentUserCode, core::askingOperator());
     QCOMPARE(work.backup(folder(), QStringLiteral("tovcat")).status, BackupRestore::Status::Done);
     const QStringList before = QDir(folder()).entryList(QDir::Files);
     const QByteArray earlier = [this] {

@@ -25,44 +25,20 @@
 #include <QMdiArea>
 #include <QPushButton>
 #include <QTableView>
-#include <QTimer>
 #include <QtTest>
 
 using testsupport::TestContext;
 
 namespace {
 
-// Runs the action on the modal dialog that opens while it is alive; it is
-// stopped when it goes out of scope, so it never answers a later dialog.
-class AnswerModal
-{
-public:
-    explicit AnswerModal(std::function<void(QWidget *)> action)
-    {
-        m_timer.setInterval(0);
-        QObject::connect(&m_timer, &QTimer::timeout, [this, action] {
-            if (QWidget *modal = QApplication::activeModalWidget()) {
-                m_timer.stop();
-                m_answered = true;
-                action(modal);
-            }
-        });
-        m_timer.start();
-    }
-    bool answered() const { return m_answered; }
-
-private:
-    QTimer m_timer;
-    bool m_answered = false;
-};
-
+using testsupport::ModalAnswer;
 using testsupport::type;
 
 // Answers the numeric password box of the save: types the text and presses
 // "确定", or "取消" when accept is false.
-AnswerModal *passwordBox(std::unique_ptr<AnswerModal> &holder, const QString &text, bool accept = true)
+ModalAnswer *passwordBox(std::unique_ptr<ModalAnswer> &holder, const QString &text, bool accept = true)
 {
-    holder = std::make_unique<AnswerModal>([text, accept](QWidget *w) {
+    holder = std::make_unique<ModalAnswer>([text, accept](QWidget *w) {
         auto *box = qobject_cast<TDialogfm *>(w);
         QVERIFY(box);
         box->Edit1->setText(text);
@@ -98,10 +74,8 @@ private slots:
     void windowsOpenAndClose_data();
     void windowsOpenAndClose();
 
-    void oldNewConfirmDialog_data();
-    void oldNewConfirmDialog();
-    void newConfirmDialog_data();
-    void newConfirmDialog();
+    void passwordDialogs_data();
+    void passwordDialogs();
     void dialogKeys();
     void closedDialogsLeaveTheVariables();
 
@@ -129,26 +103,14 @@ void TestOperators::addOperator(const QString &code, const QString &name, const 
     testsupport::insertOperator(dbhouse().adoacccon, code, name, password, id);
 }
 
-// Every operator as "code|name|id", ordered by code.
 QStringList TestOperators::operators()
 {
-    db::Query q(dbhouse().adoacccon);
-    q.setSql(QStringLiteral("select dm, loginuser, userid from userk order by dm"));
-    q.open();
-    QStringList out;
-    for (; !q.eof(); q.next())
-        out << q.text(QStringLiteral("dm")) + u'|' + q.text(QStringLiteral("loginuser")) + u'|'
-                   + q.text(QStringLiteral("userid"));
-    return out;
+    return testsupport::operatorRows(dbhouse().adoacccon);
 }
 
 QString TestOperators::storedHash(const QString &code)
 {
-    db::Query q(dbhouse().adoacccon);
-    q.setSql(QStringLiteral("select pd from userk where dm = :dm"));
-    q.setParam(QStringLiteral("dm"), code);
-    q.open();
-    return q.text(QStringLiteral("pd"));
+    return testsupport::storedPasswordHash(dbhouse().adoacccon, code);
 }
 
 void TestOperators::clickRow(Tuserfm &w, const QString &code)
@@ -187,10 +149,10 @@ void TestOperators::newOperatorIsSavedHashedAndLogsIn()
     type(w.DBEdit2, QStringLiteral("小王"));
     type(w.DBEdit3, QStringLiteral("1a01"));  // the letter is refused by the id box
     QCOMPARE(w.DBEdit3->text(), QStringLiteral("101"));
-    std::unique_ptr<AnswerModal> box;
+    std::unique_ptr<ModalAnswer> box;
     passwordBox(box, QStringLiteral("1234567"));
     QTest::keyClick(w.DBEdit3, Qt::Key_Return);  // Enter in the id box saves
-    QVERIFY(box->answered());
+    QVERIFY(box->wasAnswered());
     QCOMPARE(m_ctx->prompt().texts(), QStringList());
 
     QCOMPARE(operators(), (QStringList{QStringLiteral("007|小王|101"), QStringLiteral("admin|admin|001")}));
@@ -262,9 +224,9 @@ void TestOperators::saveRefusals()
     type(w.DBEdit1, code);
     type(w.DBEdit2, name);
     type(w.DBEdit3, id);
-    AnswerModal box([](QWidget *w) { qobject_cast<QDialog *>(w)->reject(); });
+    ModalAnswer box([](QWidget *w) { qobject_cast<QDialog *>(w)->reject(); });
     w.spSkinButton5->click();
-    QVERIFY(!box.answered());  // refused before the password is asked
+    QVERIFY(!box.wasAnswered());  // refused before the password is asked
     QCOMPARE(m_ctx->prompt().texts(), QStringList{message});
     QCOMPARE(m_ctx->prompt().requests().last().title, QStringLiteral("提示"));
     if (!focus.isEmpty())
@@ -297,10 +259,10 @@ void TestOperators::passwordBoxOfNewOperator()
     type(w.DBEdit1, QStringLiteral("009"));
     type(w.DBEdit2, QStringLiteral("小李"));
     type(w.DBEdit3, QStringLiteral("109"));
-    std::unique_ptr<AnswerModal> box;
+    std::unique_ptr<ModalAnswer> box;
     passwordBox(box, password, accept);
     w.spSkinButton5->click();
-    QVERIFY(box->answered());
+    QVERIFY(box->wasAnswered());
     QCOMPARE(m_ctx->prompt().texts(), QStringList{message});
     QCOMPARE(operators(), QStringList{QStringLiteral("admin|admin|001")});
     QVERIFY(w.operators().isAppending());
@@ -337,10 +299,10 @@ void TestOperators::modifiedOperatorKeepsPasswordUnlessGiven()
     type(w.DBEdit2, QStringLiteral("甲"));
     w.DBEdit3->selectAll();
     type(w.DBEdit3, QStringLiteral("017"));
-    std::unique_ptr<AnswerModal> box;
+    std::unique_ptr<ModalAnswer> box;
     passwordBox(box, typed, accept);
     w.spSkinButton5->click();
-    QVERIFY(box->answered());
+    QVERIFY(box->wasAnswered());
     QCOMPARE(m_ctx->prompt().texts(), QStringList());
     QCOMPARE(operators(), (QStringList{QStringLiteral("007|小王甲|017"), QStringLiteral("admin|admin|001")}));
     QVERIFY(core::verifyPassword(storedHash(QStringLiteral("007")), validPassword));
@@ -352,10 +314,10 @@ void TestOperators::saveWithNothingPendingChangesNothing()
     const QString adminHash = storedHash(QStringLiteral("admin"));
     Tuserfm w;
     w.show();
-    std::unique_ptr<AnswerModal> box;
+    std::unique_ptr<ModalAnswer> box;
     passwordBox(box, QStringLiteral("555"));
     w.spSkinButton5->click();
-    QVERIFY(box->answered());
+    QVERIFY(box->wasAnswered());
     QCOMPARE(m_ctx->prompt().texts(), QStringList{QStringLiteral("用户重复，请重新输入!")});
     QCOMPARE(storedHash(QStringLiteral("admin")), adminHash);
     QCOMPARE(operators(), QStringList{QStringLiteral("admin|admin|001")});
@@ -376,9 +338,9 @@ void TestOperators::superUserCannotBeModifiedOrDeleted()
     w.DBEdit3->selectAll();
     type(w.DBEdit3, QStringLiteral("999"));
     QVERIFY(w.operators().isPending());
-    AnswerModal box([](QWidget *d) { qobject_cast<QDialog *>(d)->reject(); });
+    ModalAnswer box([](QWidget *d) { qobject_cast<QDialog *>(d)->reject(); });
     w.spSkinButton5->click();
-    QVERIFY(!box.answered());
+    QVERIFY(!box.wasAnswered());
     QCOMPARE(m_ctx->prompt().lastText(), refused);
     QVERIFY(!w.operators().isPending());
     QCOMPARE(w.DBEdit3->text(), QStringLiteral("001"));
@@ -491,7 +453,7 @@ void TestOperators::passwordChange()
     Tuserfm w;
     w.show();
     clickRow(w, code);
-    AnswerModal dialog([&](QWidget *d) {
+    ModalAnswer dialog([&](QWidget *d) {
         auto *box = qobject_cast<Tmmlr1_fm *>(d);
         QVERIFY(box);
         if (oldPassword.isEmpty()) {
@@ -507,7 +469,7 @@ void TestOperators::passwordChange()
         w.N1->trigger();
     else
         w.spSkinButton6->click();
-    QVERIFY(dialog.answered());
+    QVERIFY(dialog.wasAnswered());
     QCOMPARE(m_ctx->prompt().texts(), messages);
     QVERIFY(vars().PasswordEntered.isEmpty());
     QVERIFY(vars().PasswordConfirmed.isEmpty());
@@ -573,8 +535,11 @@ void TestOperators::windowsOpenAndClose()
 // ---------------------------------------------------------------------------
 // Password dialogs
 
-void TestOperators::oldNewConfirmDialog_data()
+// Both password dialogs: old, new and confirmation (Tmmlr1_fm), and new and
+// confirmation (Tmmlr99_fm), confirmed by their button or by Enter.
+void TestOperators::passwordDialogs_data()
 {
+    QTest::addColumn<bool>("withOld");  // Tmmlr1_fm; else Tmmlr99_fm
     QTest::addColumn<QString>("oldText");
     QTest::addColumn<QString>("newText");
     QTest::addColumn<QString>("confirmText");
@@ -585,18 +550,30 @@ void TestOperators::oldNewConfirmDialog_data()
 
     for (const bool enter : {false, true}) {
         const char *how = enter ? "Enter" : "button";
-        QTest::addRow("%s: old empty", how) << "" << "1" << "1" << enter << "请重输新密码！" << "系统" << "Edit1";
-        QTest::addRow("%s: new empty", how) << "1" << "" << "1" << enter << "请输入新确认密码！" << "系统" << "Edit2";
-        QTest::addRow("%s: confirmation empty", how) << "1" << "2" << "" << enter << "请重输确认密码！"
-                                                     << "IC工资卡系统" << "Edit3";
-        QTest::addRow("%s: no match", how) << "1" << "2" << "3" << enter << "新密码与确认密码不相符,请重输！"
-                                           << "IC工资卡系统" << "Edit3";
-        QTest::addRow("%s: accepted", how) << "1" << "22" << "22" << enter << "" << "" << "";
+        QTest::addRow("old/new: %s: old empty", how) << true << "" << "1" << "1" << enter << "请重输新密码！" << "系统" << "Edit1";
+        QTest::addRow("old/new: %s: new empty", how) << true << "1" << "" << "1" << enter << "请输入新确认密码！" << "系统" << "Edit2";
+        QTest::addRow("old/new: %s: confirmation empty", how) << true << "1" << "2" << "" << enter << "请重输确认密码！"
+                                                             << "IC工资卡系统" << "Edit3";
+        QTest::addRow("old/new: %s: no match", how) << true << "1" << "2" << "3" << enter << "新密码与确认密码不相符,请重输！"
+                                                   << "IC工资卡系统" << "Edit3";
+        QTest::addRow("old/new: %s: accepted", how) << true << "1" << "22" << "22" << enter << "" << "" << "";
     }
+    QTest::newRow("new: button: new empty") << false << "" << "" << "1" << false << "请输入新确认密码！" << "系统" << "Edit2";
+    QTest::newRow("new: Enter: new empty") << false << "" << "" << "1" << true << "请输入新确认密码！" << "IC卡系统" << "Edit2";
+    QTest::newRow("new: button: confirmation empty") << false << "" << "1" << "" << false << "请重输确认密码！" << "卡系统" << "Edit3";
+    QTest::newRow("new: Enter: confirmation empty") << false << "" << "1" << "" << true << "请重输确认密码！" << "IC工资卡系统"
+                                                    << "Edit3";
+    QTest::newRow("new: button: no match") << false << "" << "12" << "12a" << false << "新密码与确认密码不相符,请重输！"
+                                           << "卡系统" << "Edit3";
+    QTest::newRow("new: Enter: no match") << false << "" << "12" << "13" << true << "新密码与确认密码不相符,请重输！"
+                                          << "IC工资卡系统" << "Edit3";
+    QTest::newRow("new: button: accepted") << false << "" << "123456" << "123456" << false << "" << "" << "";
+    QTest::newRow("new: Enter: accepted") << false << "" << "1.5" << "1.5" << true << "" << "" << "";
 }
 
-void TestOperators::oldNewConfirmDialog()
+void TestOperators::passwordDialogs()
 {
+    QFETCH(bool, withOld);
     QFETCH(QString, oldText);
     QFETCH(QString, newText);
     QFETCH(QString, confirmText);
@@ -606,85 +583,40 @@ void TestOperators::oldNewConfirmDialog()
     QFETCH(QString, focus);
     vars().PasswordEntered = QStringLiteral("before1");
     vars().PasswordConfirmed = QStringLiteral("before2");
-    Tmmlr1_fm dialog;
-    dialog.show();
-    QCOMPARE(dialog.focusWidget(), dialog.Edit1);
-    dialog.Edit1->setText(oldText);
-    dialog.Edit2->setText(newText);
-    dialog.Edit3->setText(confirmText);
-    if (enterKey)
-        QTest::keyClick(dialog.Edit3, Qt::Key_Return);
+    std::unique_ptr<QDialog> dialog;
+    if (withOld)
+        dialog = std::make_unique<Tmmlr1_fm>();
     else
-        dialog.BitBtn1->click();
+        dialog = std::make_unique<Tmmlr99_fm>();
+    dialog->show();
+    const auto edit = [&](const char *name) {
+        auto *e = dialog->findChild<QLineEdit *>(QLatin1String(name));
+        Q_ASSERT(e);
+        return e;
+    };
+    QCOMPARE(dialog->focusWidget(), edit(withOld ? "Edit1" : "Edit2"));
+    if (withOld)
+        edit("Edit1")->setText(oldText);
+    edit("Edit2")->setText(newText);
+    edit("Edit3")->setText(confirmText);
+    if (enterKey)
+        QTest::keyClick(edit("Edit3"), Qt::Key_Return);
+    else
+        dialog->findChild<QPushButton *>(QStringLiteral("BitBtn1"))->click();
     if (message.isEmpty()) {
         QCOMPARE(m_ctx->prompt().texts(), QStringList());
-        QCOMPARE(dialog.result(), int(QDialog::Accepted));
-        QVERIFY(!dialog.isVisible());
-        QCOMPARE(vars().PasswordEntered, oldText);
+        QCOMPARE(dialog->result(), int(QDialog::Accepted));
+        QVERIFY(!dialog->isVisible());
+        // The old password when it is asked, else the new one.
+        QCOMPARE(vars().PasswordEntered, withOld ? oldText : newText);
         QCOMPARE(vars().PasswordConfirmed, confirmText);
         return;
     }
     QCOMPARE(m_ctx->prompt().texts(), QStringList{message});
     QCOMPARE(m_ctx->prompt().requests().last().title, title);
     QCOMPARE(m_ctx->prompt().requests().last().icon, core::PromptIcon::Information);
-    QVERIFY(dialog.isVisible());
-    QCOMPARE(dialog.focusWidget()->objectName(), focus);
-    QCOMPARE(vars().PasswordEntered, QStringLiteral("before1"));
-    QCOMPARE(vars().PasswordConfirmed, QStringLiteral("before2"));
-}
-
-void TestOperators::newConfirmDialog_data()
-{
-    QTest::addColumn<QString>("newText");
-    QTest::addColumn<QString>("confirmText");
-    QTest::addColumn<bool>("enterKey");
-    QTest::addColumn<QString>("message");
-    QTest::addColumn<QString>("title");
-    QTest::addColumn<QString>("focus");
-
-    QTest::newRow("button: new empty") << "" << "1" << false << "请输入新确认密码！" << "系统" << "Edit2";
-    QTest::newRow("Enter: new empty") << "" << "1" << true << "请输入新确认密码！" << "IC卡系统" << "Edit2";
-    QTest::newRow("button: confirmation empty") << "1" << "" << false << "请重输确认密码！" << "卡系统" << "Edit3";
-    QTest::newRow("Enter: confirmation empty") << "1" << "" << true << "请重输确认密码！" << "IC工资卡系统"
-                                               << "Edit3";
-    QTest::newRow("button: no match") << "12" << "12a" << false << "新密码与确认密码不相符,请重输！" << "卡系统"
-                                      << "Edit3";
-    QTest::newRow("Enter: no match") << "12" << "13" << true << "新密码与确认密码不相符,请重输！" << "IC工资卡系统"
-                                     << "Edit3";
-    QTest::newRow("button: accepted") << "123456" << "123456" << false << "" << "" << "";
-    QTest::newRow("Enter: accepted") << "1.5" << "1.5" << true << "" << "" << "";
-}
-
-void TestOperators::newConfirmDialog()
-{
-    QFETCH(QString, newText);
-    QFETCH(QString, confirmText);
-    QFETCH(bool, enterKey);
-    QFETCH(QString, message);
-    QFETCH(QString, title);
-    QFETCH(QString, focus);
-    vars().PasswordEntered = QStringLiteral("before1");
-    vars().PasswordConfirmed = QStringLiteral("before2");
-    Tmmlr99_fm dialog;
-    dialog.show();
-    QCOMPARE(dialog.focusWidget(), dialog.Edit2);
-    dialog.Edit2->setText(newText);
-    dialog.Edit3->setText(confirmText);
-    if (enterKey)
-        QTest::keyClick(dialog.Edit3, Qt::Key_Return);
-    else
-        dialog.BitBtn1->click();
-    if (message.isEmpty()) {
-        QCOMPARE(m_ctx->prompt().texts(), QStringList());
-        QCOMPARE(dialog.result(), int(QDialog::Accepted));
-        QCOMPARE(vars().PasswordEntered, newText);
-        QCOMPARE(vars().PasswordConfirmed, confirmText);
-        return;
-    }
-    QCOMPARE(m_ctx->prompt().texts(), QStringList{message});
-    QCOMPARE(m_ctx->prompt().requests().last().title, title);
-    QVERIFY(dialog.isVisible());
-    QCOMPARE(dialog.focusWidget()->objectName(), focus);
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(dialog->focusWidget()->objectName(), focus);
     QCOMPARE(vars().PasswordEntered, QStringLiteral("before1"));
     QCOMPARE(vars().PasswordConfirmed, QStringLiteral("before2"));
 }

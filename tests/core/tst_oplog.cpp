@@ -217,11 +217,10 @@ void TestOperatorLog::clearIsForTheSuperUserAfterAsking()
     QFETCH(int, answer);
     QFETCH(QString, message);
     QFETCH(int, remaining);
-    vars().CurrentUserCode = user;
     m_ctx->prompt().answerNext(answer);
     core::OperatorLog log(dbhouse().adoacccon);
     QString said;
-    QCOMPARE(log.clear(&said), remaining == 0);
+    QCOMPARE(log.clear(user, core::askingOperator(), &said), remaining == 0);
     QCOMPARE(said, message);
     QCOMPARE(rowCount(), qint64(remaining));
     if (message.isEmpty())

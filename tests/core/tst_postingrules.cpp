@@ -2,6 +2,7 @@
 
 #include "dbhouse.h"
 #include "passwordhash.h"
+#include "schema.h"
 #include "testcontext.h"
 #include "testrows.h"
 
@@ -23,7 +24,10 @@ private slots:
     void firstRowsAreNumberedFromOne();
     void orderLinesAreNumberedPerTable();
     void stockedItemKeepsOneStockRow();
+    void renamedItemTakesItsStockAlong_data();
     void renamedItemTakesItsStockAlong();
+    void refusalLeavesCallersTransactionAsItWas();
+    void rulesLeaveSharedQueriesAlone();
     void pinyinCodes();
     void changedRowsSkipUniquenessTests();
     void emptyOperatorPasswordGetsPlaceholder();
@@ -34,6 +38,7 @@ private:
     bool post(db::TableObject &t, const Fields &fields);
     qint64 count(const QString &sql);
     std::unique_ptr<TestContext> m_ctx;
+    QString m_refusal;  // of the last post()
 };
 
 bool TestPostingRules::post(db::TableObject &t, const Fields &fields)
@@ -43,6 +48,7 @@ bool TestPostingRules::post(db::TableObject &t, const Fields &fields)
     for (const auto &[f, v] : fields)
         t.setValue(f, v);
     const bool posted = t.post();
+    m_refusal = t.refusal();
     if (!posted)
         t.cancel();
     return posted;
@@ -117,7 +123,9 @@ void TestPostingRules::newRowRules()
         QVERIFY(post(t, existing));
     m_ctx->prompt().clear();
     QCOMPARE(post(t, fields), posted);
-    QCOMPARE(m_ctx->prompt().lastText(), message);
+    // The rule hands its refusal back and shows nothing itself.
+    QCOMPARE(m_refusal, message);
+    QVERIFY(m_ctx->prompt().requests().isEmpty());
     if (!posted)
         QCOMPARE(t.rowCount(), existing.isEmpty() ? 0 : 1);
     if (!check.isEmpty())
@@ -129,9 +137,9 @@ void TestPostingRules::diningTableChecksNameBeforeNumber()
     db::TableObject &t = dbhouse().tftsz;
     QVERIFY(post(t, {{"fjh", "01"}, {"fjmc", "01 大厅"}, {"fjzt", "空闲"}}));
     QVERIFY(!post(t, {{"fjh", "01"}, {"fjmc", "01 大厅"}, {"fjzt", "空闲"}}));
-    QCOMPARE(m_ctx->prompt().lastText(), QStringLiteral("餐台名称相同不能保存！"));
+    QCOMPARE(m_refusal, QStringLiteral("餐台名称相同不能保存！"));
     QVERIFY(!post(t, {{"fjh", "01"}, {"fjmc", "01 包间"}, {"fjzt", "空闲"}}));
-    QCOMPARE(m_ctx->prompt().lastText(), QStringLiteral("餐台号相同不能保存！"));
+    QCOMPARE(m_refusal, QStringLiteral("餐台号相同不能保存！"));
     // A blank after the number is no new number: keys are compared trimmed.
     QVERIFY(!post(t, {{"fjh", "01 "}, {"fjmc", "02 包间"}, {"fjzt", "空闲"}}));
     QCOMPARE(count(QStringLiteral("select count(*) as expr1001 from ftb")), 1);
@@ -189,14 +197,25 @@ void TestPostingRules::stockedItemKeepsOneStockRow()
     QCOMPARE(q.text(QStringLiteral("cplb")), QStringLiteral("饮料"));
 }
 
+void TestPostingRules::renamedItemTakesItsStockAlong_data()
+{
+    QTest::addColumn<bool>("tracked");  // the item's stock flag when it is renamed
+    QTest::newRow("stock tracked") << true;
+    QTest::newRow("stock no longer tracked") << false;
+}
+
 void TestPostingRules::renamedItemTakesItsStockAlong()
 {
+    QFETCH(bool, tracked);
     db::TableObject &t = dbhouse().tsfxm;
     QVERIFY(post(t, item("可乐", true)));
     db::Query q(dbhouse().adoacccon);
     q.setSql(QStringLiteral("update cpkcb set kcsl = 5"));
     q.exec();
     t.open();
+    t.edit(0);
+    t.setValue(QStringLiteral("Sfcykc"), tracked);
+    QVERIFY(t.post());
     t.edit(0);
     t.setValue(QStringLiteral("xmmc"), QStringLiteral("雪碧"));
     QVERIFY(t.post());
@@ -206,6 +225,83 @@ void TestPostingRules::renamedItemTakesItsStockAlong()
     QCOMPARE(q.text(QStringLiteral("xmmc")), QStringLiteral("雪碧"));
     QCOMPARE(q.real(QStringLiteral("kcsl")), 5.0);
     QCOMPARE(q.text(QStringLiteral("pyjsm")), QStringLiteral("XB"));
+
+    // A new name that has a stock row of its own keeps it; the old row stays.
+    QVERIFY(post(t, item("可乐", false)));
+    q.setSql(QStringLiteral("insert into cpkcb (xmmc, kcsl) values ('橙汁', 2)"));
+    q.exec();
+    t.open();
+    t.edit(t.rowCount() - 1);
+    t.setValue(QStringLiteral("xmmc"), QStringLiteral("橙汁"));
+    QVERIFY(t.post());
+    QCOMPARE(count(QStringLiteral("select count(*) as expr1001 from cpkcb where xmmc = '橙汁' and kcsl = 2")), 1);
+    QCOMPARE(count(QStringLiteral("select count(*) as expr1001 from cpkcb where xmmc = '雪碧' and kcsl = 5")), 1);
+}
+
+// A row refused inside a caller's transaction undoes what its rule wrote and
+// leaves the caller's own writes to commit.
+void TestPostingRules::refusalLeavesCallersTransactionAsItWas()
+{
+    db::Database &database = dbhouse().adoacccon;
+    db::TableObject units(database, db::serverTable(QStringLiteral("qddwb")));
+    units.setBeforePost([](db::TableObject &t) {
+        db::Query q(t.database());
+        q.setSql(QStringLiteral("insert into dwb (dwmc) values (:dwmc)"));
+        q.setParam(QStringLiteral("dwmc"), QStringLiteral("规则:") + t.text(QStringLiteral("dwmc")));
+        q.exec();
+        return t.text(QStringLiteral("dwmc")) == u"拒绝" ? t.refuse(QStringLiteral("不收")) : db::TableObject::Decision::Accept;
+    });
+    units.open();
+    {
+        db::TransactionGuard tx(database);
+        db::Query q(database);
+        q.setSql(QStringLiteral("insert into dwb (dwmc) values ('调用者写的')"));
+        q.exec();
+        units.append();
+        units.setValue(QStringLiteral("dwbh"), QStringLiteral("01"));
+        units.setValue(QStringLiteral("dwmc"), QStringLiteral("拒绝"));
+        QVERIFY(!units.post());
+        QCOMPARE(units.refusal(), QStringLiteral("不收"));
+        QVERIFY(database.inTransaction());
+        units.setValue(QStringLiteral("dwmc"), QStringLiteral("公司"));
+        QVERIFY(units.post());
+        QVERIFY(units.refusal().isEmpty());
+        tx.commit();
+    }
+    QVERIFY(!database.inTransaction());
+    QCOMPARE(count(QStringLiteral("select count(*) as expr1001 from dwb where dwmc = '调用者写的'")), 1);
+    QCOMPARE(count(QStringLiteral("select count(*) as expr1001 from dwb where dwmc = '规则:公司'")), 1);
+    QCOMPARE(count(QStringLiteral("select count(*) as expr1001 from dwb where dwmc = '规则:拒绝'")), 0);
+    QCOMPARE(count(QStringLiteral("select count(*) as expr1001 from qddwb")), 1);
+
+    // Outside any transaction a refusal rolls back the rule's writes too.
+    units.append();
+    units.setValue(QStringLiteral("dwbh"), QStringLiteral("02"));
+    units.setValue(QStringLiteral("dwmc"), QStringLiteral("拒绝"));
+    QVERIFY(!units.post());
+    QCOMPARE(count(QStringLiteral("select count(*) as expr1001 from dwb where dwmc like '规则:%'")), 1);
+    QVERIFY(m_ctx->prompt().requests().isEmpty());
+}
+
+// A caller may hold a shared query open across a post: the rules read and
+// write with queries of their own.
+void TestPostingRules::rulesLeaveSharedQueriesAlone()
+{
+    Tdbhouse &dm = dbhouse();
+    QVERIFY(post(dm.tsfxm, item("可乐", true)));
+    for (db::Query *shared : {&dm.qcx, &dm.qpd, &dm.qy}) {
+        shared->setSql(QStringLiteral("select * from sfxmb"));
+        shared->open();
+    }
+    QVERIFY(!post(dm.tsfxm, item("可乐", true)));
+    QVERIFY(post(dm.tsfxm, item("雪碧", true)));
+    QVERIFY(post(dm.tfwy, {{"Ygxm", "王小明"}}));
+    QVERIFY(post(dm.tftsz, {{"fjh", "01"}, {"fjmc", "01 大厅"}, {"fjzt", "空闲"}}));
+    for (db::Query *shared : {&dm.qcx, &dm.qpd, &dm.qy}) {
+        QVERIFY(shared->isOpen());
+        QCOMPARE(shared->recordCount(), 1);
+        QCOMPARE(shared->text(QStringLiteral("xmmc")), QStringLiteral("可乐"));
+    }
 }
 
 void TestPostingRules::pinyinCodes()

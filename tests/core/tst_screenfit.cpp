@@ -1,9 +1,11 @@
 // The windows on a small screen: the main window fills the screen, every
-// child window fits the main window of a 1366 x 768 screen, and Qt's own
-// dialogs speak Chinese.
+// child window of the core fits the main window of a 1366 x 768 screen (the
+// subsystems check theirs beside their window tests), and Qt's own dialogs
+// speak Chinese.
 
 #include "corewindows.h"
 #include "formmain.h"
+#include "screenfit.h"
 #include "testcontext.h"
 #include "widgetparts.h"
 #include "widgetservices.h"
@@ -62,27 +64,10 @@ void TestScreenFit::childWindowsFitASmallScreen_data()
         QTest::newRow(cls) << QString::fromLatin1(cls);
 }
 
-// The main window as a 1366 x 768 screen without a window manager shows it:
-// the child window, at the child position, lies inside the area for child
-// windows, and its layout needs no more than that.
 void TestScreenFit::childWindowsFitASmallScreen()
 {
     QFETCH(QString, windowClass);
-    TFormmain main;
-    main.setLoginRunner(noLogin);
-    main.setGeometry(0, 0, 1366, 768);
-    main.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&main));
-    QWidget *window = core::WindowRegistry::instance().open(windowClass, main.mdiArea());
-    QVERIFY(window);
-    auto *frame = qobject_cast<QMdiSubWindow *>(window->parentWidget());
-    QVERIFY(frame);
-    const QRect area = main.mdiArea()->viewport()->rect();
-    QVERIFY2(area.contains(frame->geometry()),
-             qPrintable(QStringLiteral("%1 in %2x%3").arg(QDebug::toString(frame->geometry())).arg(area.width()).arg(area.height())));
-    const QSize needed = frame->minimumSizeHint().expandedTo(frame->minimumSize());
-    QVERIFY2(needed.width() <= area.width() && needed.height() <= area.height(),
-             qPrintable(QDebug::toString(needed)));
+    testsupport::checkFitsSmallScreen(windowClass);
 }
 
 void TestScreenFit::standardButtonsSpeakChinese()

@@ -13,6 +13,7 @@
 #include "pdcx.h"
 #include "reportmodel.h"
 #include "query.h"
+#include "screenfit.h"
 #include "stockfixture.h"
 #include "stocksheetwindow.h"
 #include "stocktaking.h"
@@ -57,6 +58,8 @@ private slots:
     void stocktakingHistoryPrintsAndExports();
     void stockQueryListsPrintsAndExports();
     void mainWindowCommandsAreProvided();
+    void windowsFitASmallScreen_data();
+    void windowsFitASmallScreen();
 
 private:
     // Picks the item in the sheet window's list by typing its code, and adds it.
@@ -398,6 +401,21 @@ void TestStockWindows::mainWindowCommandsAreProvided()
         QVERIFY2(qobject_cast<QMdiSubWindow *>(window->parentWidget())->isMaximized(), qPrintable(command));
     }
     QVERIFY(m_fx->context().prompt().requests().isEmpty());
+}
+
+void TestStockWindows::windowsFitASmallScreen_data()
+{
+    QTest::addColumn<QString>("windowClass");
+    for (const char *cls : {"TFormcprk", "TFormcpck", "TFormcppd", "TFormkccx", "TFormcprkcx", "TFormcpckcx", "TFormpdcx"})
+        QTest::newRow(cls) << QString::fromLatin1(cls);
+}
+
+// Each window of the main window's commands fits a 1366 x 768 screen.
+void TestStockWindows::windowsFitASmallScreen()
+{
+    QFETCH(QString, windowClass);
+    stock::registerStockWindows();
+    testsupport::checkFitsSmallScreen(windowClass);
 }
 
 QTEST_MAIN(TestStockWindows)

@@ -9,20 +9,21 @@ namespace testsupport {
 
 ModalAnswer::ModalAnswer(std::function<void(QWidget *)> action) : m_answered(std::make_shared<bool>(false))
 {
-    auto answered = m_answered;
+    std::weak_ptr<bool> answered = m_answered;
     // Polls from inside the dialog's own event loop; bounded so a missing
-    // dialog cannot hang the test.
+    // dialog cannot hang the test, and ended with the answer's scope.
     auto attempts = std::make_shared<int>(0);
     auto timer = new QTimer(qApp);
     timer->setInterval(0);
     QObject::connect(timer, &QTimer::timeout, timer, [timer, action, answered, attempts] {
-        QWidget *modal = QApplication::activeModalWidget();
+        const std::shared_ptr<bool> alive = answered.lock();
+        QWidget *modal = alive ? QApplication::activeModalWidget() : nullptr;
         if (modal) {
             timer->stop();
             timer->deleteLater();
-            *answered = true;
+            *alive = true;
             action(modal);
-        } else if (++*attempts > 10000) {
+        } else if (!alive || ++*attempts > 10000) {
             timer->stop();
             timer->deleteLater();
         }

@@ -7,8 +7,10 @@
 
 namespace testsupport {
 
-// Runs the action on the next modal widget that becomes active. If no modal
-// widget appears, the action is not run (check wasAnswered()).
+// Runs the action on the next modal widget that becomes active while the
+// answer (or a copy of it) is alive: once it goes out of scope it answers no
+// later dialog. If no modal widget appears, the action is not run (check
+// wasAnswered()).
 class ModalAnswer
 {
 public:

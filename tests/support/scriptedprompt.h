@@ -1,5 +1,7 @@
 #pragma once
 // A prompt service for tests: records every message and answers from a script.
+// A message asked while the data module's connection is in a transaction
+// fails the running test: no message box may wait while the database is held.
 
 #include "services.h"
 

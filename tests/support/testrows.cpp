@@ -24,6 +24,27 @@ void insertOperator(db::Database &database, const QString &code, const QString &
     q.exec();
 }
 
+QStringList operatorRows(db::Database &database)
+{
+    db::Query q(database);
+    q.setSql(QStringLiteral("select dm, loginuser, userid from userk order by dm"));
+    q.open();
+    QStringList out;
+    for (; !q.eof(); q.next())
+        out << q.text(QStringLiteral("dm")) + u'|' + q.text(QStringLiteral("loginuser")) + u'|'
+                   + q.text(QStringLiteral("userid"));
+    return out;
+}
+
+QString storedPasswordHash(db::Database &database, const QString &code)
+{
+    db::Query q(database);
+    q.setSql(QStringLiteral("select pd from userk where dm = :dm"));
+    q.setParam(QStringLiteral("dm"), code);
+    q.open();
+    return q.text(QStringLiteral("pd"));
+}
+
 void insertListRows(db::Database &database, const QString &table, const QString &column, const QStringList &values)
 {
     db::Query q(database);

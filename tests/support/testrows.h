@@ -16,6 +16,11 @@ qint64 scalar(db::Database &database, const QString &sql);
 void insertOperator(db::Database &database, const QString &code, const QString &name, const QString &password,
                     const QString &userId);
 
+// Every operator as "code|name|id", ordered by code.
+QStringList operatorRows(db::Database &database);
+// The stored password hash of the operator with this code.
+QString storedPasswordHash(db::Database &database, const QString &code);
+
 // Adds rows of a one-column list table (xlb, dwb, dlb, ...) in the given order.
 void insertListRows(db::Database &database, const QString &table, const QString &column, const QStringList &values);
 

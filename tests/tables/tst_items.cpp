@@ -38,6 +38,7 @@ private slots:
     void picturesAreStoredAsJpegUnscaled_data();
     void picturesAreStoredAsJpegUnscaled();
     void previewFile();
+    void renameInGridCarriesStockRow_data();
     void renameInGridCarriesStockRow();
     void gridToggleOfStockFlag_data();
     void gridToggleOfStockFlag();
@@ -328,12 +329,25 @@ void TestItems::previewFile()
              QFileInfo(QCoreApplication::applicationFilePath()).absolutePath());
 }
 
+void TestItems::renameInGridCarriesStockRow_data()
+{
+    QTest::addColumn<bool>("tracked");
+    QTest::newRow("stock tracked") << true;
+    // The flag was turned off while stock was left: the row stays with the item.
+    QTest::newRow("stock no longer tracked") << false;
+}
+
 void TestItems::renameInGridCarriesStockRow()
 {
+    QFETCH(bool, tracked);
     tables::ItemRecords items(dbhouse());
     QCOMPARE(items.create(fields(u"宫保鸡丁"_s)), ItemSave::Saved);
     setStock(u"宫保鸡丁"_s, 4);
     items.openGrid();
+    if (!tracked) {
+        QVERIFY(items.toggleFlag(0, u"Sfcykc"_s));
+        QVERIFY(!items.grid().rows().boolean(u"Sfcykc"_s));
+    }
     db::TableObject &grid = items.grid();
     grid.edit(0);
     grid.setValue(u"xmmc"_s, u"宫爆鸡丁"_s);

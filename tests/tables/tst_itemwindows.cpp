@@ -8,6 +8,7 @@
 #include "itempictures.h"
 #include "itemwindows.h"
 #include "modalhelper.h"
+#include "screenfit.h"
 #include "sfxm.h"
 #include "sfxmdjxg.h"
 #include "sfxmr.h"
@@ -67,6 +68,8 @@ private slots:
     void batchChangeOfListedPrices();
     void gridEditorTogglesAndRenumbers();
     void mainWindowCommandsAreProvided();
+    void windowsFitASmallScreen_data();
+    void windowsFitASmallScreen();
 
 private:
     QString pictureFile(const char *format, QSize size);
@@ -430,6 +433,21 @@ void TestItemWindows::mainWindowCommandsAreProvided()
         QVERIFY(item);
         QVERIFY2(registry.isProvided(item->windowClass), command);
     }
+}
+
+void TestItemWindows::windowsFitASmallScreen_data()
+{
+    QTest::addColumn<QString>("windowClass");
+    for (const char *cls : {"TFormsfxm", "TFormsfxmdjxg", "TFormsfxmr", "TFormxmcx"})
+        QTest::newRow(cls) << QString::fromLatin1(cls);
+}
+
+// Each window of the main window's commands fits a 1366 x 768 screen.
+void TestItemWindows::windowsFitASmallScreen()
+{
+    QFETCH(QString, windowClass);
+    tables::registerItemWindows();
+    testsupport::checkFitsSmallScreen(windowClass);
 }
 
 QTEST_MAIN(TestItemWindows)

@@ -17,8 +17,10 @@
 #include "modalhelper.h"
 #include "notice.h"
 #include "query.h"
+#include "screenfit.h"
 #include "tablemapmodel.h"
 #include "tablerows.h"
+#include "tablewindows.h"
 #include "testcontext.h"
 #include "xzft.h"
 
@@ -56,6 +58,8 @@ private slots:
     void newTableDialog();
     void tableGridEditor();
     void reservationWindows();
+    void windowsFitASmallScreen_data();
+    void windowsFitASmallScreen();
 
 private:
     db::Database &db() { return dbhouse().adoacccon; }
@@ -377,6 +381,21 @@ void TestTableWindows::reservationWindows()
     QCOMPARE(m_ctx->prompt().lastText(), u"您确定要取消餐台号为：A01餐次为：晚餐 的房间预定吗？"_s);
     QCOMPARE(tablerows::count(db(), u"ftydb"_s), 0);
     QCOMPARE(query.model()->rowCount(), 0);
+}
+
+void TestTableWindows::windowsFitASmallScreen_data()
+{
+    QTest::addColumn<QString>("windowClass");
+    for (const char *cls : {"TFormftgl", "TFormftszr", "TFormftsz", "TFormfwydj", "TFormftyd", "TFormftydcx", "TFormhct", "TFormhbzh", "TFormtcsz"})
+        QTest::newRow(cls) << QString::fromLatin1(cls);
+}
+
+// Each window of the main window's commands fits a 1366 x 768 screen.
+void TestTableWindows::windowsFitASmallScreen()
+{
+    QFETCH(QString, windowClass);
+    tables::registerTableWindows();
+    testsupport::checkFitsSmallScreen(windowClass);
 }
 
 QTEST_MAIN(TestTableWindows)

@@ -65,6 +65,9 @@ void TestWaiters::duplicateNameIsDropped()
     add(w, u"王小明"_s);
     QString refusal;
     QCOMPARE(add(w, u"王小明"_s, &refusal), WaiterOutcome::Refused);
+    // The rule's refusal comes back for the window to show; nothing was shown.
+    QCOMPARE(refusal, u"服务员姓名相同不能保存！"_s);
+    QVERIFY(m_ctx->prompt().requests().isEmpty());
     QVERIFY(!w.isPending());
     QCOMPARE(rows().size(), 1);
     // An empty name is dropped as well.

@@ -1,0 +1,35 @@
+#include "screenfit.h"
+#include "formmain.h"
+#include "windowregistry.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QtTest>
+
+namespace testsupport {
+
+void checkFitsSmallScreen(const QString &windowClass)
+{
+    // The main window as a 1366 x 768 screen without a window manager shows it.
+    TFormmain main;
+    main.setLoginRunner([](TFormmain *) { return true; });  // the windows only, no login
+    main.setGeometry(0, 0, 1366, 768);
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    QWidget *window = core::WindowRegistry::instance().open(windowClass, main.mdiArea());
+    QVERIFY2(window, qPrintable(windowClass));
+    auto *frame = qobject_cast<QMdiSubWindow *>(window->parentWidget());
+    QVERIFY(frame);
+    const QRect area = main.mdiArea()->viewport()->rect();
+    QVERIFY2(area.contains(frame->geometry()),
+             qPrintable(QStringLiteral("%1: %2 in %3x%4")
+                            .arg(windowClass, QDebug::toString(frame->geometry()))
+                            .arg(area.width())
+                            .arg(area.height())));
+    const QSize needed = frame->minimumSizeHint().expandedTo(frame->minimumSize());
+    QVERIFY2(needed.width() <= area.width() && needed.height() <= area.height(),
+             qPrintable(QStringLiteral("%1 needs %2").arg(windowClass, QDebug::toString(needed))));
+    core::WindowRegistry::instance().reset();
+}
+
+} // namespace testsupport

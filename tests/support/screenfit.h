@@ -1,0 +1,14 @@
+#pragma once
+// The windows on a small screen: a child window opened in a main window the
+// size of a 1366 x 768 screen lies inside the area for child windows, and its
+// layout needs no more than that area.
+
+#include <QString>
+
+namespace testsupport {
+
+// Opens the registered child window of this class in such a main window and
+// checks it; a window that does not fit fails the running test.
+void checkFitsSmallScreen(const QString &windowClass);
+
+} // namespace testsupport
