@@ -32,4 +32,19 @@ void checkFitsSmallScreen(const QString &windowClass)
     core::WindowRegistry::instance().reset();
 }
 
+void checkDialogFitsSmallScreen(QWidget *dialog)
+{
+    const QSize screen(1366, 768);
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    const QString name = QString::fromLatin1(dialog->metaObject()->className());
+    const QSize shown = dialog->frameGeometry().size();
+    QVERIFY2(shown.width() <= screen.width() && shown.height() <= screen.height(),
+             qPrintable(QStringLiteral("%1 shown at %2").arg(name, QDebug::toString(shown))));
+    const QSize needed = dialog->minimumSizeHint().expandedTo(dialog->minimumSize());
+    QVERIFY2(needed.width() <= screen.width() && needed.height() <= screen.height(),
+             qPrintable(QStringLiteral("%1 needs %2").arg(name, QDebug::toString(needed))));
+    dialog->close();
+}
+
 } // namespace testsupport

@@ -5,10 +5,16 @@
 
 #include <QString>
 
+class QWidget;
+
 namespace testsupport {
 
 // Opens the registered child window of this class in such a main window and
 // checks it; a window that does not fit fails the running test.
 void checkFitsSmallScreen(const QString &windowClass);
+
+// Shows a dialog on its own, as the program opens it, and checks that its
+// size and the size its layout needs fit a 1366 x 768 screen; closes it.
+void checkDialogFitsSmallScreen(QWidget *dialog);
 
 } // namespace testsupport

@@ -70,6 +70,7 @@ private slots:
     void mainWindowCommandsAreProvided();
     void windowsFitASmallScreen_data();
     void windowsFitASmallScreen();
+    void itemDialogsFitASmallScreen();
 
 private:
     QString pictureFile(const char *format, QSize size);
@@ -448,6 +449,14 @@ void TestItemWindows::windowsFitASmallScreen()
     QFETCH(QString, windowClass);
     tables::registerItemWindows();
     testsupport::checkFitsSmallScreen(windowClass);
+}
+
+void TestItemWindows::itemDialogsFitASmallScreen()
+{
+    TFormxzsfxm added;
+    testsupport::checkDialogFitsSmallScreen(&added);
+    TFormxgsfxm changed;
+    testsupport::checkDialogFitsSmallScreen(&changed);
 }
 
 QTEST_MAIN(TestItemWindows)

@@ -22,7 +22,10 @@
 #include "tablerows.h"
 #include "tablewindows.h"
 #include "testcontext.h"
+#include "xgft.h"
+#include "xhjz.h"
 #include "xzft.h"
+#include "xztc.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -60,6 +63,8 @@ private slots:
     void reservationWindows();
     void windowsFitASmallScreen_data();
     void windowsFitASmallScreen();
+    void dialogsFitASmallScreen_data();
+    void dialogsFitASmallScreen();
 
 private:
     db::Database &db() { return dbhouse().adoacccon; }
@@ -396,6 +401,25 @@ void TestTableWindows::windowsFitASmallScreen()
     QFETCH(QString, windowClass);
     tables::registerTableWindows();
     testsupport::checkFitsSmallScreen(windowClass);
+}
+
+void TestTableWindows::dialogsFitASmallScreen_data()
+{
+    QTest::addColumn<QString>("dialog");
+    for (const char *cls : {"TFormktgl", "TFormxgft", "TFormxhjz", "TFormxzft", "TFormxztc"})
+        QTest::newRow(cls) << QString::fromLatin1(cls);
+}
+
+// The dialogs the table map and the table windows open fit a 1366 x 768 screen.
+void TestTableWindows::dialogsFitASmallScreen()
+{
+    QFETCH(QString, dialog);
+    const QHash<QString, std::function<QWidget *()>> make = {
+        {u"TFormktgl"_s, [] { return new TFormktgl; }}, {u"TFormxgft"_s, [] { return new TFormxgft; }},
+        {u"TFormxhjz"_s, [] { return new TFormxhjz; }}, {u"TFormxzft"_s, [] { return new TFormxzft; }},
+        {u"TFormxztc"_s, [] { return new TFormxztc; }}};
+    std::unique_ptr<QWidget> window(make.value(dialog)());
+    testsupport::checkDialogFitsSmallScreen(window.get());
 }
 
 QTEST_MAIN(TestTableWindows)
