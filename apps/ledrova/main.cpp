@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QEvent>
 #include <QStyleFactory>
+#include <QTimer>
 
 namespace {
 
@@ -61,7 +62,7 @@ int main(int argc, char *argv[])
     core::KeptForms keptForms;
 
     if (QCoreApplication::arguments().contains(QStringLiteral("--exit-at-login")))
-        mainWindow.Timer1->setInterval(0);
+        mainWindow.findChild<QTimer *>(QStringLiteral("Timer1"))->setInterval(0);
     core::showMaximisedOnScreen(&mainWindow);
     return app.exec();
     // Leaving main destroys the context, which saves the settings file.
