@@ -763,17 +763,24 @@ QList<qint64> iidsOf(const db::Query &lines)
 }
 } // namespace
 
+bool TFormxhjz::openUnsentKitchenLines(db::Query &lines)
+{
+    if (!core::guarded([&] { orderLines().readUnsentKitchenLines(lines, tableNumber()); }))
+        return false;
+    if (lines.isEmpty()) {
+        lines.close();
+        core::showPlain(NothingToPrint);
+        return false;
+    }
+    return true;
+}
+
 void TFormxhjz::N8Click()
 {
     postPendingEdit();
     db::Query &lines = dbhouse().qcb;
-    if (!core::guarded([&] { orderLines().readUnsentKitchenLines(lines, tableNumber()); }))
+    if (!openUnsentKitchenLines(lines))
         return;
-    if (lines.isEmpty()) {
-        lines.close();
-        core::showPlain(NothingToPrint);
-        return;
-    }
     // Only the lines on the ticket are marked, and only once it was printed:
     // a preview closed without printing sends nothing to the kitchen.
     const QList<qint64> shown = iidsOf(lines);
@@ -804,13 +811,8 @@ void TFormxhjz::N11Click()
 {
     postPendingEdit();
     db::Query &lines = dbhouse().qcb;
-    if (!core::guarded([&] { orderLines().readUnsentKitchenLines(lines, tableNumber()); }))
+    if (!openUnsentKitchenLines(lines))
         return;
-    if (lines.isEmpty()) {
-        lines.close();
-        core::showPlain(NothingToPrint);
-        return;
-    }
     // One ticket with every new dish, then one per dish; each dish is marked
     // once its own ticket has printed.
     const QList<qint64> dishes = iidsOf(lines);

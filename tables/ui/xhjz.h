@@ -145,6 +145,9 @@ private:
     bool refusedByCheckout();
     void arrowKey(int key);
     // Prints the lines of the query on the kitchen ticket; true when printed.
+    // Reads the table's lines not yet sent to the kitchen; says so and gives
+    // false when there are none.
+    bool openUnsentKitchenLines(db::Query &lines);
     bool printKitchenTicket(const db::Query &lines, bool direct);
     void markSent(const QList<qint64> &iids);
 

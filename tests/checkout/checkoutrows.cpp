@@ -5,26 +5,26 @@ using namespace Qt::StringLiterals;
 
 namespace checkoutrows {
 
-void addTable(db::Database &database, const TableSpec &spec)
+void addTable(db::Database &database, const TableSpec &table)
 {
     db::Query q(database);
     q.setSql(u"insert into ftb(fjh,fjmc,fjzt,ftlx,sfjf,bxfy,fwy,xhrs,sgdh,zdlsh,rq,djsj,xh) "
              u"values(:fjh,:fjmc,:fjzt,:ftlx,:sfjf,:bxfy,:fwy,:xhrs,:sgdh,:zdlsh,:rq,:djsj,1)"_s);
-    q.setParam(u"fjh"_s, spec.fjh);
-    q.setParam(u"fjmc"_s, spec.fjh + u' ' + spec.name);
-    q.setParam(u"fjzt"_s, spec.state);
-    q.setParam(u"ftlx"_s, spec.name);
-    q.setBool(u"sfjf"_s, spec.privateRoom);
-    if (spec.hourlyRate.isEmpty())
+    q.setParam(u"fjh"_s, table.fjh);
+    q.setParam(u"fjmc"_s, table.fjh + u' ' + table.name);
+    q.setParam(u"fjzt"_s, table.state);
+    q.setParam(u"ftlx"_s, table.name);
+    q.setBool(u"sfjf"_s, table.privateRoom);
+    if (table.hourlyRate.isEmpty())
         q.setParam(u"bxfy"_s, QVariant());
     else
-        q.setMoney(u"bxfy"_s, Money::fromText(spec.hourlyRate));
-    q.setParam(u"fwy"_s, spec.waiter);
-    q.setParam(u"xhrs"_s, spec.guests);
-    q.setParam(u"sgdh"_s, spec.manualNumber);
-    q.setParam(u"zdlsh"_s, spec.serial.isEmpty() ? u"XH"_s + spec.fjh : spec.serial);
-    q.setDate(u"rq"_s, spec.opened.date());
-    q.setDateTime(u"djsj"_s, spec.opened);
+        q.setMoney(u"bxfy"_s, Money::fromText(table.hourlyRate));
+    q.setParam(u"fwy"_s, table.waiter);
+    q.setParam(u"xhrs"_s, table.guests);
+    q.setParam(u"sgdh"_s, table.manualNumber);
+    q.setParam(u"zdlsh"_s, table.serial.isEmpty() ? u"XH"_s + table.fjh : table.serial);
+    q.setDate(u"rq"_s, table.opened.date());
+    q.setDateTime(u"djsj"_s, table.opened);
     q.exec();
 }
 

@@ -24,7 +24,7 @@ struct TableSpec {
     QString hourlyRate;     // bxfy; NULL when empty
     QString state = QStringLiteral("占用");
 };
-void addTable(db::Database &database, const TableSpec &spec);
+void addTable(db::Database &database, const TableSpec &table);
 
 // A charge item of a big category that takes discounts or not.
 void addItem(db::Database &database, const QString &name, bool discountable, const QString &dl = QStringLiteral("厨部"),
