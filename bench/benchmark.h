@@ -17,8 +17,8 @@
 // installed database, or of the generated year), runs its prepare once,
 // then times the path and its bare side in turns.
 
-#include "database.h"
-#include "yeargenerator.h"
+#include "core/db/database.h"
+#include "bench/yeargenerator.h"
 
 #include <QList>
 #include <QSqlQuery>

@@ -1,6 +1,6 @@
-#include "bulkinsert.h"
-#include "dbtime.h"
-#include "money.h"
+#include "bench/bulkinsert.h"
+#include "core/db/dbtime.h"
+#include "core/db/money.h"
 
 #include <QSqlError>
 

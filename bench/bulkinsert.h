@@ -9,7 +9,7 @@
 // ten-thousandths (pass Money), dates and times as the database's text
 // (pass QDate or QDateTime), booleans as bool.
 
-#include "database.h"
+#include "core/db/database.h"
 
 #include <QSqlQuery>
 #include <QStringList>

@@ -3,10 +3,10 @@
 // query windows show them when scrolled to the end. The bare side runs the
 // same statements through the driver.
 
-#include "benchmark.h"
-#include "cardqueries.h"
-#include "forwardquery.h"
-#include "query.h"
+#include "bench/benchmark.h"
+#include "cards/cardqueries.h"
+#include "core/db/forwardquery.h"
+#include "core/db/query.h"
 
 #include <stdexcept>
 

@@ -1,4 +1,4 @@
-#include "chart.h"
+#include "bench/chart.h"
 
 #include <QImage>
 #include <QPainter>

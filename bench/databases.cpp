@@ -1,6 +1,6 @@
-#include "databases.h"
-#include "database.h"
-#include "query.h"
+#include "bench/databases.h"
+#include "core/db/database.h"
+#include "core/db/query.h"
 
 #include <QCommandLineParser>
 #include <QDir>

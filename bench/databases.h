@@ -3,7 +3,7 @@
 // fresh databases made as copies of a prepared one (a copied file on SQLite,
 // CREATE DATABASE ... TEMPLATE on PostgreSQL).
 
-#include "connectionsettings.h"
+#include "core/db/connectionsettings.h"
 
 #include <QCommandLineOption>
 #include <QStringList>

@@ -8,12 +8,12 @@
 // is taken from RESTAURANT_DB_PASSWORD. The schema and starting rows are
 // installed first. Progress goes to the standard error.
 
-#include "context.h"
-#include "databases.h"
-#include "database.h"
-#include "dbsetup.h"
-#include "query.h"
-#include "yeargenerator.h"
+#include "core/context.h"
+#include "bench/databases.h"
+#include "core/db/database.h"
+#include "core/dbsetup.h"
+#include "core/db/query.h"
+#include "bench/yeargenerator.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

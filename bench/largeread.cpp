@@ -3,10 +3,10 @@
 // grid scrolls, beside the driver's own forward-only select. Every value of
 // every row is read as text on both sides.
 
-#include "benchmark.h"
-#include "fetchmodel.h"
-#include "forwardquery.h"
-#include "query.h"
+#include "bench/benchmark.h"
+#include "core/db/fetchmodel.h"
+#include "core/db/forwardquery.h"
+#include "core/db/query.h"
 
 #include <stdexcept>
 

@@ -14,11 +14,11 @@
 // a path misses its goal (never with --smoke, the short form the test suite
 // runs to keep the command working).
 
-#include "benchmark.h"
-#include "chart.h"
-#include "context.h"
-#include "databases.h"
-#include "dbsetup.h"
+#include "bench/benchmark.h"
+#include "bench/chart.h"
+#include "core/context.h"
+#include "bench/databases.h"
+#include "core/dbsetup.h"
 
 #include <QCommandLineParser>
 #include <QDir>

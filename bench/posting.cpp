@@ -1,8 +1,8 @@
 // Posting a 100-line bill in cash: the checkout posting beside the bare
 // statements it needs (both rolled back after each run, bench/postingbill.h).
 
-#include "benchmark.h"
-#include "postingbill.h"
+#include "bench/benchmark.h"
+#include "bench/postingbill.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
-#include "postingbill.h"
+#include "bench/postingbill.h"
 
-#include "posting.h"
-#include "query.h"
-#include "schema.h"
+#include "checkout/posting.h"
+#include "core/db/query.h"
+#include "db/schema.h"
 
 #include <QDateTime>
 #include <QSqlError>

@@ -6,7 +6,7 @@
 // Both sides run inside a transaction that is rolled back, so the prepared
 // bill is there again for the next run and neither side pays for restoring it.
 
-#include "database.h"
+#include "core/db/database.h"
 
 namespace bench {
 

@@ -4,8 +4,8 @@
 // been painted. The back office runs from a copy beside its own settings
 // file, which points at the path's database.
 
-#include "benchmark.h"
-#include "globalsettings.h"
+#include "bench/benchmark.h"
+#include "core/globalsettings.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,12 +3,12 @@
 // tables read into the grid's model; beside the bare statements that read
 // the same rows.
 
-#include "benchmark.h"
-#include "context.h"
-#include "query.h"
-#include "tablemap.h"
-#include "tablemapmodel.h"
-#include "tablesetup.h"
+#include "bench/benchmark.h"
+#include "core/context.h"
+#include "core/db/query.h"
+#include "tables/tablemap.h"
+#include "tables/tablemapmodel.h"
+#include "tables/tablesetup.h"
 
 namespace {
 

@@ -1,13 +1,13 @@
 // Opening a table and adding a line, on the generated year: the program's
 // classes beside the same statements run bare through the driver.
 
-#include "benchmark.h"
-#include "context.h"
-#include "dbtime.h"
-#include "orderlines.h"
-#include "query.h"
-#include "routines.h"
-#include "tableopening.h"
+#include "bench/benchmark.h"
+#include "core/context.h"
+#include "core/db/dbtime.h"
+#include "tables/orderlines.h"
+#include "core/db/query.h"
+#include "core/routines.h"
+#include "tables/tableopening.h"
 
 #include <stdexcept>
 

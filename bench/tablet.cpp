@@ -3,15 +3,15 @@
 // the local file, and the upload of a table with 100 lines; each beside the
 // bare statements and image work it needs.
 
-#include "benchmark.h"
-#include "bulkinsert.h"
-#include "context.h"
-#include "localfile.h"
-#include "masterdownload.h"
-#include "money.h"
-#include "query.h"
-#include "tablesetup.h"
-#include "tableupload.h"
+#include "bench/benchmark.h"
+#include "bench/bulkinsert.h"
+#include "core/context.h"
+#include "tablet/localfile.h"
+#include "tablet/masterdownload.h"
+#include "core/db/money.h"
+#include "core/db/query.h"
+#include "tables/tablesetup.h"
+#include "tablet/tableupload.h"
 
 #include <QBuffer>
 #include <QImage>

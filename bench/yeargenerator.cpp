@@ -1,11 +1,11 @@
-#include "yeargenerator.h"
-#include "bulkinsert.h"
-#include "database.h"
-#include "money.h"
-#include "passwordhash.h"
-#include "query.h"
-#include "stocksheets.h"
-#include "tablesetup.h"
+#include "bench/yeargenerator.h"
+#include "bench/bulkinsert.h"
+#include "core/db/database.h"
+#include "core/db/money.h"
+#include "core/passwordhash.h"
+#include "core/db/query.h"
+#include "stock_reports/stocksheets.h"
+#include "tables/tablesetup.h"
 
 #include <QBuffer>
 #include <QMap>

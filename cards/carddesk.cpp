@@ -1,6 +1,6 @@
-#include "carddesk.h"
-#include "context.h"
-#include "globalsettings.h"
+#include "cards/carddesk.h"
+#include "core/context.h"
+#include "core/globalsettings.h"
 
 namespace cards {
 

@@ -5,7 +5,7 @@
 // operation. The windows fill it from the program's state right before they
 // call the logic; tests build it by hand.
 
-#include "money.h"
+#include "core/db/money.h"
 
 #include <QDate>
 #include <QDateTime>

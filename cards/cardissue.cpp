@@ -1,9 +1,9 @@
-#include "cardissue.h"
-#include "cardlifecycle.h"
-#include "cardtypes.h"
-#include "passwordhash.h"
-#include "query.h"
-#include "rechargevouchers.h"
+#include "cards/cardissue.h"
+#include "cards/cardlifecycle.h"
+#include "cards/cardtypes.h"
+#include "core/passwordhash.h"
+#include "core/db/query.h"
+#include "cards/rechargevouchers.h"
 
 #include <tuple>
 

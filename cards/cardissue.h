@@ -10,8 +10,8 @@
 // whether to show the password dialog, then issue() with the password (which
 // repeats the checks). Passwords are stored as hashes.
 
-#include "carddesk.h"
-#include "money.h"
+#include "cards/carddesk.h"
+#include "core/db/money.h"
 
 #include <QDateTime>
 #include <QString>

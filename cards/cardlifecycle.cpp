@@ -1,5 +1,5 @@
-#include "cardlifecycle.h"
-#include "query.h"
+#include "cards/cardlifecycle.h"
+#include "core/db/query.h"
 
 namespace cards {
 

@@ -1,7 +1,7 @@
-#include "cardloss.h"
-#include "cardlifecycle.h"
-#include "passwordhash.h"
-#include "query.h"
+#include "cards/cardloss.h"
+#include "cards/cardlifecycle.h"
+#include "core/passwordhash.h"
+#include "core/db/query.h"
 
 namespace cards {
 

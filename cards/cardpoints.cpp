@@ -1,9 +1,9 @@
-#include "cardpoints.h"
-#include "cardlifecycle.h"
-#include "cardqueries.h"
-#include "forwardquery.h"
-#include "passwordhash.h"
-#include "query.h"
+#include "cards/cardpoints.h"
+#include "cards/cardlifecycle.h"
+#include "cards/cardqueries.h"
+#include "core/db/forwardquery.h"
+#include "core/passwordhash.h"
+#include "core/db/query.h"
 
 #include <cmath>
 

@@ -8,7 +8,7 @@
 // transaction; a reversal applies only to a row still "正常", so reversing
 // twice gives the points back once. Neither runs on a lost card.
 
-#include "xlswriter.h"
+#include "platform/xls/xlswriter.h"
 
 #include <QDate>
 #include <QString>

@@ -1,9 +1,9 @@
-#include "cardqueries.h"
-#include "cardlifecycle.h"
-#include "cardpoints.h"
-#include "dbtime.h"
-#include "forwardquery.h"
-#include "query.h"
+#include "cards/cardqueries.h"
+#include "cards/cardlifecycle.h"
+#include "cards/cardpoints.h"
+#include "core/db/dbtime.h"
+#include "core/db/forwardquery.h"
+#include "core/db/query.h"
 
 using namespace Qt::StringLiterals;
 

@@ -8,8 +8,8 @@
 //
 // Date conditions cover whole days: "to" includes the last second of its day.
 
-#include "money.h"
-#include "xlswriter.h"
+#include "core/db/money.h"
+#include "platform/xls/xlswriter.h"
 
 #include <QDate>
 #include <QList>

@@ -1,6 +1,6 @@
-#include "cardrecharge.h"
-#include "cardlifecycle.h"
-#include "query.h"
+#include "cards/cardrecharge.h"
+#include "cards/cardlifecycle.h"
+#include "core/db/query.h"
 
 namespace cards {
 

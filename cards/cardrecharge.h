@@ -9,9 +9,9 @@
 // desks recharging one card at the same time lose nothing; the voucher
 // records the balance the card had right before this recharge and after it.
 
-#include "carddesk.h"
-#include "money.h"
-#include "rechargevouchers.h"
+#include "cards/carddesk.h"
+#include "core/db/money.h"
+#include "cards/rechargevouchers.h"
 
 #include <QList>
 #include <QString>

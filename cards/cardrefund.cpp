@@ -1,9 +1,9 @@
-#include "cardrefund.h"
-#include "carddesk.h"
-#include "cardlifecycle.h"
-#include "cardloss.h"
-#include "passwordhash.h"
-#include "query.h"
+#include "cards/cardrefund.h"
+#include "cards/carddesk.h"
+#include "cards/cardlifecycle.h"
+#include "cards/cardloss.h"
+#include "core/passwordhash.h"
+#include "core/db/query.h"
 
 namespace cards {
 

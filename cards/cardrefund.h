@@ -11,7 +11,7 @@
 // its issue, and logs in tkb exactly the balance the card held when it was
 // removed. A card refunded at two desks at once is refunded once.
 
-#include "money.h"
+#include "core/db/money.h"
 
 #include <QDate>
 #include <QString>

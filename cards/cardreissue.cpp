@@ -1,8 +1,8 @@
-#include "cardreissue.h"
-#include "cardlifecycle.h"
-#include "cardloss.h"
-#include "passwordhash.h"
-#include "query.h"
+#include "cards/cardreissue.h"
+#include "cards/cardlifecycle.h"
+#include "cards/cardloss.h"
+#include "core/passwordhash.h"
+#include "core/db/query.h"
 
 namespace cards {
 

@@ -6,8 +6,8 @@
 // one. All of it in one transaction, which only goes ahead while the old
 // card is still lost and the new number still free.
 
-#include "carddesk.h"
-#include "money.h"
+#include "cards/carddesk.h"
+#include "core/db/money.h"
 
 #include <QDateTime>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "cardtypes.h"
-#include "query.h"
-#include "tableobject.h"
+#include "cards/cardtypes.h"
+#include "core/db/query.h"
+#include "core/db/tableobject.h"
 
 namespace cards {
 

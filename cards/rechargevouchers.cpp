@@ -1,5 +1,5 @@
-#include "rechargevouchers.h"
-#include "query.h"
+#include "cards/rechargevouchers.h"
+#include "core/db/query.h"
 
 namespace cards {
 

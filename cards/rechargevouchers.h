@@ -6,8 +6,8 @@
 // these numbers (db/numberregister.h): a voucher is stored by drawing its
 // number, which no other workstation can then get, and filling that row.
 
-#include "money.h"
-#include "numberregister.h"
+#include "core/db/money.h"
+#include "core/db/numberregister.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,10 +1,10 @@
-#include "cashierdesk.h"
-#include "checkoutlock.h"
-#include "database.h"
-#include "preparedtables.h"
-#include "query.h"
-#include "roomfee.h"
-#include "schema.h"
+#include "checkout/cashierdesk.h"
+#include "checkout/checkoutlock.h"
+#include "core/db/database.h"
+#include "tables/preparedtables.h"
+#include "core/db/query.h"
+#include "checkout/roomfee.h"
+#include "db/schema.h"
 
 #include <QStringList>
 #include <stdexcept>

@@ -15,7 +15,7 @@
 // written later can arrive at the desk with the same iid: the per-line updates
 // of the checkout are keyed by iid.
 
-#include "money.h"
+#include "core/db/money.h"
 
 #include <QDateTime>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "checkoutlock.h"
-#include "database.h"
-#include "query.h"
+#include "checkout/checkoutlock.h"
+#include "core/db/database.h"
+#include "core/db/query.h"
 
 #include <QUuid>
 

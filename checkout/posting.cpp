@@ -1,15 +1,15 @@
-#include "posting.h"
+#include "checkout/posting.h"
 
-#include "cardlifecycle.h"
-#include "checkoutlock.h"
-#include "context.h"
-#include "database.h"
-#include "globalsettings.h"
-#include "passwordhash.h"
-#include "query.h"
-#include "routines.h"
-#include "schema.h"
-#include "tablestate.h"
+#include "cards/cardlifecycle.h"
+#include "checkout/checkoutlock.h"
+#include "core/context.h"
+#include "core/db/database.h"
+#include "core/globalsettings.h"
+#include "core/passwordhash.h"
+#include "core/db/query.h"
+#include "core/routines.h"
+#include "db/schema.h"
+#include "tables/tablestate.h"
 
 #include <algorithm>
 #include <stdexcept>

@@ -24,7 +24,7 @@
 //     if (result.outcome != checkout::PostingOutcome::Posted)
 //         core::showPlain(checkout::CheckoutPosting::messageFor(result.outcome, in.method));
 
-#include "money.h"
+#include "core/db/money.h"
 
 #include <QDate>
 #include <QDateTime>

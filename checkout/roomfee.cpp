@@ -1,4 +1,4 @@
-#include "roomfee.h"
+#include "checkout/roomfee.h"
 
 namespace checkout {
 

@@ -12,7 +12,7 @@
 // gives H + 1.5. The fee is the hourly rate times the hours; a fee that is not
 // above 0 adds no line.
 
-#include "money.h"
+#include "core/db/money.h"
 
 #include <QDateTime>
 #include <optional>

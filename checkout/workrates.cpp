@@ -1,8 +1,8 @@
-#include "workrates.h"
-#include "checkoutlock.h"
-#include "database.h"
-#include "passwordhash.h"
-#include "query.h"
+#include "checkout/workrates.h"
+#include "checkout/checkoutlock.h"
+#include "core/db/database.h"
+#include "core/passwordhash.h"
+#include "core/db/query.h"
 
 #include <QLocale>
 

@@ -12,8 +12,8 @@
 // they are. An item without a row in sfxmb takes no discount. The amounts
 // are CheckoutPosting::discounted, as the posting rates them.
 
-#include "posting.h"
-#include "money.h"
+#include "checkout/posting.h"
+#include "core/db/money.h"
 
 #include <QDateTime>
 #include <QString>

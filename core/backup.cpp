@@ -1,8 +1,8 @@
-#include "backup.h"
-#include "backupengine.h"
-#include "dbsetup.h"
-#include "context.h"
-#include "globalsettings.h"
+#include "core/backup.h"
+#include "core/db/backupengine.h"
+#include "core/dbsetup.h"
+#include "core/context.h"
+#include "core/globalsettings.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -4,8 +4,8 @@
 // the program's connection is opened again with the settings it had, so
 // that a failure leaves the program working on the data it had.
 
-#include "context.h"
-#include "database.h"
+#include "core/context.h"
+#include "core/db/database.h"
 
 #include <QString>
 #include <functional>

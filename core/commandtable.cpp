@@ -1,4 +1,4 @@
-#include "commandtable.h"
+#include "core/commandtable.h"
 
 namespace core {
 

@@ -1,6 +1,6 @@
-#include "context.h"
-#include "dbhouse.h"
-#include "globalsettings.h"
+#include "core/context.h"
+#include "core/dbhouse.h"
+#include "core/globalsettings.h"
 
 #include <QCoreApplication>
 #include <QDebug>

@@ -4,8 +4,8 @@
 // One context is current; a program creates it at start-up and a test creates
 // a fresh one for each test function.
 
-#include "money.h"
-#include "services.h"
+#include "core/db/money.h"
+#include "core/services.h"
 
 #include <QDateTime>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "dbhouse.h"
-#include "pinyin.h"
-#include "schema.h"
+#include "core/dbhouse.h"
+#include "platform/pinyin/pinyin.h"
+#include "db/schema.h"
 
 using db::TableObject;
 using Decision = db::TableObject::Decision;

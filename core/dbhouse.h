@@ -3,9 +3,9 @@
 // queries the windows share, the table components with their posting rules,
 // and the calculated fields of the stock queries.
 
-#include "database.h"
-#include "query.h"
-#include "tableobject.h"
+#include "core/db/database.h"
+#include "core/db/query.h"
+#include "core/db/tableobject.h"
 
 #include <QHash>
 #include <memory>

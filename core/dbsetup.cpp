@@ -1,7 +1,7 @@
-#include "dbsetup.h"
-#include "passwordhash.h"
-#include "schema.h"
-#include "schemainstaller.h"
+#include "core/dbsetup.h"
+#include "core/passwordhash.h"
+#include "db/schema.h"
+#include "core/db/schemainstaller.h"
 
 namespace core {
 

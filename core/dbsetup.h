@@ -2,8 +2,8 @@
 // Prepares the restaurant's database: its tables, its starting rows and the
 // built-in operator "admin" with the hash of his initial password.
 
-#include "database.h"
-#include "tabledef.h"
+#include "core/db/database.h"
+#include "core/db/tabledef.h"
 
 namespace core {
 

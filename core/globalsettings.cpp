@@ -1,6 +1,6 @@
-#include "globalsettings.h"
-#include "inifile.h"
-#include "passwordhash.h"
+#include "core/globalsettings.h"
+#include "platform/inifile/inifile.h"
+#include "core/passwordhash.h"
 
 #include <QCoreApplication>
 #include <QDir>

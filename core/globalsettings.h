@@ -2,7 +2,7 @@
 // The program's settings: the keys of the ini file beside the program, plus
 // the two room-fee thresholds that the login loads from the database.
 
-#include "connectionsettings.h"
+#include "core/db/connectionsettings.h"
 #include <QStandardPaths>
 #include <QString>
 

@@ -1,5 +1,5 @@
-#include "initialisation.h"
-#include "query.h"
+#include "core/initialisation.h"
+#include "core/db/query.h"
 
 namespace core {
 

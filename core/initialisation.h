@@ -4,7 +4,7 @@
 // runs as one transaction, so a failing statement leaves that group's tables
 // as they were; the groups run in a fixed order and a failure stops the run.
 
-#include "database.h"
+#include "core/db/database.h"
 
 #include <QDate>
 #include <QList>

@@ -1,11 +1,11 @@
-#include "login.h"
-#include "dbsetup.h"
-#include "context.h"
-#include "dbhouse.h"
-#include "globalsettings.h"
-#include "passwordhash.h"
-#include "query.h"
-#include "schema.h"
+#include "core/login.h"
+#include "core/dbsetup.h"
+#include "core/context.h"
+#include "core/dbhouse.h"
+#include "core/globalsettings.h"
+#include "core/passwordhash.h"
+#include "core/db/query.h"
+#include "db/schema.h"
 
 namespace core {
 

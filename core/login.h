@@ -4,7 +4,7 @@
 // the room-fee thresholds, check the operator's password, load the
 // operator's rights, and write the operator log.
 
-#include "context.h"
+#include "core/context.h"
 
 #include <QString>
 #include <QStringList>

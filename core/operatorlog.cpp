@@ -1,6 +1,6 @@
-#include "operatorlog.h"
-#include "context.h"
-#include "query.h"
+#include "core/operatorlog.h"
+#include "core/context.h"
+#include "core/db/query.h"
 
 namespace core {
 

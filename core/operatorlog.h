@@ -2,8 +2,8 @@
 // The operator log query: the login and exit rows of yhczrz between two
 // days, and the clearing of the whole log.
 
-#include "context.h"
-#include "database.h"
+#include "core/context.h"
+#include "core/db/database.h"
 
 #include <QDate>
 #include <QString>

@@ -1,7 +1,7 @@
-#include "operators.h"
-#include "dbhouse.h"
-#include "login.h"
-#include "passwordhash.h"
+#include "core/operators.h"
+#include "core/dbhouse.h"
+#include "core/login.h"
+#include "core/passwordhash.h"
 
 namespace core {
 

@@ -1,8 +1,8 @@
-#include "otherparams.h"
-#include "context.h"
-#include "globalsettings.h"
-#include "passwordhash.h"
-#include "query.h"
+#include "core/otherparams.h"
+#include "core/context.h"
+#include "core/globalsettings.h"
+#include "core/passwordhash.h"
+#include "core/db/query.h"
 
 #include <QRegularExpression>
 #include <QTime>

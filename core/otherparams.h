@@ -9,8 +9,8 @@
 // single-row tables get their row when it is missing, so a save never reports
 // success without storing the value.
 
-#include "context.h"
-#include "database.h"
+#include "core/context.h"
+#include "core/db/database.h"
 
 #include <QList>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "passwordhash.h"
+#include "core/passwordhash.h"
 
 #include <sodium.h>
 #include <atomic>

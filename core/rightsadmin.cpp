@@ -1,5 +1,5 @@
-#include "rightsadmin.h"
-#include "dbhouse.h"
+#include "core/rightsadmin.h"
+#include "core/dbhouse.h"
 
 namespace core {
 

@@ -1,11 +1,11 @@
-#include "routines.h"
-#include "numberregister.h"
-#include "context.h"
-#include "database.h"
-#include "dbhouse.h"
-#include "decimal.h"
-#include "money.h"
-#include "query.h"
+#include "core/routines.h"
+#include "core/db/numberregister.h"
+#include "core/context.h"
+#include "core/db/database.h"
+#include "core/dbhouse.h"
+#include "platform/decimal/decimal.h"
+#include "core/db/money.h"
+#include "core/db/query.h"
 
 #include <charconv>
 #include <cmath>

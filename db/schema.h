@@ -16,7 +16,7 @@
 // upgrade with a message naming them. tst_schema upgrades a database of every
 // earlier version and compares it with a new one.
 
-#include "tabledef.h"
+#include "core/db/tabledef.h"
 
 namespace db {
 

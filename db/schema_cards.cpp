@@ -2,7 +2,7 @@
 // vouchers, reissue and refund logs, points redemptions, and the old points
 // and staff lists whose card numbers the reissue still rewrites.
 
-#include "schema.h"
+#include "db/schema.h"
 
 namespace db {
 

@@ -2,7 +2,7 @@
 // their lines, waiter commission, card consumption vouchers, points earned at
 // checkout and the sign-bill units.
 
-#include "schema.h"
+#include "db/schema.h"
 
 namespace db {
 

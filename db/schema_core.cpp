@@ -2,7 +2,7 @@
 // name lists the other windows pick from; and the rows a new database starts
 // with.
 
-#include "schema.h"
+#include "db/schema.h"
 
 namespace db {
 

@@ -1,7 +1,7 @@
 // Old tables that nothing reads or fills any more; only the initialisation of
 // the database still empties them, some by date, and resets two flags.
 
-#include "schema.h"
+#include "db/schema.h"
 
 namespace db {
 

@@ -2,7 +2,7 @@
 // of the item sales and returns/gifts reports. The stock rows themselves (cpkcb)
 // are described with the items.
 
-#include "schema.h"
+#include "db/schema.h"
 
 namespace db {
 

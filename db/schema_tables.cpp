@@ -1,7 +1,7 @@
 // Dining tables, open order lines, bill serials, reservations, set meals,
 // waiters and the menu (charge items, pictures, stock rows, categories).
 
-#include "schema.h"
+#include "db/schema.h"
 
 namespace db {
 

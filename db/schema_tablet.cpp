@@ -2,7 +2,7 @@
 // sub-categories, the dining tables and table types and the waiters, taken
 // by the download, and the tablet's own open order lines.
 
-#include "schema.h"
+#include "db/schema.h"
 
 namespace db {
 

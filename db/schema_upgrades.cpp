@@ -2,7 +2,7 @@
 // The tables, columns and indexes a version adds or drops come from the
 // table descriptions; only what they cannot say goes here.
 
-#include "schema.h"
+#include "db/schema.h"
 
 namespace db {
 

@@ -1,8 +1,8 @@
-#include "stocklists.h"
+#include "stock_reports/stocklists.h"
 
-#include "dbtime.h"
-#include "money.h"
-#include "query.h"
+#include "core/db/dbtime.h"
+#include "core/db/money.h"
+#include "core/db/query.h"
 
 namespace stock {
 

@@ -4,8 +4,8 @@
 // the categories their combos offer. Every typed text is bound; typed prefixes
 // have LIKE's wildcards taken literally; pinyin codes compare upper-cased.
 
-#include "stocksheets.h"
-#include "xlswriter.h"
+#include "stock_reports/stocksheets.h"
+#include "platform/xls/xlswriter.h"
 
 #include <QString>
 #include <QStringList>

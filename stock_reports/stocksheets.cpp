@@ -1,9 +1,9 @@
-#include "stocksheets.h"
+#include "stock_reports/stocksheets.h"
 
-#include "database.h"
-#include "money.h"
-#include "query.h"
-#include "routines.h"
+#include "core/db/database.h"
+#include "core/db/money.h"
+#include "core/db/query.h"
+#include "core/routines.h"
 
 #include <cmath>
 

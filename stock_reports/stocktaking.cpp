@@ -1,9 +1,9 @@
-#include "stocktaking.h"
+#include "stock_reports/stocktaking.h"
 
-#include "database.h"
-#include "dbtime.h"
-#include "query.h"
-#include "stocklists.h"
+#include "core/db/database.h"
+#include "core/db/dbtime.h"
+#include "core/db/query.h"
+#include "stock_reports/stocklists.h"
 
 namespace stock {
 

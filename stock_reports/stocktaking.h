@@ -5,7 +5,7 @@
 // becomes its item's stock quantity, and the sheet is emptied. The posted
 // counts are listed with their gain or loss and written to a worksheet.
 
-#include "xlswriter.h"
+#include "platform/xls/xlswriter.h"
 
 #include <QDate>
 #include <QString>

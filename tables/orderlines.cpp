@@ -1,9 +1,9 @@
-#include "orderlines.h"
-#include "preparedtables.h"
-#include "context.h"
-#include "database.h"
-#include "query.h"
-#include "tablestate.h"
+#include "tables/orderlines.h"
+#include "tables/preparedtables.h"
+#include "core/context.h"
+#include "core/db/database.h"
+#include "core/db/query.h"
+#include "tables/tablestate.h"
 
 #include <optional>
 

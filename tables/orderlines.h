@@ -13,7 +13,7 @@
 // whose units were returned in part cannot be gifted or deleted while the
 // return would then refund more than was paid.
 
-#include "money.h"
+#include "core/db/money.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "orderreads.h"
-#include "database.h"
-#include "query.h"
+#include "tables/orderreads.h"
+#include "core/db/database.h"
+#include "core/db/query.h"
 
 using namespace Qt::StringLiterals;
 

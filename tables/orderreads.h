@@ -3,8 +3,8 @@
 // one line of a table, the party at a table, and the tables in a state for
 // the change and merge windows' lists.
 
-#include "money.h"
-#include "tablestate.h"
+#include "core/db/money.h"
+#include "tables/tablestate.h"
 
 #include <QDateTime>
 #include <QList>

@@ -1,6 +1,6 @@
-#include "preparedtables.h"
-#include "database.h"
-#include "query.h"
+#include "tables/preparedtables.h"
+#include "core/db/database.h"
+#include "core/db/query.h"
 
 using namespace Qt::StringLiterals;
 

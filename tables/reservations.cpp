@@ -1,7 +1,7 @@
-#include "reservations.h"
-#include "database.h"
-#include "query.h"
-#include "tablestate.h"
+#include "tables/reservations.h"
+#include "core/db/database.h"
+#include "core/db/query.h"
+#include "tables/tablestate.h"
 
 namespace tables {
 

@@ -1,8 +1,8 @@
-#include "setmeals.h"
-#include "context.h"
-#include "database.h"
-#include "dbhouse.h"
-#include "query.h"
+#include "tables/setmeals.h"
+#include "core/context.h"
+#include "core/db/database.h"
+#include "core/dbhouse.h"
+#include "core/db/query.h"
 
 using namespace Qt::StringLiterals;
 

@@ -6,7 +6,7 @@
 // Every change runs in one transaction, so a refused or failed line leaves no
 // set meal without lines behind.
 
-#include "money.h"
+#include "core/db/money.h"
 
 #include <QString>
 

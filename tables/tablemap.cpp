@@ -1,9 +1,9 @@
-#include "tablemap.h"
-#include "preparedtables.h"
-#include "context.h"
-#include "database.h"
-#include "forwardquery.h"
-#include "query.h"
+#include "tables/tablemap.h"
+#include "tables/preparedtables.h"
+#include "core/context.h"
+#include "core/db/database.h"
+#include "core/db/forwardquery.h"
+#include "core/db/query.h"
 
 #include <QSet>
 

@@ -8,8 +8,8 @@
 // meal periods, today's reservations, one update that marks the reserved
 // tables (one per 500 tables marked at once), and the tables themselves.
 
-#include "money.h"
-#include "tablestate.h"
+#include "core/db/money.h"
+#include "tables/tablestate.h"
 
 #include <QDateTime>
 #include <QList>

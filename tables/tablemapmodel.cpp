@@ -1,4 +1,4 @@
-#include "tablemapmodel.h"
+#include "tables/tablemapmodel.h"
 
 #include <QCoreApplication>
 #include <QDir>

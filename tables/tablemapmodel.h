@@ -5,7 +5,7 @@
 // "pic/yr.bmp" (any other state) beside the program; where a file is
 // missing, a picture drawn here stands in for it.
 
-#include "tablemap.h"
+#include "tables/tablemap.h"
 
 #include <QAbstractListModel>
 #include <QImage>

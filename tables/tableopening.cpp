@@ -1,8 +1,8 @@
-#include "tableopening.h"
-#include "context.h"
-#include "database.h"
-#include "query.h"
-#include "routines.h"
+#include "tables/tableopening.h"
+#include "core/context.h"
+#include "core/db/database.h"
+#include "core/db/query.h"
+#include "core/routines.h"
 
 namespace tables {
 

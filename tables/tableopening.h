@@ -6,7 +6,7 @@
 // nothing is written and no serial is used up. Opening a reserved table also
 // deletes that table's reservations of today, in the same transaction.
 
-#include "tablestate.h"
+#include "tables/tablestate.h"
 
 #include <QString>
 

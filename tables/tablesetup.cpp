@@ -1,6 +1,6 @@
-#include "tablesetup.h"
-#include "database.h"
-#include "query.h"
+#include "tables/tablesetup.h"
+#include "core/db/database.h"
+#include "core/db/query.h"
 
 #include <QRegularExpression>
 

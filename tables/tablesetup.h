@@ -5,7 +5,7 @@
 // lines are still waiting for the checkout is neither deleted nor renamed,
 // and the list is not emptied while any table is occupied.
 
-#include "tablestate.h"
+#include "tables/tablestate.h"
 
 #include <QList>
 #include <QString>

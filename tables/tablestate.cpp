@@ -1,6 +1,6 @@
-#include "tablestate.h"
-#include "database.h"
-#include "query.h"
+#include "tables/tablestate.h"
+#include "core/db/database.h"
+#include "core/db/query.h"
 
 #include <QRegularExpression>
 

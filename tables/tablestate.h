@@ -48,7 +48,7 @@
 //         return outcome;  // the guard rolls the serial back
 //     guard.commit();
 
-#include "money.h"
+#include "core/db/money.h"
 
 #include <QDate>
 #include <QDateTime>

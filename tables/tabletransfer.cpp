@@ -1,8 +1,8 @@
-#include "tabletransfer.h"
-#include "preparedtables.h"
-#include "database.h"
-#include "query.h"
-#include "tablestate.h"
+#include "tables/tabletransfer.h"
+#include "tables/preparedtables.h"
+#include "core/db/database.h"
+#include "core/db/query.h"
+#include "tables/tablestate.h"
 
 using namespace Qt::StringLiterals;
 

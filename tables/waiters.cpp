@@ -1,6 +1,6 @@
-#include "waiters.h"
-#include "dbhouse.h"
-#include "tablesetup.h"
+#include "tables/waiters.h"
+#include "core/dbhouse.h"
+#include "tables/tablesetup.h"
 
 namespace tables {
 

@@ -1,7 +1,7 @@
-#include "localfile.h"
-#include "database.h"
-#include "schema.h"
-#include "schemainstaller.h"
+#include "tablet/localfile.h"
+#include "core/db/database.h"
+#include "db/schema.h"
+#include "core/db/schemainstaller.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -4,7 +4,7 @@
 // tablet's own open order lines. The program opens it and never creates it;
 // the setup makes it once, with the local tables.
 
-#include "connectionsettings.h"
+#include "core/db/connectionsettings.h"
 
 #include <QString>
 

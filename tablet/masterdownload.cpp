@@ -1,8 +1,8 @@
-#include "masterdownload.h"
-#include "database.h"
-#include "forwardquery.h"
-#include "itempictures.h"
-#include "query.h"
+#include "tablet/masterdownload.h"
+#include "core/db/database.h"
+#include "core/db/forwardquery.h"
+#include "tables/items/itempictures.h"
+#include "core/db/query.h"
 
 #include <QColor>
 #include <QImage>

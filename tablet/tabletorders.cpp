@@ -1,8 +1,8 @@
-#include "tabletorders.h"
-#include "context.h"
-#include "database.h"
-#include "itempictures.h"
-#include "query.h"
+#include "tablet/tabletorders.h"
+#include "core/context.h"
+#include "core/db/database.h"
+#include "tables/items/itempictures.h"
+#include "core/db/query.h"
 
 #include <QSet>
 #include <functional>

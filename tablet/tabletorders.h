@@ -8,7 +8,7 @@
 // again, so the overview and the end of the meal can tell lines that were
 // never sent.
 
-#include "money.h"
+#include "core/db/money.h"
 
 #include <QImage>
 #include <QList>

@@ -1,12 +1,12 @@
-#include "tableupload.h"
-#include "database.h"
-#include "dbtime.h"
-#include "query.h"
-#include "preparedtables.h"
-#include "routines.h"
-#include "schema.h"
-#include "tablestate.h"
-#include "tabletorders.h"
+#include "tablet/tableupload.h"
+#include "core/db/database.h"
+#include "core/db/dbtime.h"
+#include "core/db/query.h"
+#include "tables/preparedtables.h"
+#include "core/routines.h"
+#include "db/schema.h"
+#include "tables/tablestate.h"
+#include "tablet/tabletorders.h"
 
 using namespace Qt::StringLiterals;
 

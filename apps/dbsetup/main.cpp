@@ -4,12 +4,12 @@
 // ini file, so that both programs use that database. The password is never
 // taken from the command line: it comes from RESTAURANT_DB_PASSWORD.
 
-#include "dbsetup.h"
-#include "context.h"
-#include "globalsettings.h"
-#include "localfile.h"
-#include "schemainstaller.h"
-#include "schema.h"
+#include "core/dbsetup.h"
+#include "core/context.h"
+#include "core/globalsettings.h"
+#include "tablet/localfile.h"
+#include "core/db/schemainstaller.h"
+#include "db/schema.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -1,17 +1,17 @@
 // The back-office program.
 
-#include "cardwindows.h"
-#include "checkoutwindows.h"
-#include "context.h"
-#include "corewindows.h"
-#include "dbhouse.h"
-#include "formmain.h"
-#include "globalsettings.h"
-#include "itemwindows.h"
-#include "stockwindows.h"
-#include "tablewindows.h"
-#include "widgetparts.h"
-#include "widgetservices.h"
+#include "cards/ui/cardwindows.h"
+#include "checkout/ui/checkoutwindows.h"
+#include "core/context.h"
+#include "core/ui/corewindows.h"
+#include "core/dbhouse.h"
+#include "core/ui/formmain.h"
+#include "core/globalsettings.h"
+#include "tables/items/itemwindows.h"
+#include "stock_reports/ui/stockwindows.h"
+#include "tables/ui/tablewindows.h"
+#include "core/ui/widgetparts.h"
+#include "core/ui/widgetservices.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -1,12 +1,12 @@
 // The tablet program: the waiter's menu, ordering and upload on a tablet.
 
-#include "context.h"
-#include "dbhouse.h"
-#include "globalsettings.h"
-#include "tabletmain.h"
-#include "touchparts.h"
-#include "widgetparts.h"
-#include "widgetservices.h"
+#include "core/context.h"
+#include "core/dbhouse.h"
+#include "core/globalsettings.h"
+#include "tablet/ui/tabletmain.h"
+#include "tablet/ui/touchparts.h"
+#include "core/ui/widgetparts.h"
+#include "core/ui/widgetservices.h"
 
 #include <QApplication>
 #include <QStyleFactory>

@@ -1,13 +1,13 @@
-#include "blxk.h"
-#include "cardlifecycle.h"
-#include "cardtypes.h"
-#include "cardvouchers.h"
-#include "cardwindows.h"
-#include "windowregistry.h"
-#include "context.h"
-#include "dbhouse.h"
-#include "mmlr1_fm.h"
-#include "mmlr99_fm.h"
+#include "cards/ui/blxk.h"
+#include "cards/cardlifecycle.h"
+#include "cards/cardtypes.h"
+#include "cards/ui/cardvouchers.h"
+#include "cards/ui/cardwindows.h"
+#include "core/ui/windowregistry.h"
+#include "core/context.h"
+#include "core/dbhouse.h"
+#include "core/ui/mmlr1_fm.h"
+#include "core/ui/mmlr99_fm.h"
 
 #include <QAction>
 #include <QCheckBox>

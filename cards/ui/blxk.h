@@ -4,7 +4,7 @@
 // issue voucher. The work is done by cards::CardIssue; the window gathers
 // its fields, asks for the password and shows the answers.
 
-#include "cardissue.h"
+#include "cards/cardissue.h"
 
 #include <QWidget>
 

@@ -6,8 +6,8 @@
 // showRows(). Its first show takes the position of child windows (or the
 // whole area, for the maximised ones) and runs FormShow().
 
-#include "fetchmodel.h"
-#include "tabledef.h"
+#include "core/db/fetchmodel.h"
+#include "core/db/tabledef.h"
 
 #include <QList>
 #include <QString>

@@ -1,12 +1,12 @@
-#include "cardquerywindows.h"
-#include "carddesk.h"
-#include "cardqueries.h"
-#include "cardreports.h"
-#include "context.h"
-#include "dbguard.h"
-#include "dbhouse.h"
-#include "gridexport.h"
-#include "windowregistry.h"
+#include "cards/ui/cardquerywindows.h"
+#include "cards/carddesk.h"
+#include "cards/cardqueries.h"
+#include "cards/ui/cardreports.h"
+#include "core/context.h"
+#include "core/ui/dbguard.h"
+#include "core/dbhouse.h"
+#include "core/ui/gridexport.h"
+#include "core/ui/windowregistry.h"
 
 #include <QButtonGroup>
 #include <QEvent>

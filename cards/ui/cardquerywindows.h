@@ -5,7 +5,7 @@
 // statement of cards/cardqueries.h in its grid and its totals in the status
 // bar; some preview a printed list or export a worksheet.
 
-#include "cardquerywindow.h"
+#include "cards/ui/cardquerywindow.h"
 
 class QLineEdit;
 class QPushButton;

@@ -1,5 +1,5 @@
-#include "cardreports.h"
-#include "cardqueries.h"
+#include "cards/ui/cardreports.h"
+#include "cards/cardqueries.h"
 
 namespace cards {
 

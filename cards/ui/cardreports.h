@@ -5,7 +5,7 @@
 // grid, its header on the first page, its summary on the last, and prints
 // also when empty. Amounts are fields of ten-thousandths.
 
-#include "report.h"
+#include "platform/report/report.h"
 
 #include <QDateTime>
 

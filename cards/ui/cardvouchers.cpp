@@ -1,5 +1,5 @@
-#include "cardvouchers.h"
-#include "routines.h"
+#include "cards/ui/cardvouchers.h"
+#include "core/routines.h"
 
 namespace cards {
 

@@ -8,11 +8,11 @@
 // recharge, and to the print preview when reprinted; the day report goes to
 // the preview. Both ways pass through CardPrinting, which tests replace.
 
-#include "cardrecharge.h"
-#include "datasource.h"
-#include "rechargevouchers.h"
-#include "report.h"
-#include "reportprinting.h"
+#include "cards/cardrecharge.h"
+#include "platform/report/datasource.h"
+#include "cards/rechargevouchers.h"
+#include "platform/report/report.h"
+#include "platform/report/reportprinting.h"
 
 #include <QList>
 #include <functional>

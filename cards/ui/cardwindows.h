@@ -2,7 +2,7 @@
 // The member-card windows: registered with the window registry so that the
 // main window's commands open them; and the small pieces they share.
 
-#include "services.h"
+#include "core/services.h"
 
 #include <QString>
 

@@ -1,10 +1,10 @@
-#include "czpzb.h"
-#include "cardvouchers.h"
-#include "cardwindows.h"
-#include "windowregistry.h"
-#include "context.h"
-#include "dbhouse.h"
-#include "widgetparts.h"
+#include "cards/ui/czpzb.h"
+#include "cards/ui/cardvouchers.h"
+#include "cards/ui/cardwindows.h"
+#include "core/ui/windowregistry.h"
+#include "core/context.h"
+#include "core/dbhouse.h"
+#include "core/ui/widgetparts.h"
 
 #include <QAction>
 #include <QApplication>

@@ -5,7 +5,7 @@
 // The recharge goes to the card the lookup found: editing the card number
 // afterwards asks for a new lookup.
 
-#include "cardrecharge.h"
+#include "cards/cardrecharge.h"
 
 #include <QDialog>
 #include <QWidget>

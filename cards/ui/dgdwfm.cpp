@@ -1,11 +1,11 @@
-#include "dgdwfm.h"
-#include "carddesk.h"
-#include "cardwindows.h"
-#include "context.h"
-#include "dbguard.h"
-#include "dbhouse.h"
-#include "widgetparts.h"
-#include "windowregistry.h"
+#include "cards/ui/dgdwfm.h"
+#include "cards/carddesk.h"
+#include "cards/ui/cardwindows.h"
+#include "core/context.h"
+#include "core/ui/dbguard.h"
+#include "core/dbhouse.h"
+#include "core/ui/widgetparts.h"
+#include "core/ui/windowregistry.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -2,7 +2,7 @@
 // The card password change (口令修改) and the refund of a card (退卡操作).
 // The work is done by cards::CardPasswordChange and cards::CardRefund.
 
-#include "cardrefund.h"
+#include "cards/cardrefund.h"
 
 #include <QWidget>
 

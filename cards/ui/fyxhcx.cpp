@@ -1,13 +1,13 @@
-#include "fyxhcx.h"
-#include "billlineview.h"
-#include "carddesk.h"
-#include "cardqueries.h"
-#include "cardreports.h"
-#include "context.h"
-#include "dbguard.h"
-#include "dbhouse.h"
-#include "widgetparts.h"
-#include "windowregistry.h"
+#include "cards/ui/fyxhcx.h"
+#include "core/ui/billlineview.h"
+#include "cards/carddesk.h"
+#include "cards/cardqueries.h"
+#include "cards/ui/cardreports.h"
+#include "core/context.h"
+#include "core/ui/dbguard.h"
+#include "core/dbhouse.h"
+#include "core/ui/widgetparts.h"
+#include "core/ui/windowregistry.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -3,7 +3,7 @@
 // of a range of days, optionally of one card, their two totals, the printed
 // list, and the lines of the selected bill.
 
-#include "cardquerywindow.h"
+#include "cards/ui/cardquerywindow.h"
 
 #include <QDialog>
 

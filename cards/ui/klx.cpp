@@ -1,10 +1,10 @@
-#include "klx.h"
-#include "cardwindows.h"
-#include "windowregistry.h"
-#include "context.h"
-#include "dbhouse.h"
-#include "query.h"
-#include "widgetparts.h"
+#include "cards/ui/klx.h"
+#include "cards/ui/cardwindows.h"
+#include "core/ui/windowregistry.h"
+#include "core/context.h"
+#include "core/dbhouse.h"
+#include "core/db/query.h"
+#include "core/ui/widgetparts.h"
 
 #include <QAbstractItemDelegate>
 #include <QCloseEvent>

@@ -3,7 +3,7 @@
 // place. A changed row is saved by "保存", by ticking a check box, or when the
 // cursor leaves the row; the data module's posting rule checks new rows.
 
-#include "cardtypes.h"
+#include "cards/cardtypes.h"
 
 #include <QAbstractTableModel>
 #include <QWidget>

@@ -1,11 +1,11 @@
-#include "losswindows.h"
-#include "cardwindows.h"
-#include "context.h"
-#include "dbguard.h"
-#include "dbhouse.h"
-#include "mmlr99_fm.h"
-#include "widgetparts.h"
-#include "windowregistry.h"
+#include "cards/ui/losswindows.h"
+#include "cards/ui/cardwindows.h"
+#include "core/context.h"
+#include "core/ui/dbguard.h"
+#include "core/dbhouse.h"
+#include "core/ui/mmlr99_fm.h"
+#include "core/ui/widgetparts.h"
+#include "core/ui/windowregistry.h"
 
 #include <QApplication>
 #include <QCheckBox>

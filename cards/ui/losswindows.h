@@ -4,8 +4,8 @@
 // cards::CardLoss and cards::CardReissue; the windows gather the fields, ask
 // the question and show the answer.
 
-#include "cardloss.h"
-#include "cardreissue.h"
+#include "cards/cardloss.h"
+#include "cards/cardreissue.h"
 
 #include <QWidget>
 

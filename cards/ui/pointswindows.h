@@ -4,8 +4,8 @@
 // (消费积分生成查询). The work is done by cards::CardPoints and the
 // statements of cards/cardpoints.h.
 
-#include "cardpoints.h"
-#include "cardquerywindow.h"
+#include "cards/cardpoints.h"
+#include "cards/ui/cardquerywindow.h"
 
 #include <QWidget>
 

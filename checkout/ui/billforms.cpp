@@ -1,9 +1,9 @@
-#include "billforms.h"
-#include "datasource.h"
-#include "decimal.h"
-#include "fyjzdy.h"
-#include "jzdy.h"
-#include "routines.h"
+#include "checkout/ui/billforms.h"
+#include "platform/report/datasource.h"
+#include "platform/decimal/decimal.h"
+#include "checkout/ui/fyjzdy.h"
+#include "checkout/ui/jzdy.h"
+#include "core/routines.h"
 
 #include <memory>
 

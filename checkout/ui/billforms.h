@@ -7,8 +7,8 @@
 // lines), prepareBill() to set the labels, the left margin and the amount in
 // capitals, then the preview.
 
-#include "posting.h"
-#include "report.h"
+#include "checkout/posting.h"
+#include "platform/report/report.h"
 
 #include <QHash>
 #include <QList>

@@ -1,7 +1,7 @@
-#include "checkoutwindows.h"
-#include "qddw.h"
-#include "sygl.h"
-#include "windowregistry.h"
+#include "checkout/ui/checkoutwindows.h"
+#include "checkout/ui/qddw.h"
+#include "checkout/ui/sygl.h"
+#include "core/ui/windowregistry.h"
 
 namespace checkout {
 

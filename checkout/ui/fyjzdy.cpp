@@ -1,6 +1,6 @@
-#include "fyjzdy.h"
-#include "billforms.h"
-#include "decimal.h"
+#include "checkout/ui/fyjzdy.h"
+#include "checkout/ui/billforms.h"
+#include "platform/decimal/decimal.h"
 
 using namespace Qt::StringLiterals;
 

@@ -4,7 +4,7 @@
 // and the column captions at the head of every category. Labels as the bill
 // form's, with qfykh, QRLabel25 / qyye and qyy / qxye.
 
-#include "report.h"
+#include "platform/report/report.h"
 
 namespace TFormfyjzdy {
 

@@ -1,5 +1,5 @@
-#include "jzdy.h"
-#include "billforms.h"
+#include "checkout/ui/jzdy.h"
+#include "checkout/ui/billforms.h"
 
 using namespace Qt::StringLiterals;
 

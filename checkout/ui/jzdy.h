@@ -7,7 +7,7 @@
 // qzdlsh, qfwy, qrsj, qrzt, qrs, QRLabel5 (column caption), qjzr, qsgdh,
 // QRLabel23 / qsdje, QRLabel22 / qyfje, QRLabel24 / qzl, qrbz, qdx.
 
-#include "report.h"
+#include "platform/report/report.h"
 
 namespace TFormjzdy {
 

@@ -1,10 +1,10 @@
-#include "qddw.h"
-#include "context.h"
-#include "dbguard.h"
-#include "dbhouse.h"
-#include "gridmodels.h"
-#include "routines.h"
-#include "windowregistry.h"
+#include "checkout/ui/qddw.h"
+#include "core/context.h"
+#include "core/ui/dbguard.h"
+#include "core/dbhouse.h"
+#include "tables/ui/gridmodels.h"
+#include "core/routines.h"
+#include "core/ui/windowregistry.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -6,7 +6,7 @@
 // at once (checkout::WorkRates); cancelling leaves them re-rated. input()
 // gathers the fields for the posting.
 
-#include "posting.h"
+#include "checkout/posting.h"
 
 #include <QDialog>
 #include <functional>

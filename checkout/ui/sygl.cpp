@@ -1,13 +1,13 @@
-#include "sygl.h"
-#include "cashierdesk.h"
-#include "checkoutlock.h"
-#include "context.h"
-#include "dbhouse.h"
-#include "globalsettings.h"
-#include "gridmodels.h"
-#include "qrjz.h"
-#include "widgetparts.h"
-#include "windowregistry.h"
+#include "checkout/ui/sygl.h"
+#include "checkout/cashierdesk.h"
+#include "checkout/checkoutlock.h"
+#include "core/context.h"
+#include "core/dbhouse.h"
+#include "core/globalsettings.h"
+#include "tables/ui/gridmodels.h"
+#include "checkout/ui/qrjz.h"
+#include "core/ui/widgetparts.h"
+#include "core/ui/windowregistry.h"
 
 #include <QAction>
 #include <QCloseEvent>

@@ -9,7 +9,7 @@
 // that program ended without closing its desk); otherwise the desk only shows
 // the work list. Closing the desk gives the lock back and reloads the table map.
 
-#include "itemwindows.h"
+#include "tables/items/itemwindows.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "backupengine.h"
+#include "core/db/backupengine.h"
 
 #include <QDir>
 #include <QFile>

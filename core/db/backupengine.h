@@ -12,7 +12,7 @@
 // Backup files are readable by their owner only; a child program ends with
 // this program. Failures throw DbError with the back end's own text.
 
-#include "database.h"
+#include "core/db/database.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>

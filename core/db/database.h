@@ -1,8 +1,8 @@
 #pragma once
 // One connection to the shared database, with its dialect and transactions.
 
-#include "connectionsettings.h"
-#include "dialect.h"
+#include "core/db/connectionsettings.h"
+#include "core/db/dialect.h"
 
 #include <QSqlDatabase>
 #include <QStringList>

@@ -1,5 +1,5 @@
-#include "dialect.h"
-#include "tabledef.h"
+#include "core/db/dialect.h"
+#include "core/db/tabledef.h"
 
 #include <QRegularExpression>
 

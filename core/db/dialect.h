@@ -1,7 +1,7 @@
 #pragma once
 // The one place that knows how SQLite and PostgreSQL differ.
 
-#include "connectionsettings.h"
+#include "core/db/connectionsettings.h"
 #include <QSqlError>
 #include <QStringList>
 

@@ -1,6 +1,6 @@
-#include "fetchmodel.h"
-#include "query.h"
-#include "tableobject.h"
+#include "core/db/fetchmodel.h"
+#include "core/db/query.h"
+#include "core/db/tableobject.h"
 
 #include <QRegularExpression>
 #include <QSqlError>

@@ -11,8 +11,8 @@
 // meanwhile shows neither in the rows nor in the totals. The connection is
 // given back once the last row has been read, or when the model is cleared.
 
-#include "forwardquery.h"
-#include "tabledef.h"
+#include "core/db/forwardquery.h"
+#include "core/db/tabledef.h"
 
 #include <QAbstractTableModel>
 #include <QHash>

@@ -1,6 +1,6 @@
-#include "forwardquery.h"
-#include "dbtime.h"
-#include "query.h"
+#include "core/db/forwardquery.h"
+#include "core/db/dbtime.h"
+#include "core/db/query.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

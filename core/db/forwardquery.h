@@ -18,8 +18,8 @@
 // the connection. A grid that reads while the program goes on working uses a
 // connection of its own (FetchModel).
 
-#include "database.h"
-#include "money.h"
+#include "core/db/database.h"
+#include "core/db/money.h"
 
 #include <QDateTime>
 #include <QHash>

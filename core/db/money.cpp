@@ -1,5 +1,5 @@
-#include "money.h"
-#include "decimal.h"
+#include "core/db/money.h"
+#include "platform/decimal/decimal.h"
 
 #include <cmath>
 #include <limits>

@@ -5,7 +5,7 @@
 // beyond the 64-bit count (about 922 trillion) is never wrapped around:
 // arithmetic that would leave the range throws std::overflow_error.
 
-#include "decimal.h"
+#include "platform/decimal/decimal.h"
 
 #include <QMetaType>
 #include <QString>

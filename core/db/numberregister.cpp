@@ -1,5 +1,5 @@
-#include "numberregister.h"
-#include "query.h"
+#include "core/db/numberregister.h"
+#include "core/db/query.h"
 
 namespace db {
 

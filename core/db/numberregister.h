@@ -40,7 +40,7 @@
 // caller's open transaction on either back end: no statement fails when a
 // number is taken, so the transaction goes on.
 
-#include "database.h"
+#include "core/db/database.h"
 
 #include <QString>
 #include <functional>

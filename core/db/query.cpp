@@ -1,6 +1,6 @@
-#include "query.h"
-#include "dbtime.h"
-#include "decimal.h"
+#include "core/db/query.h"
+#include "core/db/dbtime.h"
+#include "platform/decimal/decimal.h"
 
 #include <QRegularExpression>
 #include <QSet>

@@ -5,8 +5,8 @@
 // and so does a statement whose markers and bound names differ (a marker
 // left unbound, or a name bound that the statement does not have).
 
-#include "database.h"
-#include "money.h"
+#include "core/db/database.h"
+#include "core/db/money.h"
 
 #include <QDateTime>
 #include <QHash>

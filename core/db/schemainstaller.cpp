@@ -1,5 +1,5 @@
-#include "schemainstaller.h"
-#include "query.h"
+#include "core/db/schemainstaller.h"
+#include "core/db/query.h"
 
 #include <QSqlQuery>
 

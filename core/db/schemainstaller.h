@@ -3,8 +3,8 @@
 // and brings a database of an older schema version up to the program's.
 // What the tables and rows are is the caller's business.
 
-#include "database.h"
-#include "tabledef.h"
+#include "core/db/database.h"
+#include "core/db/tabledef.h"
 
 #include <functional>
 

@@ -1,4 +1,4 @@
-#include "tabledef.h"
+#include "core/db/tabledef.h"
 
 namespace db {
 

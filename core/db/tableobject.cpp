@@ -1,5 +1,5 @@
-#include "tableobject.h"
-#include "dbtime.h"
+#include "core/db/tableobject.h"
+#include "core/db/dbtime.h"
 
 #include <QLocale>
 #include <QSet>

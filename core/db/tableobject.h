@@ -16,9 +16,9 @@
 // column, are refused with DbError (BadValue, ValueTooLong) and a message for
 // the user; the buffer keeps its previous value.
 
-#include "dbtime.h"
-#include "query.h"
-#include "tabledef.h"
+#include "core/db/dbtime.h"
+#include "core/db/query.h"
+#include "core/db/tabledef.h"
 
 #include <QAbstractTableModel>
 #include <QSet>

@@ -1,6 +1,6 @@
-#include "brdateform.h"
-#include "context.h"
-#include "widgetparts.h"
+#include "core/ui/brdateform.h"
+#include "core/context.h"
+#include "core/ui/widgetparts.h"
 
 #include <QCalendarWidget>
 #include <QHBoxLayout>

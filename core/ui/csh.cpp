@@ -1,11 +1,11 @@
-#include "csh.h"
-#include "windowregistry.h"
-#include "brdateform.h"
-#include "context.h"
-#include "dbhouse.h"
-#include "dbtime.h"
-#include "tsfm.h"
-#include "widgetparts.h"
+#include "core/ui/csh.h"
+#include "core/ui/windowregistry.h"
+#include "core/ui/brdateform.h"
+#include "core/context.h"
+#include "core/dbhouse.h"
+#include "core/db/dbtime.h"
+#include "core/ui/tsfm.h"
+#include "core/ui/widgetparts.h"
 
 #include <QApplication>
 #include <QCalendarWidget>

@@ -2,7 +2,7 @@
 // The initialisation window: empties the ticked groups of tables, the
 // consumption data up to and including a cut-off day.
 
-#include "initialisation.h"
+#include "core/initialisation.h"
 
 #include <QHash>
 #include <QWidget>

@@ -1,6 +1,6 @@
-#include "datebox.h"
-#include "brdateform.h"
-#include "dbtime.h"
+#include "core/ui/datebox.h"
+#include "core/ui/brdateform.h"
+#include "core/db/dbtime.h"
 
 #include <QApplication>
 #include <QCalendarWidget>

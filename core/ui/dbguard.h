@@ -2,8 +2,8 @@
 // The one guard around a window's database work: a database error is shown
 // through the prompt service and the work counts as failed.
 
-#include "context.h"
-#include "database.h"
+#include "core/context.h"
+#include "core/db/database.h"
 
 namespace core {
 

@@ -1,6 +1,6 @@
-#include "dialogfm.h"
-#include "numerickeyfilter.h"
-#include "widgetparts.h"
+#include "core/ui/dialogfm.h"
+#include "core/ui/numerickeyfilter.h"
+#include "core/ui/widgetparts.h"
 
 #include <QKeyEvent>
 #include <QLabel>

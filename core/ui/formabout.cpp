@@ -1,5 +1,5 @@
-#include "formabout.h"
-#include "widgetparts.h"
+#include "core/ui/formabout.h"
+#include "core/ui/widgetparts.h"
 
 #include <QCloseEvent>
 #include <QFrame>

@@ -1,6 +1,6 @@
-#include "forminputbox.h"
-#include "context.h"
-#include "widgetparts.h"
+#include "core/ui/forminputbox.h"
+#include "core/context.h"
+#include "core/ui/widgetparts.h"
 
 #include <QKeyEvent>
 #include <QLabel>

@@ -1,10 +1,10 @@
-#include "formmain.h"
-#include "commandtable.h"
-#include "context.h"
-#include "dbhouse.h"
-#include "login.h"
-#include "loginfm.h"
-#include "windowregistry.h"
+#include "core/ui/formmain.h"
+#include "core/commandtable.h"
+#include "core/context.h"
+#include "core/dbhouse.h"
+#include "core/login.h"
+#include "core/ui/loginfm.h"
+#include "core/ui/windowregistry.h"
 
 #include <QAction>
 #include <QApplication>

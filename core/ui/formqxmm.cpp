@@ -1,8 +1,8 @@
-#include "formqxmm.h"
-#include "context.h"
-#include "globalsettings.h"
-#include "passwordhash.h"
-#include "widgetparts.h"
+#include "core/ui/formqxmm.h"
+#include "core/context.h"
+#include "core/globalsettings.h"
+#include "core/passwordhash.h"
+#include "core/ui/widgetparts.h"
 
 #include <QLabel>
 #include <QLineEdit>

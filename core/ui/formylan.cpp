@@ -1,6 +1,6 @@
-#include "formylan.h"
-#include "context.h"
-#include "globalsettings.h"
+#include "core/ui/formylan.h"
+#include "core/context.h"
+#include "core/globalsettings.h"
 
 #include <QCoreApplication>
 #include <QDir>

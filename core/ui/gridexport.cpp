@@ -1,6 +1,6 @@
-#include "gridexport.h"
-#include "context.h"
-#include "xlswriter.h"
+#include "core/ui/gridexport.h"
+#include "core/context.h"
+#include "platform/xls/xlswriter.h"
 
 #include <QAbstractItemModel>
 #include <QDesktopServices>

@@ -3,7 +3,7 @@
 // titles in the first row, every cell as text; the file is then opened with
 // the desktop's program for worksheets.
 
-#include "xlswriter.h"
+#include "platform/xls/xlswriter.h"
 
 #include <QString>
 #include <functional>

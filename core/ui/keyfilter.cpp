@@ -1,4 +1,4 @@
-#include "keyfilter.h"
+#include "core/ui/keyfilter.h"
 
 #include <QApplication>
 #include <QInputMethodEvent>

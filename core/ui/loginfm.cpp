@@ -1,7 +1,7 @@
-#include "loginfm.h"
-#include "context.h"
-#include "globalsettings.h"
-#include "windowregistry.h"
+#include "core/ui/loginfm.h"
+#include "core/context.h"
+#include "core/globalsettings.h"
+#include "core/ui/windowregistry.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>

@@ -2,7 +2,7 @@
 // The login window: server, operator code and password; three failed
 // attempts or the exit button end the program.
 
-#include "login.h"
+#include "core/login.h"
 
 #include <QDialog>
 

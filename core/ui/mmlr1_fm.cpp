@@ -1,7 +1,7 @@
-#include "mmlr1_fm.h"
-#include "context.h"
-#include "numerickeyfilter.h"
-#include "widgetparts.h"
+#include "core/ui/mmlr1_fm.h"
+#include "core/context.h"
+#include "core/ui/numerickeyfilter.h"
+#include "core/ui/widgetparts.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,7 +1,7 @@
-#include "mmlr99_fm.h"
-#include "context.h"
-#include "numerickeyfilter.h"
-#include "widgetparts.h"
+#include "core/ui/mmlr99_fm.h"
+#include "core/context.h"
+#include "core/ui/numerickeyfilter.h"
+#include "core/ui/widgetparts.h"
 
 #include <QKeyEvent>
 #include <QLabel>

@@ -1,5 +1,5 @@
-#include "numerickeyfilter.h"
-#include "routines.h"
+#include "core/ui/numerickeyfilter.h"
+#include "core/routines.h"
 
 #include <QLineEdit>
 #include <QRegularExpressionValidator>

@@ -5,7 +5,7 @@
 // Enter is dropped as well unless the filter lets it through for an edit
 // whose window reacts to it (returnPressed).
 
-#include "keyfilter.h"
+#include "core/ui/keyfilter.h"
 
 class QLineEdit;
 

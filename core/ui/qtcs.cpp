@@ -1,11 +1,11 @@
-#include "qtcs.h"
-#include "windowregistry.h"
-#include "context.h"
-#include "dbguard.h"
-#include "dbhouse.h"
-#include "globalsettings.h"
-#include "keyfilter.h"
-#include "widgetparts.h"
+#include "core/ui/qtcs.h"
+#include "core/ui/windowregistry.h"
+#include "core/context.h"
+#include "core/ui/dbguard.h"
+#include "core/dbhouse.h"
+#include "core/globalsettings.h"
+#include "core/ui/keyfilter.h"
+#include "core/ui/widgetparts.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -5,7 +5,7 @@
 // Stored passwords are never shown: the password boxes start empty and take
 // a new password.
 
-#include "otherparams.h"
+#include "core/otherparams.h"
 
 #include <QWidget>
 

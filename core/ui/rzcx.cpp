@@ -1,11 +1,11 @@
-#include "rzcx.h"
-#include "windowregistry.h"
-#include "brdateform.h"
-#include "context.h"
-#include "dbguard.h"
-#include "dbhouse.h"
-#include "dbtime.h"
-#include "widgetparts.h"
+#include "core/ui/rzcx.h"
+#include "core/ui/windowregistry.h"
+#include "core/ui/brdateform.h"
+#include "core/context.h"
+#include "core/ui/dbguard.h"
+#include "core/dbhouse.h"
+#include "core/db/dbtime.h"
+#include "core/ui/widgetparts.h"
 
 #include <QApplication>
 #include <QCalendarWidget>

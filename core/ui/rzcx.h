@@ -1,7 +1,7 @@
 #pragma once
 // The operator log query: who logged in and out between two days.
 
-#include "operatorlog.h"
+#include "core/operatorlog.h"
 
 #include <QWidget>
 

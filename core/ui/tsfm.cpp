@@ -1,5 +1,5 @@
-#include "tsfm.h"
-#include "widgetparts.h"
+#include "core/ui/tsfm.h"
+#include "core/ui/widgetparts.h"
 
 #include <QApplication>
 #include <QKeyEvent>

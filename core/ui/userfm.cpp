@@ -1,10 +1,10 @@
-#include "userfm.h"
-#include "windowregistry.h"
-#include "context.h"
-#include "dbhouse.h"
-#include "dialogfm.h"
-#include "mmlr1_fm.h"
-#include "numerickeyfilter.h"
+#include "core/ui/userfm.h"
+#include "core/ui/windowregistry.h"
+#include "core/context.h"
+#include "core/dbhouse.h"
+#include "core/ui/dialogfm.h"
+#include "core/ui/mmlr1_fm.h"
+#include "core/ui/numerickeyfilter.h"
 
 #include <QAction>
 #include <QCloseEvent>

@@ -4,7 +4,7 @@
 // deleted here, but its password can be changed. The work is done by
 // core::OperatorAdmin; the window gathers the boxes and shows the answers.
 
-#include "operators.h"
+#include "core/operators.h"
 
 #include <QWidget>
 

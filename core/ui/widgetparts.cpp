@@ -1,4 +1,4 @@
-#include "widgetparts.h"
+#include "core/ui/widgetparts.h"
 
 #include <QDialog>
 #include <QFormLayout>

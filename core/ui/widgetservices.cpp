@@ -1,5 +1,5 @@
-#include "widgetservices.h"
-#include "context.h"
+#include "core/ui/widgetservices.h"
+#include "core/context.h"
 
 #include <QApplication>
 #include <QFileDialog>

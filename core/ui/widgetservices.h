@@ -2,7 +2,7 @@
 // The real services of a program with windows: message boxes, file dialogs,
 // and the end of the program by closing its main window.
 
-#include "services.h"
+#include "core/services.h"
 
 #include <QPointer>
 #include <QWidget>

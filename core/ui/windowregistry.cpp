@@ -1,5 +1,5 @@
-#include "windowregistry.h"
-#include "context.h"
+#include "core/ui/windowregistry.h"
+#include "core/context.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>

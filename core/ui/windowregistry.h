@@ -4,7 +4,7 @@
 // opens them as MDI children, at most one of each, and closes the others
 // first as a command's close rule says.
 
-#include "commandtable.h"
+#include "core/commandtable.h"
 
 #include <QHash>
 #include <QPointer>

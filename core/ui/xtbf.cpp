@@ -1,11 +1,11 @@
-#include "xtbf.h"
-#include "windowregistry.h"
-#include "backup.h"
-#include "context.h"
-#include "dbhouse.h"
-#include "keyfilter.h"
-#include "tsfm.h"
-#include "widgetparts.h"
+#include "core/ui/xtbf.h"
+#include "core/ui/windowregistry.h"
+#include "core/backup.h"
+#include "core/context.h"
+#include "core/dbhouse.h"
+#include "core/ui/keyfilter.h"
+#include "core/ui/tsfm.h"
+#include "core/ui/widgetparts.h"
 
 #include <QApplication>
 #include <QButtonGroup>

@@ -1,8 +1,8 @@
-#include "yhsqglfm.h"
-#include "windowregistry.h"
-#include "schema.h"
-#include "context.h"
-#include "dbhouse.h"
+#include "core/ui/yhsqglfm.h"
+#include "core/ui/windowregistry.h"
+#include "db/schema.h"
+#include "core/context.h"
+#include "core/dbhouse.h"
 
 #include <QComboBox>
 #include <QEvent>

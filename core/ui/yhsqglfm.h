@@ -4,7 +4,7 @@
 // The grants take effect at the operator's next login. The work is done by
 // core::RightsAdmin; the window keeps the lists and which one is active.
 
-#include "rightsadmin.h"
+#include "core/rightsadmin.h"
 
 #include <QWidget>
 

@@ -1,4 +1,4 @@
-#include "inifile.h"
+#include "platform/inifile/inifile.h"
 
 #include <QFile>
 #include <QSaveFile>

@@ -1,6 +1,6 @@
-#include "format.h"
+#include "platform/report/format.h"
 
-#include "decimal.h"
+#include "platform/decimal/decimal.h"
 
 #include <QDate>
 #include <QDateTime>

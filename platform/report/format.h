@@ -2,7 +2,7 @@
 // How a value prints: its own text, a fixed number of decimals (the "0.00"
 // mask), a date pattern, or a function of the caller's.
 
-#include "decimal.h"
+#include "platform/decimal/decimal.h"
 
 #include <QString>
 #include <QVariant>

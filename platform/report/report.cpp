@@ -1,6 +1,6 @@
-#include "report.h"
+#include "platform/report/report.h"
 
-#include "datasource.h"
+#include "platform/report/datasource.h"
 
 namespace report {
 

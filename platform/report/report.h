@@ -12,8 +12,8 @@
 //   r.summary().pageNumber(170, 2, "Page %1 of %2");
 //   r.setText("printedOn", "2024-05-01");
 
-#include "decimal.h"
-#include "format.h"
+#include "platform/decimal/decimal.h"
+#include "platform/report/format.h"
 
 #include <QFont>
 #include <QHash>

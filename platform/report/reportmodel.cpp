@@ -1,6 +1,6 @@
-#include "reportmodel.h"
+#include "platform/report/reportmodel.h"
 
-#include "datasource.h"
+#include "platform/report/datasource.h"
 
 #include <limits>
 

@@ -4,7 +4,7 @@
 // Nothing is painted here (see reportpainter.h), so the pages can be checked
 // as they are.
 
-#include "report.h"
+#include "platform/report/report.h"
 
 #include <QFont>
 #include <QList>

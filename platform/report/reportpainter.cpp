@@ -1,4 +1,4 @@
-#include "reportpainter.h"
+#include "platform/report/reportpainter.h"
 
 #include <QFontMetricsF>
 #include <QPagedPaintDevice>

@@ -3,7 +3,7 @@
 // other paged device. The device gets the report's paper and orientation and
 // the pages are drawn from the sheet's corner, so the report's own margins hold.
 
-#include "reportmodel.h"
+#include "platform/report/reportmodel.h"
 
 class QPainter;
 class QPagedPaintDevice;

@@ -1,8 +1,8 @@
-#include "reportprinting.h"
+#include "platform/report/reportprinting.h"
 
-#include "datasource.h"
-#include "reportmodel.h"
-#include "reportpainter.h"
+#include "platform/report/datasource.h"
+#include "platform/report/reportmodel.h"
+#include "platform/report/reportpainter.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -3,7 +3,7 @@
 // page set-up from there), and direct printing to the default printer, or to
 // a PDF file on a machine without one.
 
-#include "report.h"
+#include "platform/report/report.h"
 
 #include <QPrinterInfo>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "thumbnailview.h"
+#include "platform/thumbnails/thumbnailview.h"
 
 #include <QPainter>
 #include <QPainterPath>

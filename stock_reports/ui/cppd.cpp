@@ -1,14 +1,14 @@
-#include "cppd.h"
+#include "stock_reports/ui/cppd.h"
 
-#include "context.h"
-#include "dbguard.h"
-#include "dbhouse.h"
-#include "numerickeyfilter.h"
-#include "stocklists.h"
-#include "stocktaking.h"
-#include "stockwindows.h"
-#include "widgetparts.h"
-#include "windowregistry.h"
+#include "core/context.h"
+#include "core/ui/dbguard.h"
+#include "core/dbhouse.h"
+#include "core/ui/numerickeyfilter.h"
+#include "stock_reports/stocklists.h"
+#include "stock_reports/stocktaking.h"
+#include "stock_reports/ui/stockwindows.h"
+#include "core/ui/widgetparts.h"
+#include "core/ui/windowregistry.h"
 
 #include <QCloseEvent>
 #include <QComboBox>

@@ -3,7 +3,7 @@
 // a category, takes the counted quantities typed into its grid, and on
 // "盘点完成" makes them the stock.
 
-#include "itemwindows.h"
+#include "tables/items/itemwindows.h"
 
 class QComboBox;
 class QPushButton;

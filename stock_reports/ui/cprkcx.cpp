@@ -1,16 +1,16 @@
-#include "cprkcx.h"
+#include "stock_reports/ui/cprkcx.h"
 
-#include "context.h"
-#include "datebox.h"
-#include "datasource.h"
-#include "dbguard.h"
-#include "dbhouse.h"
-#include "dbtime.h"
-#include "stocklists.h"
-#include "stockreports.h"
-#include "stockwindows.h"
-#include "widgetparts.h"
-#include "windowregistry.h"
+#include "core/context.h"
+#include "core/ui/datebox.h"
+#include "platform/report/datasource.h"
+#include "core/ui/dbguard.h"
+#include "core/dbhouse.h"
+#include "core/db/dbtime.h"
+#include "stock_reports/stocklists.h"
+#include "stock_reports/ui/stockreports.h"
+#include "stock_reports/ui/stockwindows.h"
+#include "core/ui/widgetparts.h"
+#include "core/ui/windowregistry.h"
 
 #include <QCloseEvent>
 #include <QComboBox>

@@ -4,8 +4,8 @@
 // bill, deleting one valid line, each taking its stock effect back once; and
 // the print preview grouped by bill.
 
-#include "itemwindows.h"
-#include "stocksheets.h"
+#include "tables/items/itemwindows.h"
+#include "stock_reports/stocksheets.h"
 
 class DateBox;
 class QComboBox;

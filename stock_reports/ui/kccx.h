@@ -2,7 +2,7 @@
 // The stock query ("库存查询"): the stock rows by category and pinyin code with
 // their value, the print preview and the worksheet.
 
-#include "itemwindows.h"
+#include "tables/items/itemwindows.h"
 
 class QComboBox;
 class QLineEdit;

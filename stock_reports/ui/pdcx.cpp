@@ -1,16 +1,16 @@
-#include "pdcx.h"
+#include "stock_reports/ui/pdcx.h"
 
-#include "context.h"
-#include "datasource.h"
-#include "dbguard.h"
-#include "dbhouse.h"
-#include "stocklists.h"
-#include "stockquerypanel.h"
-#include "stockreports.h"
-#include "stocktaking.h"
-#include "stockwindows.h"
-#include "widgetparts.h"
-#include "windowregistry.h"
+#include "core/context.h"
+#include "platform/report/datasource.h"
+#include "core/ui/dbguard.h"
+#include "core/dbhouse.h"
+#include "stock_reports/stocklists.h"
+#include "stock_reports/ui/stockquerypanel.h"
+#include "stock_reports/ui/stockreports.h"
+#include "stock_reports/stocktaking.h"
+#include "stock_reports/ui/stockwindows.h"
+#include "core/ui/widgetparts.h"
+#include "core/ui/windowregistry.h"
 
 #include <QCloseEvent>
 #include <QComboBox>

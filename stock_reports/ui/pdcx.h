@@ -3,7 +3,7 @@
 // pinyin code with their gain or loss, the print preview and the worksheet of
 // every posted count.
 
-#include "itemwindows.h"
+#include "tables/items/itemwindows.h"
 
 class QComboBox;
 class QLineEdit;

@@ -1,5 +1,5 @@
-#include "stockquerypanel.h"
-#include "stockwindows.h"
+#include "stock_reports/ui/stockquerypanel.h"
+#include "stock_reports/ui/stockwindows.h"
 
 #include <QComboBox>
 #include <QGroupBox>

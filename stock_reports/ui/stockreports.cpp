@@ -1,8 +1,8 @@
-#include "stockreports.h"
+#include "stock_reports/ui/stockreports.h"
 
-#include "datasource.h"
-#include "dbtime.h"
-#include "query.h"
+#include "platform/report/datasource.h"
+#include "core/db/dbtime.h"
+#include "core/db/query.h"
 
 namespace stockreport {
 

@@ -7,8 +7,8 @@
 // - the posted stocktaking lines with their gain or loss ("产品盘点报表");
 // - the stock on hand with its value ("产品库存报表").
 
-#include "report.h"
-#include "stocksheets.h"
+#include "platform/report/report.h"
+#include "stock_reports/stocksheets.h"
 
 namespace db {
 class Query;

@@ -1,15 +1,15 @@
-#include "stocksheetwindow.h"
+#include "stock_reports/ui/stocksheetwindow.h"
 
-#include "context.h"
-#include "datebox.h"
-#include "dbguard.h"
-#include "dbhouse.h"
-#include "dbtime.h"
-#include "numerickeyfilter.h"
-#include "stocklists.h"
-#include "stockwindows.h"
-#include "widgetparts.h"
-#include "windowregistry.h"
+#include "core/context.h"
+#include "core/ui/datebox.h"
+#include "core/ui/dbguard.h"
+#include "core/dbhouse.h"
+#include "core/db/dbtime.h"
+#include "core/ui/numerickeyfilter.h"
+#include "stock_reports/stocklists.h"
+#include "stock_reports/ui/stockwindows.h"
+#include "core/ui/widgetparts.h"
+#include "core/ui/windowregistry.h"
 
 #include <QCloseEvent>
 #include <QComboBox>

@@ -4,8 +4,8 @@
 // sheet on the right (bill number, operator, date, the editable lines, post,
 // delete a line). Posting moves the stock by the sheet.
 
-#include "itemwindows.h"
-#include "stocksheets.h"
+#include "tables/items/itemwindows.h"
+#include "stock_reports/stocksheets.h"
 
 class DateBox;
 class QComboBox;

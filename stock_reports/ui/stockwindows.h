@@ -3,8 +3,8 @@
 // window's commands open them; and the pieces they share (buttons, grids,
 // category combos, the worksheet export, the print preview seam).
 
-#include "gridmodels.h"
-#include "xlswriter.h"
+#include "tables/ui/gridmodels.h"
+#include "platform/xls/xlswriter.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,6 +1,6 @@
-#include "batchprice.h"
-#include "decimal.h"
-#include "query.h"
+#include "tables/items/batchprice.h"
+#include "platform/decimal/decimal.h"
+#include "core/db/query.h"
 
 #include <QList>
 #include <limits>

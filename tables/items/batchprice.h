@@ -4,7 +4,7 @@
 // is carried into the items' stock rows. Exact decimal arithmetic, all rows
 // in one transaction.
 
-#include "money.h"
+#include "core/db/money.h"
 
 #include <QString>
 #include <optional>

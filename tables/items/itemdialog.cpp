@@ -1,10 +1,10 @@
-#include "itemdialog.h"
-#include "context.h"
-#include "dbhouse.h"
-#include "formylan.h"
-#include "itempictures.h"
-#include "itemwindows.h"
-#include "widgetparts.h"
+#include "tables/items/itemdialog.h"
+#include "core/context.h"
+#include "core/dbhouse.h"
+#include "core/ui/formylan.h"
+#include "tables/items/itempictures.h"
+#include "tables/items/itemwindows.h"
+#include "core/ui/widgetparts.h"
 
 #include <QComboBox>
 #include <QFileInfo>

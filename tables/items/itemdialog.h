@@ -4,7 +4,7 @@
 // its name. Both gather the fields, hand them to tables::ItemRecords and show
 // its answer; the picture shown in Image1 is stored JPEG-encoded with the item.
 
-#include "itemrecords.h"
+#include "tables/items/itemrecords.h"
 
 #include <QDialog>
 

@@ -1,6 +1,6 @@
-#include "itempictures.h"
-#include "globalsettings.h"
-#include "query.h"
+#include "tables/items/itempictures.h"
+#include "core/globalsettings.h"
+#include "core/db/query.h"
 
 #include <QBuffer>
 #include <QImageReader>

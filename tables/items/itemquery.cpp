@@ -1,5 +1,5 @@
-#include "itemquery.h"
-#include "query.h"
+#include "tables/items/itemquery.h"
+#include "core/db/query.h"
 
 namespace tables {
 

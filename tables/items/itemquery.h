@@ -2,7 +2,7 @@
 // Finding charge items by name prefix, pinyin code and categories; the
 // worksheet rows of the found items; and deleting one item with its stock row.
 
-#include "xlswriter.h"
+#include "platform/xls/xlswriter.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
-#include "itemrecords.h"
-#include "dbhouse.h"
-#include "itempictures.h"
-#include "schema.h"
+#include "tables/items/itemrecords.h"
+#include "core/dbhouse.h"
+#include "tables/items/itempictures.h"
+#include "db/schema.h"
 
 #include <cmath>
 

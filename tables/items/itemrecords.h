@@ -6,8 +6,8 @@
 // posting rule for sfxmb (pinyin code, duplicate name, stock row) and every
 // multi-step change is one transaction.
 
-#include "money.h"
-#include "tableobject.h"
+#include "core/db/money.h"
+#include "core/db/tableobject.h"
 
 #include <QImage>
 #include <QString>

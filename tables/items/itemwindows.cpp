@@ -1,11 +1,11 @@
-#include "itemwindows.h"
-#include "context.h"
-#include "sfxm.h"
-#include "sfxmdjxg.h"
-#include "sfxmr.h"
-#include "widgetparts.h"
-#include "windowregistry.h"
-#include "xmcx.h"
+#include "tables/items/itemwindows.h"
+#include "core/context.h"
+#include "tables/items/sfxm.h"
+#include "tables/items/sfxmdjxg.h"
+#include "tables/items/sfxmr.h"
+#include "core/ui/widgetparts.h"
+#include "core/ui/windowregistry.h"
+#include "tables/items/xmcx.h"
 
 #include <QComboBox>
 #include <QHeaderView>

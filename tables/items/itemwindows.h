@@ -3,9 +3,9 @@
 // flags drawn as check boxes, the guard that shows a database error, the
 // button and grid set-up, and the registration of the windows.
 
-#include "dbguard.h"
-#include "gridmodels.h"
-#include "query.h"
+#include "core/ui/dbguard.h"
+#include "tables/ui/gridmodels.h"
+#include "core/db/query.h"
 
 #include <QList>
 #include <QWidget>

@@ -1,7 +1,7 @@
-#include "sfxm.h"
-#include "context.h"
-#include "dbhouse.h"
-#include "itemwindows.h"
+#include "tables/items/sfxm.h"
+#include "core/context.h"
+#include "core/dbhouse.h"
+#include "tables/items/itemwindows.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>

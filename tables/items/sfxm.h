@@ -3,10 +3,10 @@
 // changed in place and deleted in the grid; the flags toggle with a click or
 // the space bar. Rows post through the data module's rule for sfxmb.
 
-#include "itemrecords.h"
-#include "itemwindows.h"
+#include "tables/items/itemrecords.h"
+#include "tables/items/itemwindows.h"
 
-#include "gridmodels.h"
+#include "tables/ui/gridmodels.h"
 #include <QWidget>
 
 class QLabel;

@@ -1,8 +1,8 @@
-#include "sfxmdjxg.h"
-#include "context.h"
-#include "dbhouse.h"
-#include "numerickeyfilter.h"
-#include "xmcx.h"
+#include "tables/items/sfxmdjxg.h"
+#include "core/context.h"
+#include "core/dbhouse.h"
+#include "core/ui/numerickeyfilter.h"
+#include "tables/items/xmcx.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

@@ -2,9 +2,9 @@
 // The batch price change ("收费项目价格批量调整"): raises or lowers the sale or
 // cost price of the items a query finds by one percentage.
 
-#include "batchprice.h"
-#include "itemquery.h"
-#include "itemwindows.h"
+#include "tables/items/batchprice.h"
+#include "tables/items/itemquery.h"
+#include "tables/items/itemwindows.h"
 
 #include <QWidget>
 

@@ -1,11 +1,11 @@
-#include "sfxmr.h"
-#include "context.h"
-#include "dbhouse.h"
-#include "formylan.h"
-#include "gridexport.h"
-#include "itemdialog.h"
-#include "itempictures.h"
-#include "itemrecords.h"
+#include "tables/items/sfxmr.h"
+#include "core/context.h"
+#include "core/dbhouse.h"
+#include "core/ui/formylan.h"
+#include "core/ui/gridexport.h"
+#include "tables/items/itemdialog.h"
+#include "tables/items/itempictures.h"
+#include "tables/items/itemrecords.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>

@@ -2,7 +2,7 @@
 // The list of the charge items ("收费项目信息"): new, modify, delete, the
 // item's picture and the export of the grid.
 
-#include "itemwindows.h"
+#include "tables/items/itemwindows.h"
 
 #include <QWidget>
 

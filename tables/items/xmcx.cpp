@@ -1,7 +1,7 @@
-#include "xmcx.h"
-#include "context.h"
-#include "dbhouse.h"
-#include "itemrecords.h"
+#include "tables/items/xmcx.h"
+#include "core/context.h"
+#include "core/dbhouse.h"
+#include "tables/items/itemrecords.h"
 
 #include <QCloseEvent>
 #include <QComboBox>

@@ -3,8 +3,8 @@
 // code and categories, exports them to a worksheet file and deletes one item
 // with its stock row.
 
-#include "itemquery.h"
-#include "itemwindows.h"
+#include "tables/items/itemquery.h"
+#include "tables/items/itemwindows.h"
 
 #include <QWidget>
 

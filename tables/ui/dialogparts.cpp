@@ -1,4 +1,4 @@
-#include "dialogparts.h"
+#include "tables/ui/dialogparts.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -6,8 +6,8 @@
 // due now. The logic lives in tables::TableMap; other windows reload the map
 // with core::ReloadTableMap(), which clicks the hidden BitBtn1.
 
-#include "money.h"
-#include "tablemap.h"
+#include "core/db/money.h"
+#include "tables/tablemap.h"
 
 #include <QWidget>
 #include <functional>

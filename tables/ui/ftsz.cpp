@@ -1,9 +1,9 @@
-#include "ftsz.h"
-#include "context.h"
-#include "dbguard.h"
-#include "dbhouse.h"
-#include "numerickeyfilter.h"
-#include "widgetparts.h"
+#include "tables/ui/ftsz.h"
+#include "core/context.h"
+#include "core/ui/dbguard.h"
+#include "core/dbhouse.h"
+#include "core/ui/numerickeyfilter.h"
+#include "core/ui/widgetparts.h"
 
 #include <QCloseEvent>
 #include <QComboBox>

@@ -4,8 +4,8 @@
 // deleted in the grid; the room-fee flag toggles with a click or the space
 // bar. New rows post through the data module's rule for ftb.
 
-#include "gridmodels.h"
-#include "tablesetup.h"
+#include "tables/ui/gridmodels.h"
+#include "tables/tablesetup.h"
 
 #include <QWidget>
 

@@ -1,13 +1,13 @@
-#include "ftszr.h"
-#include "context.h"
-#include "dbhouse.h"
-#include "gridexport.h"
-#include "gridmodels.h"
-#include "tablesetup.h"
-#include "widgetparts.h"
-#include "windowregistry.h"
-#include "xgft.h"
-#include "xzft.h"
+#include "tables/ui/ftszr.h"
+#include "core/context.h"
+#include "core/dbhouse.h"
+#include "core/ui/gridexport.h"
+#include "tables/ui/gridmodels.h"
+#include "tables/tablesetup.h"
+#include "core/ui/widgetparts.h"
+#include "core/ui/windowregistry.h"
+#include "tables/ui/xgft.h"
+#include "tables/ui/xzft.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>

@@ -1,10 +1,10 @@
-#include "ftyd.h"
-#include "context.h"
-#include "datebox.h"
-#include "dbhouse.h"
-#include "dbtime.h"
-#include "reservations.h"
-#include "windowregistry.h"
+#include "tables/ui/ftyd.h"
+#include "core/context.h"
+#include "core/ui/datebox.h"
+#include "core/dbhouse.h"
+#include "core/db/dbtime.h"
+#include "tables/reservations.h"
+#include "core/ui/windowregistry.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -1,7 +1,7 @@
-#include "ftydbb.h"
-#include "datasource.h"
-#include "dbtime.h"
-#include "query.h"
+#include "tables/ui/ftydbb.h"
+#include "platform/report/datasource.h"
+#include "core/db/dbtime.h"
+#include "core/db/query.h"
 
 namespace TFormftydbb {
 

@@ -2,7 +2,7 @@
 // The report layout of the reservation list ("餐台预定报表"): A4 portrait,
 // one line per reservation of the query, in the query's order.
 
-#include "report.h"
+#include "platform/report/report.h"
 
 namespace db {
 class Query;

@@ -1,9 +1,9 @@
-#include "fwydj.h"
-#include "context.h"
-#include "dbhouse.h"
-#include "gridmodels.h"
-#include "widgetparts.h"
-#include "windowregistry.h"
+#include "tables/ui/fwydj.h"
+#include "core/context.h"
+#include "core/dbhouse.h"
+#include "tables/ui/gridmodels.h"
+#include "core/ui/widgetparts.h"
+#include "core/ui/windowregistry.h"
 
 #include <QApplication>
 #include <QCloseEvent>

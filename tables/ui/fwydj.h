@@ -2,7 +2,7 @@
 // The register of waiters: an editable grid over fwydjb with "新增", "删除",
 // "保存" and "返回". The work is done by tables::Waiters.
 
-#include "waiters.h"
+#include "tables/waiters.h"
 
 #include <QWidget>
 

@@ -1,7 +1,7 @@
-#include "gridmodels.h"
-#include "context.h"
-#include "dbguard.h"
-#include "dbtime.h"
+#include "tables/ui/gridmodels.h"
+#include "core/context.h"
+#include "core/ui/dbguard.h"
+#include "core/db/dbtime.h"
 
 #include <QComboBox>
 

@@ -4,7 +4,7 @@
 // Boolean columns show as check boxes; money with two decimals; dates as
 // "yyyy-MM-dd".
 
-#include "tableobject.h"
+#include "core/db/tableobject.h"
 
 #include <QAbstractTableModel>
 #include <QItemSelectionModel>

@@ -1,6 +1,6 @@
-#include "gzsckbbtong2.h"
-#include "datasource.h"
-#include "query.h"
+#include "tables/ui/gzsckbbtong2.h"
+#include "platform/report/datasource.h"
+#include "core/db/query.h"
 
 namespace TFormgzsckbbtong2 {
 

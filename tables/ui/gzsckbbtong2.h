@@ -5,7 +5,7 @@
 // table), qrzt (the state line), qrsj (the opening time), qrbz (the address
 // line under the total).
 
-#include "report.h"
+#include "platform/report/report.h"
 
 namespace db {
 class Query;

@@ -1,8 +1,8 @@
-#include "hbzh.h"
-#include "context.h"
-#include "dbhouse.h"
-#include "orderreads.h"
-#include "tabletransfer.h"
+#include "tables/ui/hbzh.h"
+#include "core/context.h"
+#include "core/dbhouse.h"
+#include "tables/orderreads.h"
+#include "tables/tabletransfer.h"
 
 #include <QComboBox>
 

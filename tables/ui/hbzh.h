@@ -3,7 +3,7 @@
 // another occupied table under its bill serial, manual number and waiter; the
 // merged-away table becomes free and the target takes its guest count.
 
-#include "transferwindow.h"
+#include "tables/ui/transferwindow.h"
 
 class TFormhbzh : public TableTransferWindow
 {

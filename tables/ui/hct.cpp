@@ -1,8 +1,8 @@
-#include "hct.h"
-#include "context.h"
-#include "dbhouse.h"
-#include "orderreads.h"
-#include "tabletransfer.h"
+#include "tables/ui/hct.h"
+#include "core/context.h"
+#include "core/dbhouse.h"
+#include "tables/orderreads.h"
+#include "tables/tabletransfer.h"
 
 #include <QComboBox>
 

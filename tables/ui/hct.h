@@ -3,7 +3,7 @@
 // a free table with its lines, bill serial, manual number, waiter, guests and
 // opening time; the old table becomes free.
 
-#include "transferwindow.h"
+#include "tables/ui/transferwindow.h"
 
 class TFormhct : public TableTransferWindow
 {

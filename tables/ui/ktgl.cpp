@@ -1,8 +1,8 @@
-#include "ktgl.h"
-#include "context.h"
-#include "dbhouse.h"
-#include "numerickeyfilter.h"
-#include "widgetparts.h"
+#include "tables/ui/ktgl.h"
+#include "core/context.h"
+#include "core/dbhouse.h"
+#include "core/ui/numerickeyfilter.h"
+#include "core/ui/widgetparts.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -5,7 +5,7 @@
 // read (free, or reserved once the operator confirmed the reserving party).
 // The work is done by tables::TableOpening in one transaction.
 
-#include "tableopening.h"
+#include "tables/tableopening.h"
 
 #include <QDialog>
 

@@ -1,13 +1,13 @@
-#include "ktxg.h"
-#include "context.h"
-#include "dbguard.h"
-#include "dbhouse.h"
-#include "dialogparts.h"
-#include "numerickeyfilter.h"
-#include "orderlines.h"
-#include "orderreads.h"
-#include "tableopening.h"
-#include "widgetparts.h"
+#include "tables/ui/ktxg.h"
+#include "core/context.h"
+#include "core/ui/dbguard.h"
+#include "core/dbhouse.h"
+#include "tables/ui/dialogparts.h"
+#include "core/ui/numerickeyfilter.h"
+#include "tables/orderlines.h"
+#include "tables/orderreads.h"
+#include "tables/tableopening.h"
+#include "core/ui/widgetparts.h"
 
 #include <QComboBox>
 #include <QDateEdit>

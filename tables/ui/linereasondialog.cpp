@@ -1,11 +1,11 @@
-#include "linereasondialog.h"
-#include "context.h"
-#include "dbguard.h"
-#include "dbhouse.h"
-#include "dialogparts.h"
-#include "orderlines.h"
-#include "orderreads.h"
-#include "widgetparts.h"
+#include "tables/ui/linereasondialog.h"
+#include "core/context.h"
+#include "core/ui/dbguard.h"
+#include "core/dbhouse.h"
+#include "tables/ui/dialogparts.h"
+#include "tables/orderlines.h"
+#include "tables/orderreads.h"
+#include "core/ui/widgetparts.h"
 
 #include <QComboBox>
 #include <QGridLayout>

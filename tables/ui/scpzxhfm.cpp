@@ -1,6 +1,6 @@
-#include "scpzxhfm.h"
-#include "datasource.h"
-#include "query.h"
+#include "tables/ui/scpzxhfm.h"
+#include "platform/report/datasource.h"
+#include "core/db/query.h"
 
 namespace Tscpzxhfm {
 

@@ -3,7 +3,7 @@
 // one line per dish with unit and quantity, and the time of printing in the
 // label dysj at the end. Printed even without lines.
 
-#include "report.h"
+#include "platform/report/report.h"
 
 namespace db {
 class Query;

@@ -1,6 +1,6 @@
-#include "tablefieldsdialog.h"
-#include "context.h"
-#include "dbhouse.h"
+#include "tables/ui/tablefieldsdialog.h"
+#include "core/context.h"
+#include "core/dbhouse.h"
 
 #include <QComboBox>
 #include <QGridLayout>

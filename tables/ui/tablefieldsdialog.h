@@ -2,7 +2,7 @@
 // The fields the new-table and modify-table dialogs share: number, name,
 // state, type, seats, whether the room fee is charged, and the fee.
 
-#include "tablesetup.h"
+#include "tables/tablesetup.h"
 
 #include <QDialog>
 

@@ -1,10 +1,10 @@
-#include "tc.h"
-#include "context.h"
-#include "dbguard.h"
-#include "dbhouse.h"
-#include "dialogparts.h"
-#include "orderlines.h"
-#include "widgetparts.h"
+#include "tables/ui/tc.h"
+#include "core/context.h"
+#include "core/ui/dbguard.h"
+#include "core/dbhouse.h"
+#include "tables/ui/dialogparts.h"
+#include "tables/orderlines.h"
+#include "core/ui/widgetparts.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

@@ -1,12 +1,12 @@
-#include "tcsz.h"
-#include "context.h"
-#include "dbguard.h"
-#include "dbhouse.h"
-#include "gridmodels.h"
-#include "itemwindows.h"
-#include "widgetparts.h"
-#include "windowregistry.h"
-#include "xztc.h"
+#include "tables/ui/tcsz.h"
+#include "core/context.h"
+#include "core/ui/dbguard.h"
+#include "core/dbhouse.h"
+#include "tables/ui/gridmodels.h"
+#include "tables/items/itemwindows.h"
+#include "core/ui/widgetparts.h"
+#include "core/ui/windowregistry.h"
+#include "tables/ui/xztc.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>

@@ -4,8 +4,8 @@
 // set meal, "删除套餐" and "删除一条记录" remove after asking. The work is done
 // by tables::SetMeals.
 
-#include "query.h"
-#include "setmeals.h"
+#include "core/db/query.h"
+#include "tables/setmeals.h"
 
 #include <QWidget>
 

@@ -1,7 +1,7 @@
-#include "tdgl.h"
-#include "context.h"
-#include "dbhouse.h"
-#include "orderlines.h"
+#include "tables/ui/tdgl.h"
+#include "core/context.h"
+#include "core/dbhouse.h"
+#include "tables/orderlines.h"
 
 #include <QLineEdit>
 #include <QComboBox>

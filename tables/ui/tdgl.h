@@ -3,7 +3,7 @@
 // current line's quantity, with the reason. The work is done by
 // tables::OrderLines::returnLine.
 
-#include "linereasondialog.h"
+#include "tables/ui/linereasondialog.h"
 
 class TFormtdgl : public LineReasonDialog
 {

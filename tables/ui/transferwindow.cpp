@@ -1,12 +1,12 @@
-#include "transferwindow.h"
-#include "context.h"
-#include "dbguard.h"
-#include "dbhouse.h"
-#include "gridmodels.h"
-#include "itemwindows.h"
-#include "orderlines.h"
-#include "widgetparts.h"
-#include "windowregistry.h"
+#include "tables/ui/transferwindow.h"
+#include "core/context.h"
+#include "core/ui/dbguard.h"
+#include "core/dbhouse.h"
+#include "tables/ui/gridmodels.h"
+#include "tables/items/itemwindows.h"
+#include "tables/orderlines.h"
+#include "core/ui/widgetparts.h"
+#include "core/ui/windowregistry.h"
 
 #include <QCloseEvent>
 #include <QComboBox>

@@ -4,8 +4,8 @@
 // and help. The lists are filled when the window is shown and again after
 // each move. The move itself is done by tables::TableTransfer.
 
-#include "itemwindows.h"
-#include "query.h"
+#include "tables/items/itemwindows.h"
+#include "core/db/query.h"
 
 class QComboBox;
 class QLabel;

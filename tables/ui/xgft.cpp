@@ -1,7 +1,7 @@
-#include "xgft.h"
-#include "context.h"
-#include "dbhouse.h"
-#include "widgetparts.h"
+#include "tables/ui/xgft.h"
+#include "core/context.h"
+#include "core/dbhouse.h"
+#include "core/ui/widgetparts.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

@@ -3,7 +3,7 @@
 // number cannot be changed. The state moves from the one read to the one
 // chosen through the table states.
 
-#include "tablefieldsdialog.h"
+#include "tables/ui/tablefieldsdialog.h"
 
 class TFormxgft : public TableFieldsDialog
 {

@@ -12,8 +12,8 @@
 // Up and Down anywhere in the window but the category list move through the
 // item list (an event filter on the window's controls).
 
-#include "ftgl.h"
-#include "reportprinting.h"
+#include "tables/ui/ftgl.h"
+#include "platform/report/reportprinting.h"
 
 #include <QDialog>
 #include <functional>

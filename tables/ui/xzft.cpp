@@ -1,8 +1,8 @@
-#include "xzft.h"
-#include "context.h"
-#include "dbhouse.h"
-#include "keyfilter.h"
-#include "widgetparts.h"
+#include "tables/ui/xzft.h"
+#include "core/context.h"
+#include "core/dbhouse.h"
+#include "core/ui/keyfilter.h"
+#include "core/ui/widgetparts.h"
 
 #include <QComboBox>
 #include <QGridLayout>

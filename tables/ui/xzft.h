@@ -2,7 +2,7 @@
 // The new-table dialog: stays open for entering one table after another.
 // "复制上一条记录" fills the fields from the table added last.
 
-#include "tablefieldsdialog.h"
+#include "tables/ui/tablefieldsdialog.h"
 
 class QLabel;
 

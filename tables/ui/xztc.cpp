@@ -1,12 +1,12 @@
-#include "xztc.h"
-#include "context.h"
-#include "dbguard.h"
-#include "dbhouse.h"
-#include "gridmodels.h"
-#include "itemwindows.h"
-#include "numerickeyfilter.h"
-#include "orderlines.h"
-#include "widgetparts.h"
+#include "tables/ui/xztc.h"
+#include "core/context.h"
+#include "core/ui/dbguard.h"
+#include "core/dbhouse.h"
+#include "tables/ui/gridmodels.h"
+#include "tables/items/itemwindows.h"
+#include "core/ui/numerickeyfilter.h"
+#include "tables/orderlines.h"
+#include "core/ui/widgetparts.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -5,8 +5,8 @@
 // the focus is (but in the category list). The work is done by
 // tables::SetMeals; the item search is the order entry's.
 
-#include "query.h"
-#include "setmeals.h"
+#include "core/db/query.h"
+#include "tables/setmeals.h"
 
 #include <QDialog>
 

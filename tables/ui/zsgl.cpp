@@ -1,7 +1,7 @@
-#include "zsgl.h"
-#include "context.h"
-#include "dbhouse.h"
-#include "orderlines.h"
+#include "tables/ui/zsgl.h"
+#include "core/context.h"
+#include "core/dbhouse.h"
+#include "tables/orderlines.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -2,7 +2,7 @@
 // The gift dialog ("赠送"): the current line becomes a gift, its amounts 0,
 // with the reason. The work is done by tables::OrderLines::giftLine.
 
-#include "linereasondialog.h"
+#include "tables/ui/linereasondialog.h"
 
 class TFormzsgl : public LineReasonDialog
 {

@@ -1,13 +1,13 @@
-#include "dccx.h"
-#include "context.h"
-#include "dbguard.h"
-#include "dbhouse.h"
-#include "gridmodels.h"
-#include "masterdownload.h"
-#include "tabletorders.h"
-#include "tableupload.h"
-#include "thumbnailview.h"
-#include "touchparts.h"
+#include "tablet/ui/dccx.h"
+#include "core/context.h"
+#include "core/ui/dbguard.h"
+#include "core/dbhouse.h"
+#include "tables/ui/gridmodels.h"
+#include "tablet/masterdownload.h"
+#include "tablet/tabletorders.h"
+#include "tablet/tableupload.h"
+#include "platform/thumbnails/thumbnailview.h"
+#include "tablet/ui/touchparts.h"
 
 #include <QComboBox>
 #include <QGridLayout>

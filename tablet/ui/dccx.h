@@ -3,7 +3,7 @@
 // table's lines as pictures or as a list with their total, and the commands
 // that upload a table, end its meal or reopen its ordering window.
 
-#include "query.h"
+#include "core/db/query.h"
 
 #include <QWidget>
 #include <functional>

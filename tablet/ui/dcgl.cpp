@@ -1,10 +1,10 @@
-#include "dcgl.h"
-#include "context.h"
-#include "dbguard.h"
-#include "gridmodels.h"
-#include "tabletorders.h"
-#include "thumbnailview.h"
-#include "touchparts.h"
+#include "tablet/ui/dcgl.h"
+#include "core/context.h"
+#include "core/ui/dbguard.h"
+#include "tables/ui/gridmodels.h"
+#include "tablet/tabletorders.h"
+#include "platform/thumbnails/thumbnailview.h"
+#include "tablet/ui/touchparts.h"
 
 #include <QComboBox>
 #include <QGroupBox>

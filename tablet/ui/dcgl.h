@@ -3,7 +3,7 @@
 // sub-category, the selected dish large with its price, and the table's lines
 // with their total. Everything is written to the local file.
 
-#include "query.h"
+#include "core/db/query.h"
 
 #include <QWidget>
 

@@ -1,9 +1,9 @@
-#include "tabletktgl.h"
-#include "context.h"
-#include "dbguard.h"
-#include "numerickeyfilter.h"
-#include "tabletorders.h"
-#include "touchparts.h"
+#include "tablet/ui/tabletktgl.h"
+#include "core/context.h"
+#include "core/ui/dbguard.h"
+#include "core/ui/numerickeyfilter.h"
+#include "tablet/tabletorders.h"
+#include "tablet/ui/touchparts.h"
 
 #include <QComboBox>
 #include <QDateEdit>

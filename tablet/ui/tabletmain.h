@@ -4,7 +4,7 @@
 // with the upload, the download, clearing every local order, the about box
 // and the operating manual.
 
-#include "database.h"
+#include "core/db/database.h"
 
 #include <QMainWindow>
 #include <QPointer>

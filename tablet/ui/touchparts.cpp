@@ -1,7 +1,7 @@
-#include "touchparts.h"
-#include "database.h"
-#include "globalsettings.h"
-#include "context.h"
+#include "tablet/ui/touchparts.h"
+#include "core/db/database.h"
+#include "core/globalsettings.h"
+#include "core/context.h"
 
 #include <QComboBox>
 #include <QHeaderView>

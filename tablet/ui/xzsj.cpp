@@ -1,8 +1,8 @@
-#include "xzsj.h"
-#include "context.h"
-#include "database.h"
-#include "masterdownload.h"
-#include "touchparts.h"
+#include "tablet/ui/xzsj.h"
+#include "core/context.h"
+#include "core/db/database.h"
+#include "tablet/masterdownload.h"
+#include "tablet/ui/touchparts.h"
 
 #include <QApplication>
 #include <QHBoxLayout>

@@ -4,11 +4,11 @@
 // they were before it), posted through the checkout posting with the same
 // input, and the rows the posting writes are compared with the generator's.
 
-#include "dbhouse.h"
-#include "posting.h"
-#include "query.h"
-#include "testcontext.h"
-#include "yeargenerator.h"
+#include "core/dbhouse.h"
+#include "checkout/posting.h"
+#include "core/db/query.h"
+#include "tests/support/testcontext.h"
+#include "bench/yeargenerator.h"
 
 #include <QtTest>
 

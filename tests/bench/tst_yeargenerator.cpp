@@ -2,10 +2,10 @@
 // keep: each rule is a statement counting the rows that break it, run on a
 // small year. The same seed gives the same year, another seed another one.
 
-#include "dbhouse.h"
-#include "query.h"
-#include "testcontext.h"
-#include "yeargenerator.h"
+#include "core/dbhouse.h"
+#include "core/db/query.h"
+#include "tests/support/testcontext.h"
+#include "bench/yeargenerator.h"
 
 #include <QCryptographicHash>
 #include <QRegularExpression>

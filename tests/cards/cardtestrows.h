@@ -1,8 +1,8 @@
 #pragma once
 // Rows the card tests set up: card types, and plain statements on the card tables.
 
-#include "cardissue.h"
-#include "query.h"
+#include "cards/cardissue.h"
+#include "core/db/query.h"
 
 #include <QString>
 

@@ -2,22 +2,22 @@
 // cancellation, reissue, password change, refund, points exchange and
 // reversal, the card queries and the members' consumption query.
 
-#include "cardissue.h"
-#include "cardtestrows.h"
-#include "cardlifecycle.h"
-#include "cardloss.h"
-#include "cardpoints.h"
-#include "cardqueries.h"
-#include "cardrecharge.h"
-#include "cardrefund.h"
-#include "cardreissue.h"
-#include "dbhouse.h"
-#include "passwordhash.h"
-#include "query.h"
-#include "testcontext.h"
-#include "testrows.h"
-#include "worksheet.h"
-#include "xlswriter.h"
+#include "cards/cardissue.h"
+#include "tests/cards/cardtestrows.h"
+#include "cards/cardlifecycle.h"
+#include "cards/cardloss.h"
+#include "cards/cardpoints.h"
+#include "cards/cardqueries.h"
+#include "cards/cardrecharge.h"
+#include "cards/cardrefund.h"
+#include "cards/cardreissue.h"
+#include "core/dbhouse.h"
+#include "core/passwordhash.h"
+#include "core/db/query.h"
+#include "tests/support/testcontext.h"
+#include "tests/support/testrows.h"
+#include "tests/support/worksheet.h"
+#include "platform/xls/xlswriter.h"
 
 #include <QtTest>
 #include <functional>

@@ -1,18 +1,18 @@
 // Member cards without windows: the card life cycle, card types, issuing and
 // modifying a card, recharges, voucher numbers, and two desks at once.
 
-#include "cardissue.h"
-#include "cardtestrows.h"
-#include "cardlifecycle.h"
-#include "cardrecharge.h"
-#include "cardtypes.h"
-#include "dbhouse.h"
-#include "passwordhash.h"
-#include "query.h"
-#include "rechargevouchers.h"
-#include "testcontext.h"
-#include "testrows.h"
-#include "workstations.h"
+#include "cards/cardissue.h"
+#include "tests/cards/cardtestrows.h"
+#include "cards/cardlifecycle.h"
+#include "cards/cardrecharge.h"
+#include "cards/cardtypes.h"
+#include "core/dbhouse.h"
+#include "core/passwordhash.h"
+#include "core/db/query.h"
+#include "cards/rechargevouchers.h"
+#include "tests/support/testcontext.h"
+#include "tests/support/testrows.h"
+#include "tests/support/workstations.h"
 
 #include <QtTest>
 #include <stdexcept>

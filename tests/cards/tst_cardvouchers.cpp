@@ -2,9 +2,9 @@
 // card-issue voucher and the recharge day report, checked on the report
 // model, and each layout once in a PDF file.
 
-#include "cardvouchers.h"
-#include "reportmodel.h"
-#include "reportpainter.h"
+#include "cards/ui/cardvouchers.h"
+#include "platform/report/reportmodel.h"
+#include "platform/report/reportpainter.h"
 
 #include <QProcess>
 #include <QStandardPaths>

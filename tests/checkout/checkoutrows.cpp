@@ -1,5 +1,5 @@
-#include "checkoutrows.h"
-#include "query.h"
+#include "tests/checkout/checkoutrows.h"
+#include "core/db/query.h"
 
 using namespace Qt::StringLiterals;
 

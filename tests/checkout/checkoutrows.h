@@ -3,8 +3,8 @@
 // party, private rooms, items that take discounts or not, open lines, and the
 // work lines of the cashier's desk.
 
-#include "database.h"
-#include "money.h"
+#include "core/db/database.h"
+#include "core/db/money.h"
 
 #include <QDateTime>
 #include <QList>

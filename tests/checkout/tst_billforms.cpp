@@ -3,10 +3,10 @@
 // margin from the settings, captions that carry over from one use to the
 // next; once each as a PDF read back as text.
 
-#include "billforms.h"
-#include "datasource.h"
-#include "reportmodel.h"
-#include "reportpainter.h"
+#include "checkout/ui/billforms.h"
+#include "platform/report/datasource.h"
+#include "platform/report/reportmodel.h"
+#include "platform/report/reportpainter.h"
 
 #include <QProcess>
 #include <QStandardPaths>

@@ -2,17 +2,17 @@
 // tables with their lines, fee lines and numbering, atomic when a statement
 // fails; the lock that keeps one workstation at the desk, and its takeover.
 
-#include "cashierdesk.h"
-#include "checkoutlock.h"
-#include "checkoutrows.h"
-#include "dbhouse.h"
-#include "orderlines.h"
-#include "query.h"
-#include "roomfee.h"
-#include "testcontext.h"
-#include "testdatabase.h"
-#include "testrows.h"
-#include "workstations.h"
+#include "checkout/cashierdesk.h"
+#include "checkout/checkoutlock.h"
+#include "tests/checkout/checkoutrows.h"
+#include "core/dbhouse.h"
+#include "tables/orderlines.h"
+#include "core/db/query.h"
+#include "checkout/roomfee.h"
+#include "tests/support/testcontext.h"
+#include "tests/support/testdatabase.h"
+#include "tests/support/testrows.h"
+#include "tests/support/workstations.h"
 
 #include <QtTest>
 #include <atomic>

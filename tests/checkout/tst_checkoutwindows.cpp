@@ -4,20 +4,20 @@
 // the dialog's field rules per payment method, the change due, the manual
 // discount behind its password, the sign-bill unit and the member card.
 
-#include "checkoutlock.h"
-#include "datasource.h"
-#include "report.h"
-#include "checkoutrows.h"
-#include "dbhouse.h"
-#include "forminputbox.h"
-#include "globalsettings.h"
-#include "modalhelper.h"
-#include "passwordhash.h"
-#include "qrjz.h"
-#include "query.h"
-#include "sygl.h"
-#include "testcontext.h"
-#include "testrows.h"
+#include "checkout/checkoutlock.h"
+#include "platform/report/datasource.h"
+#include "platform/report/report.h"
+#include "tests/checkout/checkoutrows.h"
+#include "core/dbhouse.h"
+#include "core/ui/forminputbox.h"
+#include "core/globalsettings.h"
+#include "tests/support/modalhelper.h"
+#include "core/passwordhash.h"
+#include "checkout/ui/qrjz.h"
+#include "core/db/query.h"
+#include "checkout/ui/sygl.h"
+#include "tests/support/testcontext.h"
+#include "tests/support/testrows.h"
 
 #include <QAction>
 #include <QCheckBox>

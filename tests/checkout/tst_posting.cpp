@@ -3,14 +3,14 @@
 // rows, and a failure at each statement of each method's posting leaving the
 // database exactly as it was.
 
-#include "checkoutlock.h"
-#include "dbhouse.h"
-#include "passwordhash.h"
-#include "posting.h"
-#include "query.h"
-#include "schema.h"
-#include "testcontext.h"
-#include "testrows.h"
+#include "checkout/checkoutlock.h"
+#include "core/dbhouse.h"
+#include "core/passwordhash.h"
+#include "checkout/posting.h"
+#include "core/db/query.h"
+#include "db/schema.h"
+#include "tests/support/testcontext.h"
+#include "tests/support/testrows.h"
 
 #include <QtTest>
 

@@ -3,13 +3,13 @@
 // refused), Enter along a row, the rate column's keys, delete after the
 // question, and finding a unit by its whole name.
 
-#include "dbhouse.h"
-#include "gridmodels.h"
-#include "modalhelper.h"
-#include "qddw.h"
-#include "query.h"
-#include "testcontext.h"
-#include "testrows.h"
+#include "core/dbhouse.h"
+#include "tables/ui/gridmodels.h"
+#include "tests/support/modalhelper.h"
+#include "checkout/ui/qddw.h"
+#include "core/db/query.h"
+#include "tests/support/testcontext.h"
+#include "tests/support/testrows.h"
 
 #include <QInputDialog>
 #include <QLineEdit>

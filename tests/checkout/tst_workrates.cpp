@@ -2,15 +2,15 @@
 // unit, member card) as a table over the sign of the quantity and whether the
 // item takes discounts; card look-ups and the manual-discount password.
 
-#include "cashierdesk.h"
-#include "checkoutlock.h"
-#include "checkoutrows.h"
-#include "dbhouse.h"
-#include "passwordhash.h"
-#include "query.h"
-#include "testcontext.h"
-#include "testdatabase.h"
-#include "workrates.h"
+#include "checkout/cashierdesk.h"
+#include "checkout/checkoutlock.h"
+#include "tests/checkout/checkoutrows.h"
+#include "core/dbhouse.h"
+#include "core/passwordhash.h"
+#include "core/db/query.h"
+#include "tests/support/testcontext.h"
+#include "tests/support/testdatabase.h"
+#include "checkout/workrates.h"
 
 #include <QtTest>
 

@@ -1,8 +1,8 @@
 // The about box with its scrolling credits, and the picture preview.
 
-#include "formabout.h"
-#include "formylan.h"
-#include "testcontext.h"
+#include "core/ui/formabout.h"
+#include "core/ui/formylan.h"
+#include "tests/support/testcontext.h"
 
 #include <QFile>
 #include <QFrame>

@@ -2,12 +2,12 @@
 // data back; refusals change nothing; a failure leaves the data and the
 // connection as they were; only the super user restores.
 
-#include "backup.h"
-#include "backupengine.h"
-#include "dbhouse.h"
-#include "globalsettings.h"
-#include "testcontext.h"
-#include "xtbf.h"
+#include "core/backup.h"
+#include "core/db/backupengine.h"
+#include "core/dbhouse.h"
+#include "core/globalsettings.h"
+#include "tests/support/testcontext.h"
+#include "core/ui/xtbf.h"
 
 #include <QApplication>
 #include <QDir>

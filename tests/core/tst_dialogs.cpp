@@ -1,15 +1,15 @@
 // The small shared dialogs: date picker, please-wait box and the password boxes.
 
-#include "brdateform.h"
-#include "dialogfm.h"
-#include "forminputbox.h"
-#include "formqxmm.h"
-#include "globalsettings.h"
-#include "inifile.h"
-#include "modalhelper.h"
-#include "passwordhash.h"
-#include "testcontext.h"
-#include "tsfm.h"
+#include "core/ui/brdateform.h"
+#include "core/ui/dialogfm.h"
+#include "core/ui/forminputbox.h"
+#include "core/ui/formqxmm.h"
+#include "core/globalsettings.h"
+#include "platform/inifile/inifile.h"
+#include "tests/support/modalhelper.h"
+#include "core/passwordhash.h"
+#include "tests/support/testcontext.h"
+#include "core/ui/tsfm.h"
 
 #include <QAbstractButton>
 #include <QCalendarWidget>

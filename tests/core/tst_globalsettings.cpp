@@ -1,8 +1,8 @@
 // The settings file: defaults, section names in any case, empty values, the
 // order of keys, GB2312 text and the rights of the written file.
 
-#include "globalsettings.h"
-#include "passwordhash.h"
+#include "core/globalsettings.h"
+#include "core/passwordhash.h"
 
 #include <QFile>
 #include <QStringDecoder>

@@ -1,9 +1,9 @@
 // A grid exported to a worksheet file: which columns and rows go out, and the
 // save dialog and overwrite question around it.
 
-#include "gridexport.h"
-#include "testcontext.h"
-#include "worksheet.h"
+#include "core/ui/gridexport.h"
+#include "tests/support/testcontext.h"
+#include "tests/support/worksheet.h"
 
 #include <QFile>
 #include <QHeaderView>

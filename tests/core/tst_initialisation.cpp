@@ -2,14 +2,14 @@
 // consumption data up to and including the cut-off day; a failing statement
 // leaves its group untouched and stops the run.
 
-#include "brdateform.h"
-#include "csh.h"
-#include "dbhouse.h"
-#include "initialisation.h"
-#include "modalhelper.h"
-#include "schema.h"
-#include "testcontext.h"
-#include "testrows.h"
+#include "core/ui/brdateform.h"
+#include "core/ui/csh.h"
+#include "core/dbhouse.h"
+#include "core/initialisation.h"
+#include "tests/support/modalhelper.h"
+#include "db/schema.h"
+#include "tests/support/testcontext.h"
+#include "tests/support/testrows.h"
 
 #include <QCalendarWidget>
 #include <QCheckBox>

@@ -1,22 +1,22 @@
 // Logging in: attempts, messages, the operator log, rights on the menu and
 // toolbar, how windows open and close, and the end of the program.
 
-#include "commandtable.h"
-#include "dbhouse.h"
-#include "formmain.h"
-#include "globalsettings.h"
-#include "login.h"
-#include "loginfm.h"
-#include "modalhelper.h"
-#include "passwordhash.h"
-#include "dbsetup.h"
-#include "schema.h"
-#include "schemainstaller.h"
-#include "testcontext.h"
-#include "testdatabase.h"
-#include "testrows.h"
-#include "tsfm.h"
-#include "windowregistry.h"
+#include "core/commandtable.h"
+#include "core/dbhouse.h"
+#include "core/ui/formmain.h"
+#include "core/globalsettings.h"
+#include "core/login.h"
+#include "core/ui/loginfm.h"
+#include "tests/support/modalhelper.h"
+#include "core/passwordhash.h"
+#include "core/dbsetup.h"
+#include "db/schema.h"
+#include "core/db/schemainstaller.h"
+#include "tests/support/testcontext.h"
+#include "tests/support/testdatabase.h"
+#include "tests/support/testrows.h"
+#include "core/ui/tsfm.h"
+#include "core/ui/windowregistry.h"
 
 #include <QAction>
 #include <QLabel>

@@ -1,11 +1,11 @@
 // The operators' logic without its window: saving a new or changed operator,
 // deleting one, and the password change.
 
-#include "dbhouse.h"
-#include "operators.h"
-#include "passwordhash.h"
-#include "testcontext.h"
-#include "testrows.h"
+#include "core/dbhouse.h"
+#include "core/operators.h"
+#include "core/passwordhash.h"
+#include "tests/support/testcontext.h"
+#include "tests/support/testrows.h"
 
 #include <QtTest>
 

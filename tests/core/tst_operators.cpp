@@ -2,21 +2,21 @@
 // the super user, the password box on save and the password change; and the
 // two password dialogs the operators window and the card windows share.
 
-#include "dbhouse.h"
-#include "dialogfm.h"
-#include "login.h"
-#include "modalhelper.h"
-#include "mmlr1_fm.h"
-#include "mmlr99_fm.h"
-#include "operators.h"
-#include "passwordhash.h"
-#include "dbsetup.h"
-#include "testcontext.h"
-#include "testrows.h"
-#include "testdatabase.h"
-#include "userfm.h"
-#include "corewindows.h"
-#include "windowregistry.h"
+#include "core/dbhouse.h"
+#include "core/ui/dialogfm.h"
+#include "core/login.h"
+#include "tests/support/modalhelper.h"
+#include "core/ui/mmlr1_fm.h"
+#include "core/ui/mmlr99_fm.h"
+#include "core/operators.h"
+#include "core/passwordhash.h"
+#include "core/dbsetup.h"
+#include "tests/support/testcontext.h"
+#include "tests/support/testrows.h"
+#include "tests/support/testdatabase.h"
+#include "core/ui/userfm.h"
+#include "core/ui/corewindows.h"
+#include "core/ui/windowregistry.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,12 +1,12 @@
 // The operator log query: rows between two days, both included, in the order
 // they were written; the window's messages; the clearing of the log.
 
-#include "brdateform.h"
-#include "dbhouse.h"
-#include "modalhelper.h"
-#include "operatorlog.h"
-#include "rzcx.h"
-#include "testcontext.h"
+#include "core/ui/brdateform.h"
+#include "core/dbhouse.h"
+#include "tests/support/modalhelper.h"
+#include "core/operatorlog.h"
+#include "core/ui/rzcx.h"
+#include "tests/support/testcontext.h"
 
 #include <QCalendarWidget>
 #include <QLineEdit>

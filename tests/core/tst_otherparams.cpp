@@ -2,13 +2,13 @@
 // times, bill header and left margin, hour rule, stock mode and the two
 // passwords, which are stored hashed and never shown.
 
-#include "dbhouse.h"
-#include "globalsettings.h"
-#include "otherparams.h"
-#include "passwordhash.h"
-#include "qtcs.h"
-#include "testcontext.h"
-#include "testrows.h"
+#include "core/dbhouse.h"
+#include "core/globalsettings.h"
+#include "core/otherparams.h"
+#include "core/passwordhash.h"
+#include "core/ui/qtcs.h"
+#include "tests/support/testcontext.h"
+#include "tests/support/testrows.h"
 
 #include <QComboBox>
 #include <QLineEdit>

@@ -1,7 +1,7 @@
 // Password hashing: what is stored, and which typed passwords it accepts.
 
-#include "dbhouse.h"
-#include "passwordhash.h"
+#include "core/dbhouse.h"
+#include "core/passwordhash.h"
 
 #include <QTest>
 

@@ -1,10 +1,10 @@
 // The data module's rules that run before a row of a master table is posted.
 
-#include "dbhouse.h"
-#include "passwordhash.h"
-#include "schema.h"
-#include "testcontext.h"
-#include "testrows.h"
+#include "core/dbhouse.h"
+#include "core/passwordhash.h"
+#include "db/schema.h"
+#include "tests/support/testcontext.h"
+#include "tests/support/testrows.h"
 
 #include <QtTest>
 

@@ -3,16 +3,16 @@
 // that opening the window writes nothing, and that a grant counts from the
 // operator's next login.
 
-#include "commandtable.h"
-#include "dbhouse.h"
-#include "login.h"
-#include "passwordhash.h"
-#include "rightsadmin.h"
-#include "testcontext.h"
-#include "testrows.h"
-#include "testdatabase.h"
-#include "workstations.h"
-#include "yhsqglfm.h"
+#include "core/commandtable.h"
+#include "core/dbhouse.h"
+#include "core/login.h"
+#include "core/passwordhash.h"
+#include "core/rightsadmin.h"
+#include "tests/support/testcontext.h"
+#include "tests/support/testrows.h"
+#include "tests/support/testdatabase.h"
+#include "tests/support/workstations.h"
+#include "core/ui/yhsqglfm.h"
 
 #include <QComboBox>
 #include <QLabel>

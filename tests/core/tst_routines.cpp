@@ -1,13 +1,13 @@
 // The shared routines: rounding, capital numerals, the numeric key filter and
 // the bill serials, including two workstations drawing serials at once.
 
-#include "dbhouse.h"
-#include "numerickeyfilter.h"
-#include "routines.h"
-#include "testcontext.h"
-#include "testdatabase.h"
-#include "testrows.h"
-#include "workstations.h"
+#include "core/dbhouse.h"
+#include "core/ui/numerickeyfilter.h"
+#include "core/routines.h"
+#include "tests/support/testcontext.h"
+#include "tests/support/testdatabase.h"
+#include "tests/support/testrows.h"
+#include "tests/support/workstations.h"
 
 #include <QInputMethodEvent>
 #include <QLineEdit>

@@ -3,13 +3,13 @@
 // subsystems check theirs beside their window tests), and Qt's own dialogs
 // speak Chinese.
 
-#include "corewindows.h"
-#include "formmain.h"
-#include "screenfit.h"
-#include "testcontext.h"
-#include "widgetparts.h"
-#include "widgetservices.h"
-#include "windowregistry.h"
+#include "core/ui/corewindows.h"
+#include "core/ui/formmain.h"
+#include "tests/support/screenfit.h"
+#include "tests/support/testcontext.h"
+#include "core/ui/widgetparts.h"
+#include "core/ui/widgetservices.h"
+#include "core/ui/windowregistry.h"
 
 #include <QDialogButtonBox>
 #include <QMdiArea>

@@ -1,11 +1,11 @@
 // The database layer on the back end the environment chooses: exact money,
 // dates, identities, and transactions that leave nothing behind.
 
-#include "dbhouse.h"
-#include "query.h"
-#include "testcontext.h"
-#include "testdatabase.h"
-#include "testrows.h"
+#include "core/dbhouse.h"
+#include "core/db/query.h"
+#include "tests/support/testcontext.h"
+#include "tests/support/testdatabase.h"
+#include "tests/support/testrows.h"
 
 #include <QtTest>
 #include <thread>

@@ -1,12 +1,12 @@
 // Large results: the forward-only read and the grid model that fetches as the
 // grid scrolls, with its totals from SQL, on the back end in use.
 
-#include "dbhouse.h"
-#include "fetchmodel.h"
-#include "forwardquery.h"
-#include "query.h"
-#include "testcontext.h"
-#include "testdatabase.h"
+#include "core/dbhouse.h"
+#include "core/db/fetchmodel.h"
+#include "core/db/forwardquery.h"
+#include "core/db/query.h"
+#include "tests/support/testcontext.h"
+#include "tests/support/testdatabase.h"
 
 #include <QScrollBar>
 #include <QSignalSpy>

@@ -1,4 +1,4 @@
-#include "money.h"
+#include "core/db/money.h"
 
 #include <QtTest>
 #include <functional>

@@ -2,11 +2,11 @@
 // recharge vouchers (czpzb, keyed by a four-digit voucher number), as the
 // card windows will draw them.
 
-#include "dbhouse.h"
-#include "numberregister.h"
-#include "query.h"
-#include "testcontext.h"
-#include "testrows.h"
+#include "core/dbhouse.h"
+#include "core/db/numberregister.h"
+#include "core/db/query.h"
+#include "tests/support/testcontext.h"
+#include "tests/support/testrows.h"
 
 #include <QtTest>
 

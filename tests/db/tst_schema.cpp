@@ -2,15 +2,15 @@
 // unique indexes hold, and the starting rows are there; installing is all or
 // nothing, and older databases are upgraded to a layout equal to a new one.
 
-#include "dbhouse.h"
-#include "passwordhash.h"
-#include "query.h"
-#include "schema.h"
-#include "dbsetup.h"
-#include "schemainstaller.h"
-#include "testcontext.h"
-#include "testdatabase.h"
-#include "testrows.h"
+#include "core/dbhouse.h"
+#include "core/passwordhash.h"
+#include "core/db/query.h"
+#include "db/schema.h"
+#include "core/dbsetup.h"
+#include "core/db/schemainstaller.h"
+#include "tests/support/testcontext.h"
+#include "tests/support/testdatabase.h"
+#include "tests/support/testrows.h"
 
 #include <QSet>
 #include <QtTest>

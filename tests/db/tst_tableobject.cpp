@@ -2,14 +2,14 @@
 // by their column's type, one row read back after a save, lost updates
 // reported, duplicates and long texts refused in the user's language.
 
-#include "dbhouse.h"
-#include "dbtime.h"
-#include "query.h"
-#include "schema.h"
-#include "tableobject.h"
-#include "testcontext.h"
-#include "testdatabase.h"
-#include "testrows.h"
+#include "core/dbhouse.h"
+#include "core/db/dbtime.h"
+#include "core/db/query.h"
+#include "db/schema.h"
+#include "core/db/tableobject.h"
+#include "tests/support/testcontext.h"
+#include "tests/support/testdatabase.h"
+#include "tests/support/testrows.h"
 
 #include <QtTest>
 

@@ -1,4 +1,4 @@
-#include "pinyin.h"
+#include "platform/pinyin/pinyin.h"
 
 #include <QByteArray>
 #include <QSet>

@@ -1,10 +1,10 @@
-#include "datasource.h"
-#include "report.h"
-#include "reportmodel.h"
-#include "reportpainter.h"
-#include "reportprinting.h"
+#include "platform/report/datasource.h"
+#include "platform/report/report.h"
+#include "platform/report/reportmodel.h"
+#include "platform/report/reportpainter.h"
+#include "platform/report/reportprinting.h"
 
-#include "modalhelper.h"
+#include "tests/support/modalhelper.h"
 
 #include <QDateTime>
 #include <QFile>

@@ -1,7 +1,7 @@
 // The worksheet writer: its records byte for byte, the limits of its 16-bit
 // fields, and a read-back of the cells through a small BIFF reader.
 
-#include "xlswriter.h"
+#include "platform/xls/xlswriter.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -1,8 +1,8 @@
-#include "stockfixture.h"
+#include "tests/stock_reports/stockfixture.h"
 
-#include "dbhouse.h"
-#include "query.h"
-#include "testrows.h"
+#include "core/dbhouse.h"
+#include "core/db/query.h"
+#include "tests/support/testrows.h"
 
 #include <QtTest>
 

@@ -3,9 +3,9 @@
 // stock items with their charge items (the windows drop stock rows whose item
 // is gone), read back by name.
 
-#include "database.h"
-#include "stocksheets.h"
-#include "testcontext.h"
+#include "core/db/database.h"
+#include "stock_reports/stocksheets.h"
+#include "tests/support/testcontext.h"
 
 #include <QDate>
 #include <QString>

@@ -2,14 +2,14 @@
 // list, the stock query and its worksheet, the conditions of the posted-line
 // histories, and the sums of the report layouts on their models.
 
-#include "datasource.h"
-#include "dbhouse.h"
-#include "query.h"
-#include "reportmodel.h"
-#include "stockfixture.h"
-#include "stocklists.h"
-#include "stockreports.h"
-#include "stocktaking.h"
+#include "platform/report/datasource.h"
+#include "core/dbhouse.h"
+#include "core/db/query.h"
+#include "platform/report/reportmodel.h"
+#include "tests/stock_reports/stockfixture.h"
+#include "stock_reports/stocklists.h"
+#include "stock_reports/ui/stockreports.h"
+#include "stock_reports/stocktaking.h"
 
 #include <QtTest>
 

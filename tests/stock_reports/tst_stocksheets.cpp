@@ -2,10 +2,10 @@
 // exactly the posted lines, a failed posting leaving everything as it was,
 // bill numbers, and voids and deletes that reverse a line's stock once.
 
-#include "query.h"
-#include "stockfixture.h"
-#include "stocksheets.h"
-#include "workstations.h"
+#include "core/db/query.h"
+#include "tests/stock_reports/stockfixture.h"
+#include "stock_reports/stocksheets.h"
+#include "tests/support/workstations.h"
 
 #include <QtTest>
 

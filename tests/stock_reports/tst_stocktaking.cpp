@@ -3,10 +3,10 @@
 // with its difference, a failure at any statement leaving everything as it
 // was, and the history list and worksheet.
 
-#include "dbhouse.h"
-#include "query.h"
-#include "stockfixture.h"
-#include "stocktaking.h"
+#include "core/dbhouse.h"
+#include "core/db/query.h"
+#include "tests/stock_reports/stockfixture.h"
+#include "stock_reports/stocktaking.h"
 
 #include <QtTest>
 

@@ -1,4 +1,4 @@
-#include "modalhelper.h"
+#include "tests/support/modalhelper.h"
 
 #include <QApplication>
 #include <QInputMethodEvent>

@@ -1,6 +1,6 @@
-#include "screenfit.h"
-#include "formmain.h"
-#include "windowregistry.h"
+#include "tests/support/screenfit.h"
+#include "core/ui/formmain.h"
+#include "core/ui/windowregistry.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>

@@ -1,6 +1,6 @@
-#include "scriptedprompt.h"
-#include "context.h"
-#include "dbhouse.h"
+#include "tests/support/scriptedprompt.h"
+#include "core/context.h"
+#include "core/dbhouse.h"
 
 #include <QTest>
 

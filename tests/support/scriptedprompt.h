@@ -3,7 +3,7 @@
 // A message asked while the data module's connection is in a transaction
 // fails the running test: no message box may wait while the database is held.
 
-#include "services.h"
+#include "core/services.h"
 
 #include <QList>
 #include <QStringList>

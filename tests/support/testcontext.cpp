@@ -1,7 +1,7 @@
-#include "testcontext.h"
-#include "dbhouse.h"
-#include "globalsettings.h"
-#include "testdatabase.h"
+#include "tests/support/testcontext.h"
+#include "core/dbhouse.h"
+#include "core/globalsettings.h"
+#include "tests/support/testdatabase.h"
 
 #include <stdexcept>
 

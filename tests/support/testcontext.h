@@ -3,9 +3,9 @@
 // scripted prompt, a settable clock, a recorded end of the program, and the
 // data module connected to a database with a fresh schema.
 
-#include "connectionsettings.h"
-#include "context.h"
-#include "scriptedprompt.h"
+#include "core/db/connectionsettings.h"
+#include "core/context.h"
+#include "tests/support/scriptedprompt.h"
 
 #include <QTemporaryDir>
 #include <memory>

@@ -1,9 +1,9 @@
-#include "testdatabase.h"
-#include "dbsetup.h"
-#include "passwordhash.h"
-#include "query.h"
-#include "schema.h"
-#include "schemainstaller.h"
+#include "tests/support/testdatabase.h"
+#include "core/dbsetup.h"
+#include "core/passwordhash.h"
+#include "core/db/query.h"
+#include "db/schema.h"
+#include "core/db/schemainstaller.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>

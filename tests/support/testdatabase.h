@@ -11,7 +11,7 @@
 // schema makes a new one. SQLite templates live in RESTAURANT_TEST_TEMPLATE_DIR
 // (the build tree's test-templates folder when unset).
 
-#include "database.h"
+#include "core/db/database.h"
 
 #include <QTemporaryDir>
 #include <memory>

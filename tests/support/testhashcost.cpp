@@ -2,7 +2,7 @@
 // libsodium allows (one pass over 8 KiB), as the suite hashes often. The
 // programs keep their cost.
 
-#include "passwordhash.h"
+#include "core/passwordhash.h"
 
 #include <QtGlobal>
 

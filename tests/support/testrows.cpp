@@ -1,6 +1,6 @@
-#include "testrows.h"
-#include "passwordhash.h"
-#include "query.h"
+#include "tests/support/testrows.h"
+#include "core/passwordhash.h"
+#include "core/db/query.h"
 
 namespace testsupport {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Small reads and writes that many tests need to set up or check rows.
 
-#include "database.h"
+#include "core/db/database.h"
 
 #include <QString>
 #include <QStringList>

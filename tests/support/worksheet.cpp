@@ -1,4 +1,4 @@
-#include "worksheet.h"
+#include "tests/support/worksheet.h"
 
 #include <QFile>
 #include <QStringDecoder>

@@ -1,5 +1,5 @@
-#include "workstations.h"
-#include "testdatabase.h"
+#include "tests/support/workstations.h"
+#include "tests/support/testdatabase.h"
 
 #include <stdexcept>
 #include <thread>

@@ -3,7 +3,7 @@
 // on a connection of its own, for the tests of what two desks must never
 // both get (serial numbers, card balances).
 
-#include "database.h"
+#include "core/db/database.h"
 
 #include <QStringList>
 #include <functional>

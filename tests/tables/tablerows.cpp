@@ -1,5 +1,5 @@
-#include "tablerows.h"
-#include "query.h"
+#include "tests/tables/tablerows.h"
+#include "core/db/query.h"
 
 namespace tablerows {
 

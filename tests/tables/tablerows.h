@@ -1,7 +1,7 @@
 #pragma once
 // Rows the dining-table tests set up and read back.
 
-#include "database.h"
+#include "core/db/database.h"
 
 #include <QDate>
 #include <QString>

@@ -2,14 +2,14 @@
 // the picture, the grid editor's toggle and delete, the item query with its
 // export and delete, and the batch price change.
 
-#include "batchprice.h"
-#include "dbhouse.h"
-#include "itempictures.h"
-#include "itemquery.h"
-#include "itemrecords.h"
-#include "testcontext.h"
-#include "testrows.h"
-#include "worksheet.h"
+#include "tables/items/batchprice.h"
+#include "core/dbhouse.h"
+#include "tables/items/itempictures.h"
+#include "tables/items/itemquery.h"
+#include "tables/items/itemrecords.h"
+#include "tests/support/testcontext.h"
+#include "tests/support/testrows.h"
+#include "tests/support/worksheet.h"
 
 #include <QBuffer>
 #include <QImageReader>

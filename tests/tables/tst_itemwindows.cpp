@@ -2,21 +2,21 @@
 // dialogs and pictures, the item query with its export and delete, the batch
 // price change, the grid editor's flags, and the main window's commands.
 
-#include "dbhouse.h"
-#include "formylan.h"
-#include "itemdialog.h"
-#include "itempictures.h"
-#include "itemwindows.h"
-#include "modalhelper.h"
-#include "screenfit.h"
-#include "sfxm.h"
-#include "sfxmdjxg.h"
-#include "sfxmr.h"
-#include "testcontext.h"
-#include "testrows.h"
-#include "windowregistry.h"
-#include "worksheet.h"
-#include "xmcx.h"
+#include "core/dbhouse.h"
+#include "core/ui/formylan.h"
+#include "tables/items/itemdialog.h"
+#include "tables/items/itempictures.h"
+#include "tables/items/itemwindows.h"
+#include "tests/support/modalhelper.h"
+#include "tests/support/screenfit.h"
+#include "tables/items/sfxm.h"
+#include "tables/items/sfxmdjxg.h"
+#include "tables/items/sfxmr.h"
+#include "tests/support/testcontext.h"
+#include "tests/support/testrows.h"
+#include "core/ui/windowregistry.h"
+#include "tests/support/worksheet.h"
+#include "tables/items/xmcx.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -2,15 +2,15 @@
 // gifts, set meals, guest details, kitchen marking, the checkout lock; and
 // change and merge of tables, atomic when a statement fails.
 
-#include "dbhouse.h"
-#include "dbtime.h"
-#include "orderlines.h"
-#include "query.h"
-#include "tablerows.h"
-#include "tabletransfer.h"
-#include "testcontext.h"
-#include "testdatabase.h"
-#include "testrows.h"
+#include "core/dbhouse.h"
+#include "core/db/dbtime.h"
+#include "tables/orderlines.h"
+#include "core/db/query.h"
+#include "tests/tables/tablerows.h"
+#include "tables/tabletransfer.h"
+#include "tests/support/testcontext.h"
+#include "tests/support/testdatabase.h"
+#include "tests/support/testrows.h"
 
 #include <QtTest>
 

@@ -2,12 +2,12 @@
 // period, the stored date and time), the query of a date range, and the
 // cancel that frees a reserved table in the same transaction.
 
-#include "dbhouse.h"
-#include "query.h"
-#include "reservations.h"
-#include "tablemap.h"
-#include "tablerows.h"
-#include "testcontext.h"
+#include "core/dbhouse.h"
+#include "core/db/query.h"
+#include "tables/reservations.h"
+#include "tables/tablemap.h"
+#include "tests/tables/tablerows.h"
+#include "tests/support/testcontext.h"
 
 #include <QtTest>
 

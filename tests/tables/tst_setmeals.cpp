@@ -2,12 +2,12 @@
 // meal, refusals that write nothing, a failed line that leaves no empty set
 // meal behind, removing one line and deleting a whole set meal.
 
-#include "dbhouse.h"
-#include "dbtime.h"
-#include "query.h"
-#include "setmeals.h"
-#include "tablerows.h"
-#include "testcontext.h"
+#include "core/dbhouse.h"
+#include "core/db/dbtime.h"
+#include "core/db/query.h"
+#include "tables/setmeals.h"
+#include "tests/tables/tablerows.h"
+#include "tests/support/testcontext.h"
 
 #include <QtTest>
 

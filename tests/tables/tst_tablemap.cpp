@@ -3,11 +3,11 @@
 // boundaries), filters by type and keeps creation order; the search, the
 // pop-up's facts, and the cancel of an opened table.
 
-#include "dbhouse.h"
-#include "query.h"
-#include "tablemap.h"
-#include "tablerows.h"
-#include "testcontext.h"
+#include "core/dbhouse.h"
+#include "core/db/query.h"
+#include "tables/tablemap.h"
+#include "tests/tables/tablerows.h"
+#include "tests/support/testcontext.h"
 
 #include <QtTest>
 

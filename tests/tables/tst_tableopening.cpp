@@ -2,15 +2,15 @@
 // written in one transaction; the guest count's check; the reservations of
 // a reserved table; and two workstations opening one table.
 
-#include "dbhouse.h"
-#include "dbtime.h"
-#include "query.h"
-#include "tableopening.h"
-#include "tablerows.h"
-#include "testcontext.h"
-#include "testdatabase.h"
-#include "testrows.h"
-#include "workstations.h"
+#include "core/dbhouse.h"
+#include "core/db/dbtime.h"
+#include "core/db/query.h"
+#include "tables/tableopening.h"
+#include "tests/tables/tablerows.h"
+#include "tests/support/testcontext.h"
+#include "tests/support/testdatabase.h"
+#include "tests/support/testrows.h"
+#include "tests/support/workstations.h"
 
 #include <QtTest>
 

@@ -2,11 +2,11 @@
 // and renaming tables with open lines, emptying the list, and the batch
 // generator (ranges, letters and widths, existing numbers, all or nothing).
 
-#include "dbhouse.h"
-#include "query.h"
-#include "tablerows.h"
-#include "tablesetup.h"
-#include "testcontext.h"
+#include "core/dbhouse.h"
+#include "core/db/query.h"
+#include "tests/tables/tablerows.h"
+#include "tables/tablesetup.h"
+#include "tests/support/testcontext.h"
 
 #include <QtTest>
 

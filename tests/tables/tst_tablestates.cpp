@@ -3,14 +3,14 @@
 // map, the open-table dialog, the reservations and table setup seen as moves
 // from each state.
 
-#include "dbhouse.h"
-#include "reservations.h"
-#include "tablemap.h"
-#include "tableopening.h"
-#include "tablerows.h"
-#include "tablesetup.h"
-#include "tablestate.h"
-#include "testcontext.h"
+#include "core/dbhouse.h"
+#include "tables/reservations.h"
+#include "tables/tablemap.h"
+#include "tables/tableopening.h"
+#include "tests/tables/tablerows.h"
+#include "tables/tablesetup.h"
+#include "tables/tablestate.h"
+#include "tests/support/testcontext.h"
 
 #include <QtTest>
 

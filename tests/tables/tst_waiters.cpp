@@ -1,11 +1,11 @@
 // The register of waiters: a new waiter's number and pinyin code, a name
 // that is registered already, renaming, and deleting with renumbering.
 
-#include "dbhouse.h"
-#include "query.h"
-#include "tablerows.h"
-#include "testcontext.h"
-#include "waiters.h"
+#include "core/dbhouse.h"
+#include "core/db/query.h"
+#include "tests/tables/tablerows.h"
+#include "tests/support/testcontext.h"
+#include "tables/waiters.h"
 
 #include <QtTest>
 

@@ -1,9 +1,9 @@
-#include "tabletfixture.h"
-#include "dbhouse.h"
-#include "localfile.h"
-#include "masterdownload.h"
-#include "query.h"
-#include "tablerows.h"
+#include "tests/tablet/tabletfixture.h"
+#include "core/dbhouse.h"
+#include "tablet/localfile.h"
+#include "tablet/masterdownload.h"
+#include "core/db/query.h"
+#include "tests/tables/tablerows.h"
 
 #include <QBuffer>
 #include <QImageWriter>

@@ -3,8 +3,8 @@
 // items with pictures in several formats, tables, a waiter, table types and
 // sub-categories.
 
-#include "database.h"
-#include "testcontext.h"
+#include "core/db/database.h"
+#include "tests/support/testcontext.h"
 
 #include <QImage>
 #include <memory>

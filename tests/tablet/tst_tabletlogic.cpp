@@ -2,17 +2,17 @@
 // ordering on the tablet, and the upload, end to end with the back office's
 // table map and order lines on the server.
 
-#include "dbhouse.h"
-#include "localfile.h"
-#include "masterdownload.h"
-#include "orderlines.h"
-#include "query.h"
-#include "tablemap.h"
-#include "tablemapmodel.h"
-#include "tablerows.h"
-#include "tabletfixture.h"
-#include "tabletorders.h"
-#include "tableupload.h"
+#include "core/dbhouse.h"
+#include "tablet/localfile.h"
+#include "tablet/masterdownload.h"
+#include "tables/orderlines.h"
+#include "core/db/query.h"
+#include "tables/tablemap.h"
+#include "tables/tablemapmodel.h"
+#include "tests/tables/tablerows.h"
+#include "tests/tablet/tabletfixture.h"
+#include "tablet/tabletorders.h"
+#include "tablet/tableupload.h"
 
 #include <QBuffer>
 #include <QImageReader>

@@ -2,19 +2,19 @@
 // the download, opening a table, ordering by picture, the overview with the
 // upload and the end of the meal, clearing every order.
 
-#include "context.h"
-#include "dbhouse.h"
-#include "dccx.h"
-#include "dcgl.h"
-#include "localfile.h"
-#include "query.h"
-#include "tablerows.h"
-#include "tabletfixture.h"
-#include "tabletktgl.h"
-#include "tabletmain.h"
-#include "tabletorders.h"
-#include "thumbnailview.h"
-#include "xzsj.h"
+#include "core/context.h"
+#include "core/dbhouse.h"
+#include "tablet/ui/dccx.h"
+#include "tablet/ui/dcgl.h"
+#include "tablet/localfile.h"
+#include "core/db/query.h"
+#include "tests/tables/tablerows.h"
+#include "tests/tablet/tabletfixture.h"
+#include "tablet/ui/tabletktgl.h"
+#include "tablet/ui/tabletmain.h"
+#include "tablet/tabletorders.h"
+#include "platform/thumbnails/thumbnailview.h"
+#include "tablet/ui/xzsj.h"
 
 #include <QComboBox>
 #include <QGroupBox>
