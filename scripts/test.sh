@@ -2,8 +2,17 @@
 # Installs what is missing, builds, and runs the whole test suite twice: on
 # SQLite, then on a throwaway PostgreSQL cluster that this script starts and
 # stops. Prints the time each back end took at the end.
+#   --sanitize: the same suite on a build with the address and undefined-
+#   behaviour sanitizers, in build-sanitize/ (any finding fails the test).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+if [ "${1:-}" = "--sanitize" ]; then
+  export BUILD_DIR=${BUILD_DIR:-build-sanitize}
+  export CMAKE_ARGS="${CMAKE_ARGS:-} -DRESTAURANT_SANITIZE=ON"
+  export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=1:detect_leaks=1}
+  export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/scripts/lsan.supp:print_suppressions=0}
+  export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+fi
 bash scripts/install-deps.sh
 bash scripts/build.sh
 BUILD_DIR=${BUILD_DIR:-build}
