@@ -169,7 +169,8 @@ QList<Table> checkoutTables()
     });
 
     // Points earned per settled bill and card. Reopening a bill leaves its row,
-    // so one bill may have several.
+    // marked reversed (cxsj, when its points left the card again), so one bill
+    // settled again has several and only the unreversed one counts.
     tables.append(Table{
         "xfjfhzb",
         {
@@ -178,6 +179,7 @@ QList<Table> checkoutTables()
             Column::real("bcjf"),
             Column::dateTime("rq"),
             Column::text("czy", 50),
+            Column::dateTime("cxsj").since(4),
         },
         {},
         {Index::on({"reallsh"}), Index::on({"khkh"}), Index::on({"rq"})},

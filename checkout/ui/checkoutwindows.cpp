@@ -1,6 +1,7 @@
 #include "checkout/ui/checkoutwindows.h"
 #include "checkout/ui/qddw.h"
 #include "checkout/ui/sygl.h"
+#include "checkout/ui/yjzbwjz.h"
 #include "core/ui/windowregistry.h"
 
 namespace checkout {
@@ -10,6 +11,7 @@ void registerCheckoutWindows()
     core::WindowRegistry &registry = core::WindowRegistry::instance();
     registry.registerWindow(QStringLiteral("TFormsygl"), [] { return new TFormsygl; });
     registry.registerWindow(QStringLiteral("TFormqddw"), [] { return new TFormqddw; });
+    registry.registerWindow(QStringLiteral("TFormyjzbwjz"), [] { return new TFormyjzbwjz; });
 }
 
 } // namespace checkout
