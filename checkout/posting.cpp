@@ -1,6 +1,7 @@
 #include "checkout/posting.h"
 
 #include "cards/cardlifecycle.h"
+#include "checkout/billlabels.h"
 #include "checkout/checkoutlock.h"
 #include "core/context.h"
 #include "core/db/database.h"
@@ -31,17 +32,6 @@ const QString Live = QStringLiteral("N");
 constexpr int LinesPerStatement = 200;
 
 QString field(const char *name) { return QString::fromLatin1(name); }
-
-// "yyyy-MM-dd", and the time when it is not midnight, as the program shows
-// dates and times.
-QString dateTimeText(const QDateTime &value)
-{
-    if (!value.isValid())
-        return {};
-    if (value.time() == QTime(0, 0))
-        return value.date().toString(QStringLiteral("yyyy-MM-dd"));
-    return value.toString(QStringLiteral("yyyy-MM-dd H:mm:ss"));
-}
 
 // An amount typed into a field; empty text reads as 0 when allowed.
 bool readAmount(const QString &text, Money *amount, bool emptyIsZero)
@@ -800,63 +790,28 @@ void CheckoutPosting::release(Run &run)
 
 void CheckoutPosting::fillLabels(Run &run, PostedBill &bill) const
 {
-    QHash<QString, QString> &l = bill.labels;
     const Line &f = *run.first();
-    const QString discountText = run.in.discountText.trimmed().isEmpty() ? QStringLiteral("0") : run.in.discountText;
-    const bool showDiscount = discountText != QStringLiteral("0");
-    QString method = paymentMethodText(run.method);
-    if (run.method == PaymentMethod::SignBill)
-        method += QStringLiteral("    ") + run.in.unitItem;
-
-    l.insert(QStringLiteral("qgsmc"), run.companyName);
-    l.insert(QStringLiteral("qrbz"), run.addressLine);
-    l.insert(QStringLiteral("qrfjh"), run.in.firstTableNo);
-    l.insert(QStringLiteral("qrsj"), dateTimeText(f.djsj));
-    l.insert(QStringLiteral("qrzt"), method);
-    l.insert(QStringLiteral("qzdlsh"), run.billNo);
-    l.insert(QStringLiteral("qfwy"), f.fwy);
-    l.insert(QStringLiteral("qrs"), QString::number(f.rs));
-    l.insert(QStringLiteral("qjzr"), f.jzr);
-    l.insert(QStringLiteral("qsgdh"), f.sgdh);
-
-    QString caption22 = QStringLiteral("优惠金额：");
-    QString sum;
-    QString after;
-    if (isCardMethod(run.method)) {
-        const bool stored = run.method == PaymentMethod::StoredValueCard;
-        l.insert(QStringLiteral("qfykh"), run.card.number);
-        l.insert(QStringLiteral("QRLabel25"), stored ? QStringLiteral("原余额：") : QString());
-        l.insert(QStringLiteral("qyy"), stored ? QStringLiteral("现余额：") : QString());
-        l.insert(QStringLiteral("qyye"), stored ? run.balanceBefore.toPlainString() : QString());
-        l.insert(QStringLiteral("qxye"), stored ? run.balanceAfter.toPlainString() : QString());
-        sum = run.due.toPlainString();
-        after = sum;
-    } else {
-        l.insert(QStringLiteral("QRLabel5"), QStringLiteral("折扣点"));
-        switch (run.method) {
-        case PaymentMethod::SignBill:
-            l.insert(QStringLiteral("QRLabel23"), QStringLiteral("折扣后总金额"));
-            sum = run.billSum.toPlainString();
-            after = (run.billSum - run.discount).toPlainString();
-            break;
-        case PaymentMethod::CashPlusVoucher:
-            l.insert(QStringLiteral("QRLabel23"), QStringLiteral("消费总金额"));
-            caption22 = QStringLiteral("其中赠卷金额");
-            sum = run.in.totalText;
-            after = run.in.totalText;
-            break;
-        default:
-            l.insert(QStringLiteral("QRLabel23"), QStringLiteral("消费总金额"));
-            sum = run.manual ? run.billSum.toPlainString() : run.in.totalText;
-            after = run.due.toPlainString();
-            break;
-        }
-    }
-    l.insert(QStringLiteral("qsdje"), sum);
-    l.insert(QStringLiteral("QRLabel22"), showDiscount ? caption22 : QString());
-    l.insert(QStringLiteral("qyfje"), showDiscount ? discountText : QString());
-    l.insert(QStringLiteral("QRLabel24"), showDiscount ? QStringLiteral("优惠后总金额:") : QString());
-    l.insert(QStringLiteral("qzl"), showDiscount ? after : QString());
+    BillFacts facts;
+    facts.method = run.method;
+    facts.unitItem = run.in.unitItem;
+    facts.companyName = run.companyName;
+    facts.addressLine = run.addressLine;
+    facts.firstTableNo = run.in.firstTableNo;
+    facts.billNo = run.billNo;
+    facts.opened = f.djsj;
+    facts.waiter = f.fwy;
+    facts.guests = f.rs;
+    facts.cashier = f.jzr;
+    facts.manualNumber = f.sgdh;
+    facts.discountText = run.in.discountText;
+    facts.totalText = run.in.totalText;
+    facts.due = run.due;
+    facts.billSum = run.billSum;
+    facts.manual = run.manual;
+    facts.cardNo = run.card.number;
+    facts.balanceBefore = run.balanceBefore;
+    facts.balanceAfter = run.balanceAfter;
+    bill.labels = billLabels(facts);
 }
 
 } // namespace checkout

@@ -3,7 +3,10 @@
 #include "platform/decimal/decimal.h"
 #include "checkout/ui/fyjzdy.h"
 #include "checkout/ui/jzdy.h"
+#include "core/context.h"
+#include "core/globalsettings.h"
 #include "core/routines.h"
+#include "platform/report/reportprinting.h"
 
 #include <memory>
 
@@ -88,6 +91,32 @@ QString prepareBill(report::Report &form, bool receiptForm, const QHash<QString,
         form.setText(it.key(), it.value());
     form.setText(u"qdx"_s, totalInCapitals(rows));
     return {};
+}
+
+BillPreview &billPreview()
+{
+    static BillPreview preview = [](const report::Report &r, const report::DataSource &d, QWidget *parent) {
+        report::preview(r, d, parent);
+    };
+    return preview;
+}
+
+bool printBill(const PostedBill &bill, QWidget *parent)
+{
+    try {
+        report::Report &form = bill.cardForm ? Formfyjzdy() : Formjzdy();
+        const report::TableData rows = billRows(bill.lines);
+        const QString error = prepareBill(form, !bill.cardForm, bill.labels, rows, GlobalSettings().PrintLeftMargin);
+        if (!error.isEmpty()) {
+            core::showPlain(error);
+            return false;
+        }
+        billPreview()(form, rows, parent);
+        return true;
+    } catch (const std::exception &e) {
+        core::showPlain(QString::fromUtf8(e.what()));
+        return false;
+    }
 }
 
 } // namespace checkout

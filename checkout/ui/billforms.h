@@ -13,6 +13,9 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <functional>
+
+class QWidget;
 
 namespace report {
 class DataSource;
@@ -43,5 +46,14 @@ QString totalInCapitals(const report::DataSource &rows);
 // then changes nothing.
 QString prepareBill(report::Report &form, bool receiptForm, const QHash<QString, QString> &labels,
                     const report::DataSource &rows, const QString &leftMargin);
+
+// How a bill is previewed (tests look at the report instead).
+using BillPreview = std::function<void(const report::Report &, const report::DataSource &, QWidget *)>;
+BillPreview &billPreview();
+
+// Fills the bill's form (the member-card form for a card bill) and previews
+// it. A left margin that is no whole number, or a failing print, is shown to
+// the operator; false then.
+bool printBill(const PostedBill &bill, QWidget *parent);
 
 } // namespace checkout

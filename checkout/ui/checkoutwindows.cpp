@@ -2,6 +2,7 @@
 #include "checkout/ui/qddw.h"
 #include "checkout/ui/sygl.h"
 #include "checkout/ui/yjzbwjz.h"
+#include "checkout/ui/zdbdy.h"
 #include "core/ui/windowregistry.h"
 
 namespace checkout {
@@ -12,6 +13,7 @@ void registerCheckoutWindows()
     registry.registerWindow(QStringLiteral("TFormsygl"), [] { return new TFormsygl; });
     registry.registerWindow(QStringLiteral("TFormqddw"), [] { return new TFormqddw; });
     registry.registerWindow(QStringLiteral("TFormyjzbwjz"), [] { return new TFormyjzbwjz; });
+    registry.registerWindow(QStringLiteral("TFormzdbdy"), [] { return new TFormzdbdy; });
 }
 
 } // namespace checkout

@@ -570,10 +570,7 @@ void TFormqrjz::spSkinButton1Click()
 
 TFormqrjz::BillPreview &TFormqrjz::billPreview()
 {
-    static BillPreview preview = [](const report::Report &r, const report::DataSource &d, QWidget *parent) {
-        report::preview(r, d, parent);
-    };
-    return preview;
+    return checkout::billPreview();
 }
 
 // 确定: the posting of the chosen method, then the bill print. A refusal is
@@ -612,21 +609,7 @@ void TFormqrjz::spSkinButton5Click()
 
 bool TFormqrjz::printBill(const checkout::PostedBill &bill)
 {
-    try {
-        report::Report &form = bill.cardForm ? checkout::Formfyjzdy() : checkout::Formjzdy();
-        const report::TableData rows = checkout::billRows(bill.lines);
-        const QString error =
-            checkout::prepareBill(form, !bill.cardForm, bill.labels, rows, GlobalSettings().PrintLeftMargin);
-        if (!error.isEmpty()) {
-            core::showPlain(error);
-            return false;
-        }
-        billPreview()(form, rows, this);
-        return true;
-    } catch (const std::exception &e) {
-        core::showPlain(QString::fromUtf8(e.what()));
-        return false;
-    }
+    return checkout::printBill(bill, this);
 }
 
 checkout::CheckoutInput TFormqrjz::input() const

@@ -17,7 +17,7 @@
 #include "core/passwordhash.h"
 #include "tables/orderlines.h"
 #include "tables/tablestate.h"
-#include "tests/checkout/checkoutrows.h"
+#include "tests/checkout/settledbills.h"
 #include "tests/support/testcontext.h"
 #include "tests/support/testrows.h"
 #include "tests/support/workstations.h"
@@ -39,12 +39,10 @@ Q_DECLARE_METATYPE(checkout::SearchOutcome)
 
 namespace {
 
-const QDateTime Opened(QDate(2026, 3, 15), QTime(18, 0, 0));
-const QDateTime Settled(QDate(2026, 3, 15), QTime(20, 15, 0));
+using settledbills::Opened;
+using settledbills::Settled;
+using settledbills::Order;
 const QDateTime Later(QDate(2026, 3, 15), QTime(21, 0, 0));
-const QString Kitchen = u"厨部"_s;
-const QString Bar = u"吧台"_s;
-const QString Other = u"其它"_s;
 
 // The tables a posting writes, with the columns that the reopening does not
 // give back by design: the identity and the desk's numbering of the lines,
@@ -68,12 +66,6 @@ const QList<std::pair<QString, QStringList>> PostedTables{
 };
 
 Money money(const QString &text) { return Money::fromText(text); }
-
-struct Order {
-    QString table;
-    QString item;
-    QString quantity;
-};
 
 } // namespace
 
@@ -103,20 +95,13 @@ private:
     db::Database &db() { return dbhouse().adoacccon; }
     qint64 count(const QString &sql) { return testsupport::scalar(db(), sql); }
 
-    // The menu, two card types and cards, a sign-bill unit, tables A01..C03.
-    void setUpRestaurant();
-    void addItem(const QString &name, const QString &dl, const QString &price, bool discountable, bool points,
-                 const QString &commission, bool stocked);
-    void addCardType(const QString &type, const QString &rate, const QString &pointsPerHundred);
-    void addCard(const QString &number, const QString &type, bool storedValue, const QString &balance);
-    // Orders through the order entry, at the opening time.
-    void order(const QList<Order> &orders);
-    // Gathers the tables at the desk and settles them.
-    checkout::PostingResult settle(const QStringList &tables, CheckoutInput in, bool stockMode = true);
-    CheckoutInput input(PaymentMethod method) const;
+    void order(const QList<Order> &orders) { QVERIFY(settledbills::order(db(), m_ctx->clock(), orders)); }
+    checkout::PostingResult settle(const QStringList &tables, const CheckoutInput &in, bool stockMode = true)
+    {
+        return settledbills::settle(db(), m_ctx->clock(), tables, in, stockMode);
+    }
+    static CheckoutInput input(PaymentMethod method) { return settledbills::input(method); }
     checkout::ReopenResult reopen(const QString &billNo, bool stockMode = true);
-    // The usual bill: A01 with meat, beer and tea.
-    QString cashBill();
 
     QStringList rowsOf(const QString &table, const QStringList &leftOut = {});
     QStringList snapshot();
@@ -132,138 +117,7 @@ void TestReopening::init()
     m_ctx = std::make_unique<TestContext>();
     m_ctx->clock().set(Opened);
     vars().CurrentOperator = u"收银甲"_s;
-    setUpRestaurant();
-}
-
-void TestReopening::setUpRestaurant()
-{
-    addItem(u"红烧肉"_s, Kitchen, u"25"_s, true, true, u"2"_s, true);
-    addItem(u"啤酒"_s, Bar, u"5"_s, false, false, u"0"_s, true);
-    addItem(u"茶位"_s, Other, u"3"_s, true, true, u"0"_s, false);
-    addItem(u"鱼"_s, Kitchen, u"8.5"_s, true, false, u"1.5"_s, false);
-    addItem(u"米饭"_s, Other, u"2"_s, false, false, u"0"_s, false);
-    db::Query q(db());
-    for (const char *item : {"红烧肉", "啤酒"}) {
-        q.setSql(u"insert into cpkcb (xmmc, cplb, kcsl) values (:n, :c, 20)"_s);
-        q.setParam(u"n"_s, QString::fromUtf8(item));
-        q.setParam(u"c"_s, u"热菜"_s);
-        q.exec();
-    }
-    addCardType(u"金卡"_s, u"8"_s, u"10"_s);
-    addCardType(u"银卡"_s, u"9"_s, u"5"_s);
-    addCard(u"8001"_s, u"金卡"_s, true, u"200"_s);
-    addCard(u"9001"_s, u"银卡"_s, false, u"0"_s);
-    q.setSql(u"insert into qddwb (dwbh, dwmc, zkd) values ('D01', '华兴公司', 9)"_s);
-    q.exec();
-    const QStringList tables{u"A01"_s, u"B02"_s, u"C03"_s};
-    for (int i = 0; i < tables.size(); ++i) {
-        checkoutrows::TableSpec t;
-        t.fjh = tables.at(i);
-        t.opened = Opened;
-        t.serial = u"XH2603150090000%1"_s.arg(i + 1);
-        t.manualNumber = u"M-"_s + t.fjh;
-        t.guests = 2 + i;
-        t.waiter = i == 1 ? u"小李"_s : u"王五"_s;
-        checkoutrows::addTable(db(), t);
-    }
-}
-
-void TestReopening::addItem(const QString &name, const QString &dl, const QString &price, bool discountable,
-                            bool points, const QString &commission, bool stocked)
-{
-    db::Query q(db());
-    q.setSql(u"insert into sfxmb (xmmc, dl, xl, dw, yhhdj, Pyjsm, Sfcyyf, sfcyjf, Ygtc, Sfcykc)"
-             u" values (:n, :dl, :xl, :dw, :p, :py, :yf, :jf, :tc, :kc)"_s);
-    q.setParam(u"n"_s, name);
-    q.setParam(u"dl"_s, dl);
-    q.setParam(u"xl"_s, u"热菜"_s);
-    q.setParam(u"dw"_s, u"份"_s);
-    q.setMoney(u"p"_s, money(price));
-    q.setParam(u"py"_s, u"X"_s);
-    q.setBool(u"yf"_s, discountable);
-    q.setBool(u"jf"_s, points);
-    q.setMoney(u"tc"_s, money(commission));
-    q.setBool(u"kc"_s, stocked);
-    q.exec();
-}
-
-void TestReopening::addCardType(const QString &type, const QString &rate, const QString &pointsPerHundred)
-{
-    db::Query q(db());
-    q.setSql(u"insert into fyklxb (Klx, Zk, Jfl, Sfymm, sfczk) values (:k, :z, :j, :p, :s)"_s);
-    q.setParam(u"k"_s, type);
-    q.setParam(u"z"_s, rate.toDouble());
-    q.setParam(u"j"_s, pointsPerHundred.toDouble());
-    q.setBool(u"p"_s, true);
-    q.setBool(u"s"_s, true);
-    q.exec();
-}
-
-void TestReopening::addCard(const QString &number, const QString &type, bool storedValue, const QString &balance)
-{
-    db::Query q(db());
-    q.setSql(u"insert into fkb (khkh, khmc, klx, kbz, mm, ye, kdhzjf) values (:k, :m, :t, :b, :p, :y, 10)"_s);
-    q.setParam(u"k"_s, number);
-    q.setParam(u"m"_s, u"赵六"_s);
-    q.setParam(u"t"_s, type);
-    q.setParam(u"b"_s, storedValue ? u"是"_s : u"否"_s);
-    q.setParam(u"p"_s, core::hashPassword(u"246"_s));
-    q.setMoney(u"y"_s, money(balance));
-    q.exec();
-    q.setSql(u"insert into gsb (khkh, gsflag) values (:k, 'N')"_s);
-    q.setParam(u"k"_s, number);
-    q.exec();
-}
-
-void TestReopening::order(const QList<Order> &orders)
-{
-    m_ctx->clock().set(Opened);
-    tables::OrderLines lines(db(), u"王五"_s);
-    db::Query q(db());
-    for (const Order &o : orders) {
-        q.setSql(u"select iid from sfxmb where xmmc = :n"_s);
-        q.setParam(u"n"_s, o.item);
-        q.open();
-        QCOMPARE(lines.add(o.table, o.table + u" 大厅"_s, q.integer(u"iid"_s), o.quantity),
-                 tables::OrderOutcome::Done);
-    }
-}
-
-checkout::PostingResult TestReopening::settle(const QStringList &tables, CheckoutInput in, bool stockMode)
-{
-    m_ctx->clock().set(Settled);
-    checkout::CheckoutLock lock(db(), u"收银台1"_s, u"收银甲"_s);
-    if (lock.acquire(Settled) != checkout::LockOutcome::Held)
-        return {};
-    checkout::CashierDesk desk(db(), lock, {u"收银甲"_s, u"45"_s, u"30"_s});
-    desk.rebuildCandidates(Settled);
-    for (const QString &t : tables) {
-        if (desk.addCandidate(t, Settled) != checkout::DeskOutcome::Done)
-            return {};
-    }
-    in.totalText = desk.total().toPlainString();
-    in.firstTableNo = desk.firstPrepared().fjh;
-    in.firstTableName = desk.firstPrepared().fjmc;
-    checkout::PostingDesk d;
-    d.operatorName = u"收银甲"_s;
-    d.userId = u"009"_s;
-    d.now = Settled;
-    d.businessDate = Settled.date();
-    d.branchCode = u"01"_s;
-    d.stockMode = stockMode;
-    return checkout::CheckoutPosting(db(), d, &lock).post(in);
-}
-
-CheckoutInput TestReopening::input(PaymentMethod method) const
-{
-    CheckoutInput in;
-    in.method = method;
-    in.discountText = u"0"_s;
-    in.unitItem = u"D01 华兴公司"_s;
-    in.cardNo = method == PaymentMethod::DiscountCard ? u"9001"_s : u"8001"_s;
-    in.cardPassword = u"246"_s;
-    in.holderName = u"赵六"_s;
-    return in;
+    settledbills::setUpRestaurant(db());
 }
 
 checkout::ReopenResult TestReopening::reopen(const QString &billNo, bool stockMode)
@@ -273,13 +127,6 @@ checkout::ReopenResult TestReopening::reopen(const QString &billNo, bool stockMo
     desk.now = Later;
     desk.stockMode = stockMode;
     return BillReopening(db(), desk).reopen(billNo);
-}
-
-QString TestReopening::cashBill()
-{
-    order({{u"A01"_s, u"红烧肉"_s, u"2"_s}, {u"A01"_s, u"啤酒"_s, u"4"_s}, {u"A01"_s, u"茶位"_s, u"2"_s}});
-    const auto posted = settle({u"A01"_s}, input(PaymentMethod::Cash));
-    return posted.outcome == PostingOutcome::Posted ? posted.bill.billNo : QString();
 }
 
 QStringList TestReopening::rowsOf(const QString &table, const QStringList &leftOut)
@@ -586,7 +433,7 @@ void TestReopening::refusals()
         QCOMPARE(cards::CardRefund(db()).refund(u"8001"_s, u"246"_s, u"收银甲"_s, Settled.date()).outcome,
                  cards::RefundOutcome::Refunded);
         if (meanwhile.endsWith(u"issue 8001"_s))
-            addCard(u"8001"_s, u"金卡"_s, true, u"50"_s);
+            settledbills::addCard(db(), u"8001"_s, u"金卡"_s, true, u"50"_s);
     } else if (meanwhile == u"delete card 9001"_s) {
         q.setSql(u"delete from fkb where khkh = '9001'"_s);
         q.exec();
@@ -615,7 +462,7 @@ void TestReopening::reissuedCardGetsTheRefund()
     QCOMPARE(cards::CardLoss(db()).apply(cards::LossAction::Report, u"8001"_s), cards::LossOutcome::Done);
     cards::CardDesk desk{u"收银甲"_s, u"009"_s, Settled.date(), u"01"_s, Settled.addSecs(600)};
     QCOMPARE(cards::CardReissue(db()).reissue(u"8001"_s, u"8009"_s, u"357"_s, desk), cards::ReissueOutcome::Reissued);
-    addCard(u"8001"_s, u"金卡"_s, true, u"30"_s);  // the old number given to someone else
+    settledbills::addCard(db(), u"8001"_s, u"金卡"_s, true, u"30"_s);  // the old number given to someone else
 
     const auto result = reopen(posted.bill.billNo);
     QCOMPARE(result.outcome, ReopenOutcome::Reopened);

@@ -1,0 +1,51 @@
+#pragma once
+// "帐单补打印": settled bills found by the beginning of their number and by
+// date, and the chosen one shown again on its bill form as it was first
+// printed (checkout::BillReprint). It writes nothing.
+
+#include "tables/items/itemwindows.h"
+
+class DateBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+class QueryModel;
+
+class TFormzdbdy : public tables::TItemWindow
+{
+    Q_OBJECT
+public:
+    explicit TFormzdbdy(QWidget *parent = nullptr);
+
+    QLineEdit *Edit1;            // 结帐单号 (its beginning)
+    QLineEdit *Edit2;            // 消费日期从
+    QPushButton *BitBtn1;
+    QLineEdit *Edit3;            // 到
+    QPushButton *BitBtn2;
+    QPushButton *spSkinButton3;  // 查询
+    QPushButton *spSkinButton1;  // 补打印
+    QPushButton *spSkinButton2;  // 返回
+    QTableView *DBGrid1;
+
+    QueryModel *model() const { return m_model; }
+
+public slots:
+    void FormShow() override;
+    void BitBtn1Click();
+    void BitBtn2Click();
+    void spSkinButton3Click();
+    void spSkinButton1Click();
+    void spSkinButton2Click();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    QWidget *buildConditions();
+    void buildGrid();
+
+    QueryModel *m_model;
+    DateBox *m_from;
+    DateBox *m_to;
+};

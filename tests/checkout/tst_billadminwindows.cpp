@@ -1,0 +1,227 @@
+// The bill administration windows driven as a person would: the reopen
+// window's search, its panel per payment method, the question and the
+// outcome; opened from the main window's commands.
+
+#include "checkout/reopening.h"
+#include "checkout/ui/checkoutwindows.h"
+#include "checkout/ui/yjzbwjz.h"
+#include "core/commandtable.h"
+#include "core/dbhouse.h"
+#include "core/ui/formmain.h"
+#include "core/ui/windowregistry.h"
+#include "tables/tablestate.h"
+#include "tables/ui/gridmodels.h"
+#include "tests/checkout/settledbills.h"
+#include "tests/support/screenfit.h"
+#include "tests/support/testcontext.h"
+#include "tests/support/testrows.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QTableView>
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+using checkout::PaymentMethod;
+using testsupport::TestContext;
+
+class TestBillAdminWindows : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup() { m_ctx.reset(); }
+
+    void reopenWindowFindsAndReopens();
+    void reopenPanelPerMethod_data();
+    void reopenPanelPerMethod();
+    void reopenRefusalKeepsTheBill();
+    void reopenSearchMessages();
+    void mainWindowCommands();
+    void windowsFitASmallScreen();
+
+private:
+    db::Database &db() { return dbhouse().adoacccon; }
+    qint64 count(const QString &sql) { return testsupport::scalar(db(), sql); }
+    QString settle(PaymentMethod method, const QStringList &tables = {u"A01"_s}, const QString &discount = u"0"_s);
+    void search(TFormyjzbwjz &w, const QString &billNo);
+
+    std::unique_ptr<TestContext> m_ctx;
+};
+
+void TestBillAdminWindows::init()
+{
+    m_ctx = std::make_unique<TestContext>();
+    vars().CurrentOperator = u"收银甲"_s;
+    vars().StockMode = u"是"_s;
+    settledbills::setUpRestaurant(db());
+    QVERIFY(settledbills::order(db(), m_ctx->clock(),
+                                {{u"A01"_s, u"红烧肉"_s, u"2"_s},
+                                 {u"A01"_s, u"茶位"_s, u"2"_s},
+                                 {u"B02"_s, u"鱼"_s, u"2"_s}}));
+}
+
+QString TestBillAdminWindows::settle(PaymentMethod method, const QStringList &tables, const QString &discount)
+{
+    checkout::CheckoutInput in = settledbills::input(method);
+    in.discountText = discount;
+    const auto posted = settledbills::settle(db(), m_ctx->clock(), tables, in);
+    return posted.outcome == checkout::PostingOutcome::Posted ? posted.bill.billNo : QString();
+}
+
+void TestBillAdminWindows::search(TFormyjzbwjz &w, const QString &billNo)
+{
+    w.Edit1->setText(billNo);
+    w.spSkinButton3Click();
+}
+
+// A card bill of two tables: found by its number today, its lines listed and
+// its header shown; the question, then both tables occupied with their
+// lines, the card paid back, the list empty and the panel cleared.
+void TestBillAdminWindows::reopenWindowFindsAndReopens()
+{
+    const QString bill = settle(PaymentMethod::StoredValueCard, {u"A01"_s, u"B02"_s}, u"0.4"_s);
+    QVERIFY(!bill.isEmpty());
+    TFormyjzbwjz w;
+    w.show();
+    QCOMPARE(w.Edit2->text(), u"2026-03-15"_s);
+    QCOMPARE(w.Edit3->text(), u"2026-03-15"_s);
+    QCOMPARE(w.Edit8->text(), u"0"_s);
+    search(w, bill);
+    QCOMPARE(w.model()->rowCount(), 3);
+    QCOMPARE(w.lcth->text(), u"A01"_s);
+    // 40 + 4.8 + 13.6 at the card's rate 8, less 0.4.
+    QCOMPARE(w.lhj->text(), u"58"_s);
+    QCOMPARE(w.Edit4->text(), u"储值卡结帐"_s);
+    QCOMPARE(w.Edit5->text(), u"0.4"_s);
+    QCOMPARE(w.Edit6->text(), u"8001"_s);
+    QCOMPARE(w.Edit10->text(), u"142"_s);
+    QVERIFY(w.Edit10->isVisible());
+    QVERIFY(!w.Edit8->isVisible());
+
+    m_ctx->prompt().answerNext(core::No);
+    w.spSkinButton1Click();
+    QCOMPARE(m_ctx->prompt().lastText(), checkout::BillReopening::question(bill));
+    QCOMPARE(count(u"select count(*) as expr1001 from ftxhhzb"_s), 1);
+
+    m_ctx->prompt().answerNext(core::Yes);
+    w.spSkinButton1Click();
+    QCOMPARE(m_ctx->prompt().lastText(), u"转换成功！"_s);
+    QCOMPARE(w.model()->rowCount(), 0);
+    QCOMPARE(w.Edit4->text(), QString());
+    QCOMPARE(w.Edit6->text(), QString());
+    QCOMPARE(w.Edit8->text(), u"0"_s);
+    QCOMPARE(count(u"select count(*) as expr1001 from ftxhhzb"_s), 0);
+    QCOMPARE(count(u"select count(*) as expr1001 from ftxhmxlsb"_s), 3);
+    QCOMPARE(count(u"select count(*) as expr1001 from ftb where fjzt = '占用'"_s), 3);
+    QCOMPARE(count(u"select count(*) as expr1001 from fkb where khkh = '8001' and ye = 2000000"_s), 1);
+
+    // A second click finds nothing listed and does nothing.
+    const int asked = m_ctx->prompt().requests().size();
+    w.spSkinButton1Click();
+    QCOMPARE(m_ctx->prompt().requests().size(), asked);
+}
+
+void TestBillAdminWindows::reopenPanelPerMethod_data()
+{
+    QTest::addColumn<PaymentMethod>("method");
+    QTest::addColumn<QString>("cardCaption");
+    QTest::addColumn<bool>("balanceShown");
+    QTest::addColumn<bool>("shortfallShown");
+    QTest::newRow("sign-bill") << PaymentMethod::SignBill << u"单位编号"_s << false << false;
+    QTest::newRow("cash plus vouchers") << PaymentMethod::CashPlusVoucher << u"会员卡号"_s << true << true;
+    QTest::newRow("cash") << PaymentMethod::Cash << u"会员卡号"_s << true << false;
+}
+
+// Each search sets the panel for its bill's method: a sign-bill after a
+// voucher bill hides the balance and the shortfall; a cash bill shows the
+// balance again.
+void TestBillAdminWindows::reopenPanelPerMethod()
+{
+    QFETCH(PaymentMethod, method);
+    QFETCH(QString, cardCaption);
+    QFETCH(bool, balanceShown);
+    QFETCH(bool, shortfallShown);
+    const QString voucherBill = settle(PaymentMethod::CashPlusVoucher, {u"B02"_s});
+    const QString bill = settle(method, {u"A01"_s});
+    QVERIFY(!bill.isEmpty() && !voucherBill.isEmpty());
+
+    TFormyjzbwjz w;
+    w.show();
+    search(w, voucherBill);
+    search(w, bill);
+    QCOMPARE(w.Label8->text(), cardCaption);
+    QCOMPARE(w.Edit10->isVisible(), balanceShown);
+    QCOMPARE(w.Label11->isVisible(), balanceShown);
+    QCOMPARE(w.Edit8->isVisible(), shortfallShown);
+    QCOMPARE(w.l8->isVisible(), shortfallShown);
+    if (method == PaymentMethod::SignBill)
+        QCOMPARE(w.Edit6->text(), u"D01"_s);
+}
+
+// A table taken by a new party: the message names it, the bill stays listed.
+void TestBillAdminWindows::reopenRefusalKeepsTheBill()
+{
+    const QString bill = settle(PaymentMethod::Cash, {u"A01"_s, u"B02"_s});
+    tables::TableStates(db()).move(u"B02"_s, tables::TableMove::Open, tables::TableState::Free);
+    TFormyjzbwjz w;
+    w.show();
+    search(w, bill);
+    m_ctx->prompt().answerNext(core::Yes);
+    w.spSkinButton1Click();
+    QCOMPARE(m_ctx->prompt().lastText(), u"此结帐单中的餐台号：B02 已经在消费或预订了，请结帐后再进行此操作！"_s);
+    QCOMPARE(w.model()->rowCount(), 3);
+    QCOMPARE(w.Edit4->text(), u"现金结帐"_s);
+    QCOMPARE(count(u"select count(*) as expr1001 from ftxhhzb"_s), 1);
+}
+
+void TestBillAdminWindows::reopenSearchMessages()
+{
+    const QString bill = settle(PaymentMethod::Cash);
+    TFormyjzbwjz w;
+    w.show();
+    search(w, QString());
+    QCOMPARE(m_ctx->prompt().lastText(), u"结帐单号不能为空！"_s);
+    search(w, bill);
+    QCOMPARE(w.model()->rowCount(), 2);
+    w.Edit3->setText(u"2026-03-14"_s);
+    search(w, bill);
+    QCOMPARE(m_ctx->prompt().lastText(), u"没有找到您需要的数据！"_s);
+    QCOMPARE(w.model()->rowCount(), 0);
+    QCOMPARE(w.lcth->text(), QString());
+    QCOMPARE(w.lhj->text(), QString());
+    w.Edit2->clear();
+    w.Edit3->clear();
+    search(w, bill);
+    QCOMPARE(w.model()->rowCount(), 2);
+}
+
+void TestBillAdminWindows::mainWindowCommands()
+{
+    checkout::registerCheckoutWindows();
+    const QStringList commands{u"s_yjzbwjz"_s};
+    vars().GrantedCommands = commands;
+    TFormmain main;
+    main.show();
+    const core::WindowRegistry &registry = core::WindowRegistry::instance();
+    for (const QString &command : commands) {
+        const core::CommandItem *item = core::findCommand(command);
+        QVERIFY(item);
+        main.runCommand(command);
+        QVERIFY2(registry.isOpen(item->windowClass), qPrintable(command));
+        QWidget *window = registry.openWindow(item->windowClass);
+        QCOMPARE(window->windowTitle(), item->caption);
+        QVERIFY(qobject_cast<QMdiSubWindow *>(window->parentWidget())->isMaximized());
+    }
+}
+
+void TestBillAdminWindows::windowsFitASmallScreen()
+{
+    checkout::registerCheckoutWindows();
+    testsupport::checkFitsSmallScreen(u"TFormyjzbwjz"_s);
+}
+
+QTEST_MAIN(TestBillAdminWindows)
+#include "tst_billadminwindows.moc"
