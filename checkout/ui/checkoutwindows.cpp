@@ -1,5 +1,6 @@
 #include "checkout/ui/checkoutwindows.h"
 #include "checkout/ui/qddw.h"
+#include "checkout/ui/sgyh.h"
 #include "checkout/ui/sygl.h"
 #include "checkout/ui/yjzbwjz.h"
 #include "checkout/ui/zdbdy.h"
@@ -14,6 +15,7 @@ void registerCheckoutWindows()
     registry.registerWindow(QStringLiteral("TFormqddw"), [] { return new TFormqddw; });
     registry.registerWindow(QStringLiteral("TFormyjzbwjz"), [] { return new TFormyjzbwjz; });
     registry.registerWindow(QStringLiteral("TFormzdbdy"), [] { return new TFormzdbdy; });
+    registry.registerWindow(QStringLiteral("TFormsgyh"), [] { return new TFormsgyh; });
 }
 
 } // namespace checkout

@@ -1,10 +1,17 @@
 // The bill administration windows driven as a person would: the reopen
 // window's search, its panel per payment method, the question and the
-// outcome; opened from the main window's commands.
+// outcome; the reprint window's search and print; the discount
+// authorisation behind the desk's hidden button; the main window's commands.
 
 #include "checkout/reopening.h"
+#include "checkout/ui/billforms.h"
 #include "checkout/ui/checkoutwindows.h"
+#include "checkout/ui/sgyh.h"
+#include "checkout/ui/sygl.h"
 #include "checkout/ui/yjzbwjz.h"
+#include "checkout/ui/zdbdy.h"
+#include "core/db/query.h"
+#include "core/globalsettings.h"
 #include "core/commandtable.h"
 #include "core/dbhouse.h"
 #include "core/ui/formmain.h"
@@ -12,6 +19,9 @@
 #include "tables/tablestate.h"
 #include "tables/ui/gridmodels.h"
 #include "tests/checkout/settledbills.h"
+#include "platform/report/datasource.h"
+#include "platform/report/report.h"
+#include "tests/support/modalhelper.h"
 #include "tests/support/screenfit.h"
 #include "tests/support/testcontext.h"
 #include "tests/support/testrows.h"
@@ -39,6 +49,8 @@ private slots:
     void reopenPanelPerMethod();
     void reopenRefusalKeepsTheBill();
     void reopenSearchMessages();
+    void reprintWindowPrintsTheChosenBill();
+    void discountAuthorisationFromTheDesk();
     void mainWindowCommands();
     void windowsFitASmallScreen();
 
@@ -198,10 +210,77 @@ void TestBillAdminWindows::reopenSearchMessages()
     QCOMPARE(w.model()->rowCount(), 2);
 }
 
+void TestBillAdminWindows::reprintWindowPrintsTheChosenBill()
+{
+    const QString cash = settle(PaymentMethod::Cash, {u"A01"_s}, u"1"_s);
+    const QString card = settle(PaymentMethod::StoredValueCard, {u"B02"_s});
+    QVERIFY(!cash.isEmpty() && !card.isEmpty());
+    QStringList previewed;
+    checkout::billPreview() = [&](const report::Report &form, const report::DataSource &rows, QWidget *) {
+        previewed << form.text(u"qzdlsh"_s) + u'|' + form.text(u"qsdje"_s) + u'|' + QString::number(rows.rowCount());
+    };
+    TFormzdbdy w;
+    w.show();
+    QCOMPARE(w.Edit1->text(), QString());
+    QCOMPARE(w.Edit2->text(), u"2026-03-15"_s);
+    w.spSkinButton1Click();  // nothing listed yet
+    QVERIFY(previewed.isEmpty());
+    w.spSkinButton3Click();
+    QCOMPARE(w.model()->rowCount(), 2);
+    w.DBGrid1->selectRow(1);
+    w.spSkinButton1Click();
+    w.DBGrid1->selectRow(0);
+    w.spSkinButton1Click();
+    QCOMPARE(previewed, (QStringList{card + u"|13.6|1"_s, cash + u"|56|2"_s}));
+    w.Edit1->setText(u"XH9"_s);
+    w.spSkinButton3Click();
+    QCOMPARE(m_ctx->prompt().lastText(), u"没有找到您需要的数据！"_s);
+    QCOMPARE(w.model()->rowCount(), 0);
+    checkout::billPreview() = nullptr;
+}
+
+void TestBillAdminWindows::discountAuthorisationFromTheDesk()
+{
+    testsupport::insertOperator(db(), u"007"_s, u"小王"_s, u"123"_s, u"007"_s);
+    db::Query q(db());
+    q.setSql(u"update userk set yfjejx = 500000 where dm = '007'"_s);
+    q.exec();
+    checkout::registerCheckoutWindows();
+    TFormsygl desk;
+    desk.show();
+    QVERIFY(!desk.spSkinButton1->isVisible());
+    m_ctx->prompt().answerNext({core::Yes, core::Ok, core::Yes});
+    bool stayedOpen = false;
+    testsupport::ModalAnswer answer([&](QWidget *w) {
+        auto *dialog = qobject_cast<TFormsgyh *>(w);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->windowTitle(), u"Formsgyh"_s);
+        QVERIFY(dialog->Edit1->hasFocus());
+        dialog->Edit1->setText(u"007"_s);
+        dialog->Edit1KeyPress();
+        QVERIFY(dialog->Edit2->hasFocus());
+        dialog->Edit2->setText(u"123"_s);
+        dialog->Edit2KeyPress();
+        testsupport::type(dialog->Edit3, u"6a0"_s);  // the letter does not get in
+        QCOMPARE(dialog->Edit3->text(), u"60"_s);
+        dialog->spSkinButton1Click();  // above the limit of 50: the dialog stays
+        stayedOpen = dialog->isVisible();
+        dialog->Edit3->setText(u"45.5"_s);
+        dialog->spSkinButton1Click();
+    });
+    desk.spSkinButton1Click();
+    QVERIFY(answer.wasAnswered());
+    QVERIFY(stayedOpen);
+    QCOMPARE(m_ctx->prompt().texts(),
+             (QStringList{u"您确定要进行优惠设置吗？"_s, u"此操作员优惠金额最大不允许超过50元"_s, u"您确定要进行优惠设置吗？"_s,
+                          u"优惠金额设置成功！"_s}));
+    QCOMPARE(GlobalSettings().DiscountAmount, u"45.5"_s);
+}
+
 void TestBillAdminWindows::mainWindowCommands()
 {
     checkout::registerCheckoutWindows();
-    const QStringList commands{u"s_yjzbwjz"_s};
+    const QStringList commands{u"s_yjzbwjz"_s, u"s_zdbdy"_s};
     vars().GrantedCommands = commands;
     TFormmain main;
     main.show();
@@ -221,6 +300,7 @@ void TestBillAdminWindows::windowsFitASmallScreen()
 {
     checkout::registerCheckoutWindows();
     testsupport::checkFitsSmallScreen(u"TFormyjzbwjz"_s);
+    testsupport::checkFitsSmallScreen(u"TFormzdbdy"_s);
 }
 
 QTEST_MAIN(TestBillAdminWindows)
