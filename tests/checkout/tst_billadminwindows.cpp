@@ -254,11 +254,13 @@ void TestBillAdminWindows::discountAuthorisationFromTheDesk()
     testsupport::ModalAnswer answer([&](QWidget *w) {
         auto *dialog = qobject_cast<TFormsgyh *>(w);
         QVERIFY(dialog);
+        // Whatever fails below, the dialog closes and the desk goes on.
+        const auto closeAtEnd = qScopeGuard([dialog] { dialog->reject(); });
         QCOMPARE(dialog->windowTitle(), u"Formsgyh"_s);
-        QVERIFY(dialog->Edit1->hasFocus());
+        QCOMPARE(dialog->focusWidget(), dialog->Edit1);
         dialog->Edit1->setText(u"007"_s);
         dialog->Edit1KeyPress();
-        QVERIFY(dialog->Edit2->hasFocus());
+        QCOMPARE(dialog->focusWidget(), dialog->Edit2);
         dialog->Edit2->setText(u"123"_s);
         dialog->Edit2KeyPress();
         testsupport::type(dialog->Edit3, u"6a0"_s);  // the letter does not get in
