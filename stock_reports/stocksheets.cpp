@@ -45,7 +45,14 @@ StockSheet::StockSheet(db::Database &database, SheetKind kind, const QString &wo
 }
 
 const QString &StockSheet::openTable() const { return names(m_kind).open; }
+
 const QString &StockSheet::postedTable() const { return names(m_kind).posted; }
+
+QString StockSheet::ownLines(const QString &alias)
+{
+    const QString zdm = alias.isEmpty() ? QStringLiteral("Zdm") : alias + QStringLiteral(".Zdm");
+    return QStringLiteral("(%1= :zdm or %1 is null or %1= '')").arg(zdm);
+}
 
 QString StockSheet::messageFor(SheetOutcome outcome, SheetKind kind)
 {
@@ -124,7 +131,7 @@ SheetOutcome StockSheet::addLine(const SheetLineInput &input)
 bool StockSheet::removeLine(qint64 iid)
 {
     db::Query q(m_db);
-    q.setSql(QStringLiteral("delete from %1 where iid= :iid and Zdm= :zdm").arg(openTable()));
+    q.setSql(QStringLiteral("delete from %1 where iid= :iid and %2").arg(openTable(), ownLines()));
     q.setParam(QStringLiteral("iid"), iid);
     q.setParam(QStringLiteral("zdm"), m_workstation);
     return q.exec() == 1;
@@ -136,11 +143,11 @@ SheetOutcome StockSheet::post(const QDate &day, const QString &userId, const QSt
     const Names &n = names(m_kind);
     // Every statement works on the same lines: this desk's, up to the highest
     // line there was when the posting began.
-    const QString mine = QStringLiteral("l.Zdm= :zdm and l.iid<= :top");
+    const QString mine = ownLines(QStringLiteral("l")) + QStringLiteral(" and l.iid<= :top");
     try {
         db::TransactionGuard guard(m_db);
         db::Query q(m_db);
-        q.setSql(QStringLiteral("select max(iid) as expr1000 from %1 where Zdm= :zdm").arg(n.open));
+        q.setSql(QStringLiteral("select max(iid) as expr1000 from %1 where %2").arg(n.open, ownLines()));
         q.setParam(QStringLiteral("zdm"), m_workstation);
         q.open();
         if (q.isNull(QStringLiteral("expr1000")))

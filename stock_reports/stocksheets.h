@@ -72,6 +72,12 @@ public:
     const QString &openTable() const;
     const QString &postedTable() const;
 
+    // The condition that picks this workstation's open lines (parameter
+    // :zdm, the workstation), with the columns qualified by alias when one is
+    // given. Lines entered before the sheets knew their workstation have
+    // none: every desk shows, posts and removes them.
+    static QString ownLines(const QString &alias = QString());
+
 private:
     db::Database &m_db;
     SheetKind m_kind;

@@ -83,6 +83,8 @@ NewLine lineOfTable(const db::Query &table, const QString &fjh)
     return line;
 }
 
+} // namespace
+
 std::optional<double> positiveQuantity(const QString &text)
 {
     bool ok = false;
@@ -91,8 +93,6 @@ std::optional<double> positiveQuantity(const QString &text)
         return std::nullopt;
     return value;
 }
-
-} // namespace
 
 OrderLines::OrderLines(db::Database &database, const QString &operatorName)
     : m_db(database), m_operator(operatorName)
@@ -394,7 +394,7 @@ OrderOutcome OrderLines::saveGuestDetails(const QString &fjh, const GuestDetails
         q.setParam(u"fjh"_s, fjh);
         q.setParam(u"fjzt"_s, stateText(TableState::Occupied));
         if (q.exec() == 0)
-            return OrderOutcome::NoSuchTable;
+            return TableStates(m_db).stateOf(fjh) ? OrderOutcome::TableNotOpen : OrderOutcome::NoSuchTable;
         guard.commit();
         return OrderOutcome::Done;
     } catch (const db::DbError &) {
@@ -526,6 +526,7 @@ QString OrderLines::messageFor(OrderOutcome outcome, const QString &itemName)
     case OrderOutcome::ItemPartlyReturned: return u"项目名称为："_s + itemName + u"已有退单，不能赠送或删除！"_s;
     case OrderOutcome::NoSetMeal: return u"请先选择套餐！"_s;
     case OrderOutcome::GuestsNotInteger: return u"消费人数格式不对，应为整数！"_s;
+    case OrderOutcome::TableNotOpen: return u"此餐台没有开台，不能修改客人信息！"_s;
     case OrderOutcome::Failed: return u"数据操作失败，请核对一下数据，再进行操作！"_s;
     }
     return QString();

@@ -19,6 +19,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 namespace db {
 class Database;
@@ -42,8 +43,13 @@ enum class OrderOutcome {
     ItemPartlyReturned, // the change would refund more than was paid
     NoSetMeal,
     GuestsNotInteger,
+    TableNotOpen,       // guest details of a table that is free or reserved
     Failed,
 };
+
+// A quantity typed for a new line: a number greater than 0; nullopt for any
+// other text. The order entry and the tablet both read quantities so.
+std::optional<double> positiveQuantity(const QString &text);
 
 // What the guest-details dialog saves.
 struct GuestDetails {

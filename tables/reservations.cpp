@@ -1,6 +1,8 @@
 #include "tables/reservations.h"
 #include "core/db/database.h"
 #include "core/db/query.h"
+#include "core/context.h"
+#include "tables/tablemap.h"
 #include "tables/tablestate.h"
 
 namespace tables {
@@ -47,9 +49,10 @@ ReservationOutcome Reservations::take(const ReservationInput &input)
 
     db::TransactionGuard guard(m_db);
     db::Query q(m_db);
-    q.setSql(QStringLiteral("select count(*) as expr1001 from ftydb where fjh= :fjh and cs= :cs "));
+    q.setSql(QStringLiteral("select count(*) as expr1001 from ftydb where fjh= :fjh and cs= :cs and drq= :drq "));
     q.setParam(QStringLiteral("fjh"), fjh);
     q.setParam(QStringLiteral("cs"), input.period);
+    q.setDate(QStringLiteral("drq"), day);
     q.open();
     if (q.integer(QStringLiteral("expr1001")) != 0)
         return ReservationOutcome::Duplicate;
@@ -99,12 +102,14 @@ ReservationCancel Reservations::cancel(qint64 iid, const QString &fjh)
 {
     try {
         db::TransactionGuard guard(m_db);
-        // Only a table still shown as reserved goes back to free.
-        TableStates(m_db).move(fjh, TableMove::CancelReservation, TableState::Reserved);
         db::Query q(m_db);
         q.setSql(QStringLiteral("delete from ftydb where iid= :iid"));
         q.setParam(QStringLiteral("iid"), iid);
         q.exec();
+        // Only a table still shown as reserved goes back to free, and only
+        // when no other reservation of it is due now.
+        if (!TableMap(m_db).dueReservations(core::now()).contains(fjh.trimmed()))
+            TableStates(m_db).move(fjh, TableMove::CancelReservation, TableState::Reserved);
         guard.commit();
     } catch (const db::DbError &) {
         return ReservationCancel::Failed;

@@ -1,7 +1,7 @@
 #pragma once
 // Reservations of dining tables (ftydb): taking one, the query of a date
 // range, and cancelling one, which frees its table when that table is still
-// shown as reserved. The table map marks a free table reserved when one of
+// shown as reserved and no other reservation of it is due. The table map marks a free table reserved when one of
 // its reservations of today falls due (TableMap).
 
 #include <QDate>
@@ -31,7 +31,7 @@ enum class ReservationOutcome {
     Taken,
     NoTable,
     NoPeriod,
-    Duplicate,         // the table is reserved for that meal period already (any date)
+    Duplicate,         // the table is reserved for that meal period of that date already
     GuestsNotInteger,
     BadDate,
     BadTime,
@@ -52,8 +52,8 @@ public:
     QStringList tableNames(bool byNumber = false);
 
     // Checks the fields, refuses a second reservation of the table for the
-    // same meal period, and writes the row; the check and the write are one
-    // transaction.
+    // same meal period of the same date, and writes the row; the check and
+    // the write are one transaction.
     ReservationOutcome take(const ReservationInput &input);
 
     // Opens `result` on the reservations from `from` to `to` (both days
@@ -62,7 +62,9 @@ public:
     QueryOutcome query(db::Query &result, const QString &from, const QString &to, const QString &tableName);
 
     // Deletes the reservation and, in the same transaction, frees its table
-    // when the table is reserved; an occupied or free table stays as it is.
+    // when the table is reserved and none of its other reservations is due
+    // now (the rule the table map marks it by); an occupied or free table
+    // stays as it is.
     ReservationCancel cancel(qint64 iid, const QString &fjh);
 
     static QString messageFor(ReservationOutcome outcome);

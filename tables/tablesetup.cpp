@@ -3,6 +3,7 @@
 #include "core/db/query.h"
 
 #include <QRegularExpression>
+#include <QSet>
 
 namespace tables {
 
@@ -308,22 +309,36 @@ BatchResult TableSetup::generate(const BatchInput &input)
 
     db::TransactionGuard guard(m_db);
     db::Query q(m_db);
+    QSet<QString> skipped;
     for (qsizetype start = 0; start < numbers.size(); start += KeysPerQuery) {
         const QStringList chunk = numbers.mid(start, KeysPerQuery);
         const QStringList nameChunk = names.mid(start, KeysPerQuery);
-        q.setSql(QStringLiteral("select fjh from ftb where fjh in (%1) or fjmc in (%2) order by iid")
+        q.setSql(QStringLiteral("select fjh, fjmc from ftb where fjh in (%1) or fjmc in (%2) order by iid")
                      .arg(markers(QStringLiteral("n"), chunk.size()), markers(QStringLiteral("m"), chunk.size())));
         for (qsizetype i = 0; i < chunk.size(); ++i) {
             q.setParam(QStringLiteral("n%1").arg(i), chunk.at(i));
             q.setParam(QStringLiteral("m%1").arg(i), nameChunk.at(i));
         }
         q.open();
-        for (q.first(); !q.eof(); q.next())
-            r.existing << q.text(QStringLiteral("fjh")).trimmed();
+        for (q.first(); !q.eof(); q.next()) {
+            const QString fjh = q.text(QStringLiteral("fjh")).trimmed();
+            if (chunk.contains(fjh)) {
+                r.existing << fjh;
+                skipped.insert(fjh);
+                continue;
+            }
+            const qsizetype i = nameChunk.indexOf(q.text(QStringLiteral("fjmc")).trimmed());
+            if (i >= 0 && !skipped.contains(chunk.at(i))) {
+                r.repeatedNames << nameChunk.at(i);
+                skipped.insert(chunk.at(i));
+            }
+        }
     }
-    if (!r.existing.isEmpty()) {
-        r.outcome = BatchOutcome::Existing;
-        return r;
+    for (qsizetype i = numbers.size() - 1; i >= 0; --i) {
+        if (skipped.contains(numbers.at(i))) {
+            numbers.removeAt(i);
+            names.removeAt(i);
+        }
     }
     for (qsizetype start = 0; start < numbers.size(); start += RowsPerInsert) {
         const qsizetype count = qMin<qsizetype>(RowsPerInsert, numbers.size() - start);
@@ -380,14 +395,19 @@ QString TableSetup::messageFor(SetupOutcome outcome)
 QString TableSetup::messageFor(const BatchResult &r)
 {
     switch (r.outcome) {
-    case BatchOutcome::Generated: return QStringLiteral("设置成功！");
+    case BatchOutcome::Generated: {
+        QString text = QStringLiteral("设置成功！");
+        if (!r.existing.isEmpty())
+            text += QStringLiteral("\n以下餐台号已经存在，没有重复生成：") + r.existing.join(QStringLiteral("、"));
+        if (!r.repeatedNames.isEmpty())
+            text += QStringLiteral("\n以下餐台名称已被其他餐台使用，没有生成：") + r.repeatedNames.join(QStringLiteral("、"));
+        return text;
+    }
     case BatchOutcome::Incomplete: return QStringLiteral("请填写完整的信息！");
     case BatchOutcome::NotInteger: return QStringLiteral("餐台号从、到必须是整数！");
     case BatchOutcome::FromAfterTo: return QStringLiteral("开始房台号不能大于结束房台号！");
     case BatchOutcome::LetterNumberTooLong: return QStringLiteral("当餐台号有字母标识时,餐台号数字最长为4位");
     case BatchOutcome::TooMany: return QStringLiteral("一次最多生成%1个餐台！").arg(MaxBatch);
-    case BatchOutcome::Existing:
-        return QStringLiteral("以下餐台号或餐台名称已经存在，没有生成任何餐台：") + r.existing.join(QStringLiteral("、"));
     }
     return QString();
 }

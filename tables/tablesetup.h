@@ -63,12 +63,12 @@ enum class BatchOutcome {
     FromAfterTo,
     LetterNumberTooLong,
     TooMany,
-    Existing,  // some numbers or names exist already: nothing was generated
 };
 
 struct BatchResult {
     BatchOutcome outcome = BatchOutcome::Incomplete;
-    QStringList existing;  // the numbers that exist already
+    QStringList existing;       // numbers of the range that exist already: skipped
+    QStringList repeatedNames;  // names another table has already: skipped
     int generated = 0;
 };
 
@@ -108,8 +108,9 @@ public:
 
     // The numbers a batch makes, or the reason it makes none.
     static BatchResult batchNumbers(const BatchInput &input, QStringList *numbers);
-    // Generates the tables in one transaction: all of them, or none when a
-    // number or a name exists already.
+    // Generates the tables of the range in one transaction, skipping the
+    // numbers that exist and the numbers whose name another table has; the
+    // result lists what was skipped.
     BatchResult generate(const BatchInput &input);
 
     static QString messageFor(SetupOutcome outcome);

@@ -63,7 +63,7 @@ bool ExportRowsToChosenFile(const TRowDatas &rows, const QString &suggested)
     if (chosen.isEmpty())
         return false;
     QString error;
-    if (!ExportRowsToXls(rows, chosen + QStringLiteral(".xls"), &error)) {
+    if (!ExportRowsToXls(rows, xlsFileName(chosen), &error)) {
         showPlain(error);
         return false;
     }
@@ -99,8 +99,7 @@ bool ExportGridToExcel(QTableView *grid)
         return true;
     // The suffix first, so that the question below is about the file that
     // will really be replaced.
-    if (!fileName.endsWith(QLatin1String(".xls"), Qt::CaseInsensitive))
-        fileName += QLatin1String(".xls");
+    fileName = xlsFileName(fileName);
     if (QFileInfo::exists(fileName)
         && !askYesNo(QStringLiteral("该文件已经存在，要覆盖吗？"), QStringLiteral("询问")))
         return false;

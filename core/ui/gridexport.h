@@ -19,9 +19,9 @@ namespace core {
 bool ExportGridToExcel(QTableView *grid);
 
 // Writes rows (titles first) to a worksheet file the user names in the save
-// dialog, which suggests `suggested`; ".xls" is always appended to the chosen
-// name. Says "数据已经导出" when written, the writer's reason when not. False
-// when cancelled or not written.
+// dialog, which suggests `suggested`; ".xls" is appended to the chosen name
+// unless it ends in it already. Says "数据已经导出" when written, the writer's
+// reason when not. False when cancelled or not written.
 bool ExportRowsToChosenFile(const TRowDatas &rows, const QString &suggested);
 
 // How an exported file is opened. By default with QDesktopServices, except on

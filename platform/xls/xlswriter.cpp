@@ -161,3 +161,9 @@ bool ExportRowsToXls(const TRowDatas &rows, const QString &fileName, QString *er
         *error = writer.errorString();
     return ok;
 }
+
+QString xlsFileName(const QString &chosen)
+{
+    static const QLatin1String suffix(".xls");
+    return chosen.endsWith(suffix, Qt::CaseInsensitive) ? chosen : chosen + suffix;
+}

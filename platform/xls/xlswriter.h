@@ -66,3 +66,7 @@ private:
 // table does not fit the format or the file cannot be written; the reason
 // goes to *error when given.
 bool ExportRowsToXls(const TRowDatas &rows, const QString &fileName, QString *error = nullptr);
+
+// The name a chosen file is written under: ".xls" appended unless the name
+// ends in it already (in any case).
+QString xlsFileName(const QString &chosen);

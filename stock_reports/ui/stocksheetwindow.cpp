@@ -216,7 +216,7 @@ void TStockSheetWindow::reopenSheet()
     core::guarded([&] {
         table.cancel();
         table.setOrderBy(QStringLiteral("iid"));
-        table.open(QStringLiteral("Zdm= :zdm"), {{QStringLiteral("zdm"), stock::workstationName()}});
+        table.open(StockSheet::ownLines(), {{QStringLiteral("zdm"), stock::workstationName()}});
     });
     m_sheet->reload();
 }

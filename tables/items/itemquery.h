@@ -45,9 +45,6 @@ public:
     // Deletes the item by its iid and its stock row by name, in one transaction.
     ItemDelete remove(qint64 iid, const QString &itemName);
 
-    // The worksheet file name: the chosen name with ".xls" appended, always.
-    static QString exportFileName(const QString &chosen) { return chosen + QStringLiteral(".xls"); }
-
     static QString messageFor(ItemDelete result);
     static const QString NothingFound;  // "没有查询到您需要的数据！"
 

@@ -1,6 +1,7 @@
 #include "tables/items/xmcx.h"
 #include "core/context.h"
 #include "core/dbhouse.h"
+#include "core/ui/gridexport.h"
 #include "tables/items/itemrecords.h"
 
 #include <QCloseEvent>
@@ -150,16 +151,7 @@ void TFormxmcx::spSkinButton1Click()
         core::showPlain(tables::ItemQuery::NothingFound);
         return;
     }
-    const QString chosen = core::Context::current().fileDialogs().saveFileName(
-        QStringLiteral("导出Excel"), QStringLiteral("收费项目明细"), QStringLiteral("Excel文件 (*.xls)"));
-    if (chosen.isEmpty())
-        return;
-    QString error;
-    if (!ExportRowsToXls(rows, tables::ItemQuery::exportFileName(chosen), &error)) {
-        core::showPlain(error);
-        return;
-    }
-    core::showPlain(QStringLiteral("数据已经导出"));
+    core::ExportRowsToChosenFile(rows, QStringLiteral("收费项目明细"));
 }
 
 void TFormxmcx::spSkinButton3Click()

@@ -343,8 +343,9 @@ void TestCardLifeWindows::issuedCardsExport()
     m_ctx->fileDialogs().answerNext(m_ctx->tempPath(u"会员表.xls"_s));
     w.spSkinButton3->click();
     QCOMPARE(m_ctx->prompt().lastText(), u"数据已经导出"_s);
-    // ".xls" is appended to the chosen name, also when it has it.
-    const testsupport::WorksheetCells cells = testsupport::readWorksheet(file + u".xls"_s);
+    // A chosen name that ends in ".xls" is written as it is.
+    QVERIFY(!QFileInfo::exists(file + u".xls"_s));
+    const testsupport::WorksheetCells cells = testsupport::readWorksheet(file);
     QCOMPARE(cells.value({0, 0}), u"客户卡号"_s);
     QCOMPARE(cells.value({1, 0}), u"E001"_s);
     QCOMPARE(cells.value({1, 2}), u"30"_s);

@@ -33,6 +33,8 @@ private slots:
     void addRefusals_data();
     void addRefusals();
     void deskPostsOnlyItsOwnLines();
+    void linesWithoutWorkstation_data();
+    void linesWithoutWorkstation();
     void failedPostingLeavesEverything_data();
     void failedPostingLeavesEverything();
     void billNumbers();
@@ -168,6 +170,44 @@ void TestStockSheets::deskPostsOnlyItsOwnLines()
     QCOMPARE(kcsl(u"可乐"_s), 18.0);
     QCOMPARE(kcsl(u"啤酒"_s), 2.0);
     QCOMPARE(count(u"select count(*) as expr1001 from cprkb"_s), 0);
+}
+
+void TestStockSheets::linesWithoutWorkstation_data()
+{
+    QTest::addColumn<SheetKind>("kind");
+    QTest::newRow("in") << SheetKind::In;
+    QTest::newRow("out") << SheetKind::Out;
+}
+
+// Lines entered before the sheets recorded their workstation have none (or an
+// empty one): any desk removes and posts them, with its own lines.
+void TestStockSheets::linesWithoutWorkstation()
+{
+    QFETCH(SheetKind, kind);
+    StockSheet old(db(), kind, u"desk0"_s);
+    add(old, u"可乐"_s, u"2"_s);
+    add(old, u"啤酒"_s, u"1"_s);
+    add(old, u"花生"_s, u"4"_s);
+    db::Query q(db());
+    q.setSql(u"update %1 set Zdm= null where Xmmc<> '花生'"_s.arg(old.openTable()));
+    q.exec();
+    q.setSql(u"update %1 set Zdm= '' where Xmmc= '花生'"_s.arg(old.openTable()));
+    q.exec();
+    q.setSql(u"select iid from %1 where Xmmc= '啤酒'"_s.arg(old.openTable()));
+    q.open();
+    const qint64 beerLine = q.integer(u"iid"_s);
+
+    StockSheet desk(db(), kind, u"desk1"_s);
+    add(desk, u"可乐"_s, u"1"_s);
+    QVERIFY(desk.removeLine(beerLine));
+    const double cola = kcsl(u"可乐"_s), beer = kcsl(u"啤酒"_s), nuts = kcsl(u"花生"_s);
+    QCOMPARE(desk.post(Day, u"009"_s), SheetOutcome::Ok);
+    const double sign = kind == SheetKind::In ? 1 : -1;
+    QCOMPARE(kcsl(u"可乐"_s), cola + sign * 3);
+    QCOMPARE(kcsl(u"花生"_s), nuts + sign * 4);
+    QCOMPARE(kcsl(u"啤酒"_s), beer);
+    QCOMPARE(count(u"select count(*) as expr1001 from "_s + desk.openTable()), 0);
+    QCOMPARE(count(u"select count(*) as expr1001 from "_s + desk.postedTable()), 3);
 }
 
 void TestStockSheets::failedPostingLeavesEverything_data()

@@ -517,8 +517,7 @@ void TestItems::exportReadsBack()
     tables::ItemQuery query(dbhouse().adoacccon);
     const TRowDatas rows = query.exportRows({});
     QCOMPARE(rows.size(), 3);
-    const QString file = tables::ItemQuery::exportFileName(m_ctx->tempPath(u"收费项目明细.xls"_s));
-    QVERIFY(file.endsWith(u".xls.xls"_s));
+    const QString file = m_ctx->tempPath(u"收费项目明细.xls"_s);
     QVERIFY(ExportRowsToXls(rows, file));
     const testsupport::WorksheetCells cells = testsupport::readWorksheet(file);
     const QStringList titles = {u"序号"_s, u"项目名称"_s, u"大类"_s, u"小类"_s, u"单位"_s, u"成本单价"_s,

@@ -307,11 +307,16 @@ void TestItemWindows::queryFindsExportsAndDeletes()
     click(&window, "spSkinButton5");
     QCOMPARE(window.DBGrid1->model()->rowCount(), 1);
 
-    // Export: the file name gets ".xls" appended.
+    // Export: ".xls" is appended to a chosen name that lacks it, and only then.
     const QString chosen = m_ctx->tempPath(u"收费项目明细"_s);
-    m_ctx->fileDialogs().answerNext(chosen);
-    click(&window, "spSkinButton1");
-    QCOMPARE(m_ctx->prompt().lastText(), u"数据已经导出"_s);
+    for (const QString &name : {chosen, chosen + u".xls"_s, chosen + u"2.XLS"_s}) {
+        m_ctx->fileDialogs().answerNext(name);
+        click(&window, "spSkinButton1");
+        QCOMPARE(m_ctx->prompt().lastText(), u"数据已经导出"_s);
+    }
+    QVERIFY(!QFileInfo::exists(chosen + u".xls.xls"_s));
+    QVERIFY(!QFileInfo::exists(chosen + u"2.XLS.xls"_s));
+    QVERIFY(QFileInfo::exists(chosen + u"2.XLS"_s));
     const testsupport::WorksheetCells cells = testsupport::readWorksheet(chosen + u".xls"_s);
     QCOMPARE(cells.value({0, 1}), u"项目名称"_s);
     QCOMPARE(cells.value({1, 1}), u"宫爆肉"_s);

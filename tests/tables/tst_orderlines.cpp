@@ -431,9 +431,19 @@ void TestOrderLines::guestDetails()
              QDateTime(QDate(2026, 3, 15), QTime(17, 0)));
     QCOMPARE(ol.saveGuestDetails(u"A01"_s, GuestDetails{u""_s, {}, u"XH001"_s, {}}), OrderOutcome::Done);
     QCOMPARE(tablerows::tableValue(db(), u"A01"_s, u"xhrs"_s).toInt(), 0);
-    // A free table is not made occupied again by a dialog left open.
-    QCOMPARE(ol.saveGuestDetails(u"A02"_s, d), OrderOutcome::NoSuchTable);
-    QCOMPARE(tablerows::stateOf(db(), u"A02"_s), u"空闲"_s);
+    // A free or reserved table is not made occupied by a dialog left open,
+    // and the refusal says that the table is not open.
+    for (const QString &state : {u"空闲"_s, u"预订"_s}) {
+        db::Query q(db());
+        q.setSql(u"update ftb set fjzt= :s where fjh= 'A02'"_s);
+        q.setParam(u"s"_s, state);
+        q.exec();
+        QCOMPARE(ol.saveGuestDetails(u"A02"_s, d), OrderOutcome::TableNotOpen);
+        QCOMPARE(tablerows::stateOf(db(), u"A02"_s), state);
+        QCOMPARE(tablerows::tableValue(db(), u"A02"_s, u"fwy"_s).toString(), QString());
+    }
+    QCOMPARE(OrderLines::messageFor(OrderOutcome::TableNotOpen), u"此餐台没有开台，不能修改客人信息！"_s);
+    QCOMPARE(ol.saveGuestDetails(u"Z99"_s, d), OrderOutcome::NoSuchTable);
 }
 
 void TestOrderLines::kitchenMarking()

@@ -1,6 +1,7 @@
-// Reservations: taking one (checks, the duplicate rule of table and meal
-// period, the stored date and time), the query of a date range, and the
-// cancel that frees a reserved table in the same transaction.
+// Reservations: taking one (checks, the duplicate rule of table, meal period
+// and date, the stored date and time), the query of a date range, and the
+// cancel that frees a reserved table in the same transaction unless another
+// reservation holds it.
 
 #include "core/dbhouse.h"
 #include "core/db/query.h"
@@ -32,10 +33,11 @@ private slots:
     void checks_data();
     void checks();
     void storesTheRow();
-    void samePeriodOnAnyDateIsRefused();
+    void samePeriodOfOneDateIsRefused();
     void reservationMarksTheTableInItsPeriod();
     void query();
     void cancel();
+    void cancelKeepsATableAnotherReservationHolds();
 
 private:
     db::Database &db() { return dbhouse().adoacccon; }
@@ -95,14 +97,16 @@ void TestReservations::storesTheRow()
     QCOMPARE(tablerows::stateOf(db(), u"A01"_s), u"空闲"_s);
 }
 
-void TestReservations::samePeriodOnAnyDateIsRefused()
+void TestReservations::samePeriodOfOneDateIsRefused()
 {
     Reservations r(db());
     QCOMPARE(r.take(input()), ReservationOutcome::Taken);
+    QCOMPARE(r.take(input()), ReservationOutcome::Duplicate);
+    QCOMPARE(Reservations::messageFor(ReservationOutcome::Duplicate), u"些时间段有人预订了此餐台！"_s);
+    // Another date, another meal period or another table is free to take.
     ReservationInput in = input();
     in.date = u"2026-04-01"_s;
-    QCOMPARE(r.take(in), ReservationOutcome::Duplicate);
-    QCOMPARE(Reservations::messageFor(ReservationOutcome::Duplicate), u"些时间段有人预订了此餐台！"_s);
+    QCOMPARE(r.take(in), ReservationOutcome::Taken);
     in = input();
     in.period = u"中午餐"_s;
     in.time = u"12:00"_s;
@@ -110,7 +114,7 @@ void TestReservations::samePeriodOnAnyDateIsRefused()
     in = input();
     in.tableName = u"A02 大厅"_s;
     QCOMPARE(r.take(in), ReservationOutcome::Taken);
-    QCOMPARE(tablerows::count(db(), u"ftydb"_s), 3);
+    QCOMPARE(tablerows::count(db(), u"ftydb"_s), 4);
 }
 
 // A reservation taken in the form marks its table on the map's reload while
@@ -206,6 +210,37 @@ void TestReservations::cancel()
     QCOMPARE(Reservations::messageFor(ReservationCancel::Failed), u"取消失败！"_s);
     QCOMPARE(tablerows::stateOf(db(), u"A01"_s), u"预订"_s);
     QCOMPARE(tablerows::count(db(), u"ftydb"_s, u"fjh= :fjh"_s, u"A01"_s), 1);
+}
+
+// Two reservations of A01 today: cancelling the one whose period is over
+// leaves the table reserved while the other one's period runs; cancelling
+// that one frees it.
+void TestReservations::cancelKeepsATableAnotherReservationHolds()
+{
+    tablerows::setPeriod(db(), u"中午餐"_s, u"11:00:00"_s, u"14:00:00"_s);
+    tablerows::setPeriod(db(), u"晚餐"_s, u"17:00:00"_s, u"21:00:00"_s);
+    Reservations r(db());
+    QCOMPARE(r.take(input()), ReservationOutcome::Taken);
+    ReservationInput in = input();
+    in.period = u"中午餐"_s;
+    in.time = u"12:00"_s;
+    QCOMPARE(r.take(in), ReservationOutcome::Taken);
+    m_ctx->clock().set(QDateTime(QDate(2026, 3, 20), QTime(19, 0)));
+    TableMap(db()).reload(TableMap::AllTypes);
+    QCOMPARE(tablerows::stateOf(db(), u"A01"_s), u"预订"_s);
+
+    auto iidOf = [this](const QString &period) {
+        db::Query q(db());
+        q.setSql(u"select iid from ftydb where cs= :cs"_s);
+        q.setParam(u"cs"_s, period);
+        q.open();
+        return q.integer(u"iid"_s);
+    };
+    QCOMPARE(r.cancel(iidOf(u"中午餐"_s), u"A01"_s), ReservationCancel::Cancelled);
+    QCOMPARE(tablerows::stateOf(db(), u"A01"_s), u"预订"_s);
+    QCOMPARE(r.cancel(iidOf(u"晚餐"_s), u"A01"_s), ReservationCancel::Cancelled);
+    QCOMPARE(tablerows::stateOf(db(), u"A01"_s), u"空闲"_s);
+    QCOMPARE(tablerows::count(db(), u"ftydb"_s), 0);
 }
 
 QTEST_MAIN(TestReservations)

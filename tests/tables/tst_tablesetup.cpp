@@ -1,6 +1,6 @@
 // Table setup: the new-table and modify dialogs' checks and rows, deleting
 // and renaming tables with open lines, emptying the list, and the batch
-// generator (ranges, letters and widths, existing numbers, all or nothing).
+// generator (ranges, letters and widths, existing numbers and names skipped).
 
 #include "core/dbhouse.h"
 #include "core/db/query.h"
@@ -36,7 +36,7 @@ private slots:
     void batchNumbers_data();
     void batchNumbers();
     void batchWritesRows();
-    void batchIsAllOrNothing();
+    void batchSkipsExistingNumbersAndNames();
 
 private:
     db::Database &db() { return dbhouse().adoacccon; }
@@ -319,23 +319,36 @@ void TestTableSetup::batchWritesRows()
     QCOMPARE(tablerows::count(db(), u"ftb"_s), 512);
 }
 
-void TestTableSetup::batchIsAllOrNothing()
+void TestTableSetup::batchSkipsExistingNumbersAndNames()
 {
     tablerows::addTable(db(), u"A05"_s, u"占用"_s, u"大厅"_s);
     tablerows::addTable(db(), u"X1"_s, u"空闲"_s, u"包厢"_s);
+    db::Query q(db());
+    q.setSql(u"update ftb set fjmc= :fjmc where fjh= :fjh"_s);
+    q.setParam(u"fjmc"_s, u"A07 大厅"_s);
+    q.setParam(u"fjh"_s, u"X1"_s);
+    q.exec();
     TableSetup setup(db());
-    // A number in the range exists: nothing is generated, the message names it.
+    // The rest of the range is generated; the message names what was skipped.
     BatchResult r = setup.generate({u"A"_s, u"01"_s, u"12"_s, u"大厅"_s});
-    QCOMPARE(r.outcome, BatchOutcome::Existing);
+    QCOMPARE(r.outcome, BatchOutcome::Generated);
     QCOMPARE(r.existing, QStringList{u"A05"_s});
-    QVERIFY(TableSetup::messageFor(r).contains(u"A05"_s));
-    QCOMPARE(tablerows::count(db(), u"ftb"_s), 2);
-    // Running the same range twice: the second run refuses every number.
-    QCOMPARE(setup.generate({u"B"_s, u"1"_s, u"3"_s, u"大厅"_s}).outcome, BatchOutcome::Generated);
-    r = setup.generate({u"B"_s, u"1"_s, u"3"_s, u"大厅"_s});
-    QCOMPARE(r.outcome, BatchOutcome::Existing);
-    QCOMPARE(r.existing, (QStringList{u"B1"_s, u"B2"_s, u"B3"_s}));
-    QCOMPARE(tablerows::count(db(), u"ftb"_s), 5);
+    QCOMPARE(r.repeatedNames, QStringList{u"A07 大厅"_s});
+    QCOMPARE(r.generated, 10);
+    const QString message = TableSetup::messageFor(r);
+    QVERIFY(message.startsWith(u"设置成功！"_s));
+    QVERIFY(message.contains(u"A05"_s));
+    QVERIFY(message.contains(u"A07 大厅"_s));
+    QCOMPARE(tablerows::count(db(), u"ftb"_s), 12);
+    QCOMPARE(tablerows::stateOf(db(), u"A05"_s), u"占用"_s);
+    QCOMPARE(tablerows::count(db(), u"ftb"_s, u"fjh= :fjh"_s, u"A07"_s), 0);
+    QCOMPARE(tablerows::tableValue(db(), u"A12"_s, u"fjmc"_s).toString(), u"A12 大厅"_s);
+    // Running the same range again generates nothing and still says so.
+    r = setup.generate({u"A"_s, u"01"_s, u"12"_s, u"大厅"_s});
+    QCOMPARE(r.outcome, BatchOutcome::Generated);
+    QCOMPARE(r.generated, 0);
+    QCOMPARE(r.existing.size(), 11);
+    QCOMPARE(tablerows::count(db(), u"ftb"_s), 12);
 }
 
 QTEST_MAIN(TestTableSetup)
