@@ -238,7 +238,7 @@ void bareUpload(bench::Fixture &f)
     static int serialNumber = 0;
     const QString serial = u"XHBARE%1"_s.arg(++serialNumber, 6, 10, QLatin1Char('0'));
     QSqlDatabase local = locals().upload->handle();
-    // The tablet's lines, its last serial and the server lines it sent then.
+    // The tablet's lines with their local iid, its last serial and its identity.
     QSqlQuery lines(local);
     lines.setForwardOnly(true);
     check(lines.prepare(u"select * from ftxhmxlsb where fjh= ? order by iid"_s), lines);
@@ -255,6 +255,7 @@ void bareUpload(bench::Fixture &f)
         QVariantList row;
         for (const QString &c : columns)
             row << lines.value(c);
+        row << lines.value(u"iid"_s);
         rows << row;
     }
     QSqlQuery previous(local);
@@ -262,14 +263,7 @@ void bareUpload(bench::Fixture &f)
     previous.addBindValue(BareTable);
     check(previous.exec() && previous.next(), previous);
     const QString last = previous.value(0).toString();
-    QSqlQuery sent(local);
-    check(sent.prepare(u"select iid from scjlb where fjh= ? and zdlsh= ?"_s), sent);
-    sent.addBindValue(BareTable);
-    sent.addBindValue(last);
-    check(sent.exec(), sent);
-    QList<qint64> sentIids;
-    while (sent.next())
-        sentIids << sent.value(0).toLongLong();
+    const QString identity = tablet::tabletIdentity(*locals().upload);
 
     const bool postgres = server.backend() == db::Backend::Postgres;
     QSqlDatabase s = server.handle();
@@ -278,8 +272,7 @@ void bareUpload(bench::Fixture &f)
     check(q.prepare(u"select count(*) from zbjzfjb where fjh= ?"_s), q);
     q.addBindValue(BareTable);
     check(q.exec(), q);
-    check(q.prepare(u"select (select count(*) from ftxhhzb where zdlsh= ?) + (select count(*) from ftxhmxb where zdlsh= ?)"_s), q);
-    q.addBindValue(last);
+    check(q.prepare(u"select count(*) from jzlshb where zdlsh= ?"_s), q);
     q.addBindValue(last);
     check(q.exec(), q);
     check(q.prepare(u"insert into zdlshb(zdlsh) values(?)"_s), q);
@@ -289,32 +282,28 @@ void bareUpload(bench::Fixture &f)
     q.addBindValue(serial);
     q.addBindValue(BareTable);
     check(q.exec(), q);
+    check(q.prepare(u"delete from ftxhmxlsb where fjh= ? and pbbs= ?"_s), q);
+    q.addBindValue(BareTable);
+    q.addBindValue(identity);
+    check(q.exec(), q);
+    QStringList markers;
+    for (int i = 0; i < columns.size() + 2; ++i)
+        markers << u"?"_s;
+    QSqlQuery insert(s);
+    check(insert.prepare(u"insert into ftxhmxlsb(%1,pbbs,pbhh) values(%2)"_s.arg(columns.join(u','), markers.join(u','))),
+          insert);
+    for (const QVariantList &row : std::as_const(rows)) {
+        for (int c = 0; c < columns.size(); ++c)
+            insert.bindValue(c, row.at(c));
+        insert.bindValue(columns.size(), identity);
+        insert.bindValue(columns.size() + 1, row.last());
+        check(insert.exec(), insert);
+    }
     check(q.prepare(u"update ftxhmxlsb set zdlsh= ?, reallsh= ? where fjh= ?"_s), q);
     q.addBindValue(serial);
     q.addBindValue(serial);
     q.addBindValue(BareTable);
     check(q.exec(), q);
-    QSqlQuery del(s);
-    check(del.prepare(u"delete from ftxhmxlsb where fjh= ? and iid= ?"_s), del);
-    for (const qint64 iid : std::as_const(sentIids)) {
-        del.bindValue(0, BareTable);
-        del.bindValue(1, iid);
-        check(del.exec(), del);
-    }
-    QStringList markers;
-    for (int i = 0; i < columns.size(); ++i)
-        markers << u"?"_s;
-    QSqlQuery insert(s);
-    check(insert.prepare(u"insert into ftxhmxlsb(%1) values(%2)%3"_s.arg(columns.join(u','), markers.join(u','),
-                                                                         postgres ? u" returning iid"_s : QString())),
-          insert);
-    QList<qint64> newIids;
-    for (const QVariantList &row : std::as_const(rows)) {
-        for (int c = 0; c < row.size(); ++c)
-            insert.bindValue(c, row.at(c));
-        check(insert.exec(), insert);
-        newIids << (postgres ? (insert.next() ? insert.value(0).toLongLong() : 0) : insert.lastInsertId().toLongLong());
-    }
     check(q.exec(u"commit"_s), q);
 
     QSqlQuery l(local);
@@ -324,17 +313,6 @@ void bareUpload(bench::Fixture &f)
     l.addBindValue(serial);
     l.addBindValue(BareTable);
     check(l.exec(), l);
-    check(l.prepare(u"delete from scjlb where fjh= ?"_s), l);
-    l.addBindValue(BareTable);
-    check(l.exec(), l);
-    QSqlQuery remember(local);
-    check(remember.prepare(u"insert into scjlb(fjh,zdlsh,iid) values(?,?,?)"_s), remember);
-    for (const qint64 iid : std::as_const(newIids)) {
-        remember.bindValue(0, BareTable);
-        remember.bindValue(1, serial);
-        remember.bindValue(2, iid);
-        check(remember.exec(), remember);
-    }
     check(l.prepare(u"update ftb set zdlsh= ?, scf= '是' where fjh= ?"_s), l);
     l.addBindValue(serial);
     l.addBindValue(BareTable);
@@ -355,8 +333,8 @@ const bench::Registration download({
 
 const bench::Registration upload({
     u"tablet upload of a 100-line table"_s,
-    u"the checkout and settled checks, serial, table row, stamp, delete of the last sent lines and 100 "
-    "prepared inserts in one server transaction, then the local stamps and the record of what was sent"_s,
+    u"the checkout and settled checks, serial, table row, delete of the lines the tablet sent, 100 prepared "
+    "inserts and the stamp in one server transaction, then the local stamps"_s,
     1.5,
     bench::Needs::EmptyDatabase,
     prepareUpload,

@@ -336,9 +336,10 @@ PostingResult CheckoutPosting::post(const CheckoutInput &input)
             rate = q.isNull(field("zkd")) ? 10.0 : q.real(field("zkd"));
         }
 
-        mergeLikeLines();
         billNumber(run);
         lineStamping(run);
+        recordSettledSerials();
+        mergeLikeLines();
         readLines(run);
         if (isCardMethod(run.method)) {
             cardPoints(run);
@@ -448,6 +449,17 @@ void CheckoutPosting::mergeLikeLines()
         "delete from ftjzmxlsb where xmmc in (select c.xmmc from ftjzmxlsb c where c.hbbz = :live)"
         " and exists (select 1 from ftjzmxlsb a where a.xmmc = ftjzmxlsb.xmmc and a.iid < ftjzmxlsb.iid)"));
     q.setParam(field("live"), Live);
+    q.exec();
+}
+
+// The serials the bill settles, one row per bill number, table and serial,
+// taken before like lines merge: a table whose lines fold into another
+// table's keeps its serial on no settled line, and a tablet must still find
+// it settled.
+void CheckoutPosting::recordSettledSerials()
+{
+    db::Query q(m_db);
+    q.setSql(QStringLiteral("insert into jzlshb(reallsh,fjh,zdlsh) select distinct reallsh, fjh, zdlsh from ftjzmxlsb"));
     q.exec();
 }
 

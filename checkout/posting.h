@@ -3,11 +3,11 @@
 //
 // The checkout dialog gathers what the cashier chose (the payment method and
 // the fields it shows) into a CheckoutInput and calls post(). The posting
-// checks the input, then does all its writing in one transaction: the merge of
-// like lines and the date stamp of the work lines, the bill number, the
-// stamping and rating of the lines, the settled lines and the bill header, the
-// commission rows, the stock, the member card (balance, points, voucher) and
-// the release of the tables. Any failure leaves work lines, tables, cards,
+// checks the input, then does all its writing in one transaction: the bill
+// number, the stamping of the work lines, the record of the table serials the
+// bill settles (jzlshb), the merge of like lines, the rating of the lines, the
+// settled lines and the bill header, the commission rows, the stock, the
+// member card (balance, points, voucher) and the release of the tables. Any failure leaves work lines, tables, cards,
 // stock and serials exactly as they were. The answer carries what the bill
 // print needs; the dialog prints after the commit, so a print that fails
 // never undoes or repeats a posting (a second post() finds no work lines and
@@ -189,9 +189,10 @@ private:
 
     // The named steps, in the order they run inside the transaction.
     bool countLines(Run &run);
-    void mergeLikeLines();
     void billNumber(Run &run);
     void lineStamping(Run &run);
+    void recordSettledSerials();
+    void mergeLikeLines();
     void readLines(Run &run);
     void lineDiscount(Run &run, double rate);
     void cardPoints(Run &run);

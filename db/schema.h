@@ -49,8 +49,10 @@ QList<SeedRow> startingRows();
 // The version of the layout described here. Version 2: operator codes unique
 // regardless of case, sign-bill unit names unique. Version 3: the workstation
 // at the cashier's desk (syglsdb). Version 4: the points rows of a reopened
-// bill are marked reversed (xfjfhzb.cxsj).
-constexpr int SchemaVersion = 4;
+// bill are marked reversed (xfjfhzb.cxsj). Version 5: the tablet's line
+// identity on the open lines, the serials each settled bill took (jzlshb),
+// the tablet's own identity in its local file (pbbsb).
+constexpr int SchemaVersion = 5;
 
 // Statements an upgrade to this version runs after its tables, columns and
 // indexes are added (data moved or filled in); the same text on both back

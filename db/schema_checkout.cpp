@@ -122,6 +122,23 @@ QList<Table> checkoutTables()
         },
     });
 
+    // The table serials each settled bill took: one row per table and serial
+    // of the bill, written by the checkout posting before it merges like
+    // lines (after which a table's serial may be on no settled line). A
+    // tablet refuses to upload a serial found here; reopening a bill deletes
+    // its rows.
+    tables.append(Table{
+        "jzlshb",
+        {
+            Column::text("reallsh", 50).since(5),  // the bill
+            Column::text("fjh", 50).since(5),
+            Column::text("zdlsh", 50).since(5),    // the table's serial
+        },
+        {},
+        {Index::on({"zdlsh"}).since(5), Index::on({"reallsh"}).since(5)},
+        5,
+    });
+
     // Waiter commission, one row per commissioned settled line; zdlsh is the
     // bill's reallsh.
     tables.append(Table{

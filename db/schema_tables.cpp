@@ -79,8 +79,15 @@ QList<Table> tableAndItemTables()
                {},
                {Index::uniqueOn({"fjh"}), Index::uniqueOn({"fjmc"}), Index::on({"ftlx"})}};
 
-    // Open order lines of the occupied tables.
-    t << Table{"ftxhmxlsb", orderLineColumns(), {},
+    // Open order lines of the occupied tables. A line a tablet uploaded
+    // carries the tablet's identity (pbbs) and its own number there (pbhh),
+    // so that the tablet's next upload of the table replaces exactly the
+    // lines it sent, whatever happened to its serial or its memory meanwhile.
+    // Only the open lines carry the two: the checkout copies the columns of
+    // orderLineColumns() by name.
+    QList<Column> openLines = orderLineColumns();
+    openLines << Column::text("pbbs", 50).since(5) << Column::bigint("pbhh").since(5);
+    t << Table{"ftxhmxlsb", openLines, {},
                {Index::on({"Fjh"}), Index::on({"Zdlsh"}), Index::on({"Djrq"})}};
 
     // Every bill serial handed out; the unique index stops two desks from

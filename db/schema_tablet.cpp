@@ -83,11 +83,10 @@ QList<Table> tabletTables()
     // carries hbbz as stored here, so it defaults to "N" as there.
     t << Table{"ftxhmxlsb", orderLineColumns(), {}, {Index::on({"Fjh"})}};
 
-    // The server's lines this tablet inserted at a table's last upload (iid
-    // on the server, under the serial of that upload). A repeated upload
-    // replaces exactly these, so lines entered at the desk meanwhile stay.
-    t << Table{"scjlb", {Column::text("fjh", 50), Column::text("zdlsh", 50), Column::bigint("iid")}, {},
-               {Index::on({"fjh"})}};
+    // The tablet's identity, one row made at its first upload: the server
+    // keeps it with every line the tablet sends, and the next upload of a
+    // table replaces the lines that carry it.
+    t << Table{"pbbsb", {Column::text("pbbs", 50).since(5)}, {}, {}, 5};
 
     return t;
 }

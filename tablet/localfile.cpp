@@ -1,11 +1,13 @@
 #include "tablet/localfile.h"
 #include "core/db/database.h"
 #include "db/schema.h"
+#include "core/db/query.h"
 #include "core/db/schemainstaller.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlDatabase>
+#include <QUuid>
 
 namespace tablet {
 
@@ -31,6 +33,16 @@ bool openLocalFile(db::Database &local, const QString &path)
         local.close();
         return false;
     }
+    // Only a file that carries its layout version is upgraded: any other is
+    // not one of ours and is refused below as it is.
+    try {
+        db::SchemaInstaller installer(local);
+        if (installer.isInstalled())
+            installer.upgrade(db::tabletTables(), db::SchemaVersion);
+    } catch (const db::DbError &) {
+        local.close();
+        return false;
+    }
     const QStringList present = local.handle().tables();
     for (const db::Table &t : db::tabletTables()) {
         if (!present.contains(t.name, Qt::CaseInsensitive)) {
@@ -39,6 +51,24 @@ bool openLocalFile(db::Database &local, const QString &path)
         }
     }
     return true;
+}
+
+QString tabletIdentity(db::Database &local)
+{
+    db::Query q(local);
+    q.setSql(QStringLiteral("select pbbs from pbbsb"));
+    q.open();
+    if (!q.isEmpty() && !q.text(QStringLiteral("pbbs")).isEmpty())
+        return q.text(QStringLiteral("pbbs"));
+    const QString identity = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    db::TransactionGuard guard(local);
+    q.setSql(QStringLiteral("delete from pbbsb"));
+    q.exec();
+    q.setSql(QStringLiteral("insert into pbbsb(pbbs) values(:pbbs)"));
+    q.setParam(QStringLiteral("pbbs"), identity);
+    q.exec();
+    guard.commit();
+    return identity;
 }
 
 bool createLocalFile(const QString &path)

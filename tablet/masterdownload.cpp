@@ -2,6 +2,7 @@
 #include "core/db/database.h"
 #include "core/db/forwardquery.h"
 #include "tables/items/itempictures.h"
+#include "tablet/rowcopier.h"
 #include "core/db/query.h"
 
 #include <QColor>
@@ -51,120 +52,70 @@ void MasterDownload::run(const std::function<void(int)> &progress)
     };
     db::TransactionGuard guard(m_local);
     report(0);
-    copyItems();
+    copy(items());
     report(20);
-    copyPictures();
+    copy(pictures());
     report(60);
-    copyTables();
+    copy(diningTables());
     report(80);
-    copyWaiters();
-    copyList(u"ftlxb"_s, u"ftlx"_s);
-    copyList(u"xlb"_s, u"xllx"_s);
+    copy(waiters());
+    copy(list(u"ftlxb"_s, u"ftlx"_s));
+    copy(list(u"xlb"_s, u"xllx"_s));
     guard.commit();
     report(100);
 }
 
-void MasterDownload::copyItems()
+// Each local table with its columns: what the server's row gives, and the
+// values every local row carries.
+MasterDownload::Copy MasterDownload::items()
 {
-    clearLocal(m_local, u"sfxmb"_s);
-    db::Query read(m_server);
-    read.setSql(u"select xmmc,dl,xl,dw,cbdj,yhhdj,Sfcykc,sfcyjf,Sfcyyf,pyjsm,ygtc from sfxmb order by xmmc "_s);
-    db::ForwardQuery rows(m_server);
-    rows.open(read);
-    db::Query insert(m_local);
-    insert.setReusePrepared(true);
-    insert.setSql(u"insert into sfxmb(xh,xmmc,dl,xl,dw,cbdj,yhhdj,Sfcykc,sfcyjf,Sfcyyf,Pyjsm,Ygtc)"
-                  " values(1,:xmmc,:dl,:xl,:dw,:cbdj,:yhhdj,:Sfcykc,:sfcyjf,:Sfcyyf,:Pyjsm,:Ygtc )"_s);
-    while (rows.next()) {
-        for (const QString &c : {u"xmmc"_s, u"dl"_s, u"xl"_s, u"dw"_s})
-            insert.setParam(c, rows.text(c));
-        insert.setMoney(u"cbdj"_s, rows.money(u"cbdj"_s));
-        insert.setMoney(u"yhhdj"_s, rows.money(u"yhhdj"_s));
-        insert.setBool(u"Sfcykc"_s, rows.boolean(u"Sfcykc"_s));
-        insert.setBool(u"sfcyjf"_s, rows.boolean(u"sfcyjf"_s));
-        insert.setBool(u"Sfcyyf"_s, rows.boolean(u"Sfcyyf"_s));
-        insert.setParam(u"Pyjsm"_s, rows.text(u"pyjsm"_s));
-        insert.setMoney(u"Ygtc"_s, rows.money(u"ygtc"_s));
-        insert.exec();
-    }
+    using T = db::ColumnType;
+    return {u"sfxmb"_s, u"xmmc"_s,
+            {CopiedColumn::literal(u"xh"_s, u"1"_s), {u"xmmc"_s}, {u"dl"_s}, {u"xl"_s}, {u"dw"_s},
+             {u"cbdj"_s, T::Money}, {u"yhhdj"_s, T::Money}, {u"Sfcykc"_s, T::Boolean}, {u"sfcyjf"_s, T::Boolean},
+             {u"Sfcyyf"_s, T::Boolean}, {u"Pyjsm"_s, T::Text, u"pyjsm"_s}, {u"Ygtc"_s, T::Money, u"ygtc"_s}}};
 }
 
-void MasterDownload::copyPictures()
+MasterDownload::Copy MasterDownload::pictures()
 {
-    clearLocal(m_local, u"x_tpb"_s);
-    db::Query read(m_server);
-    read.setSql(u"select xmmc,tp from x_tpb order by xmmc "_s);
-    db::ForwardQuery rows(m_server);
-    rows.open(read);
-    db::Query insert(m_local);
-    insert.setReusePrepared(true);
-    insert.setSql(u"insert into x_tpb(xmmc,tp) values(:xmmc,:tp)"_s);
-    const int tp = rows.fieldIndex(u"tp"_s);
-    while (rows.next()) {
-        insert.setParam(u"xmmc"_s, rows.text(u"xmmc"_s));
-        insert.setParam(u"tp"_s, toLocalPicture(rows.value(tp).toByteArray()));
-        insert.exec();
-    }
+    CopiedColumn tp{u"tp"_s, db::ColumnType::Blob};
+    tp.convert = [](const QVariant &v) { return QVariant(toLocalPicture(v.toByteArray())); };
+    return {u"x_tpb"_s, u"xmmc"_s, {{u"xmmc"_s}, tp}};
 }
 
-void MasterDownload::copyTables()
+MasterDownload::Copy MasterDownload::diningTables()
 {
-    clearLocal(m_local, u"ftb"_s);
-    db::Query read(m_server);
-    read.setSql(u"select fjh,fjmc,fjzt,ftlx,edrs,xhrs,sfjf,bxfy,bxlfy,fwy,sgdh,zdlsh,ksjzf,rq,djsj from ftb order by fjh "_s);
-    db::ForwardQuery rows(m_server);
-    rows.open(read);
-    db::Query insert(m_local);
-    insert.setReusePrepared(true);
-    insert.setSql(u"insert into ftb(xh,fjh,fjmc,fjzt,ftlx,edrs,sfjf,xybxs,dybxs,bxfy,fwy,xhrs,sgdh,zdlsh,rq,djsj,ksjzf,bxlfy)"
-                  " values(1,:fjh,:fjmc,:fjzt,:ftlx,:edrs,:sfjf,30,60,:bxfy,:fwy,:xhrs,:sgdh,:zdlsh,:rq,:djsj,:ksjzf,:bxlfy)"_s);
-    while (rows.next()) {
-        for (const QString &c : {u"fjh"_s, u"fjmc"_s, u"fjzt"_s, u"ftlx"_s, u"fwy"_s, u"sgdh"_s, u"zdlsh"_s, u"ksjzf"_s})
-            insert.setParam(c, rows.text(c));
-        insert.setParam(u"edrs"_s, rows.integer(u"edrs"_s));
-        insert.setParam(u"xhrs"_s, rows.integer(u"xhrs"_s));
-        insert.setBool(u"sfjf"_s, rows.boolean(u"sfjf"_s));
-        insert.setMoney(u"bxfy"_s, rows.money(u"bxfy"_s));
-        insert.setMoney(u"bxlfy"_s, rows.money(u"bxlfy"_s));
-        insert.setDateTime(u"rq"_s, rows.dateTime(u"rq"_s));
-        insert.setDateTime(u"djsj"_s, rows.dateTime(u"djsj"_s));
-        insert.exec();
-    }
+    using T = db::ColumnType;
+    return {u"ftb"_s, u"fjh"_s,
+            {CopiedColumn::literal(u"xh"_s, u"1"_s), {u"fjh"_s}, {u"fjmc"_s}, {u"fjzt"_s}, {u"ftlx"_s},
+             {u"edrs"_s, T::Integer}, {u"sfjf"_s, T::Boolean}, CopiedColumn::literal(u"xybxs"_s, u"30"_s),
+             CopiedColumn::literal(u"dybxs"_s, u"60"_s), {u"bxfy"_s, T::Money}, {u"fwy"_s}, {u"xhrs"_s, T::Integer},
+             {u"sgdh"_s}, {u"zdlsh"_s}, {u"rq"_s, T::DateTime}, {u"djsj"_s, T::DateTime}, {u"ksjzf"_s},
+             {u"bxlfy"_s, T::Money}}};
 }
 
-void MasterDownload::copyWaiters()
+MasterDownload::Copy MasterDownload::waiters()
 {
-    clearLocal(m_local, u"fwydjb"_s);
-    db::Query read(m_server);
-    read.setSql(u"select ygxm,ygxb,nl,gw,bmmc,jtzz,lxfs,sfzh,pyjsm from fwydjb order by ygxm "_s);
-    db::ForwardQuery rows(m_server);
-    rows.open(read);
-    db::Query insert(m_local);
-    insert.setReusePrepared(true);
-    insert.setSql(u"insert into fwydjb(xh,ygxm,ygxb,nl,gw,bmmc,jtzz,lxfs,sfzh,pyjsm)"
-                  " values(1,:ygxm,:ygxb,:nl,:gw,:bmmc,:jtzz,:lxfs,:sfzh,:pyjsm)"_s);
-    while (rows.next()) {
-        for (const QString &c : {u"ygxm"_s, u"ygxb"_s, u"gw"_s, u"bmmc"_s, u"jtzz"_s, u"lxfs"_s, u"sfzh"_s, u"pyjsm"_s})
-            insert.setParam(c, rows.text(c));
-        insert.setParam(u"nl"_s, rows.integer(u"nl"_s));
-        insert.exec();
-    }
+    return {u"fwydjb"_s, u"ygxm"_s,
+            {CopiedColumn::literal(u"xh"_s, u"1"_s), {u"ygxm"_s}, {u"ygxb"_s}, {u"nl"_s, db::ColumnType::Integer},
+             {u"gw"_s}, {u"bmmc"_s}, {u"jtzz"_s}, {u"lxfs"_s}, {u"sfzh"_s}, {u"pyjsm"_s}}};
 }
 
-void MasterDownload::copyList(const QString &table, const QString &column)
+MasterDownload::Copy MasterDownload::list(const QString &table, const QString &column)
 {
-    clearLocal(m_local, table);
+    return {table, column, {{column}}};
+}
+
+// Empties the local table and fills it with the server's rows in the order given.
+void MasterDownload::copy(const Copy &c)
+{
+    clearLocal(m_local, c.table);
+    RowCopier copier(m_local, c.table, c.columns);
     db::Query read(m_server);
-    read.setSql(u"select %2 from %1 order by %2 "_s.arg(table, column));
+    read.setSql(copier.selectSql(c.table) + u" order by "_s + c.orderBy);
     db::ForwardQuery rows(m_server);
     rows.open(read);
-    db::Query insert(m_local);
-    insert.setReusePrepared(true);
-    insert.setSql(u"insert into %1(%2) values(:v)"_s.arg(table, column));
-    while (rows.next()) {
-        insert.setParam(u"v"_s, rows.text(column));
-        insert.exec();
-    }
+    copier.copy(rows);
 }
 
 } // namespace tablet

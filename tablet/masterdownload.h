@@ -5,12 +5,15 @@
 //
 // The whole copy is one transaction on the local file: a failure anywhere
 // (a lost connection, a statement refused) leaves the old menu in place, not
-// an empty or half-filled one. The server is only read. Each local insert is
-// prepared once and run per row; each picture is decoded once and stored
-// re-encoded as JPEG at its own size. The tablet's order lines and upload
-// records are not touched.
+// an empty or half-filled one. The server is only read. Each table is copied
+// by one RowCopier from its list of columns (the insert prepared once and run
+// per row); each picture is decoded once and stored re-encoded as JPEG at its
+// own size. The tablet's order lines and identity are not touched.
+
+#include "tablet/rowcopier.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <functional>
 
@@ -40,11 +43,18 @@ public:
     static QString notConnectedMessage();  // "后台数据库连接不成功！"
 
 private:
-    void copyItems();
-    void copyPictures();
-    void copyTables();
-    void copyWaiters();
-    void copyList(const QString &table, const QString &column);
+    // One local table of the download: its columns and the server's order.
+    struct Copy {
+        QString table;
+        QString orderBy;
+        QList<CopiedColumn> columns;
+    };
+    static Copy items();
+    static Copy pictures();
+    static Copy diningTables();
+    static Copy waiters();
+    static Copy list(const QString &table, const QString &column);
+    void copy(const Copy &c);
 
     db::Database &m_server;
     db::Database &m_local;

@@ -2,6 +2,7 @@
 #include "core/context.h"
 #include "core/db/database.h"
 #include "tables/items/itempictures.h"
+#include "tables/orderlines.h"
 #include "core/db/query.h"
 
 #include <QSet>
@@ -125,8 +126,17 @@ TabletOutcome TabletOrders::openTable(const QString &fjh, const QString &guests,
     const qint64 xhrs = guests.isEmpty() ? 0 : guests.toLongLong(&ok);
     if (!ok || xhrs > std::numeric_limits<int>::max())
         return TabletOutcome::GuestsNotInteger;
+    if (xhrs < 0)
+        return TabletOutcome::GuestsNegative;
+    if (fjh.trimmed().isEmpty())
+        return TabletOutcome::NoTableChosen;
     db::TransactionGuard guard(m_db);
     db::Query q(m_db);
+    q.setSql(u"select count(*) as expr1001 from ftb where fjh= :fjh"_s);
+    q.setParam(u"fjh"_s, fjh);
+    q.open();
+    if (q.integer(u"expr1001"_s) == 0)
+        return TabletOutcome::NoSuchTable;
     if (isOccupied(fjh)) {
         q.setSql(u"delete from ftxhmxlsb where fjh= :fjh "_s);
         q.setParam(u"fjh"_s, fjh);
@@ -192,10 +202,10 @@ TabletOutcome TabletOrders::order(const QString &fjh, const QString &fjmc, const
 {
     if (xmmc.isEmpty())
         return TabletOutcome::NoDishSelected;
-    bool ok = false;
-    const double sl = quantity.trimmed().toDouble(&ok);
-    if (!ok)
-        return TabletOutcome::QuantityNotNumber;
+    const auto typed = tables::positiveQuantity(quantity);
+    if (!typed)
+        return TabletOutcome::QuantityInvalid;
+    const double sl = *typed;
 
     db::TransactionGuard guard(m_db);
     db::Query dish(m_db);
@@ -380,12 +390,18 @@ QString TabletOrders::messageFor(TabletOutcome outcome, const QString &text)
         return {};
     case TabletOutcome::GuestsNotInteger:
         return u"消费人数格式不对，应为整数！"_s;
+    case TabletOutcome::GuestsNegative:
+        return u"消费人数不能为负数！"_s;
+    case TabletOutcome::NoTableChosen:
+        return u"请选择桌号！"_s;
+    case TabletOutcome::NoSuchTable:
+        return u"本机没有桌号%1，请先下载数据！"_s.arg(text);
     case TabletOutcome::NoDishSelected:
         return u"请先选择一道菜！"_s;
     case TabletOutcome::NoDishToDelete:
         return u"请先选择一道要取消的菜！"_s;
-    case TabletOutcome::QuantityNotNumber:
-        return u"'%1' is not a valid floating point value"_s.arg(text);
+    case TabletOutcome::QuantityInvalid:
+        return tables::OrderLines::messageFor(tables::OrderOutcome::QuantityInvalid);
     case TabletOutcome::NoSuchDish:
         return u"菜品%1已不在本机的菜单中，请重新下载数据！"_s.arg(text);
     }

@@ -40,9 +40,12 @@ struct DishDetails {
 enum class TabletOutcome {
     Done,
     GuestsNotInteger,
+    GuestsNegative,
+    NoTableChosen,      // the table number is empty
+    NoSuchTable,        // the local file has no table with the number
     NoDishSelected,
     NoDishToDelete,
-    QuantityNotNumber,
+    QuantityInvalid,    // not a number greater than 0
     NoSuchDish,
 };
 
@@ -74,7 +77,9 @@ public:
     // Opening a table on the tablet.
     bool isOccupied(const QString &fjh);
     // Marks the table occupied with the party's details; an occupied table
-    // loses its local lines first. An empty guests text counts as 0.
+    // loses its local lines first. An empty guests text counts as 0; a
+    // negative count, an empty table number and a number the file has no
+    // table for are refused.
     TabletOutcome openTable(const QString &fjh, const QString &guests, const QString &waiter);
 
     // The dishes with a picture of a category (all()), by name, marked when
@@ -82,8 +87,9 @@ public:
     QList<Dish> dishes(const QString &category, const QString &fjh);
     std::optional<DishDetails> dishDetails(const QString &xmmc);
 
-    // Orders quantity of the dish: adds to the dish's line on the table, or
-    // appends a line numbered after the table's last.
+    // Orders quantity (a number greater than 0) of the dish: adds to the
+    // dish's line on the table, or appends a line numbered after the table's
+    // last.
     TabletOutcome order(const QString &fjh, const QString &fjmc, const QString &xmmc, const QString &quantity,
                         const QString &operatorName);
     // Deletes every line of the dish on the table.

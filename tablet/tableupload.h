@@ -1,20 +1,35 @@
 #pragma once
-// The upload of one table from the tablet to the shared database.
+// The upload of one table from the tablet to the shared database, in three
+// phases: what the tablet holds is read, the server takes it in one
+// transaction, and only after the server has committed is the tablet's file
+// stamped, in one local transaction.
 //
-// On the server, in one transaction: a new bill serial is drawn (zdlshb,
-// through the number register), the server's row of the table takes the
-// tablet's state and party details with that serial, the lines this tablet
-// inserted at the table's previous upload are replaced by the tablet's lines,
-// and every line of the table is stamped with the serial. Lines entered at the
-// desk stay. Only after the server has committed are the tablet's table row and
-// lines stamped with the serial and the upload recorded (scjlb), in one local
-// transaction.
+// On the server: a new bill serial is drawn (zdlshb, through the number
+// register), the server's row of the table takes the tablet's state and party
+// details with that serial, the lines this tablet sent for the table before
+// are replaced by the tablet's lines, and every line of the table is stamped
+// with the serial. The server knows the tablet's lines by the tablet's
+// identity stored with each of them (ftxhmxlsb.pbbs, with the line's number
+// on the tablet in pbhh), not by anything the tablet remembers: a table
+// re-opened on the tablet, or an upload whose local stamping failed after
+// the server's commit, is replaced all the same, and a retry leaves every
+// line on the server once. Lines entered at the desk stay.
 //
-// Refused, with nothing written anywhere: a table the cashier's desk has taken
-// for checkout (its lines would be deleted unbilled), a table whose last
-// uploaded serial has since been settled (its paid lines would be billed a
-// second time; the local upload flag then reads "已结帐"), and a table the
-// server does not have.
+// A table with no dish left on the tablet takes back what this tablet sent
+// for it (Withdrawn) and draws no serial; when the tablet never sent it
+// anything, nothing is written at all (NothingToUpload).
+//
+// Refused, with nothing written on the server: a table the cashier's desk
+// has taken for checkout (its lines would be deleted unbilled), a table whose
+// last uploaded serial a bill has since settled (jzlshb; its paid lines would
+// be billed a second time; the local upload flag then reads "已结帐"), and a
+// table the server does not have.
+//
+//     tablet::TableUpload upload(server, local, userId, today);
+//     const auto outcome = upload.upload(fjh, [&](int done, int total) { bar->setValue(done); });
+//     show(tablet::TableUpload::messageFor(outcome, fjh, upload.error()));
+
+#include "core/db/query.h"
 
 #include <QDate>
 #include <QString>
@@ -28,10 +43,11 @@ namespace tablet {
 
 enum class UploadOutcome {
     Uploaded,
-    NoLines,            // serial and table row written; the table has no local line
+    Withdrawn,          // no dish left on the tablet: the lines it sent before are gone
+    NothingToUpload,    // no dish on the tablet and none sent from it: nothing written
     LockedForCheckout,
     AlreadySettled,
-    NoSuchTable,        // the server has no table with the number
+    NoSuchTable,        // the tablet or the server has no table with the number
     Failed,             // a statement failed; error() tells
 };
 
@@ -52,7 +68,23 @@ public:
     static QString messageFor(UploadOutcome outcome, const QString &fjh, const QString &error = QString());
 
 private:
-    UploadOutcome run(const QString &fjh, const std::function<void(int, int)> &progress);
+    // What the tablet holds of the table.
+    struct TabletTable {
+        QString fjh;
+        QString identity;  // the tablet's
+        db::Query row;     // its ftb row
+        db::Query lines;   // its lines, by iid
+        explicit TabletTable(db::Database &local) : row(local), lines(local) {}
+    };
+
+    bool readTablet(TabletTable &table);
+    UploadOutcome sendToServer(TabletTable &table, const std::function<void(int, int)> &progress);
+    void stampTablet(const QString &fjh, UploadOutcome outcome);
+
+    bool alreadySettled(const QString &serial);
+    int withdrawSent(const TabletTable &table);
+    void copyTableRow(const TabletTable &table);
+    void sendLines(TabletTable &table, const std::function<void(int, int)> &progress);
 
     db::Database &m_server;
     db::Database &m_local;

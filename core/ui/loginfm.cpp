@@ -127,7 +127,9 @@ void Tloginfm::showEvent(QShowEvent *event)
 void Tloginfm::Timer1Timer()
 {
     Timer1->stop();
+    // The code the tablet offers is selected, so typing replaces it.
     Edit1->setFocus();
+    Edit1->selectAll();
 }
 
 bool Tloginfm::eventFilter(QObject *watched, QEvent *event)

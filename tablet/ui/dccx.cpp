@@ -241,20 +241,27 @@ void TFormdccx::spSkinSpeedButton3Click()
         pg1->setMaximum(total);
         pg1->setValue(done);
     });
-    // Reopen and stand on the same table again.
+    // Reopen and stand on the same table again (the reopening stands on the
+    // first row and takes its iid).
+    const qint64 uploaded = vars().SelectedRowIid;
     ComboBox2Change();
-    for (int r = 0; r < qzycx.recordCount(); ++r) {
-        if (db::Query::integerOf(qzycx.valueAt(r, u"iid"_s)) == vars().SelectedRowIid) {
-            DBGrid1->selectRow(r);
-            DBGrid1CellClick();
-            break;
-        }
-    }
+    standOn(uploaded);
     const QString message = TableUpload::messageFor(outcome, fjh, upload.error());
     if (!message.isEmpty())
         core::showPlain(message);
     pg1->setMaximum(100);
     pg1->setValue(0);
+}
+
+void TFormdccx::standOn(qint64 iid)
+{
+    for (int r = 0; r < qzycx.recordCount(); ++r) {
+        if (db::Query::integerOf(qzycx.valueAt(r, u"iid"_s)) == iid) {
+            DBGrid1->selectRow(r);
+            DBGrid1CellClick();
+            return;
+        }
+    }
 }
 
 void TFormdccx::spSkinSpeedButton4Click()

@@ -46,6 +46,8 @@ private:
     bool currentRow(int *row) const;
     QString current(const QString &field) const;
     void clearDetails();
+    // Selects the table row with this iid and shows its lines.
+    void standOn(qint64 iid);
 
     db::Database &m_local;
     db::Database &m_server;

@@ -7,6 +7,7 @@
 #include "tablet/ui/touchparts.h"
 
 #include <QComboBox>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -83,8 +84,8 @@ TFormdcgl::TFormdcgl(db::Database &local, QWidget *parent) : QWidget(parent), qd
     }
     spSkinSpeedButton1 = touchButton(u"spSkinSpeedButton1"_s, u"点此道菜"_s, this, u"green"_s);
     spSkinSpeedButton3 = touchButton(u"spSkinSpeedButton3"_s, u"删除一条"_s, this, u"red"_s);
-    spSkinSpeedButton1->setMinimumHeight(64);
-    spSkinSpeedButton3->setMinimumHeight(56);
+    spSkinSpeedButton1->setMinimumHeight(60);
+    spSkinSpeedButton3->setMinimumHeight(60);
 
     gb1 = new QGroupBox(u"已点菜信息"_s, this);
     gb1->setObjectName(u"gb1"_s);
@@ -108,20 +109,30 @@ TFormdcgl::TFormdcgl(db::Database &local, QWidget *parent) : QWidget(parent), qd
     m_table->setAlignment(Qt::AlignCenter);
     m_table->setStyleSheet(u"background: #2a4e73; color: white; font-size: 20px; font-weight: 700; "
                            "border-radius: 8px; padding: 8px;"_s);
+    // The controls take a few compact rows, so the list of ordered dishes
+    // keeps most of the column's height.
     auto *left = new QVBoxLayout;
-    left->setSpacing(10);
-    left->addWidget(m_table);
-    left->addWidget(spSkinSpeedButton2);
-    left->addWidget(new QLabel(u"菜品类型："_s, this));
-    left->addWidget(ComboBox1);
-    left->addWidget(new QLabel(u"份数："_s, this));
+    left->setSpacing(8);
+    auto *head = new QHBoxLayout;
+    head->addWidget(m_table, 1);
+    head->addWidget(spSkinSpeedButton2);
+    left->addLayout(head);
+    auto *fields = new QGridLayout;
+    fields->setHorizontalSpacing(6);
+    fields->setVerticalSpacing(8);
+    fields->addWidget(new QLabel(u"菜品类型："_s, this), 0, 0);
+    fields->addWidget(ComboBox1, 0, 1);
+    fields->addWidget(new QLabel(u"份数："_s, this), 1, 0);
     auto *qty = new QHBoxLayout;
     qty->addWidget(BitBtn1);
     qty->addWidget(Edit1, 1);
     qty->addWidget(BitBtn2);
-    left->addLayout(qty);
-    left->addWidget(spSkinSpeedButton1);
-    left->addWidget(spSkinSpeedButton3);
+    fields->addLayout(qty, 1, 1);
+    left->addLayout(fields);
+    auto *actions = new QHBoxLayout;
+    actions->addWidget(spSkinSpeedButton1);
+    actions->addWidget(spSkinSpeedButton3);
+    left->addLayout(actions);
     left->addWidget(gb1, 1);
     auto *leftPanel = new QWidget(this);
     leftPanel->setLayout(left);

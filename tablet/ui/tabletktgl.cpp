@@ -190,7 +190,7 @@ void TFormktgl::spSkinButton5Click()
     if (!core::guarded([&] { outcome = TabletOrders(m_local).openTable(fjh, Edit4->text(), ComboBox1->currentText()); }))
         return;
     if (outcome != TabletOutcome::Done) {
-        core::showPlain(TabletOrders::messageFor(outcome));
+        core::showPlain(TabletOrders::messageFor(outcome, fjh));
         return;
     }
     vars().CurrentTableNo = fjh;

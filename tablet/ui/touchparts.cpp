@@ -59,7 +59,7 @@ QComboBox::drop-down { width: 40px; }
 QComboBox QAbstractItemView { font-size: 19px; outline: none; }
 QComboBox QAbstractItemView::item { min-height: 46px; padding-left: 8px; }
 QComboBox QAbstractItemView::item:selected { background: #ffd27a; color: #1d2b3a; }
-QMessageBox QLabel#qt_msgbox_label { font-size: 19px; min-width: 280px; }
+QMessageBox QLabel#qt_msgbox_label { font-size: 19px; }
 QMessageBox QPushButton { min-width: 110px; min-height: 48px; }
 QGroupBox { border: 1px solid #b8c7d6; border-radius: 10px; margin-top: 16px; padding-top: 10px; background: #f7f9fc;
     font-weight: 600; }

@@ -101,6 +101,8 @@ private:
     // Every row of the tables a posting touches, as sorted texts.
     QStringList snapshot();
     QString headerText(const QString &column);
+    // The recorded serials of the settled bills, "bill|table|serial", sorted.
+    QStringList settledSerials();
     Money headerMoney(const QString &column);
     double headerReal(const QString &column);
     QString settled(const QString &item, const QString &column);
@@ -294,6 +296,17 @@ QStringList TestPosting::snapshot()
         all << rows;
     }
     return all;
+}
+
+QStringList TestPosting::settledSerials()
+{
+    db::Query q(db());
+    q.setSql(u"select reallsh, fjh, zdlsh from jzlshb order by reallsh, fjh, zdlsh"_s);
+    q.open();
+    QStringList rows;
+    for (q.first(); !q.eof(); q.next())
+        rows << q.text(u"reallsh"_s) + u'|' + q.text(u"fjh"_s) + u'|' + q.text(u"zdlsh"_s);
+    return rows;
 }
 
 QString TestPosting::headerText(const QString &column)
@@ -540,6 +553,10 @@ void TestPosting::oneAndTwoTables()
     QCOMPARE(count(u"select count(*) as expr1001 from zbjzfjb"_s), 0);
     // The table keeps its other columns.
     QCOMPARE(count(u"select count(*) as expr1001 from ftb where fjh = 'A01' and Zdlsh = 'XH26031500900001'"_s), 1);
+    // B02's lines merged into A01's: its serial is on no settled line, but the
+    // bill records both tables' serials.
+    QCOMPARE(count(u"select count(*) as expr1001 from ftxhmxb where zdlsh = 'XH26031500900002'"_s), 0);
+    QCOMPARE(settledSerials(), (QStringList{serial + u"|A01|XH26031500900001"_s, serial + u"|B02|XH26031500900002"_s}));
 
     // A one-table bill keeps the table's serial and stores none.
     prepare(u"C03"_s);
@@ -548,6 +565,7 @@ void TestPosting::oneAndTwoTables()
     c.firstTableNo = u"C03"_s;
     QCOMPARE(post(c).bill.billNo, u"XH26031500900003"_s);
     QCOMPARE(count(u"select count(*) as expr1001 from zdlshb"_s), 4);
+    QVERIFY(settledSerials().contains(u"XH26031500900003|C03|XH26031500900003"_s));
 }
 
 // ---------------------------------------------------------------------------

@@ -43,6 +43,7 @@ private slots:
     void failedConnectionEndsTheProgram();
     void newerDatabaseIsRefusedWithItsReason();
     void oneLogRowPerAttemptUnderTheTypedCode();
+    void tabletCodeIsTypedOverTheRememberedOne();
     void manualDiscountPasswordIsSeededHashed();
     void grantedItemsOnly_data();
     void grantedItemsOnly();
@@ -258,6 +259,24 @@ void TestLogin::oneLogRowPerAttemptUnderTheTypedCode()
                                       QStringLiteral("小王|登录时间：")}));
     QCOMPARE(vars().CurrentUserId, QStringLiteral("007"));
     QCOMPARE(vars().LoginUserName, QStringLiteral("小王"));
+}
+
+// The tablet offers the code used last; when the focus arrives the code is
+// selected, so the waiter typing it again replaces it instead of appending.
+void TestLogin::tabletCodeIsTypedOverTheRememberedOne()
+{
+    GlobalSettings().LastUserCode = QStringLiteral("admin");
+    Tloginfm dialog(nullptr, true);
+    dialog.show();
+    auto *code = dialog.findChild<QLineEdit *>(QStringLiteral("Edit1"));
+    QCOMPARE(code->text(), QStringLiteral("admin"));
+    dialog.Timer1Timer();
+    QTest::keyClicks(code, QStringLiteral("admin"));
+    QCOMPARE(code->text(), QStringLiteral("admin"));
+    dialog.findChild<QLineEdit *>(QStringLiteral("Edit3"))->setText(testsupport::testDatabase().settings().host);
+    dialog.findChild<QLineEdit *>(QStringLiteral("Edit2"))->setText(QStringLiteral("999"));
+    dialog.findChild<QPushButton *>(QStringLiteral("spSkinButton3"))->click();
+    QCOMPARE(logNames(), QStringList{QStringLiteral("admin|登录时间：")});
 }
 
 void TestLogin::manualDiscountPasswordIsSeededHashed()

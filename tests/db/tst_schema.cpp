@@ -35,6 +35,7 @@ private slots:
     void upgradedDatabaseMatchesNewOne_data();
     void upgradedDatabaseMatchesNewOne();
     void upgradeKeepsTheRows();
+    void upgradeRecordsSettledSerials();
     void upgradeRefusesDuplicates_data();
     void upgradeRefusesDuplicates();
     void newerDatabaseIsRefused();
@@ -296,6 +297,24 @@ void TestSchema::upgradeKeepsTheRows()
             QVERIFY2(e.isUniqueViolation(), qPrintable(e.message()));
         }
     }
+}
+
+// The bills settled before the record of their serials existed: the serials
+// their lines and headers name are recorded, once each.
+void TestSchema::upgradeRecordsSettledSerials()
+{
+    installVersion(4);
+    run(u"insert into ftxhmxb (fjh, zdlsh, reallsh, xmmc) values ('A01', 'XH1', 'XH9', '鱼'), ('A01', 'XH1', 'XH9', '汤'),"
+        " ('B02', 'XH2', 'XH9', '茶'), ('C03', '', 'XH8', '茶')"_s);
+    run(u"insert into ftxhhzb (fjh, zdlsh, reallsh) values ('A01', 'XH1', 'XH9'), ('D04', 'XH4', 'XH4')"_s);
+    QCOMPARE(core::upgradeServerSchema(db()), db::SchemaVersion - 4);
+    db::Query q(db());
+    q.setSql(u"select reallsh, fjh, zdlsh from jzlshb order by reallsh, fjh"_s);
+    q.open();
+    QStringList rows;
+    for (q.first(); !q.eof(); q.next())
+        rows << q.text(u"reallsh"_s) + u'|' + q.text(u"fjh"_s) + u'|' + q.text(u"zdlsh"_s);
+    QCOMPARE(rows, (QStringList{u"XH4|D04|XH4"_s, u"XH9|A01|XH1"_s, u"XH9|B02|XH2"_s}));
 }
 
 void TestSchema::upgradeRefusesDuplicates_data()

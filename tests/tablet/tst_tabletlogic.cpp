@@ -13,6 +13,11 @@
 #include "tests/tablet/tabletfixture.h"
 #include "tablet/tabletorders.h"
 #include "tablet/tableupload.h"
+#include "checkout/cashierdesk.h"
+#include "checkout/checkoutlock.h"
+#include "checkout/posting.h"
+#include "core/db/schemainstaller.h"
+#include "db/schema.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -22,6 +27,8 @@ using namespace Qt::StringLiterals;
 using namespace tablet;
 using tabletfixture::count;
 using tabletfixture::value;
+
+Q_DECLARE_METATYPE(tablet::TabletOutcome)
 
 class TestTabletLogic : public QObject
 {
@@ -34,18 +41,27 @@ private slots:
     void downloadCopiesMasterData();
     void downloadReplacesAndKeepsLines();
     void failedDownloadKeepsOldMenu();
+    void olderLocalFileIsUpgraded();
     void stepButtons_data();
     void stepButtons();
     void openTable();
+    void openTableRefusals_data();
+    void openTableRefusals();
     void orderingByPicture();
+    void quantityRefusals_data();
+    void quantityRefusals();
     void endToEnd();
     void uploadTwiceLeavesLinesOnce();
+    void reopenedTableReplacesItsUpload();
     void deskLinesSurviveSecondUpload();
     void failureAtSecondInsertLeavesBothSides();
+    void retryAfterLocalFailure_data();
+    void retryAfterLocalFailure();
     void cashierDeskRefuses();
     void settledSerialRefuses();
+    void settledAfterSeveralTableCheckout();
     void unsentLines();
-    void uploadWithoutLines();
+    void tableWithoutDishes();
 
 private:
     db::Database &server() { return m_f->server(); }
@@ -173,6 +189,27 @@ void TestTabletLogic::failedDownloadKeepsOldMenu()
     QCOMPARE(count(local(), u"select count(*) from fwydjb"_s), 1);
 }
 
+// A file made by an older setup lacks the tablet's identity table: opening it
+// adds what the newer layout has, and keeps its rows.
+void TestTabletLogic::olderLocalFileIsUpgraded()
+{
+    const QString path = m_f->context().tempPath(u"old/dat/tesvo.db"_s);
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    {
+        db::Database old(localFileSettings(path));
+        QVERIFY(old.open());
+        db::SchemaInstaller(old).createTables(db::tabletTables(), 4);
+        db::Query q(old);
+        q.setSql(u"insert into ftb(xh,fjh,fjmc,fjzt) values(1,'A01','A01 大厅','空闲')"_s);
+        q.exec();
+    }
+    db::Database d(localFileSettings(path));
+    QVERIFY(openLocalFile(d, path));
+    QCOMPARE(db::SchemaInstaller(d).installedVersion(), db::SchemaVersion);
+    QCOMPARE(count(d, u"select count(*) from ftb"_s), 1);
+    QVERIFY(!tabletIdentity(d).isEmpty());
+}
+
 void TestTabletLogic::stepButtons_data()
 {
     QTest::addColumn<QString>("text");
@@ -214,9 +251,39 @@ void TestTabletLogic::openTable()
     QCOMPARE(count(local(), u"select count(*) from ftxhmxlsb where fjh= :fjh"_s, u"A01"_s), 0);
     QCOMPARE(count(local(), u"select xhrs from ftb where fjh= :fjh"_s, u"A01"_s), 6);
     QCOMPARE(value(local(), u"select fwy from ftb where fjh= :fjh"_s, u"A01"_s).toString(), u"王五"_s);
-    // A typed number without a row changes nothing.
-    QCOMPARE(orders().openTable(u"Z99"_s, u"2"_s, u""_s), TabletOutcome::Done);
-    QCOMPARE(count(local(), u"select count(*) from ftb where fjzt= '占用'"_s), 2);  // A01 and A02
+}
+
+void TestTabletLogic::openTableRefusals_data()
+{
+    QTest::addColumn<QString>("fjh");
+    QTest::addColumn<QString>("guests");
+    QTest::addColumn<TabletOutcome>("outcome");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no table") << QString() << u"2"_s << TabletOutcome::NoTableChosen << u"请选择桌号！"_s;
+    QTest::newRow("blank table") << u"  "_s << u"2"_s << TabletOutcome::NoTableChosen << u"请选择桌号！"_s;
+    QTest::newRow("unknown table") << u"Z99"_s << u"2"_s << TabletOutcome::NoSuchTable
+                                   << u"本机没有桌号Z99，请先下载数据！"_s;
+    QTest::newRow("negative guests") << u"A01"_s << u"-3"_s << TabletOutcome::GuestsNegative
+                                     << u"消费人数不能为负数！"_s;
+    QTest::newRow("guests not a number") << u"A01"_s << u"x"_s << TabletOutcome::GuestsNotInteger
+                                         << u"消费人数格式不对，应为整数！"_s;
+    QTest::newRow("decimal guests") << u"A01"_s << u"1.5"_s << TabletOutcome::GuestsNotInteger
+                                    << u"消费人数格式不对，应为整数！"_s;
+}
+
+// A table that is refused is not opened: no local row changes, and no
+// ordering window could write lines under it.
+void TestTabletLogic::openTableRefusals()
+{
+    QFETCH(QString, fjh);
+    QFETCH(QString, guests);
+    QFETCH(TabletOutcome, outcome);
+    QFETCH(QString, message);
+    m_f->download();
+    QCOMPARE(orders().openTable(fjh, guests, u"王五"_s), outcome);
+    QCOMPARE(TabletOrders::messageFor(outcome, fjh), message);
+    QCOMPARE(count(local(), u"select count(*) from ftb where fjzt= '占用'"_s), 1);  // A02, from the server
+    QCOMPARE(count(local(), u"select count(*) from ftb where fwy= '王五'"_s), 1);     // B01, from the server
 }
 
 void TestTabletLogic::orderingByPicture()
@@ -227,9 +294,6 @@ void TestTabletLogic::orderingByPicture()
     QCOMPARE(orders().order(u"B01"_s, u"B01 包厢"_s, u"汉水汤"_s, u"1"_s, u"kqm"_s), TabletOutcome::Done);
 
     QCOMPARE(orders().order(u"A01"_s, u"A01 大厅"_s, QString(), u"1"_s, u"kqm"_s), TabletOutcome::NoDishSelected);
-    QCOMPARE(orders().order(u"A01"_s, u"A01 大厅"_s, u"红烧鱼"_s, u"x"_s, u"kqm"_s), TabletOutcome::QuantityNotNumber);
-    QCOMPARE(TabletOrders::messageFor(TabletOutcome::QuantityNotNumber, u"x"_s),
-             u"'x' is not a valid floating point value"_s);
     QCOMPARE(orders().order(u"A01"_s, u"A01 大厅"_s, u"红烧鱼"_s, u"1"_s, u"kqm"_s), TabletOutcome::Done);
     QCOMPARE(orders().order(u"A01"_s, u"A01 大厅"_s, u"汉水汤"_s, u"1.5"_s, u"kqm"_s), TabletOutcome::Done);
     QCOMPARE(orders().order(u"A01"_s, u"A01 大厅"_s, u"红烧鱼"_s, u"2"_s, u"kqm"_s), TabletOutcome::Done);
@@ -268,6 +332,31 @@ void TestTabletLogic::orderingByPicture()
     QCOMPARE(orders().deleteDish(u"A01"_s, u"红烧鱼"_s), TabletOutcome::Done);
     QCOMPARE(orders().total(u"A01"_s), Money::fromText(u"18.75"_s));
     QCOMPARE(count(local(), u"select count(*) from ftxhmxlsb where fjh= :fjh"_s, u"B01"_s), 1);
+}
+
+void TestTabletLogic::quantityRefusals_data()
+{
+    QTest::addColumn<QString>("quantity");
+    QTest::newRow("letters") << u"x"_s;
+    QTest::newRow("empty") << QString();
+    QTest::newRow("zero") << u"0"_s;
+    QTest::newRow("zero point zero") << u"0.0"_s;
+    QTest::newRow("negative") << u"-60"_s;
+}
+
+// The quantity must be a number above 0, as at the order entry: a new line
+// and a repeated order alike are refused and nothing is written.
+void TestTabletLogic::quantityRefusals()
+{
+    QFETCH(QString, quantity);
+    m_f->download();
+    orders().openTable(u"A01"_s, u"2"_s, u"王五"_s);
+    QCOMPARE(orders().order(u"A01"_s, u"A01 大厅"_s, u"红烧鱼"_s, quantity, u"kqm"_s), TabletOutcome::QuantityInvalid);
+    QCOMPARE(count(local(), u"select count(*) from ftxhmxlsb"_s), 0);
+    QCOMPARE(orders().order(u"A01"_s, u"A01 大厅"_s, u"红烧鱼"_s, u"2"_s, u"kqm"_s), TabletOutcome::Done);
+    QCOMPARE(orders().order(u"A01"_s, u"A01 大厅"_s, u"红烧鱼"_s, quantity, u"kqm"_s), TabletOutcome::QuantityInvalid);
+    QCOMPARE(count(local(), u"select sl from ftxhmxlsb where fjh= :fjh"_s, u"A01"_s), 2);
+    QCOMPARE(TabletOrders::messageFor(TabletOutcome::QuantityInvalid, quantity), u"数量格式不对，应为大于0的数字！"_s);
 }
 
 void TestTabletLogic::endToEnd()
@@ -335,7 +424,30 @@ void TestTabletLogic::uploadTwiceLeavesLinesOnce()
     QCOMPARE(serverLines(), 2);
     QCOMPARE(serverLines(u" and zdlsh= '"_s + second + u"'"_s), 2);
     QCOMPARE(count(server(), u"select count(*) from zdlshb where zdlsh in ('"_s + first + u"','"_s + second + u"')"_s), 2);
-    QCOMPARE(count(local(), u"select count(*) from scjlb"_s), 2);
+    // Each line on the server names the tablet and its line there.
+    const QString tablet = tabletIdentity(local());
+    QVERIFY(!tablet.isEmpty());
+    QCOMPARE(tabletIdentity(local()), tablet);
+    QCOMPARE(serverLines(u" and pbbs= '"_s + tablet + u"'"_s), 2);
+    QCOMPARE(count(server(), u"select sum(pbhh) from ftxhmxlsb where fjh= :fjh"_s, u"A01"_s),
+             count(local(), u"select sum(iid) from ftxhmxlsb where fjh= :fjh"_s, u"A01"_s));
+}
+
+// Re-opening the table on the tablet drops its lines and its serial there;
+// the next upload still replaces what the tablet sent before.
+void TestTabletLogic::reopenedTableReplacesItsUpload()
+{
+    openAndOrderA01();
+    QCOMPARE(uploader().upload(u"A01"_s), UploadOutcome::Uploaded);
+    QCOMPARE(orders().openTable(u"A01"_s, u"3"_s, u"王五"_s), TabletOutcome::Done);
+    QCOMPARE(value(local(), u"select zdlsh from ftb where fjh= :fjh"_s, u"A01"_s).toString(), QString());
+    QCOMPARE(orders().order(u"A01"_s, u"A01 大厅"_s, u"汉水汤"_s, u"1"_s, u"kqm"_s), TabletOutcome::Done);
+    TableUpload up = uploader();
+    QCOMPARE(up.upload(u"A01"_s), UploadOutcome::Uploaded);
+    QCOMPARE(serverLines(), 1);
+    QCOMPARE(serverLines(u" and xmmc= '汉水汤' and sl= 1 and zdlsh= '"_s + up.serial() + u"'"_s), 1);
+    QCOMPARE(tables::TableMap(server()).linesTotal(u"A01"_s), Money::fromText(u"12.5"_s));
+    QCOMPARE(tablerows::tableValue(server(), u"A01"_s, u"xhrs"_s).toInt(), 3);
 }
 
 void TestTabletLogic::deskLinesSurviveSecondUpload()
@@ -381,12 +493,42 @@ void TestTabletLogic::failureAtSecondInsertLeavesBothSides()
     // The tablet: still the first serial, the new quantity not marked as sent.
     QCOMPARE(value(local(), u"select zdlsh from ftb where fjh= :fjh"_s, u"A01"_s).toString(), first);
     QVERIFY(orders().hasUnsentLines(u"A01"_s));
-    QCOMPARE(count(local(), u"select count(*) from scjlb where zdlsh= :fjh"_s, first), 2);
 
     // A later upload goes through and leaves the lines once.
     QCOMPARE(uploader().upload(u"A01"_s), UploadOutcome::Uploaded);
     QCOMPARE(serverLines(), 2);
     QCOMPARE(serverLines(u" and xmmc= '红烧鱼' and sl= 2"_s), 1);
+}
+
+void TestTabletLogic::retryAfterLocalFailure_data()
+{
+    QTest::addColumn<QString>("statement");
+    QTest::newRow("table serial") << u"update ftb set zdlsh"_s;
+    QTest::newRow("line serials") << u"update ftxhmxlsb set zdlsh"_s;
+    QTest::newRow("upload flag") << u"update ftb set scf"_s;
+}
+
+// The server has committed the upload, then the tablet's own file fails
+// (locked, full, the program killed): the tablet keeps its old serial, and
+// the retry still leaves every line on the server once.
+void TestTabletLogic::retryAfterLocalFailure()
+{
+    QFETCH(QString, statement);
+    openAndOrderA01();
+    QCOMPARE(orders().order(u"A01"_s, u"A01 大厅"_s, u"红烧鱼"_s, u"2"_s, u"kqm"_s), TabletOutcome::Done);
+    local().failStatementsContaining(statement);
+    TableUpload up = uploader();
+    QCOMPARE(up.upload(u"A01"_s), UploadOutcome::Failed);
+    local().clearInjectedFailures();
+    QVERIFY(!up.error().isEmpty());
+    QCOMPARE(serverLines(), 2);
+    QCOMPARE(value(local(), u"select zdlsh from ftb where fjh= :fjh"_s, u"A01"_s).toString(), QString());
+    QVERIFY(orders().hasUnsentLines(u"A01"_s));
+
+    QCOMPARE(uploader().upload(u"A01"_s), UploadOutcome::Uploaded);
+    QCOMPARE(serverLines(), 2);
+    QCOMPARE(count(server(), u"select sum(sl) from ftxhmxlsb where fjh= :fjh"_s, u"A01"_s), 5);
+    QVERIFY(!orders().hasUnsentLines(u"A01"_s));
 }
 
 void TestTabletLogic::cashierDeskRefuses()
@@ -409,9 +551,10 @@ void TestTabletLogic::settledSerialRefuses()
     openAndOrderA01();
     TableUpload up = uploader();
     QCOMPARE(up.upload(u"A01"_s), UploadOutcome::Uploaded);
-    // The desk settles the bill: the lines leave the open lines, a header stays.
+    // The desk settles the bill: the lines leave the open lines, the bill
+    // records the serial it settled.
     db::Query q(server());
-    q.setSql(u"insert into ftxhhzb(reallsh,zdlsh,fjh) values(:r,:z,:f)"_s);
+    q.setSql(u"insert into jzlshb(reallsh,zdlsh,fjh) values(:r,:z,:f)"_s);
     q.setParam(u"r"_s, u"JZ0001"_s);
     q.setParam(u"z"_s, up.serial());
     q.setParam(u"f"_s, u"A01"_s);
@@ -461,28 +604,96 @@ void TestTabletLogic::unsentLines()
     QCOMPARE(count(local(), u"select count(*) from ftb where fjzt= '空闲'"_s), 3);
 }
 
-void TestTabletLogic::uploadWithoutLines()
+// Two tables settled on one bill: the like lines merge, so B01's serial is
+// on no settled line any more; the tablet's next upload of B01 is refused
+// all the same, and nothing is billed twice.
+void TestTabletLogic::settledAfterSeveralTableCheckout()
 {
     openAndOrderA01();
+    QCOMPARE(orders().openTable(u"B01"_s, u"2"_s, u""_s), TabletOutcome::Done);
+    QCOMPARE(orders().order(u"B01"_s, u"B01 包厢"_s, u"红烧鱼"_s, u"1"_s, u"kqm"_s), TabletOutcome::Done);
     QCOMPARE(uploader().upload(u"A01"_s), UploadOutcome::Uploaded);
+    TableUpload b01 = uploader();
+    QCOMPARE(b01.upload(u"B01"_s), UploadOutcome::Uploaded);
+    db::Query noFee(server());
+    noFee.setSql(u"update ftb set sfjf= :no where fjh= 'B01'"_s);  // no room-fee line under B01's serial
+    noFee.setBool(u"no"_s, false);
+    noFee.exec();
+
+    const QDateTime now = m_f->context().clock().now();
+    checkout::CheckoutLock lock(server(), u"desk"_s, u"收银甲"_s);
+    QCOMPARE(lock.acquire(now), checkout::LockOutcome::Held);
+    checkout::CashierDesk desk(server(), lock, {u"收银甲"_s, u"45"_s, u"30"_s});
+    QCOMPARE(desk.rebuildCandidates(now), checkout::DeskOutcome::Done);
+    QCOMPARE(desk.addByNumber(u"A01"_s, now), checkout::DeskOutcome::Done);
+    QCOMPARE(desk.addByNumber(u"B01"_s, now), checkout::DeskOutcome::Done);
+    checkout::CheckoutInput in;
+    in.method = checkout::PaymentMethod::Cash;
+    in.totalText = desk.total().toPlainString();
+    in.firstTableNo = u"A01"_s;
+    in.firstTableName = u"A01 大厅"_s;
+    checkout::PostingDesk at;
+    at.operatorName = u"收银甲"_s;
+    at.userId = u"009"_s;
+    at.now = now;
+    at.businessDate = now.date();
+    QCOMPARE(checkout::CheckoutPosting(server(), at, &lock).post(in).outcome, checkout::PostingOutcome::Posted);
+    QCOMPARE(count(server(), u"select count(*) from ftxhmxb where zdlsh= :fjh"_s, b01.serial()), 0);
+
+    const qint64 serials = count(server(), u"select count(*) from zdlshb"_s);
+    QCOMPARE(uploader().upload(u"B01"_s), UploadOutcome::AlreadySettled);
+    QCOMPARE(count(server(), u"select count(*) from ftxhmxlsb"_s), 0);
+    QCOMPARE(count(server(), u"select count(*) from zdlshb"_s), serials);
+    QCOMPARE(tablerows::stateOf(server(), u"B01"_s), u"空闲"_s);
+    QCOMPARE(value(local(), u"select scf from ftb where fjh= :fjh"_s, u"B01"_s).toString(), u"已结帐"_s);
+    QCOMPARE(uploader().upload(u"A01"_s), UploadOutcome::AlreadySettled);
+}
+
+// A table without a dish on the tablet: what the tablet sent for it goes
+// (the desk's lines stay), no serial is drawn; a table the tablet never sent
+// anything for is left as it is, and the answer says so.
+void TestTabletLogic::tableWithoutDishes()
+{
+    openAndOrderA01();
+    TableUpload first = uploader();
+    QCOMPARE(first.upload(u"A01"_s), UploadOutcome::Uploaded);
+    const qint64 rice = value(server(), u"select iid from sfxmb where xmmc= '米饭'"_s).toLongLong();
+    QCOMPARE(tables::OrderLines(server(), u"desk"_s).add(u"A01"_s, u"A01 大厅"_s, rice, u"1"_s),
+             tables::OrderOutcome::Done);
     orders().deleteDish(u"A01"_s, u"红烧鱼"_s);
     orders().deleteDish(u"A01"_s, u"汉水汤"_s);
+    const qint64 serials = count(server(), u"select count(*) from zdlshb"_s);
     TableUpload up = uploader();
-    QCOMPARE(up.upload(u"A01"_s), UploadOutcome::NoLines);
-    // Serial and row written; the lines sent before stay, under the new serial.
-    QCOMPARE(tablerows::tableValue(server(), u"A01"_s, u"zdlsh"_s).toString(), up.serial());
-    QCOMPARE(serverLines(u" and zdlsh= '"_s + up.serial() + u"'"_s), 2);
-    // Ordering again and uploading replaces them: still no double lines.
-    orders().order(u"A01"_s, u"A01 大厅"_s, u"汉水汤"_s, u"1"_s, u"kqm"_s);
-    QCOMPARE(uploader().upload(u"A01"_s), UploadOutcome::Uploaded);
+    QCOMPARE(up.upload(u"A01"_s), UploadOutcome::Withdrawn);
+    QVERIFY(TableUpload::messageFor(UploadOutcome::Withdrawn, u"A01"_s).contains(u"A01"_s));
+    QCOMPARE(serverLines(), 1);
+    QCOMPARE(serverLines(u" and xmmc= '米饭'"_s), 1);
+    QCOMPARE(count(server(), u"select count(*) from zdlshb"_s), serials);
+    QCOMPARE(tablerows::tableValue(server(), u"A01"_s, u"zdlsh"_s).toString(), first.serial());
+    QCOMPARE(value(local(), u"select scf from ftb where fjh= :fjh"_s, u"A01"_s).toString(), u"是"_s);
+    // Again: nothing of the tablet's is left there.
+    QCOMPARE(uploader().upload(u"A01"_s), UploadOutcome::NothingToUpload);
     QCOMPARE(serverLines(), 1);
 
-    // A table the server does not have is refused.
-    orders().openTable(u"A02"_s, u"1"_s, u""_s);
+    // A02 was opened at the desk: the tablet has no dish for it.
     db::Query q(server());
-    q.setSql(u"delete from ftb where fjh= 'A02'"_s);
+    q.setSql(u"update ftb set zdlsh= 'XH-DESK', xhrs= 5 where fjh= 'A02'"_s);
     q.exec();
-    QCOMPARE(uploader().upload(u"A02"_s), UploadOutcome::NoSuchTable);
+    tablerows::addLine(server(), u"A02"_s, u"20"_s);
+    QCOMPARE(uploader().upload(u"A02"_s), UploadOutcome::NothingToUpload);
+    QCOMPARE(TableUpload::messageFor(UploadOutcome::NothingToUpload, u"A02"_s),
+             u"桌号A02在本机没有点菜记录，没有上传任何数据！"_s);
+    QCOMPARE(tablerows::tableValue(server(), u"A02"_s, u"zdlsh"_s).toString(), u"XH-DESK"_s);
+    QCOMPARE(tablerows::tableValue(server(), u"A02"_s, u"xhrs"_s).toInt(), 5);
+    QCOMPARE(count(server(), u"select count(*) from ftxhmxlsb where fjh= :fjh"_s, u"A02"_s), 1);
+    QCOMPARE(count(server(), u"select count(*) from zdlshb"_s), serials);
+
+    // A table the server does not have is refused.
+    orders().openTable(u"B01"_s, u"1"_s, u""_s);
+    orders().order(u"B01"_s, u"B01 包厢"_s, u"汉水汤"_s, u"1"_s, u"kqm"_s);
+    q.setSql(u"delete from ftb where fjh= 'B01'"_s);
+    q.exec();
+    QCOMPARE(uploader().upload(u"B01"_s), UploadOutcome::NoSuchTable);
 }
 
 QTEST_MAIN(TestTabletLogic)

@@ -15,9 +15,16 @@
 #include "tablet/tabletorders.h"
 #include "platform/thumbnails/thumbnailview.h"
 #include "tablet/ui/xzsj.h"
+#include "tablet/tableupload.h"
+#include "tablet/ui/touchparts.h"
+#include "core/ui/widgetservices.h"
+#include "tests/support/modalhelper.h"
 
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMessageBox>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QPushButton>
@@ -40,6 +47,11 @@ private slots:
     void withoutLocalFileTheProgramEnds();
     void waiterOrdersAndUploads();
     void endOfMealAsksForUnsentLines();
+    void unknownTableIsNotOpened();
+    void uploadStaysOnTheUploadedTable();
+    void orderedDishesListShowsItsRows();
+    void messagesShowTheirWholeText_data();
+    void messagesShowTheirWholeText();
     void clearAllAsksFirst();
 
 private:
@@ -220,6 +232,122 @@ void TestTabletWindows::endOfMealAsksForUnsentLines()
     QCOMPARE(count(w->bdado(), u"select count(*) from ftxhmxlsb"_s), 0);
     QCOMPARE(dccx->qzycx.recordCount(), 1);
     QCOMPARE(count(m_f->server(), u"select count(*) from ftxhmxlsb where fjh= :fjh"_s, u"A01"_s), 1);
+}
+
+// "开台" with no table, or a number the tablet has no table for, says so and
+// leaves the dialog open; no ordering window opens.
+void TestTabletWindows::unknownTableIsNotOpened()
+{
+    m_f->download();
+    auto w = mainWindow();
+    for (const QString &typed : {QString(), u"Z99"_s}) {
+        bool stayedOpen = false;
+        m_dialogAction = [&](QDialog *d) {
+            d->findChild<QComboBox *>(u"ComboBox3"_s)->setCurrentText(typed);
+            d->findChild<QPushButton *>(u"spSkinButton5"_s)->click();
+            stayedOpen = d->isVisible();
+            d->findChild<QPushButton *>(u"spSkinButton1"_s)->click();
+        };
+        w->findChild<QPushButton *>(u"spSkinSpeedButton4"_s)->click();
+        m_dialogAction = nullptr;
+        QVERIFY(stayedOpen);
+        QCOMPARE(prompt().lastText(), typed.isEmpty() ? u"请选择桌号！"_s : u"本机没有桌号Z99，请先下载数据！"_s);
+        QVERIFY(!vars().TabletTableOpened);
+        QVERIFY(!w->orderingWindow());
+    }
+}
+
+// After an upload the overview stays on the table uploaded, so a second
+// "数据上传" sends the same table again; a table the tablet has no dish for
+// is left as it is on the server, with a word.
+void TestTabletWindows::uploadStaysOnTheUploadedTable()
+{
+    m_f->download();
+    tablet::TabletOrders orders(m_f->local());
+    orders.openTable(u"A01"_s, u"2"_s, QString());
+    orders.order(u"A01"_s, u"A01 大厅"_s, u"红烧鱼"_s, u"1"_s, u"kqm"_s);
+    orders.openTable(u"B01"_s, u"2"_s, QString());
+    orders.order(u"B01"_s, u"B01 包厢"_s, u"汉水汤"_s, u"1"_s, u"kqm"_s);
+    auto w = mainWindow();
+    w->findChild<QPushButton *>(u"spSkinSpeedButton10"_s)->click();
+    tablet::TFormdccx *dccx = w->overviewWindow();
+    auto *grid = dccx->findChild<QTableView *>(u"DBGrid1"_s);
+    QCOMPARE(dccx->qzycx.recordCount(), 3);  // A01, A02 (opened at the desk), B01
+    auto clickRow = [&](int row) {
+        const QRect cell = grid->visualRect(grid->model()->index(row, 0));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    };
+
+    clickRow(2);
+    QCOMPARE(dccx->findChild<QLineEdit *>(u"Edit2"_s)->text(), u"B01"_s);
+    prompt().answerNext(Yes);
+    dccx->findChild<QPushButton *>(u"spSkinSpeedButton3"_s)->click();
+    QCOMPARE(prompt().lastText(), u"数据上传成功！"_s);
+    QCOMPARE(grid->currentIndex().row(), 2);
+    QCOMPARE(dccx->findChild<QLineEdit *>(u"Edit2"_s)->text(), u"B01"_s);
+    QCOMPARE(db::Query::textOf(dccx->qzycx.valueAt(2, u"scf"_s)), u"是"_s);
+    prompt().clear();
+    prompt().answerNext(Yes);
+    dccx->findChild<QPushButton *>(u"spSkinSpeedButton3"_s)->click();
+    QCOMPARE(prompt().requests().first().text, u"您确定要上传 B01的点餐数据吗？"_s);
+    QCOMPARE(prompt().lastText(), u"数据上传成功！"_s);
+
+    const QVariant serial = tablerows::tableValue(m_f->server(), u"A02"_s, u"zdlsh"_s);
+    clickRow(1);
+    prompt().clear();
+    prompt().answerNext(Yes);
+    dccx->findChild<QPushButton *>(u"spSkinSpeedButton3"_s)->click();
+    QCOMPARE(prompt().lastText(), u"桌号A02在本机没有点菜记录，没有上传任何数据！"_s);
+    QCOMPARE(grid->currentIndex().row(), 1);
+    QCOMPARE(tablerows::tableValue(m_f->server(), u"A02"_s, u"zdlsh"_s), serial);
+    QCOMPARE(count(m_f->server(), u"select count(*) from ftxhmxlsb where fjh= :fjh"_s, u"A01"_s), 0);
+}
+
+// On a 1366 x 768 screen the ordering window's list of ordered dishes has
+// room for a good part of a table's order, not two or three rows.
+void TestTabletWindows::orderedDishesListShowsItsRows()
+{
+    m_f->download();
+    auto w = mainWindow();
+    w->setGeometry(0, 0, 1366, 768);
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    openTable(*w, u"大厅"_s, u"A01"_s, 0);
+    tablet::TFormdcgl *dcgl = w->orderingWindow();
+    QVERIFY(dcgl);
+    QCoreApplication::processEvents();
+    auto *list = dcgl->findChild<QTableView *>(u"DBGrid1"_s);
+    const int rows = list->viewport()->height() / list->verticalHeader()->defaultSectionSize();
+    QVERIFY2(rows >= 7, qPrintable(u"%1 rows"_s.arg(rows)));
+}
+
+void TestTabletWindows::messagesShowTheirWholeText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("upload question") << tablet::TableUpload::question(u"A01"_s);
+    QTest::newRow("end of meal") << u"您确定要结束桌号为A01的点餐数据吗？如果是的话本机本桌号的点餐数据会清除"_s;
+    QTest::newRow("nothing uploaded")
+        << tablet::TableUpload::messageFor(tablet::UploadOutcome::NothingToUpload, u"A01"_s);
+}
+
+// The program's message boxes, in the tablet's look, are wide or tall enough
+// for their text: nothing is cut off at the right edge.
+void TestTabletWindows::messagesShowTheirWholeText()
+{
+    QFETCH(QString, text);
+    const QString before = qApp->styleSheet();
+    qApp->setStyleSheet(tablet::touchStyleSheet());
+    QSize shown, needed;
+    testsupport::ModalAnswer answer([&](QWidget *box) {
+        auto *label = box->findChild<QLabel *>(u"qt_msgbox_label"_s);
+        shown = label->size();
+        needed = label->wordWrap() ? QSize(label->width(), label->heightForWidth(label->width())) : label->sizeHint();
+        qobject_cast<QMessageBox *>(box)->done(QMessageBox::No);
+    });
+    core::MessageBoxPrompt().ask({u"询问"_s, text, core::PromptIcon::Question, Yes | No, Yes});
+    qApp->setStyleSheet(before);
+    QVERIFY(answer.wasAnswered());
+    QVERIFY2(shown.width() >= needed.width() && shown.height() >= needed.height(),
+             qPrintable(u"%1 shown in %2, needs %3"_s.arg(text, QDebug::toString(shown), QDebug::toString(needed))));
 }
 
 void TestTabletWindows::clearAllAsksFirst()
