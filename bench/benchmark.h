@@ -15,7 +15,10 @@
 //
 // The command gives each path a database of its own (a copy of an empty
 // installed database, or of the generated year), runs its prepare once,
-// then times the path and its bare side in turns.
+// then times the path and its bare side in rounds, each side first in every
+// other round. A path whose runs use something up (a posting commits its
+// bill) lays it out again in beforeEach, which runs untimed before every run
+// of either side.
 
 #include "core/db/database.h"
 #include "bench/yeargenerator.h"
@@ -41,6 +44,9 @@ struct Fixture {
     // A path that runs another program sets this to the peak memory of that
     // program's last run, in kB; the command shows it in place of its own.
     qint64 childPeakKb = -1;
+    // Other connections the path's program side writes through (the tablet's
+    // local file): their statements count with the path's.
+    QList<db::Database *> alsoCounted;
     // Free for the path: what prepare found for run and runBare.
     QVariantList state;
 };
@@ -53,6 +59,7 @@ struct Path {
     std::function<void(Fixture &)> prepare;
     std::function<void(Fixture &)> run;
     std::function<void(Fixture &)> runBare;
+    std::function<void(Fixture &)> beforeEach = {};  // optional, untimed
 };
 
 const QList<Path> &paths();

@@ -1,9 +1,11 @@
 // The benchmark command: runs every registered path beside the bare SQL (or
 // the bare program) it needs, each on a fresh database of its own, and
-// prints for each the medians and spreads of both sides, their ratio, the
-// path's goal, the statements it issued and the peak memory.
+// prints for each the medians and spreads of both sides, their ratio with
+// its interval, the path's goal, the rounds run, the statements it issued,
+// the peak memory and the load average of the machine (bench/measure.h).
 //
-//   ledrova-benchmark [--repeat N] [--only TEXT] [--year small|month|full]
+//   ledrova-benchmark [--repeat N] [--most N] [--budget S] [--precision P]
+//                     [--only TEXT] [--year small|month|full]
 //                     [--year-from FILE|NAME] [--chart FILE.png] [--smoke]
 //                     [--backend postgres --host H --port P --user U]
 //
@@ -18,10 +20,12 @@
 #include "bench/chart.h"
 #include "core/context.h"
 #include "bench/databases.h"
+#include "bench/measure.h"
 #include "core/dbsetup.h"
 
 #include <QCommandLineParser>
 #include <QDir>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
@@ -32,55 +36,27 @@
 
 namespace {
 
-struct Spread {
-    double median = 0;
-    double iqr = 0;
-};
-
-double percentile(const QList<double> &sorted, double p)
-{
-    if (sorted.isEmpty())
-        return 0;
-    const double at = p * double(sorted.size() - 1);
-    const int low = int(at);
-    const int high = qMin(low + 1, int(sorted.size() - 1));
-    return sorted[low] + (sorted[high] - sorted[low]) * (at - low);
-}
-
-Spread spread(QList<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return {percentile(values, 0.5), percentile(values, 0.75) - percentile(values, 0.25)};
-}
-
-// The peak resident memory of this process since the last reset, in kB.
-void resetPeakMemory()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
-}
-
-qint64 peakMemoryKb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
-}
-
 struct Result {
     QString name;
-    Spread path, bare;
-    double ratio = 0;
     double goal = 0;
-    double queries = 0;
-    double pathMb = 0, bareMb = 0;
+    bench::Measurement m;
+    QString load;  // when the path's rounds ended
 };
+
+QString goalText(double goal)
+{
+    return goal > 0 ? QString::number(goal, 'f', 1) : QStringLiteral("-");
+}
+
+void printRow(const Result &r, bool over)
+{
+    const bench::Measurement &m = r.m;
+    std::printf("| %s | %.2f ± %.2f | %.2f ± %.2f | %.2f ± %.2f | %s | %d | %.0f | %.0f / %.0f | %s |%s\n",
+                qPrintable(r.name), m.path.median, m.path.iqr(), m.bare.median, m.bare.iqr(), m.ratio, m.halfWidth,
+                qPrintable(goalText(r.goal)), m.rounds, m.statements, m.pathMb, m.bareMb,
+                qPrintable(r.load.section(u' ', 0, 0)), over ? " OVER" : "");
+    std::fflush(stdout);
+}
 
 } // namespace
 
@@ -95,8 +71,17 @@ int main(int argc, char *argv[])
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Times the program's paths beside the bare SQL they need."));
     parser.addHelpOption();
-    const QCommandLineOption repeat(QStringLiteral("repeat"), QStringLiteral("Timed runs of each side."),
+    const QCommandLineOption repeat(QStringLiteral("repeat"), QStringLiteral("Timed rounds of each path at least."),
                                     QStringLiteral("n"), QStringLiteral("11"));
+    const QCommandLineOption most(QStringLiteral("most"), QStringLiteral("Timed rounds of each path at most."),
+                                  QStringLiteral("n"), QStringLiteral("1001"));
+    const QCommandLineOption budget(QStringLiteral("budget"),
+                                    QStringLiteral("Seconds of rounds a path may take beyond the least number."),
+                                    QStringLiteral("s"), QStringLiteral("30"));
+    const QCommandLineOption precision(QStringLiteral("precision"),
+                                       QStringLiteral("Rounds are added until the ratio's 95 % interval is within "
+                                                      "this share of it."),
+                                       QStringLiteral("share"), QStringLiteral("0.02"));
     const QCommandLineOption only(QStringLiteral("only"), QStringLiteral("Only paths whose name has this text."),
                                   QStringLiteral("text"));
     const QCommandLineOption year(QStringLiteral("year"), QStringLiteral("The generated year: small, month or full."),
@@ -109,13 +94,17 @@ int main(int argc, char *argv[])
                                    QStringLiteral("file"));
     const QCommandLineOption smoke(QStringLiteral("smoke"),
                                    QStringLiteral("The short form: every path once, little work, no goal checked."));
-    parser.addOptions({repeat, only, year, yearFrom, chart, smoke});
+    parser.addOptions({repeat, most, budget, precision, only, year, yearFrom, chart, smoke});
     const bench::ConnectionOptions connection;
     connection.addTo(parser);
     parser.process(app);
 
     const bool isSmoke = parser.isSet(smoke);
-    const int runs = qMax(1, parser.value(repeat).toInt());
+    bench::Rounds rounds;
+    rounds.least = isSmoke ? 1 : qMax(1, parser.value(repeat).toInt());
+    rounds.most = isSmoke ? 1 : qMax(rounds.least, parser.value(most).toInt());
+    rounds.budgetS = parser.value(budget).toDouble();
+    rounds.precision = parser.value(precision).toDouble();
     const QString yearName = parser.value(year);
     if (yearName != QLatin1String("small") && yearName != QLatin1String("month") && yearName != QLatin1String("full")) {
         std::fprintf(stderr, "--year is small, month or full\n");
@@ -176,10 +165,14 @@ int main(int argc, char *argv[])
             return *yearTemplate;
         };
 
-        std::printf("%s, %s year, %d runs of each side%s\n\n", postgres ? "PostgreSQL" : "SQLite", qPrintable(yearName),
-                    runs, isSmoke ? " (smoke)" : "");
-        std::printf("| path | path ms | bare ms | ratio | goal | queries | peak MB path / bare |\n");
-        std::printf("|---|---:|---:|---:|---:|---:|---:|\n");
+        const QString started = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm"));
+        const QString loadAtStart = bench::loadAverage();
+        std::printf("%s, %s year, %s, load average %s (1, 5, 15 min); rounds %d to %d, %g s each beyond the "
+                    "least%s\n\n",
+                    postgres ? "PostgreSQL" : "SQLite", qPrintable(yearName), qPrintable(started),
+                    qPrintable(loadAtStart), rounds.least, rounds.most, rounds.budgetS, isSmoke ? " (smoke)" : "");
+        std::printf("| path | path ms | bare ms | ratio ± 95%% | goal | rounds | queries | peak MB path / bare | load |\n");
+        std::printf("|---|---:|---:|---:|---:|---:|---:|---:|---:|\n");
         std::fflush(stdout);
         int index = 0;
         for (const bench::Path &path : bench::paths()) {
@@ -199,47 +192,17 @@ int main(int argc, char *argv[])
                 const QString work = QDir(dir.path()).filePath(QStringLiteral("work%1").arg(index));
                 QDir().mkpath(work);
                 bench::Fixture fixture{database, size, QCoreApplication::applicationDirPath(), work, isSmoke};
-                path.prepare(fixture);
-                path.run(fixture);  // warm the caches of both sides
-                path.runBare(fixture);
-                QList<double> pathMs, bareMs;
-                qint64 pathPeak = 0, barePeak = 0;
-                const qint64 statementsBefore = database.statementsRun();
-                QElapsedTimer t;
-                for (int i = 0; i < runs; ++i) {
-                    resetPeakMemory();
-                    fixture.childPeakKb = -1;
-                    t.start();
-                    path.run(fixture);
-                    pathMs << t.nsecsElapsed() / 1e6;
-                    pathPeak = qMax(pathPeak, fixture.childPeakKb >= 0 ? fixture.childPeakKb : peakMemoryKb());
-                    const qint64 statementsAfter = database.statementsRun();
-                    resetPeakMemory();
-                    fixture.childPeakKb = -1;
-                    t.start();
-                    path.runBare(fixture);
-                    bareMs << t.nsecsElapsed() / 1e6;
-                    barePeak = qMax(barePeak, fixture.childPeakKb >= 0 ? fixture.childPeakKb : peakMemoryKb());
-                    // The bare side runs no query object; only the path's count.
-                    if (i == runs - 1)
-                        r.queries = double(statementsAfter - statementsBefore) / runs;
-                }
-                r.path = spread(pathMs);
-                r.bare = spread(bareMs);
-                r.ratio = r.bare.median > 0 ? r.path.median / r.bare.median : 0;
-                r.pathMb = pathPeak / 1024.0;
-                r.bareMb = barePeak / 1024.0;
+                r.m = bench::measure(path, fixture, rounds);
             }
-            const bool over = r.goal > 0 && r.ratio > r.goal;
-            std::printf("| %s | %.2f ± %.2f | %.2f ± %.2f | %.2f | %s | %.0f | %.0f / %.0f |%s\n", qPrintable(r.name),
-                        r.path.median, r.path.iqr, r.bare.median, r.bare.iqr, r.ratio,
-                        r.goal > 0 ? qPrintable(QStringLiteral("%1").arg(r.goal, 0, 'f', 1)) : "-", r.queries,
-                        r.pathMb, r.bareMb, over ? " OVER" : "");
-            std::fflush(stdout);
+            r.load = bench::loadAverage();
+            const bool over = r.goal > 0 && r.m.ratio > r.goal;
+            printRow(r, over);
             if (over && !isSmoke)
                 status = 1;
             results << r;
         }
+        const QString loadAtEnd = bench::loadAverage();
+        std::printf("\nload average at the end: %s\n", qPrintable(loadAtEnd));
         std::printf("\nbare sides:\n");
         for (const bench::Path &path : bench::paths()) {
             if (!parser.isSet(only) || path.name.contains(parser.value(only)))
@@ -248,11 +211,14 @@ int main(int argc, char *argv[])
         if (parser.isSet(chart)) {
             QList<bench::ChartBar> bars;
             for (const Result &r : std::as_const(results))
-                bars << bench::ChartBar{r.name, r.ratio, r.goal};
-            const QString title = QStringLiteral("Path time / bare time, %1, %2 year (median of %3 runs)")
-                                      .arg(postgres ? QStringLiteral("PostgreSQL") : QStringLiteral("SQLite"), yearName)
-                                      .arg(runs);
-            if (!bench::drawRatioChart(bars, title, parser.value(chart)))
+                bars << bench::ChartBar{r.name, r.m.ratio, r.goal, r.m.roundRatios.q1, r.m.roundRatios.q3};
+            const QString title = QStringLiteral("Path time / bare time, %1, %2 year")
+                                      .arg(postgres ? QStringLiteral("PostgreSQL") : QStringLiteral("SQLite"), yearName);
+            const QString caption = QStringLiteral("%1; load average %2 at the start, %3 at the end; %4 to %5 rounds")
+                                        .arg(started, loadAtStart, loadAtEnd)
+                                        .arg(rounds.least)
+                                        .arg(rounds.most);
+            if (!bench::drawRatioChart(bars, title, caption, parser.value(chart)))
                 throw std::runtime_error("cannot write the chart " + parser.value(chart).toStdString());
         }
         copies.dropAll();

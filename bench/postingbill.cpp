@@ -1,7 +1,9 @@
 #include "bench/postingbill.h"
 
+#include "bench/bulkinsert.h"
 #include "checkout/posting.h"
 #include "core/db/query.h"
+#include "core/passwordhash.h"
 #include "db/schema.h"
 
 #include <QDateTime>
@@ -14,8 +16,13 @@ namespace bench {
 
 namespace {
 
-const QString Table = QStringLiteral("P001");
-const QString Serial = QStringLiteral("XH26031500900001");
+const QString Table = QStringLiteral("BENCH1");
+const QString TableName = QStringLiteral("BENCH1 大厅");
+const QString Card = QStringLiteral("BENCHCARD1");
+const QString CardWithPassword = QStringLiteral("BENCHCARD2");
+const QString CardPassword = QStringLiteral("517");
+const QStringList Categories{QStringLiteral("吧台"), QStringLiteral("厨部"), QStringLiteral("其它")};
+constexpr int LinesPerStatement = 200;
 
 QString lineColumns()
 {
@@ -25,26 +32,71 @@ QString lineColumns()
     return names.join(u',');
 }
 
-void exec(db::Database &database, const QString &sql, const QVariantList &values = {})
+QString itemName(int i)
+{
+    return QStringLiteral("基准菜%1").arg(i, 3, 10, QLatin1Char('0'));
+}
+
+// Runs a statement with positional values; reads every value of every row.
+QSqlQuery exec(db::Database &database, const QString &sql, const QVariantList &values = {})
 {
     QSqlQuery q(database.handle());
+    q.setForwardOnly(true);
     bool ok = false;
     if (values.isEmpty()) {
         ok = q.exec(sql);
     } else {
         if (!q.prepare(sql))
-            throw std::runtime_error(sql.toStdString());
+            throw std::runtime_error((sql + QStringLiteral(": ") + q.lastError().text()).toStdString());
         for (const QVariant &v : values)
             q.addBindValue(v);
         ok = q.exec();
     }
     if (!ok)
         throw std::runtime_error((sql + QStringLiteral(": ") + q.lastError().text()).toStdString());
+    return q;
+}
+
+void readAll(QSqlQuery q)
+{
     const int columns = q.record().count();
     QString value;
     while (q.next()) {
         for (int c = 0; c < columns; ++c)
             value = q.value(c).toString();
+    }
+}
+
+bool isCard(BillPayment payment)
+{
+    return payment == BillPayment::Card || payment == BillPayment::CardWithPassword;
+}
+
+QString cardOf(BillPayment payment)
+{
+    return payment == BillPayment::CardWithPassword ? CardWithPassword : Card;
+}
+
+void addCards(db::Database &database)
+{
+    db::Query q(database);
+    for (const bool password : {false, true}) {
+        const QString type = password ? QStringLiteral("基准密码储值卡") : QStringLiteral("基准储值卡");
+        q.setSql(QStringLiteral("insert into fyklxb (Klx, Jfl, Zk, Sfymm, sfczk) values (:t, 10, 9, :p, :s)"));
+        q.setParam(QStringLiteral("t"), type);
+        q.setBool(QStringLiteral("p"), password);
+        q.setBool(QStringLiteral("s"), true);
+        q.exec();
+        q.setSql(QStringLiteral("insert into fkb (khkh, khmc, klx, kbz, mm, ye, cvalue, kdhzjf) "
+                                "values (:k, :m, :t, :b, :mm, :ye, :ye2, 0)"));
+        q.setParam(QStringLiteral("k"), password ? CardWithPassword : Card);
+        q.setParam(QStringLiteral("m"), QStringLiteral("基准会员"));
+        q.setParam(QStringLiteral("t"), type);
+        q.setParam(QStringLiteral("b"), QStringLiteral("是"));
+        q.setParam(QStringLiteral("mm"), core::hashPassword(CardPassword));
+        q.setMoney(QStringLiteral("ye"), Money::fromWhole(1000000000));
+        q.setMoney(QStringLiteral("ye2"), Money::fromWhole(1000000000));
+        q.exec();
     }
 }
 
@@ -54,53 +106,56 @@ void preparePostingBill(db::Database &database, int lines)
 {
     db::TransactionGuard guard(database);
     db::Query q(database);
-    q.setSql(QStringLiteral("insert into ftb (fjh, fjmc, fjzt, Zdlsh, xhrs, fwy) values (:h, :m, :z, :s, 4, :w)"));
+    q.setSql(QStringLiteral("insert into ftb (fjh, fjmc, fjzt, xhrs, fwy) values (:h, :m, :z, 4, :w)"));
     q.setParam(QStringLiteral("h"), Table);
-    q.setParam(QStringLiteral("m"), Table + QStringLiteral(" 大厅"));
-    q.setParam(QStringLiteral("z"), QStringLiteral("占用"));
-    q.setParam(QStringLiteral("s"), Serial);
+    q.setParam(QStringLiteral("m"), TableName);
+    q.setParam(QStringLiteral("z"), QStringLiteral("空闲"));
     q.setParam(QStringLiteral("w"), QStringLiteral("小李"));
     q.exec();
-    const QStringList categories{QStringLiteral("吧台"), QStringLiteral("厨部"), QStringLiteral("其它")};
-    const QDateTime opened = QDateTime::currentDateTime().addSecs(-3600);
+    BulkInsert items(database, QStringLiteral("sfxmb"),
+                     {QStringLiteral("xmmc"), QStringLiteral("dl"), QStringLiteral("xl"), QStringLiteral("Sfcyyf"),
+                      QStringLiteral("sfcyjf"), QStringLiteral("Ygtc"), QStringLiteral("Sfcykc")});
+    BulkInsert stock(database, QStringLiteral("cpkcb"),
+                     {QStringLiteral("xmmc"), QStringLiteral("cplb"), QStringLiteral("kcsl")});
     for (int i = 0; i < lines; ++i) {
-        const QString item = QStringLiteral("菜品%1").arg(i, 3, 10, QLatin1Char('0'));
-        const QString dl = categories.at(i % 3);
-        q.setSql(QStringLiteral("insert into sfxmb (xmmc, dl, xl, Sfcyyf, sfcyjf, Ygtc, Sfcykc) "
-                                "values (:n, :dl, :xl, :yf, :jf, :tc, :kc)"));
-        q.setParam(QStringLiteral("n"), item);
-        q.setParam(QStringLiteral("dl"), dl);
-        q.setParam(QStringLiteral("xl"), dl);
-        q.setBool(QStringLiteral("yf"), i % 4 != 0);
-        q.setBool(QStringLiteral("jf"), true);
-        q.setMoney(QStringLiteral("tc"), Money::fromWhole(i % 2));
-        q.setBool(QStringLiteral("kc"), i % 3 == 0);
-        q.exec();
-        q.setSql(QStringLiteral("insert into cpkcb (xmmc, cplb, kcsl) values (:n, :c, 100)"));
-        q.setParam(QStringLiteral("n"), item);
-        q.setParam(QStringLiteral("c"), dl);
-        q.exec();
-        const Money price = Money::fromWhole(10 + i % 40);
-        const double quantity = 1 + i % 3;
-        q.setSql(QStringLiteral("insert into ftxhmxlsb (Fjh, Fjmc, Zdlsh, Rs, Djsj, Djrq, Czy, Xmmc, xmmcbz, dl, Sl,"
-                                " Yfhdj, Xsje, Zkd, Zkhje, zkdj, Fwy) values (:h, :m, :s, 4, :t, :d, :c, :x, :x2, :dl,"
-                                " :sl, :p, :a, 10, :a2, :p2, :w)"));
-        q.setParam(QStringLiteral("h"), Table);
-        q.setParam(QStringLiteral("m"), Table + QStringLiteral(" 大厅"));
-        q.setParam(QStringLiteral("s"), Serial);
-        q.setDateTime(QStringLiteral("t"), opened);
-        q.setDate(QStringLiteral("d"), opened.date());
-        q.setParam(QStringLiteral("c"), QStringLiteral("bench"));
-        q.setParam(QStringLiteral("x"), item);
-        q.setParam(QStringLiteral("x2"), item);
-        q.setParam(QStringLiteral("dl"), dl);
-        q.setParam(QStringLiteral("sl"), quantity);
-        q.setMoney(QStringLiteral("p"), price);
-        q.setMoney(QStringLiteral("a"), price.times(quantity));
-        q.setMoney(QStringLiteral("a2"), price.times(quantity));
-        q.setMoney(QStringLiteral("p2"), price);
-        q.setParam(QStringLiteral("w"), QStringLiteral("小李"));
-        q.exec();
+        const QString dl = Categories.at(i % 3);
+        items.add({itemName(i), dl, dl, i % 4 != 0, true, QVariant::fromValue(Money::fromWhole(i % 2)), i % 3 == 0});
+        stock.add({itemName(i), dl, 100000.0});
+    }
+    items.flush();
+    stock.flush();
+    addCards(database);
+    guard.commit();
+}
+
+void layOutBill(db::Database &database, int lines)
+{
+    static int bills = 0;
+    const QString serial = QStringLiteral("BENCH%1").arg(++bills, 10, 10, QLatin1Char('0'));
+    const QDateTime opened = QDateTime::currentDateTime().addSecs(-3600);
+    db::TransactionGuard guard(database);
+    db::Query q(database);
+    q.setSql(QStringLiteral("update ftb set fjzt= :z, zdlsh= :s where fjh= :h"));
+    q.setParam(QStringLiteral("z"), QStringLiteral("占用"));
+    q.setParam(QStringLiteral("s"), serial);
+    q.setParam(QStringLiteral("h"), Table);
+    q.exec();
+    {
+        BulkInsert open(database, QStringLiteral("ftxhmxlsb"),
+                        {QStringLiteral("Fjh"), QStringLiteral("Fjmc"), QStringLiteral("Zdlsh"), QStringLiteral("Rs"),
+                         QStringLiteral("Djsj"), QStringLiteral("Djrq"), QStringLiteral("Czy"), QStringLiteral("Xmmc"),
+                         QStringLiteral("xmmcbz"), QStringLiteral("dl"), QStringLiteral("Sl"), QStringLiteral("Yfhdj"),
+                         QStringLiteral("Xsje"), QStringLiteral("Zkd"), QStringLiteral("Zkhje"), QStringLiteral("zkdj"),
+                         QStringLiteral("Fwy")});
+        for (int i = 0; i < lines; ++i) {
+            const Money price = Money::fromWhole(10 + i % 40);
+            const double quantity = 1 + i % 3;
+            const QVariant amount = QVariant::fromValue(price.times(quantity));
+            open.add({Table, TableName, serial, 4, opened, opened.date(), QStringLiteral("bench"), itemName(i),
+                      itemName(i), Categories.at(i % 3), quantity, QVariant::fromValue(price), amount, 10.0, amount,
+                      QVariant::fromValue(price), QStringLiteral("小李")});
+        }
+        open.flush();
     }
     q.setSql(QStringLiteral("insert into zbjzfjb (fjh, fjmc) select fjh, fjmc from ftb where fjh = :h"));
     q.setParam(QStringLiteral("h"), Table);
@@ -111,7 +166,7 @@ void preparePostingBill(db::Database &database, int lines)
     guard.commit();
 }
 
-void postPreparedBill(db::Database &database, bool manualRate)
+void postBill(db::Database &database, BillPayment payment)
 {
     checkout::PostingDesk desk;
     desk.operatorName = QStringLiteral("bench");
@@ -121,33 +176,101 @@ void postPreparedBill(db::Database &database, bool manualRate)
     desk.branchCode = QStringLiteral("01");
     desk.stockMode = true;
     checkout::CheckoutInput in;
-    in.method = checkout::PaymentMethod::Cash;
+    in.method = isCard(payment) ? checkout::PaymentMethod::StoredValueCard : checkout::PaymentMethod::Cash;
     in.totalText = QStringLiteral("1000000");
     in.discountText = QStringLiteral("0");
-    in.manualDiscount = manualRate;
+    in.manualDiscount = payment == BillPayment::CashManualRate;
     in.rateText = QStringLiteral("9");
     in.firstTableNo = Table;
-    in.firstTableName = Table + QStringLiteral(" 大厅");
-
-    database.begin();
-    checkout::PostingResult result;
-    try {
-        result = checkout::CheckoutPosting(database, desk).post(in);
-    } catch (...) {
-        database.rollback();
-        throw;
+    in.firstTableName = TableName;
+    if (isCard(payment)) {
+        in.cardNo = cardOf(payment);
+        in.cardPassword = payment == BillPayment::CardWithPassword ? CardPassword : QString();
+        in.holderName = QStringLiteral("基准会员");
     }
-    database.rollback();
+    const checkout::PostingResult result = checkout::CheckoutPosting(database, desk).post(in);
     if (result.outcome != checkout::PostingOutcome::Posted)
-        throw std::runtime_error("the prepared bill was not posted");
+        throw std::runtime_error(("the bill was not posted: " + result.error).toStdString());
 }
 
-void postPreparedBillBare(db::Database &database, bool manualRate)
+namespace {
+
+struct BareCard {
+    double rate = 10;
+    double pointsRate = 0;
+};
+
+// The card's row and type with its lost mark in one read; the stored
+// password hash verified as the program verifies it.
+BareCard bareCardLookUp(db::Database &database, BillPayment payment)
+{
+    QSqlQuery q = exec(database,
+                       QStringLiteral("select f.kbz, f.mm, t.Sfymm, t.Zk, t.Jfl, (select count(*) from gsb "
+                                      "where gsb.khkh = f.khkh and gsb.gsflag = 'Y') from fkb f "
+                                      "left join fyklxb t on t.Klx = f.klx where f.khkh = ?"),
+                       {cardOf(payment)});
+    if (!q.next())
+        throw std::runtime_error("no bench card");
+    const QString typed = payment == BillPayment::CardWithPassword ? CardPassword : QString();
+    if (q.value(2).toBool() && !core::verifyPassword(q.value(1).toString(), typed))
+        throw std::runtime_error("the bench card's password was refused");
+    if (q.value(5).toInt() > 0 || q.value(0).toString().trimmed() != QStringLiteral("是"))
+        throw std::runtime_error("the bench card cannot pay");
+    return {q.value(3).toDouble(), q.value(4).toDouble() / 100.0};
+}
+
+// Reads the stamped lines, computes the card's points and the discounted
+// amounts in C++ and writes them back in one statement per chunk; answers
+// the amount due.
+Money bareCardAmounts(db::Database &database, BillPayment payment, const BareCard &card, const QString &at)
+{
+    QSqlQuery lines = exec(database, QStringLiteral("select w.iid, w.sl, w.xsje, w.zkhje, s.Sfcyyf, s.sfcyjf "
+                                                    "from ftjzmxlsb w left join sfxmb s on s.xmmc = w.xmmc "
+                                                    "order by case when w.dl is null then 0 else 1 end, w.dl, w.iid"));
+    const qint64 rateUnits = Money::fromDouble(card.rate).units();
+    QVariantList rated;
+    double points = 0;
+    Money due;
+    while (lines.next()) {
+        Money amount = Money::fromUnits(lines.value(3).toLongLong());
+        if (lines.value(5).toBool())
+            points += amount.toDouble() * card.pointsRate;
+        if (lines.value(4).toBool() && lines.value(1).toDouble() != 0) {
+            amount = Money::fromUnits(lines.value(2).toLongLong()).scaled(rateUnits, 10 * Money::UnitsPerOne);
+            rated << lines.value(0) << amount.units();
+        }
+        due += amount;
+    }
+    exec(database, QStringLiteral("insert into xfjfhzb(reallsh,khkh,bcjf,rq,czy) "
+                                  "select reallsh, khkh, ?, ?, ? from ftjzmxlsb limit 1"),
+         {points, at.left(10) + QStringLiteral(" 00:00:00"), QStringLiteral("bench")});
+    exec(database, QStringLiteral("update fkb set kdhzjf=coalesce(kdhzjf,0)+ ? where khkh= ?"), {points, cardOf(payment)});
+    for (qsizetype start = 0; start < rated.size(); start += 2 * LinesPerStatement) {
+        const QVariantList chunk = rated.mid(start, 2 * LinesPerStatement);
+        QStringList rows;
+        for (qsizetype i = 0; i < chunk.size(); i += 2)
+            rows << QStringLiteral("(cast(? as bigint), cast(? as bigint))");
+        QVariantList values{card.rate};
+        values << chunk;
+        exec(database, QStringLiteral("update ftjzmxlsb set zkd= ?, zkhje= v.column2 from (values %1) as v "
+                                      "where ftjzmxlsb.iid = v.column1").arg(rows.join(u',')),
+             values);
+    }
+    return due.rounded(2);
+}
+
+} // namespace
+
+void postBillBare(db::Database &database, BillPayment payment)
 {
     const bool sqlite = database.backend() == db::Backend::Sqlite;
+    const bool card = isCard(payment);
+    const bool manualRate = payment == BillPayment::CashManualRate;
     const QDateTime now = QDateTime::currentDateTime();
     const QString today = now.date().toString(QStringLiteral("yyyy-MM-dd 00:00:00"));
     const QString at = now.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    const QString method = card ? QStringLiteral("储值卡结帐") : QStringLiteral("现金结帐");
+    const BareCard cardRow = card ? bareCardLookUp(database, payment) : BareCard{};
     exec(database, sqlite ? QStringLiteral("begin immediate") : QStringLiteral("begin"));
     exec(database, QStringLiteral(
         "update ftjzmxlsb set sl= (select sum(b.sl) from ftjzmxlsb b where b.xmmc = ftjzmxlsb.xmmc),"
@@ -156,18 +279,35 @@ void postPreparedBillBare(db::Database &database, bool manualRate)
         " where iid in (select min(a.iid) from ftjzmxlsb a where a.hbbz = 'N' group by a.xmmc)"));
     exec(database, QStringLiteral("delete from ftjzmxlsb where exists (select 1 from ftjzmxlsb a"
                                   " where a.xmmc = ftjzmxlsb.xmmc and a.iid < ftjzmxlsb.iid)"));
-    exec(database, QStringLiteral("update ftjzmxlsb set djrq= ?, jzr= ?, jzfs= ?, jzsj= ?, zkd=10, reallsh=zdlsh"),
-         {today, QStringLiteral("bench"), QStringLiteral("现金结帐"), at});
+    if (card)
+        exec(database, QStringLiteral("update ftjzmxlsb set djrq= ?, jzr= ?, jzfs= ?, jzsj= ?, zkd=10, "
+                                      "reallsh=zdlsh, khkh= ?"),
+             {today, QStringLiteral("bench"), method, at, cardOf(payment)});
+    else
+        exec(database, QStringLiteral("update ftjzmxlsb set djrq= ?, jzr= ?, jzfs= ?, jzsj= ?, zkd=10, reallsh=zdlsh"),
+             {today, QStringLiteral("bench"), method, at});
     if (manualRate)
         exec(database, QStringLiteral("update ftjzmxlsb set zkd= 9, zkhje= xsje * 9 / 10, zkdj= zkdj * 9 / 10"
                                       " where sl <> 0 and xmmc in (select xmmc from sfxmb where Sfcyyf = true)"));
-    exec(database, QStringLiteral("select * from ftjzmxlsb order by dl, iid"));
+    Money due = Money::fromWhole(90);
+    if (card) {
+        due = bareCardAmounts(database, payment, cardRow, at);
+        QSqlQuery paid = exec(database,
+                              QStringLiteral("update fkb set ye= ye - ? where khkh= ? and kbz= ? and ye >= ? and not "
+                                             "exists (select 1 from gsb where gsb.khkh = fkb.khkh and gsb.gsflag = 'Y')"),
+                              {due.units(), cardOf(payment), QStringLiteral("是"), due.units()});
+        if (paid.numRowsAffected() != 1)
+            throw std::runtime_error("the bench card did not pay");
+        readAll(exec(database, QStringLiteral("select ye from fkb where khkh= ?"), {cardOf(payment)}));
+    } else {
+        readAll(exec(database, QStringLiteral("select * from ftjzmxlsb order by dl, iid")));
+    }
     exec(database, QStringLiteral("insert into ftxhmxb(%1) select %1 from ftjzmxlsb").arg(lineColumns()));
     exec(database, QStringLiteral(
-        "insert into ftxhhzb(fjh,fjmc,zdlsh,xsje,zkd,zkhje,btje,cbje,qtje,jzfs,jzsj,jzr,reallsh,nyf)"
-        " values(?,?,?,?,?,?,?,?,?,?,?,?,?,?)"),
-         {Table, Table, Serial, 1000000, 9.0, 900000, 1, 2, 3, QStringLiteral("现金结帐"), at,
-          QStringLiteral("bench"), Serial, now.toString(QStringLiteral("yyyyMM"))});
+        "insert into ftxhhzb(fjh,fjmc,zdlsh,xsje,zkd,zkhje,btje,cbje,qtje,jzfs,jzsj,jzr,reallsh,nyf,khkh)"
+        " select ?,?,zdlsh,?,?,?,?,?,?,?,?,?,reallsh,?,? from ftjzmxlsb limit 1"),
+         {Table, TableName, 1000000, card ? cardRow.rate : 9.0, due.units(), 1, 2, 3, method, at,
+          QStringLiteral("bench"), now.toString(QStringLiteral("yyyyMM")), card ? cardOf(payment) : QString()});
     exec(database, QStringLiteral(
         "insert into ygtcb(ygxm,xmmc,sl,dwtcje,ztcje,rq,zdlsh,xmdj)"
         " select w.fwy, w.xmmcbz, w.sl, s.Ygtc, s.Ygtc * w.sl, w.djrq, w.reallsh, w.yfhdj"
@@ -175,11 +315,17 @@ void postPreparedBillBare(db::Database &database, bool manualRate)
     exec(database, QStringLiteral(
         "update cpkcb set kcsl= kcsl - (select sum(w.sl) from ftjzmxlsb w where w.xmmc = cpkcb.xmmc)"
         " where xmmc in (select w.xmmc from ftjzmxlsb w join sfxmb s on s.xmmc = w.xmmc where s.Sfcykc = true)"));
+    if (card)
+        exec(database, QStringLiteral(
+            "insert into xhpzhhz(xhpzh,khkh,khmc,yhhje,xye,jsr,rq,yye,yhje,sfzh,drq,xhzt,djh,fd,xhje,kzk,kbz)"
+            " select reallsh, khkh, ?, ?, 0, ?, ?, 0, 0, '  ', ?, ?, sgdh, '01', ?, ?, ? from ftjzmxlsb limit 1"),
+            {QStringLiteral("基准会员"), due.units(), QStringLiteral("bench"), at, today, QStringLiteral("正常消费"),
+             1000000, cardRow.rate, QStringLiteral("是")});
     exec(database, QStringLiteral("delete from ftxhmxlsb where fjh in (select fjh from zbjzfjb)"));
     exec(database, QStringLiteral("delete from ftjzmxlsb"));
     exec(database, QStringLiteral("update ftb set fjzt= '空闲' where fjh in (select fjh from zbjzfjb)"));
     exec(database, QStringLiteral("delete from zbjzfjb"));
-    exec(database, QStringLiteral("rollback"));
+    exec(database, QStringLiteral("commit"));
 }
 
 } // namespace bench

@@ -37,11 +37,38 @@ QString firstWaiter(db::Database &database)
     return q.text(QStringLiteral("ygxm"));
 }
 
+// The tables the runs have opened, freed again once every free one was taken.
+QStringList &openedTables()
+{
+    static QStringList opened;
+    return opened;
+}
+
 QString takeTable(bench::Fixture &f)
 {
     if (f.state.isEmpty())
         throw std::runtime_error("no free table left to open");
-    return f.state.takeFirst().toString();
+    openedTables() << f.state.takeFirst().toString();
+    return openedTables().last();
+}
+
+// Before a run (untimed): when the free tables are used up, the opened ones
+// are freed and taken again.
+void freeOpenedTables(bench::Fixture &f)
+{
+    if (f.state.size() > 1)  // state[0] is the waiter
+        return;
+    db::TransactionGuard guard(f.database);
+    db::Query q(f.database);
+    q.setSql(QStringLiteral("update ftb set fjzt= :fjzt where fjh= :fjh"));
+    for (const QString &caption : std::as_const(openedTables())) {
+        q.setParam(QStringLiteral("fjzt"), QStringLiteral("空闲"));
+        q.setParam(QStringLiteral("fjh"), tables::tableNumberOf(caption));
+        q.exec();
+        f.state << caption;
+    }
+    guard.commit();
+    openedTables().clear();
 }
 
 void lockRegister(db::Database &database)
@@ -63,6 +90,7 @@ const bench::Registration opening({
         for (const QString &caption : freeTables(f.database))
             f.state << caption;
         f.state.prepend(firstWaiter(f.database));  // state[0]: the waiter
+        openedTables().clear();
     },
     [](bench::Fixture &f) {
         const QString waiter = f.state.first().toString();
@@ -99,6 +127,7 @@ const bench::Registration opening({
             throw std::runtime_error("the bare opening found no free table");
         bench::bareCommit(database);
     },
+    freeOpenedTables,
 });
 
 // The table every line goes to, and the items added in turn.

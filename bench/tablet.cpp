@@ -113,6 +113,7 @@ void prepareDownload(bench::Fixture &f)
     }
     guard.commit();
     locals().download = newLocalFile(f.workFolder);
+    f.alsoCounted << locals().download.get();
 }
 
 void runDownload(bench::Fixture &f)
@@ -221,6 +222,7 @@ void prepareUpload(bench::Fixture &f)
 {
     db::Database &server = f.database;
     locals().upload = newLocalFile(f.workFolder);
+    f.alsoCounted << locals().upload.get();
     addUploadTable(server, *locals().upload, ProgramTable);
     addUploadTable(server, *locals().upload, BareTable);
 }

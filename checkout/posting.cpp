@@ -256,13 +256,14 @@ PostingOutcome CheckoutPosting::check(const CheckoutInput &in, PostingResult &re
 PostingOutcome CheckoutPosting::lookUpCard(const CheckoutInput &in, Card &card) const
 {
     card.number = cards::CardLifecycle::number(in.cardNo);
-    const cards::CardStatus status = cards::CardLifecycle::read(m_db, card.number);
-    if (status.state == cards::CardState::NoCard)
+    if (card.number.isEmpty())
         return PostingOutcome::CardNotFound;
-
+    // The card, its type and whether it is reported lost, in one read.
     db::Query q(m_db);
-    q.setSql(QStringLiteral("select f.kbz, f.mm, t.Klx as cardtype, t.Sfymm, t.Zk, t.Jfl from fkb f"
-                            " left join fyklxb t on t.Klx = f.klx where f.khkh = :khkh"));
+    q.setSql(QStringLiteral("select fkb.kbz, fkb.mm, t.Klx as cardtype, t.Sfymm, t.Zk, t.Jfl, case when ")
+             + cards::CardLifecycle::notLostCondition()
+             + QStringLiteral(" then 0 else 1 end as lost from fkb left join fyklxb t on t.Klx = fkb.klx"
+                              " where fkb.khkh = :khkh"));
     q.setParam(field("khkh"), card.number);
     q.open();
     if (q.isEmpty())
@@ -272,7 +273,7 @@ PostingOutcome CheckoutPosting::lookUpCard(const CheckoutInput &in, Card &card) 
         return PostingOutcome::CardTypeUnknown;
     if (q.boolean(field("Sfymm")) && !core::verifyPassword(q.text(field("mm")), in.cardPassword))
         return PostingOutcome::CardWrongPassword;
-    if (status.state == cards::CardState::Lost)
+    if (q.integer(field("lost")) != 0)
         return PostingOutcome::CardLost;
     card.kbz = q.text(field("kbz")).trimmed();
     if (in.method == PaymentMethod::StoredValueCard && card.kbz != Yes)
