@@ -5,23 +5,36 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QHostAddress>
-#include <QNetworkInterface>
 #include <QStandardPaths>
+
+#include <arpa/inet.h>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netinet/in.h>
 
 namespace {
 const QString ReadSection = QStringLiteral("judge");
 const QString WriteSection = QStringLiteral("Judge");
 const QString DefaultTableCancelPassword = QStringLiteral("517");
 
+// The first IPv4 address of an interface that is up and not the loopback, as
+// the system lists them (no network library needed for it).
 QString firstIPv4Address()
 {
-    const auto addresses = QNetworkInterface::allAddresses();
-    for (const QHostAddress &a : addresses) {
-        if (a.protocol() == QAbstractSocket::IPv4Protocol && !a.isLoopback())
-            return a.toString();
+    ifaddrs *list = nullptr;
+    if (getifaddrs(&list) != 0)
+        return QStringLiteral("127.0.0.1");
+    QString found;
+    for (const ifaddrs *a = list; a && found.isEmpty(); a = a->ifa_next) {
+        if (!a->ifa_addr || a->ifa_addr->sa_family != AF_INET || (a->ifa_flags & IFF_LOOPBACK) || !(a->ifa_flags & IFF_UP))
+            continue;
+        char text[INET_ADDRSTRLEN] = {};
+        const auto *address = reinterpret_cast<const sockaddr_in *>(a->ifa_addr);
+        if (inet_ntop(AF_INET, &address->sin_addr, text, sizeof text))
+            found = QString::fromLatin1(text);
     }
-    return QStringLiteral("127.0.0.1");
+    freeifaddrs(list);
+    return found.isEmpty() ? QStringLiteral("127.0.0.1") : found;
 }
 } // namespace
 

@@ -15,6 +15,11 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFont>
+#include <QIcon>
+#include <QPainter>
+#include <QPixmap>
+#include <QProxyStyle>
 #include <QStyleFactory>
 #include <QTimer>
 
@@ -34,6 +39,36 @@ protected:
     }
 };
 
+// Fusion, with the menu bar's extension arrows drawn here: Fusion reads
+// them from image files, and the first image read makes Qt load every image
+// format plugin, before the main window can show.
+class ProgramStyle : public QProxyStyle
+{
+public:
+    ProgramStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+
+    QIcon standardIcon(StandardPixmap icon, const QStyleOption *option, const QWidget *widget) const override
+    {
+        if (icon != SP_ToolBarHorizontalExtensionButton && icon != SP_ToolBarVerticalExtensionButton)
+            return QProxyStyle::standardIcon(icon, option, widget);
+        QPixmap arrows(16, 16);
+        arrows.fill(Qt::transparent);
+        QPainter p(&arrows);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(widget ? widget->palette().color(QPalette::ButtonText) : QColor(Qt::black), 1.5));
+        if (icon == SP_ToolBarVerticalExtensionButton) {
+            p.rotate(90);
+            p.translate(0, -16);
+        }
+        for (const int x : {4, 9}) {
+            p.drawLine(x, 4, x + 3, 8);
+            p.drawLine(x + 3, 8, x, 12);
+        }
+        p.end();
+        return QIcon(arrows);
+    }
+};
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -42,7 +77,17 @@ int main(int argc, char *argv[])
     ExitAtLogin exitAtLogin;
     if (QCoreApplication::arguments().contains(QStringLiteral("--exit-at-login")))
         app.installEventFilter(&exitAtLogin);
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setStyle(new ProgramStyle);
+    // The texts are Chinese: the CJK font comes first (it has Latin letters
+    // too), so that no fallback font is looked for, and text is drawn
+    // unhinted: the CJK font carries no hints of its own, and the automatic
+    // hinter would first scan every character of the font and then work out
+    // each glyph's hints, which cost the start-up more than all else the
+    // login window needs.
+    QFont text = QApplication::font();
+    text.setFamilies({QStringLiteral("WenQuanYi Micro Hei"), text.family()});
+    text.setHintingPreference(QFont::PreferNoHinting);
+    QApplication::setFont(text);
     core::loadChineseTranslations();
 
     core::Context context;

@@ -30,14 +30,14 @@ void registerCoreWindows()
 KeptForms::KeptForms()
 {
     WindowRegistry &registry = WindowRegistry::instance();
-    const std::pair<const char *, QWidget *> forms[] = {
-        {"tsfm", new Ttsfm},
-        {"Formqxmm", new TFormqxmm},
-    };
-    for (const auto &[name, form] : forms) {
-        registry.keepForm(QLatin1String(name), form);
-        m_forms << form;
-    }
+    registry.keepForm(QStringLiteral("tsfm"), [this] { return remember(new Ttsfm); });
+    registry.keepForm(QStringLiteral("Formqxmm"), [this] { return remember(new TFormqxmm); });
+}
+
+QWidget *KeptForms::remember(QWidget *form)
+{
+    m_forms << form;
+    return form;
 }
 
 KeptForms::~KeptForms()

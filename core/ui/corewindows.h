@@ -10,8 +10,9 @@ namespace core {
 // the main window's commands can open them.
 void registerCoreWindows();
 
-// Creates the core's forms that live for the whole run, hidden, in start-up
-// order, and hands them to the window registry; they are deleted at exit.
+// Hands the window registry the factories of the core's forms that live for
+// the whole run, hidden; each is made when first asked for (never before the
+// login window shows) and deleted at exit.
 class KeptForms
 {
 public:
@@ -21,6 +22,8 @@ public:
     KeptForms &operator=(const KeptForms &) = delete;
 
 private:
+    QWidget *remember(QWidget *form);
+
     QList<QWidget *> m_forms;
 };
 

@@ -188,7 +188,9 @@ void TFormmain::showStatus()
 void TFormmain::loadBackground()
 {
     const QString path = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("index.bmp"));
-    const QImage picture(path);
+    // Only a file that is there is read: a failed read makes Qt load every
+    // image format plugin to name the formats it could have read.
+    const QImage picture = QFileInfo::exists(path) ? QImage(path) : QImage();
     if (!picture.isNull())
         m_mdi->setBackground(QBrush(picture.scaled(size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
     else

@@ -79,6 +79,18 @@ void WindowRegistry::runModal(const QString &windowClass, QWidget *parent)
     delete window;
 }
 
+QWidget *WindowRegistry::keptForm(const QString &instanceName)
+{
+    if (QWidget *form = m_kept.value(instanceName))
+        return form;
+    const Factory factory = m_keptFactories.take(instanceName);
+    if (!factory)
+        return nullptr;
+    QWidget *form = factory();
+    m_kept.insert(instanceName, form);
+    return form;
+}
+
 void WindowRegistry::reset()
 {
     m_open.clear();

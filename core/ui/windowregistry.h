@@ -37,16 +37,20 @@ public:
     // Creates the window, shows it modally and deletes it.
     void runModal(const QString &windowClass, QWidget *parent);
 
-    // Forms the program creates hidden at start-up and keeps for the run
-    // (please-wait box, table-cancel prompt, report layouts), by instance name.
+    // Forms the program keeps hidden for the run (please-wait box,
+    // table-cancel prompt, report layouts), by instance name: a form made
+    // already, or a factory that makes it when it is first asked for, so
+    // that the start-up does not build forms before the login.
     void keepForm(const QString &instanceName, QWidget *form) { m_kept.insert(instanceName, form); }
-    QWidget *keptForm(const QString &instanceName) const { return m_kept.value(instanceName); }
+    void keepForm(const QString &instanceName, Factory factory) { m_keptFactories.insert(instanceName, std::move(factory)); }
+    QWidget *keptForm(const QString &instanceName);
 
     // Forgets every open window (tests and program end).
     void reset();
 
 private:
     QHash<QString, QPointer<QWidget>> m_kept;
+    QHash<QString, Factory> m_keptFactories;
     QHash<QString, Factory> m_factories;
     QHash<QString, QPointer<QMdiSubWindow>> m_open;
 };
