@@ -32,7 +32,7 @@ namespace {
 const QString BirthdayFormatMessage = QStringLiteral("生日输入格式不对,应输入像如下格式(12-11)长度为5位");
 } // namespace
 
-TFormblxk::TFormblxk(QWidget *parent) : QWidget(parent), m_issue(dbhouse().adoacccon)
+TFormblxk::TFormblxk(QWidget *parent) : core::ShownOnce<QWidget>(parent), m_issue(dbhouse().adoacccon)
 {
     setObjectName(QStringLiteral("Formblxk"));
     setWindowTitle(QStringLiteral("办理新卡"));
@@ -118,15 +118,6 @@ TFormblxk::TFormblxk(QWidget *parent) : QWidget(parent), m_issue(dbhouse().adoac
     Edit10->installEventFilter(this);
 
     form.finish(680, 340);
-}
-
-void TFormblxk::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (!m_shown) {
-        m_shown = true;
-        FormShow();
-    }
 }
 
 void TFormblxk::FormShow()

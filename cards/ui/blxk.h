@@ -4,6 +4,7 @@
 // issue voucher. The work is done by cards::CardIssue; the window gathers
 // its fields, asks for the password and shows the answers.
 
+#include "core/ui/childwindow.h"
 #include "cards/cardissue.h"
 
 #include <QWidget>
@@ -17,7 +18,7 @@ class QMenu;
 class QPushButton;
 class QRadioButton;
 
-class TFormblxk : public QWidget
+class TFormblxk : public core::ShownOnce<QWidget>
 {
     Q_OBJECT
 public:
@@ -57,11 +58,10 @@ public slots:
     void N1Click();
 
 protected:
-    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void FormShow();
+    void FormShow() override;
     void Edit10Exit();
     void setStoredValue(bool storedValue);
     cards::CardFields fields() const;
@@ -72,5 +72,4 @@ private:
     void clearAfterIssue();
 
     cards::CardIssue m_issue;
-    bool m_shown = false;
 };

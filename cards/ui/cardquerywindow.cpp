@@ -1,4 +1,5 @@
 #include "cards/ui/cardquerywindow.h"
+#include "core/ui/controls.h"
 #include "cards/cardqueries.h"
 #include "cards/ui/cardvouchers.h"
 #include "cards/ui/cardwindows.h"
@@ -25,8 +26,8 @@
 namespace cards {
 
 CardQueryWindow::CardQueryWindow(const QString &objectName, const QString &caption, bool maximised, QWidget *parent)
-    : QWidget(parent), sb1(nullptr), m_conditions(new QGridLayout), m_buttons(new QHBoxLayout),
-      m_model(new db::FetchModel(this)), m_maximised(maximised)
+    : core::ChildWindow(parent, maximised ? Placement::Maximised : Placement::AtChildCorner), sb1(nullptr),
+      m_conditions(new QGridLayout), m_buttons(new QHBoxLayout), m_model(new db::FetchModel(this))
 {
     setObjectName(objectName);
     setWindowTitle(caption);
@@ -64,7 +65,7 @@ QLineEdit *CardQueryWindow::conditionEdit(const char *name, const QString &label
 QPushButton *CardQueryWindow::dateButton(QLineEdit *edit, const char *name, const QString &text, QWidget *next,
                                          const QString &format)
 {
-    QPushButton *b = core::newButton(QLatin1String(name), text, this);
+    QPushButton *b = core::control<QPushButton>(this, QLatin1String(name), text);
     b->setFixedWidth(34);
     QSizePolicy keep = b->sizePolicy();
     keep.setRetainSizeWhenHidden(true);
@@ -85,7 +86,7 @@ void CardQueryWindow::placeInPanel(QWidget *widget, int row, int column, int col
 
 QPushButton *CardQueryWindow::actionButton(const char *name, const QString &text)
 {
-    QPushButton *b = core::newButton(QLatin1String(name), text, this);
+    QPushButton *b = core::control<QPushButton>(this, QLatin1String(name), text);
     b->setMinimumSize(90, 32);
     m_buttons->addWidget(b);
     return b;
@@ -212,19 +213,6 @@ void CardQueryWindow::previewReport(const report::Report &layout)
 {
     const std::unique_ptr<report::DataSource> rows = reportRows();
     CardPrinting::current().preview(layout, *rows, this);
-}
-
-void CardQueryWindow::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    if (m_maximised)
-        core::maximiseChildFrame(this);
-    else
-        placeChild(this);
-    FormShow();
 }
 
 void CardQueryWindow::closeEvent(QCloseEvent *event)

@@ -6,6 +6,7 @@
 // showRows(). Its first show takes the position of child windows (or the
 // whole area, for the maximised ones) and runs FormShow().
 
+#include "core/ui/childwindow.h"
 #include "core/db/fetchmodel.h"
 #include "core/db/tabledef.h"
 
@@ -38,7 +39,7 @@ struct QueryColumn {
     bool hidden = false;
 };
 
-class CardQueryWindow : public QWidget
+class CardQueryWindow : public core::ChildWindow
 {
     Q_OBJECT
 public:
@@ -57,7 +58,7 @@ public:
     QVariant currentValue(const QString &field) const;
 
 public slots:
-    virtual void FormShow() {}
+    void FormShow() override {}
 
 protected:
     // A labelled field of the condition panel at (row, pair).
@@ -86,7 +87,6 @@ protected:
     std::unique_ptr<report::DataSource> reportRows();
     void previewReport(const report::Report &layout);
 
-    void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
@@ -94,8 +94,6 @@ private:
     QHBoxLayout *m_buttons;
     QList<QLabel *> m_panels;
     db::FetchModel *m_model;
-    bool m_maximised;
-    bool m_shown = false;
 };
 
 } // namespace cards

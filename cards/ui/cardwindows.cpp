@@ -1,4 +1,5 @@
 #include "cards/ui/cardwindows.h"
+#include "core/ui/controls.h"
 #include "cards/ui/blxk.h"
 #include "cards/ui/cardquerywindows.h"
 #include "cards/ui/dgdwfm.h"
@@ -48,12 +49,6 @@ void registerCardWindows()
     registry.registerWindow(QStringLiteral("TFormjfdhcx"), [] { return new TFormjfdhcx; });
     registry.registerWindow(QStringLiteral("TFormjfsc"), [] { return new TFormjfsc; });
     registry.registerWindow(QStringLiteral("TFormfyxhcx"), [] { return new TFormfyxhcx; });
-}
-
-void placeChild(QWidget *window)
-{
-    if (QWidget *frame = window->parentWidget())
-        frame->move(vars().ChildLeft, vars().ChildTop);
 }
 
 QString askText(QWidget *parent, const QString &title, const QString &prompt)
@@ -134,7 +129,7 @@ void CardFormLayout::placeAlone(int row, QWidget *widget)
 
 QPushButton *CardFormLayout::button(const char *name, const QString &text)
 {
-    QPushButton *b = core::newButton(QLatin1String(name), text, m_form);
+    QPushButton *b = core::control<QPushButton>(m_form, QLatin1String(name), text);
     b->setMinimumSize(96, 34);
     m_buttons->addWidget(b);
     return b;

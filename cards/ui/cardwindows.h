@@ -21,9 +21,6 @@ namespace cards {
 // change, refund, the card queries, points and the members' consumption.
 void registerCardWindows();
 
-// Puts a child window (its MDI frame) where child windows open.
-void placeChild(QWidget *window);
-
 // Asks for a text in a small modal box (the reprints ask for a number).
 // Empty when cancelled.
 QString askText(QWidget *parent, const QString &title, const QString &prompt);

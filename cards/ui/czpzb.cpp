@@ -1,4 +1,5 @@
 #include "cards/ui/czpzb.h"
+#include "core/ui/controls.h"
 #include "cards/ui/cardvouchers.h"
 #include "cards/ui/cardwindows.h"
 #include "core/ui/windowregistry.h"
@@ -43,7 +44,7 @@ TFormczkhcx::TFormczkhcx(const QList<cards::RechargeCard> &cards, QWidget *paren
     DBGrid1->installEventFilter(this);
     connect(DBGrid1, &QTableWidget::cellDoubleClicked, this, &QDialog::accept);
 
-    BitBtn1 = core::newButton(QStringLiteral("BitBtn1"), QStringLiteral("确定"), this);
+    BitBtn1 = core::control<QPushButton>(this, QStringLiteral("BitBtn1"), QStringLiteral("确定"));
     connect(BitBtn1, &QPushButton::clicked, this, &QDialog::accept);
     auto *row = new QHBoxLayout;
     row->addStretch();
@@ -73,14 +74,14 @@ bool TFormczkhcx::eventFilter(QObject *watched, QEvent *event)
 
 // ---------------------------------------------------------------------------
 
-TFormczpzb::TFormczpzb(QWidget *parent) : QWidget(parent), m_recharge(dbhouse().adoacccon)
+TFormczpzb::TFormczpzb(QWidget *parent) : core::ShownOnce<QWidget>(parent), m_recharge(dbhouse().adoacccon)
 {
     setObjectName(QStringLiteral("Formczpzb"));
     setWindowTitle(QStringLiteral("卡充值"));
     cards::CardFormLayout form(this, QStringLiteral("充值信息"));
 
     Edit6 = form.edit(QStringLiteral("Edit6"), cards::MaxCardNumberLength);
-    BitBtn5 = core::newButton(QStringLiteral("BitBtn5"), QStringLiteral("..."), this);
+    BitBtn5 = core::control<QPushButton>(this, QStringLiteral("BitBtn5"), QStringLiteral("..."));
     BitBtn5->setFixedWidth(32);
     QSizePolicy keep = BitBtn5->sizePolicy();
     keep.setRetainSizeWhenHidden(true);
@@ -135,15 +136,6 @@ TFormczpzb::TFormczpzb(QWidget *parent) : QWidget(parent), m_recharge(dbhouse().
     BitBtn5->installEventFilter(this);
 
     form.finish(680, 300);
-}
-
-void TFormczpzb::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (!m_shown) {
-        m_shown = true;
-        FormShow();
-    }
 }
 
 void TFormczpzb::FormShow()

@@ -5,6 +5,7 @@
 // The recharge goes to the card the lookup found: editing the card number
 // afterwards asks for a new lookup.
 
+#include "core/ui/childwindow.h"
 #include "cards/cardrecharge.h"
 
 #include <QDialog>
@@ -34,7 +35,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 };
 
-class TFormczpzb : public QWidget
+class TFormczpzb : public core::ShownOnce<QWidget>
 {
     Q_OBJECT
 public:
@@ -68,11 +69,10 @@ public slots:
     void N1Click();
 
 protected:
-    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void FormShow();
+    void FormShow() override;
     void Edit6Edited();
     void showCard(const cards::RechargeCard &card);
     void report(cards::RechargeOutcome outcome);
@@ -80,5 +80,4 @@ private:
 
     cards::CardRecharge m_recharge;
     cards::RechargeCard m_card;
-    bool m_shown = false;
 };

@@ -30,7 +30,7 @@ QAction *escapeAction(QWidget *window)
 }
 } // namespace
 
-Tdgdwfm::Tdgdwfm(QWidget *parent) : QWidget(parent), m_change(dbhouse().adoacccon)
+Tdgdwfm::Tdgdwfm(QWidget *parent) : core::ChildWindow(parent, Placement::AtChildCorner), m_change(dbhouse().adoacccon)
 {
     setObjectName(QStringLiteral("dgdwfm"));
     setWindowTitle(QStringLiteral("口令修改"));
@@ -81,13 +81,8 @@ Tdgdwfm::Tdgdwfm(QWidget *parent) : QWidget(parent), m_change(dbhouse().adoaccco
     form.finish(440, 270);
 }
 
-void Tdgdwfm::showEvent(QShowEvent *event)
+void Tdgdwfm::FormShow()
 {
-    QWidget::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    cards::placeChild(this);
     Label4->show();
     Edit4->show();
     Edit4->setFocus();
@@ -114,7 +109,7 @@ void Tdgdwfm::BitBtn1Click()
 
 // ---------------------------------------------------------------------------
 
-Tdgdwfmtk::Tdgdwfmtk(QWidget *parent) : QWidget(parent), m_refund(dbhouse().adoacccon)
+Tdgdwfmtk::Tdgdwfmtk(QWidget *parent) : core::ChildWindow(parent, Placement::AtChildCorner), m_refund(dbhouse().adoacccon)
 {
     setObjectName(QStringLiteral("dgdwfmtk"));
     setWindowTitle(QStringLiteral("退卡操作"));
@@ -141,13 +136,8 @@ Tdgdwfmtk::Tdgdwfmtk(QWidget *parent) : QWidget(parent), m_refund(dbhouse().adoa
     form.finish(440, 200);
 }
 
-void Tdgdwfmtk::showEvent(QShowEvent *event)
+void Tdgdwfmtk::FormShow()
 {
-    QWidget::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    cards::placeChild(this);
     Edit2->setFocus();
 }
 

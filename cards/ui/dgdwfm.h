@@ -2,6 +2,7 @@
 // The card password change (口令修改) and the refund of a card (退卡操作).
 // The work is done by cards::CardPasswordChange and cards::CardRefund.
 
+#include "core/ui/childwindow.h"
 #include "cards/cardrefund.h"
 
 #include <QWidget>
@@ -13,7 +14,7 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 
-class Tdgdwfm : public QWidget
+class Tdgdwfm : public core::ChildWindow
 {
     Q_OBJECT
 public:
@@ -34,14 +35,13 @@ public slots:
     void BitBtn1Click();
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    void FormShow() override;
 
 private:
     cards::CardPasswordChange m_change;
-    bool m_shown = false;
 };
 
-class Tdgdwfmtk : public QWidget
+class Tdgdwfmtk : public core::ChildWindow
 {
     Q_OBJECT
 public:
@@ -58,9 +58,8 @@ public slots:
     void BitBtn1Click();
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    void FormShow() override;
 
 private:
     cards::CardRefund m_refund;
-    bool m_shown = false;
 };

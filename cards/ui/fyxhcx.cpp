@@ -1,4 +1,5 @@
 #include "cards/ui/fyxhcx.h"
+#include "core/ui/controls.h"
 #include "core/ui/billlineview.h"
 #include "cards/carddesk.h"
 #include "cards/cardqueries.h"
@@ -50,7 +51,7 @@ CardBillLines::CardBillLines(const QString &billSerial, QWidget *parent) : QDial
     auto *grid = new BillLineGrid(this);
     grid->show(billSerial);
     m_lines = grid;
-    auto *close = core::newButton(QStringLiteral("BitBtn1"), QStringLiteral("关闭"), this);
+    auto *close = core::control<QPushButton>(this, QStringLiteral("BitBtn1"), QStringLiteral("关闭"));
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(grid, 1);

@@ -1,4 +1,5 @@
 #include "cards/ui/klx.h"
+#include "core/ui/controls.h"
 #include "cards/ui/cardwindows.h"
 #include "core/ui/windowregistry.h"
 #include "core/context.h"
@@ -109,17 +110,17 @@ void CardTypeModel::reload()
 using cards::CardTypeModel;
 using cards::CardTypeSave;
 
-TFormklx::TFormklx(QWidget *parent) : QWidget(parent), m_editor(dbhouse().tklx)
+TFormklx::TFormklx(QWidget *parent) : core::ShownOnce<QWidget>(parent), m_editor(dbhouse().tklx)
 {
     setObjectName(QStringLiteral("Formklx"));
     setWindowTitle(QStringLiteral("会员类型设置"));
 
     auto *toolbar = new QHBoxLayout;
     toolbar->setSpacing(6);
-    spSkinButton1 = core::newButton(QStringLiteral("spSkinButton1"), QStringLiteral("新增"), this);
-    spSkinButton2 = core::newButton(QStringLiteral("spSkinButton2"), QStringLiteral("删除"), this);
-    spSkinButton3 = core::newButton(QStringLiteral("spSkinButton3"), QStringLiteral("保存"), this);
-    spSkinButton5 = core::newButton(QStringLiteral("spSkinButton5"), QStringLiteral("返回"), this);
+    spSkinButton1 = core::control<QPushButton>(this, QStringLiteral("spSkinButton1"), QStringLiteral("新增"));
+    spSkinButton2 = core::control<QPushButton>(this, QStringLiteral("spSkinButton2"), QStringLiteral("删除"));
+    spSkinButton3 = core::control<QPushButton>(this, QStringLiteral("spSkinButton3"), QStringLiteral("保存"));
+    spSkinButton5 = core::control<QPushButton>(this, QStringLiteral("spSkinButton5"), QStringLiteral("返回"));
     for (QPushButton *b : {spSkinButton1, spSkinButton2, spSkinButton3, spSkinButton5}) {
         b->setMinimumSize(76, 32);
         toolbar->addWidget(b);
@@ -164,15 +165,6 @@ TFormklx::TFormklx(QWidget *parent) : QWidget(parent), m_editor(dbhouse().tklx)
     layout->addWidget(Label1);
     layout->addWidget(DBGrid1, 1);
     resize(820, 480);
-}
-
-void TFormklx::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (!m_shown) {
-        m_shown = true;
-        FormShow();
-    }
 }
 
 void TFormklx::FormShow()

@@ -3,6 +3,7 @@
 // place. A changed row is saved by "保存", by ticking a check box, or when the
 // cursor leaves the row; the data module's posting rule checks new rows.
 
+#include "core/ui/childwindow.h"
 #include "cards/cardtypes.h"
 
 #include <QAbstractTableModel>
@@ -46,7 +47,7 @@ private:
 
 } // namespace cards
 
-class TFormklx : public QWidget
+class TFormklx : public core::ShownOnce<QWidget>
 {
     Q_OBJECT
 public:
@@ -69,12 +70,11 @@ public slots:
     void DBGrid1CellClick(const QModelIndex &index);
 
 protected:
-    void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void FormShow();
+    void FormShow() override;
     void DBGrid1KeyPress();
     void toggle(const QModelIndex &index);
     void report(cards::CardTypeSave result);
@@ -83,6 +83,5 @@ private:
 
     cards::CardTypeEditor m_editor;
     cards::CardTypeModel *m_model;
-    bool m_shown = false;
     bool m_moving = false;
 };

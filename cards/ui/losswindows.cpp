@@ -22,7 +22,7 @@ const QString PasswordHint = QStringLiteral("回车后上文本框变成卡号")
 } // namespace
 
 TLossWindow::TLossWindow(LossAction action, QWidget *parent)
-    : QWidget(parent), m_action(action), m_loss(dbhouse().adoacccon)
+    : core::ChildWindow(parent, Placement::AtChildCorner), m_action(action), m_loss(dbhouse().adoacccon)
 {
 }
 
@@ -35,13 +35,8 @@ void TLossWindow::finish(QPushButton *confirm, QPushButton *back, int helpContex
     Edit1->setToolTip(PasswordHint);
 }
 
-void TLossWindow::showEvent(QShowEvent *event)
+void TLossWindow::FormShow()
 {
-    QWidget::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    cards::placeChild(this);
     Edit3->setFocus();
 }
 
@@ -172,7 +167,7 @@ TFormgsqx::TFormgsqx(QWidget *parent) : TLossWindow(LossAction::Cancel, parent)
 // ---------------------------------------------------------------------------
 // 挂失补办
 
-TFormgsbb::TFormgsbb(QWidget *parent) : QWidget(parent), m_reissue(dbhouse().adoacccon)
+TFormgsbb::TFormgsbb(QWidget *parent) : core::ChildWindow(parent, Placement::AtChildCorner), m_reissue(dbhouse().adoacccon)
 {
     setObjectName(QStringLiteral("Formgsbb"));
     setWindowTitle(QStringLiteral("挂失补办"));
@@ -205,13 +200,8 @@ TFormgsbb::TFormgsbb(QWidget *parent) : QWidget(parent), m_reissue(dbhouse().ado
     form.finish(440, 260);
 }
 
-void TFormgsbb::showEvent(QShowEvent *event)
+void TFormgsbb::FormShow()
 {
-    QWidget::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    cards::placeChild(this);
     Edit4->setFocus();
 }
 

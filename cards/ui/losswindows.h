@@ -4,6 +4,7 @@
 // cards::CardLoss and cards::CardReissue; the windows gather the fields, ask
 // the question and show the answer.
 
+#include "core/ui/childwindow.h"
 #include "cards/cardloss.h"
 #include "cards/cardreissue.h"
 
@@ -15,7 +16,7 @@ class QLineEdit;
 class QPushButton;
 
 // What the two loss windows share.
-class TLossWindow : public QWidget
+class TLossWindow : public core::ChildWindow
 {
     Q_OBJECT
 public:
@@ -31,13 +32,12 @@ public slots:
     void BitBtn1Click();   // 确定
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    void FormShow() override;
     void finish(QPushButton *confirm, QPushButton *back, int helpContext);
     void passwordLookup(bool quiet);
 
     cards::LossAction m_action;
     cards::CardLoss m_loss;
-    bool m_shown = false;
 };
 
 class TFormgsk : public TLossWindow
@@ -61,7 +61,7 @@ public:
     QPushButton *spSkinButton2;  // 返回
 };
 
-class TFormgsbb : public QWidget
+class TFormgsbb : public core::ChildWindow
 {
     Q_OBJECT
 public:
@@ -82,10 +82,9 @@ public slots:
     void icxcz();          // the reissue
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    void FormShow() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     cards::CardReissue m_reissue;
-    bool m_shown = false;
 };

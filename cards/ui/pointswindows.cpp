@@ -1,4 +1,5 @@
 #include "cards/ui/pointswindows.h"
+#include "core/ui/controls.h"
 #include "cards/carddesk.h"
 #include "cards/cardqueries.h"
 #include "cards/ui/cardreports.h"
@@ -60,7 +61,7 @@ bool requiredDates(QLineEdit *from, QLineEdit *to, QDate *fromDate, QDate *toDat
 // ---------------------------------------------------------------------------
 // 积分兑换
 
-TFormjfdh::TFormjfdh(QWidget *parent) : QWidget(parent), m_points(database())
+TFormjfdh::TFormjfdh(QWidget *parent) : core::ChildWindow(parent), m_points(database())
 {
     setObjectName(QStringLiteral("Formjfdh"));
     setWindowTitle(QStringLiteral("积分兑换"));
@@ -74,10 +75,10 @@ TFormjfdh::TFormjfdh(QWidget *parent) : QWidget(parent), m_points(database())
     Edit8 = field(this, "Edit8");
     FilterNumericKey::installOn(Edit7, true);
     FilterNumericKey::limitPastedText(Edit7);
-    spSkinButton4 = core::newButton(QStringLiteral("spSkinButton4"), QStringLiteral("查询"), this);
-    spSkinButton1 = core::newButton(QStringLiteral("spSkinButton1"), QStringLiteral("兑换"), this);
-    spSkinButton2 = core::newButton(QStringLiteral("spSkinButton2"), QStringLiteral("返回"), this);
-    BitBtn9 = core::newButton(QStringLiteral("BitBtn9"), QStringLiteral("帮助&H"), this);
+    spSkinButton4 = core::control<QPushButton>(this, QStringLiteral("spSkinButton4"), QStringLiteral("查询"));
+    spSkinButton1 = core::control<QPushButton>(this, QStringLiteral("spSkinButton1"), QStringLiteral("兑换"));
+    spSkinButton2 = core::control<QPushButton>(this, QStringLiteral("spSkinButton2"), QStringLiteral("返回"));
+    BitBtn9 = core::control<QPushButton>(this, QStringLiteral("BitBtn9"), QStringLiteral("帮助&H"));
     for (QPushButton *b : {spSkinButton4, spSkinButton1, spSkinButton2, BitBtn9})
         b->setMinimumSize(90, 32);
 
@@ -133,16 +134,6 @@ TFormjfdh::TFormjfdh(QWidget *parent) : QWidget(parent), m_points(database())
     connect(Edit7, &QLineEdit::returnPressed, Edit8, qOverload<>(&QWidget::setFocus));
     connect(Edit8, &QLineEdit::returnPressed, this, &TFormjfdh::spSkinButton1Click);
     resize(760, 520);
-}
-
-void TFormjfdh::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    core::maximiseChildFrame(this);
-    FormShow();
 }
 
 void TFormjfdh::FormShow()

@@ -4,6 +4,7 @@
 // (消费积分生成查询). The work is done by cards::CardPoints and the
 // statements of cards/cardpoints.h.
 
+#include "core/ui/childwindow.h"
 #include "cards/cardpoints.h"
 #include "cards/ui/cardquerywindow.h"
 
@@ -14,7 +15,7 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
-class TFormjfdh : public QWidget
+class TFormjfdh : public core::ChildWindow
 {
     Q_OBJECT
 public:
@@ -34,17 +35,13 @@ public:
     QPushButton *BitBtn9;        // 帮助
 
 public slots:
-    void FormShow();
+    void FormShow() override;
     void spSkinButton4Click();
     void spSkinButton1Click();
-
-protected:
-    void showEvent(QShowEvent *event) override;
 
 private:
     cards::CardPoints m_points;
     cards::PointsCard m_card;
-    bool m_shown = false;
 };
 
 class TFormjfdhcx : public cards::CardQueryWindow

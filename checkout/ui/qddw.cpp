@@ -2,7 +2,7 @@
 #include "core/context.h"
 #include "core/ui/dbguard.h"
 #include "core/dbhouse.h"
-#include "tables/ui/gridmodels.h"
+#include "core/ui/gridmodels.h"
 #include "core/routines.h"
 #include "core/ui/windowregistry.h"
 
@@ -24,7 +24,7 @@ constexpr int RateColumn = 2;
 constexpr int LastColumn = 3;
 } // namespace
 
-TFormqddw::TFormqddw(QWidget *parent) : QWidget(parent)
+TFormqddw::TFormqddw(QWidget *parent) : core::ShownOnce<QWidget>(parent)
 {
     setObjectName(u"Formqddw"_s);
     setWindowTitle(u"签单单位设置"_s);
@@ -50,7 +50,7 @@ TFormqddw::TFormqddw(QWidget *parent) : QWidget(parent)
     toolbar->addWidget(Label1);
     toolbar->addStretch();
 
-    m_model = new PostingGridModel(dbhouse().tqddw,
+    m_model = new core::PostingGridModel(dbhouse().tqddw,
                                    {{u"dwbh"_s, u"签单单位编号"_s},
                                     {u"dwmc"_s, u"单位名称"_s},
                                     {u"zkd"_s, u"打几折/如7.5"_s},
@@ -59,7 +59,7 @@ TFormqddw::TFormqddw(QWidget *parent) : QWidget(parent)
     DBGrid1 = new QTableView(this);
     DBGrid1->setObjectName(u"DBGrid1"_s);
     DBGrid1->setModel(m_model);
-    DBGrid1->setItemDelegate(new GridDelegate(DBGrid1));
+    DBGrid1->setItemDelegate(new core::GridDelegate(DBGrid1));
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectItems);
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     // Typing starts editing; moving the cursor alone does not, so leaving a
@@ -88,15 +88,6 @@ TFormqddw::TFormqddw(QWidget *parent) : QWidget(parent)
     connect(BitBtn9, &QPushButton::clicked, this, [] { core::showHelp(6); });
     setMinimumSize(760, 460);
     resize(820, 520);
-}
-
-void TFormqddw::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (!m_shown) {
-        m_shown = true;
-        FormShow();
-    }
 }
 
 void TFormqddw::FormShow()

@@ -5,14 +5,17 @@
 // name may not be taken); Enter moves along a row and starts a new one after
 // the last column; the rate column takes digits and the point only.
 
+#include "core/ui/childwindow.h"
 #include <QWidget>
 
+namespace core {
 class PostingGridModel;
+}
 class QLabel;
 class QPushButton;
 class QTableView;
 
-class TFormqddw : public QWidget
+class TFormqddw : public core::ShownOnce<QWidget>
 {
     Q_OBJECT
 public:
@@ -27,7 +30,7 @@ public:
     QLabel *Label1;
     QTableView *DBGrid1;
 
-    PostingGridModel *model() const { return m_model; }
+    core::PostingGridModel *model() const { return m_model; }
 
 public slots:
     void spSkinButton1Click();
@@ -37,16 +40,14 @@ public slots:
     void spSkinButton4Click();
 
 protected:
-    void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void FormShow();
+    void FormShow() override;
     void reopen();
     // Commits an open cell editor to the row.
     void commitEditor();
 
-    PostingGridModel *m_model;
-    bool m_shown = false;
+    core::PostingGridModel *m_model;
 };

@@ -1,4 +1,5 @@
 #include "checkout/ui/qrjz.h"
+#include "core/ui/controls.h"
 #include "checkout/ui/billforms.h"
 #include "checkout/checkoutlock.h"
 #include "platform/report/datasource.h"
@@ -31,25 +32,10 @@ using checkout::WorkRates;
 
 namespace {
 
+const core::Look Shown{.readOnly = true};
+const core::Look Caption{.alignment = Qt::AlignRight | Qt::AlignVCenter};
+
 const QString DiscountedPrefix = u"打折后金额:"_s;
-
-QLineEdit *edit(const QString &name, QWidget *parent, bool readOnly = false)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(name);
-    e->setReadOnly(readOnly);
-    if (readOnly)
-        e->setStyleSheet(u"QLineEdit { background: #f0f0f0; }"_s);
-    return e;
-}
-
-QLabel *label(const QString &name, const QString &text, QWidget *parent)
-{
-    auto *l = new QLabel(text, parent);
-    l->setObjectName(name);
-    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return l;
-}
 
 QLabel *blue(const QString &text, QWidget *parent)
 {
@@ -71,7 +57,7 @@ WorkRates rates(checkout::CheckoutLock &lock)
 
 } // namespace
 
-TFormqrjz::TFormqrjz(checkout::CheckoutLock &lock, QWidget *parent) : QDialog(parent), m_lock(lock)
+TFormqrjz::TFormqrjz(checkout::CheckoutLock &lock, QWidget *parent) : core::ShownOnce<QDialog>(parent), m_lock(lock)
 {
     setObjectName(u"Formqrjz"_s);
     setWindowTitle(u"消费结帐"_s);
@@ -80,7 +66,7 @@ TFormqrjz::TFormqrjz(checkout::CheckoutLock &lock, QWidget *parent) : QDialog(pa
     f.setPixelSize(12);
     setFont(f);
 
-    Label1 = label(u"Label1"_s, u"结帐方式"_s, this);
+    Label1 = core::control<QLabel>(this, u"Label1"_s, u"结帐方式"_s, Caption);
     ComboBox1 = new QComboBox(this);
     ComboBox1->setObjectName(u"ComboBox1"_s);
     ComboBox1->addItems(checkout::paymentMethodTexts());
@@ -90,14 +76,14 @@ TFormqrjz::TFormqrjz(checkout::CheckoutLock &lock, QWidget *parent) : QDialog(pa
     // Total, discount, received and change.
     fields = new QWidget(this);
     fields->setObjectName(u"fields"_s);
-    Label5 = label(u"Label5"_s, u"消费金额合计"_s, fields);
-    Edit5 = edit(u"Edit5"_s, fields, true);
-    Label6 = label(u"Label6"_s, u"优惠金额"_s, fields);
-    Edit7 = edit(u"Edit7"_s, fields);
-    Label2 = label(u"Label2"_s, u"收到"_s, fields);
-    Edit1 = edit(u"Edit1"_s, fields);
-    Label3 = label(u"Label3"_s, u"应找"_s, fields);
-    Edit2 = edit(u"Edit2"_s, fields, true);
+    Label5 = core::control<QLabel>(fields, u"Label5"_s, u"消费金额合计"_s, Caption);
+    Edit5 = core::control<QLineEdit>(fields, u"Edit5"_s, {}, Shown);
+    Label6 = core::control<QLabel>(fields, u"Label6"_s, u"优惠金额"_s, Caption);
+    Edit7 = core::control<QLineEdit>(fields, u"Edit7"_s);
+    Label2 = core::control<QLabel>(fields, u"Label2"_s, u"收到"_s, Caption);
+    Edit1 = core::control<QLineEdit>(fields, u"Edit1"_s);
+    Label3 = core::control<QLabel>(fields, u"Label3"_s, u"应找"_s, Caption);
+    Edit2 = core::control<QLineEdit>(fields, u"Edit2"_s, {}, Shown);
     auto *fieldGrid = new QGridLayout(fields);
     fieldGrid->setContentsMargins(0, 0, 0, 0);
     fieldGrid->addWidget(Label5, 0, 0);
@@ -118,12 +104,12 @@ TFormqrjz::TFormqrjz(checkout::CheckoutLock &lock, QWidget *parent) : QDialog(pa
     pqd->setObjectName(u"pqd"_s);
     ComboBox2 = new QComboBox(pqd);
     ComboBox2->setObjectName(u"ComboBox2"_s);
-    Edit13 = edit(u"Edit13"_s, pqd, true);
+    Edit13 = core::control<QLineEdit>(pqd, u"Edit13"_s, {}, Shown);
     auto *pqdGrid = new QGridLayout(pqd);
     pqdGrid->setContentsMargins(0, 0, 0, 0);
-    pqdGrid->addWidget(label(u"Label7"_s, u"签单单位"_s, pqd), 0, 0);
+    pqdGrid->addWidget(core::control<QLabel>(pqd, u"Label7"_s, u"签单单位"_s, Caption), 0, 0);
     pqdGrid->addWidget(ComboBox2, 0, 1);
-    pqdGrid->addWidget(label(u"Label8"_s, u"折扣后总金额"_s, pqd), 1, 0);
+    pqdGrid->addWidget(core::control<QLabel>(pqd, u"Label8"_s, u"折扣后总金额"_s, Caption), 1, 0);
     pqdGrid->addWidget(Edit13, 1, 1);
     pqdGrid->setColumnStretch(1, 1);
     pqd->setVisible(false);
@@ -131,26 +117,26 @@ TFormqrjz::TFormqrjz(checkout::CheckoutLock &lock, QWidget *parent) : QDialog(pa
     // Member card panel.
     fy = new QWidget(this);
     fy->setObjectName(u"fy"_s);
-    Edit8 = edit(u"Edit8"_s, fy);
-    Edit9 = edit(u"Edit9"_s, fy);
+    Edit8 = core::control<QLineEdit>(fy, u"Edit8"_s);
+    Edit9 = core::control<QLineEdit>(fy, u"Edit9"_s);
     Edit9->setEchoMode(QLineEdit::Password);
-    Edit10 = edit(u"Edit10"_s, fy, true);
-    Label10 = label(u"Label10"_s, u"余额"_s, fy);
-    Edit11 = edit(u"Edit11"_s, fy, true);
-    Edit12 = edit(u"Edit12"_s, fy, true);
-    Label14 = label(u"Label14"_s, u"应找"_s, fy);
-    edit14 = edit(u"edit14"_s, fy, true);
+    Edit10 = core::control<QLineEdit>(fy, u"Edit10"_s, {}, Shown);
+    Label10 = core::control<QLabel>(fy, u"Label10"_s, u"余额"_s, Caption);
+    Edit11 = core::control<QLineEdit>(fy, u"Edit11"_s, {}, Shown);
+    Edit12 = core::control<QLineEdit>(fy, u"Edit12"_s, {}, Shown);
+    Label14 = core::control<QLabel>(fy, u"Label14"_s, u"应找"_s, Caption);
+    edit14 = core::control<QLineEdit>(fy, u"edit14"_s, {}, Shown);
     auto *fyGrid = new QGridLayout(fy);
     fyGrid->setContentsMargins(0, 0, 0, 0);
-    fyGrid->addWidget(label(u"Label9"_s, u"会员卡号"_s, fy), 0, 0);
+    fyGrid->addWidget(core::control<QLabel>(fy, u"Label9"_s, u"会员卡号"_s, Caption), 0, 0);
     fyGrid->addWidget(Edit8, 0, 1);
-    fyGrid->addWidget(label(u"Label11"_s, u"会员密码"_s, fy), 0, 2);
+    fyGrid->addWidget(core::control<QLabel>(fy, u"Label11"_s, u"会员密码"_s, Caption), 0, 2);
     fyGrid->addWidget(Edit9, 0, 3);
-    fyGrid->addWidget(label(u"Label15"_s, u"会员姓名"_s, fy), 1, 0);
+    fyGrid->addWidget(core::control<QLabel>(fy, u"Label15"_s, u"会员姓名"_s, Caption), 1, 0);
     fyGrid->addWidget(Edit10, 1, 1);
     fyGrid->addWidget(Label10, 1, 2);
     fyGrid->addWidget(Edit11, 1, 3);
-    fyGrid->addWidget(label(u"Label12"_s, u"折扣后总金额"_s, fy), 2, 0);
+    fyGrid->addWidget(core::control<QLabel>(fy, u"Label12"_s, u"折扣后总金额"_s, Caption), 2, 0);
     fyGrid->addWidget(Edit12, 2, 1);
     fyGrid->addWidget(Label14, 2, 2);
     fyGrid->addWidget(edit14, 2, 3);
@@ -159,13 +145,13 @@ TFormqrjz::TFormqrjz(checkout::CheckoutLock &lock, QWidget *parent) : QDialog(pa
     // Invoice and manual discount.
     cb1 = new QCheckBox(u"客户要发票开"_s, this);
     cb1->setObjectName(u"cb1"_s);
-    Edit3 = edit(u"Edit3"_s, this);
+    Edit3 = core::control<QLineEdit>(this, u"Edit3"_s);
     Edit3->setMaximumWidth(110);
     Label4 = new QLabel(u"元"_s, this);
     Label4->setObjectName(u"Label4"_s);
     cb2 = new QCheckBox(u"手动折扣"_s, this);
     cb2->setObjectName(u"cb2"_s);
-    Edit15 = edit(u"Edit15"_s, this);
+    Edit15 = core::control<QLineEdit>(this, u"Edit15"_s);
     Edit15->setText(u"0"_s);
     Edit15->setMaximumWidth(60);
     Label13 = blue(u"(折扣如7.5等，10为不打折)"_s, this);
@@ -187,8 +173,8 @@ TFormqrjz::TFormqrjz(checkout::CheckoutLock &lock, QWidget *parent) : QDialog(pa
     rateRow->addWidget(LTS);
     rateRow->addStretch();
 
-    Edit4 = edit(u"Edit4"_s, this);
-    Edit6 = edit(u"Edit6"_s, this);
+    Edit4 = core::control<QLineEdit>(this, u"Edit4"_s);
+    Edit6 = core::control<QLineEdit>(this, u"Edit6"_s);
     Edit4->setVisible(false);
     Edit6->setVisible(false);
 
@@ -259,15 +245,6 @@ TFormqrjz::TFormqrjz(checkout::CheckoutLock &lock, QWidget *parent) : QDialog(pa
 PaymentMethod TFormqrjz::method() const
 {
     return PaymentMethod(ComboBox1->currentIndex());
-}
-
-void TFormqrjz::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!m_shown) {
-        m_shown = true;
-        FormShow();
-    }
 }
 
 void TFormqrjz::FormShow()

@@ -6,6 +6,7 @@
 // at once (checkout::WorkRates); cancelling leaves them re-rated. input()
 // gathers the fields for the posting.
 
+#include "core/ui/childwindow.h"
 #include "checkout/posting.h"
 
 #include <QDialog>
@@ -27,7 +28,7 @@ class DataSource;
 class Report;
 } // namespace report
 
-class TFormqrjz : public QDialog
+class TFormqrjz : public core::ShownOnce<QDialog>
 {
     Q_OBJECT
 public:
@@ -96,11 +97,10 @@ public slots:
     void spSkinButton5Click();
 
 protected:
-    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void FormShow();
+    void FormShow() override;
     void computeChange();
     void setVisibleAll(const QList<QWidget *> &widgets, bool visible);
     // Reports a refusal of a re-rating; true when it was done.
@@ -109,6 +109,5 @@ private:
     bool printBill(const checkout::PostedBill &bill);
 
     checkout::CheckoutLock &m_lock;
-    bool m_shown = false;
     bool m_unticking = false;
 };

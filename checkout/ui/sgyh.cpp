@@ -2,6 +2,7 @@
 
 #include "checkout/discountauthorisation.h"
 #include "core/context.h"
+#include "core/ui/controls.h"
 #include "core/dbhouse.h"
 #include "core/globalsettings.h"
 #include "core/ui/numerickeyfilter.h"
@@ -29,8 +30,8 @@ TFormsgyh::TFormsgyh(QWidget *parent) : QDialog(parent)
     Edit3->setObjectName(u"Edit3"_s);
     FilterNumericKey::installOn(Edit3, true);
     FilterNumericKey::limitPastedText(Edit3);
-    spSkinButton1 = core::newButton(u"spSkinButton1"_s, u"确定"_s, this);
-    spSkinButton2 = core::newButton(u"spSkinButton2"_s, u"返回"_s, this);
+    spSkinButton1 = core::control<QPushButton>(this, u"spSkinButton1"_s, u"确定"_s);
+    spSkinButton2 = core::control<QPushButton>(this, u"spSkinButton2"_s, u"返回"_s);
 
     auto *form = new QFormLayout;
     form->addRow(u"具有优惠权限操作员编号"_s, Edit1);

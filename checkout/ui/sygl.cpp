@@ -1,10 +1,12 @@
 #include "checkout/ui/sygl.h"
+#include "core/ui/dbguard.h"
+#include "core/ui/controls.h"
 #include "checkout/cashierdesk.h"
 #include "checkout/checkoutlock.h"
 #include "core/context.h"
 #include "core/dbhouse.h"
 #include "core/globalsettings.h"
-#include "tables/ui/gridmodels.h"
+#include "core/ui/gridmodels.h"
 #include "checkout/ui/qrjz.h"
 #include "core/ui/widgetparts.h"
 #include "core/ui/windowregistry.h"
@@ -35,11 +37,11 @@ namespace {
 
 // The work lines: sold lines in the desk's dark colour, returns, gifts and
 // zero amounts in red.
-class WorkLinesModel : public QueryModel
+class WorkLinesModel : public core::QueryModel
 {
 public:
-    WorkLinesModel(db::Query &query, QList<GridColumn> columns, QObject *parent)
-        : QueryModel(query, std::move(columns), parent), m_query(query) {}
+    WorkLinesModel(db::Query &query, QList<core::GridColumn> columns, QObject *parent)
+        : core::QueryModel(query, std::move(columns), parent), m_query(query) {}
 
     QVariant data(const QModelIndex &index, int role) const override
     {
@@ -50,7 +52,7 @@ public:
         }
         if (role == Qt::BackgroundRole && index.isValid() && index.column() == 0)
             return QColor(0xE3, 0xE3, 0xE3);
-        return QueryModel::data(index, role);
+        return core::QueryModel::data(index, role);
     }
 
 private:
@@ -87,18 +89,18 @@ QTableView *grid(const QString &name, QWidget *parent)
 
 } // namespace
 
-TFormsygl::TFormsygl(QWidget *parent) : tables::TItemWindow(parent)
+TFormsygl::TFormsygl(QWidget *parent) : core::ChildWindow(parent)
 {
     setObjectName(u"Formsygl"_s);
     setWindowTitle(u"前台收银管理"_s);
     m_lock = std::make_unique<CheckoutLock>(dbhouse().adoacccon, QSysInfo::machineHostName(), vars().CurrentOperator);
 
     // Top panel.
-    spSkinButton1 = tables::itemButton(u"spSkinButton1"_s, u"优惠"_s, this);
+    spSkinButton1 = core::control<QPushButton>(this, u"spSkinButton1"_s, u"优惠"_s, core::ListButton);
     spSkinButton1->setVisible(false);
-    spSkinButton2 = tables::itemButton(u"spSkinButton2"_s, u"结帐 (F7)"_s, this);
-    spSkinButton3 = tables::itemButton(u"spSkinButton3"_s, u"返回 (F5)"_s, this);
-    spSkinButton4 = tables::itemButton(u"spSkinButton4"_s, u"帮助&H"_s, this);
+    spSkinButton2 = core::control<QPushButton>(this, u"spSkinButton2"_s, u"结帐 (F7)"_s, core::ListButton);
+    spSkinButton3 = core::control<QPushButton>(this, u"spSkinButton3"_s, u"返回 (F5)"_s, core::ListButton);
+    spSkinButton4 = core::control<QPushButton>(this, u"spSkinButton4"_s, u"帮助&H"_s, core::ListButton);
     lsd = new QLabel(this);
     lsd->setObjectName(u"lsd"_s);
     lsd->setStyleSheet(u"QLabel { color: #c00000; font-weight: bold; }"_s);
@@ -123,13 +125,13 @@ TFormsygl::TFormsygl(QWidget *parent) : tables::TItemWindow(parent)
     Edit1->setObjectName(u"Edit1"_s);
     Edit1->setMaxLength(50);
     Label1->setBuddy(Edit1);
-    spSkinButton5 = tables::itemButton(u"spSkinButton5"_s, u"确定"_s, candidates);
+    spSkinButton5 = core::control<QPushButton>(candidates, u"spSkinButton5"_s, u"确定"_s, core::ListButton);
     auto *byNumber = new QHBoxLayout;
     byNumber->addWidget(Label1);
     byNumber->addWidget(Edit1, 1);
     byNumber->addWidget(spSkinButton5);
     DBGrid1 = grid(u"DBGrid1"_s, candidates);
-    m_candidates = new QueryModel(dbhouse().dataset(u"qdxcx"_s), {{u"fjh"_s, u"餐台号"_s}, {u"fjmc"_s, u"餐台名称"_s}},
+    m_candidates = new core::QueryModel(dbhouse().dataset(u"qdxcx"_s), {{u"fjh"_s, u"餐台号"_s}, {u"fjmc"_s, u"餐台名称"_s}},
                                   this);
     DBGrid1->setModel(m_candidates);
     auto *left = new QVBoxLayout(candidates);
@@ -141,7 +143,7 @@ TFormsygl::TFormsygl(QWidget *parent) : tables::TItemWindow(parent)
     auto *prepared = group(u"准备结帐餐台"_s, this);
     prepared->setObjectName(u"GroupBox2"_s);
     DBGrid2 = grid(u"DBGrid2"_s, prepared);
-    m_prepared = new QueryModel(dbhouse().dataset(u"qzb"_s), {{u"fjh"_s, u"房间号"_s}, {u"fjmc"_s, u"房间名称"_s}}, this);
+    m_prepared = new core::QueryModel(dbhouse().dataset(u"qzb"_s), {{u"fjh"_s, u"房间号"_s}, {u"fjmc"_s, u"房间名称"_s}}, this);
     DBGrid2->setModel(m_prepared);
     auto *middle = new QVBoxLayout(prepared);
     middle->addWidget(DBGrid2, 1);
@@ -160,9 +162,9 @@ TFormsygl::TFormsygl(QWidget *parent) : tables::TItemWindow(parent)
                                   {u"fjh"_s, u"餐台号"_s},
                                   {u"xmmcbz"_s, u"项目名称"_s},
                                   {u"sl"_s, u"数量/小时"_s},
-                                  {u"yfhdj"_s, u"单价"_s, GridColumn::Money},
-                                  {u"xsje"_s, u"金额"_s, GridColumn::Money},
-                                  {u"djsj"_s, u"登记时间"_s, GridColumn::DateTime},
+                                  {u"yfhdj"_s, u"单价"_s, core::GridColumn::Money},
+                                  {u"xsje"_s, u"金额"_s, core::GridColumn::Money},
+                                  {u"djsj"_s, u"登记时间"_s, core::GridColumn::DateTime},
                                   {u"czy"_s, u"记帐人"_s}},
                                  this);
     DBGrid3->setModel(m_lines);
@@ -237,7 +239,6 @@ CashierDesk TFormsygl::desk() const
 
 void TFormsygl::FormShow()
 {
-    core::maximiseChildFrame(this);
     takeDesk();
     if (m_holds)
         core::guarded([&] {

@@ -9,7 +9,7 @@
 // that program ended without closing its desk); otherwise the desk only shows
 // the work list. Closing the desk gives the lock back and reloads the table map.
 
-#include "tables/items/itemwindows.h"
+#include "core/ui/childwindow.h"
 
 #include <memory>
 
@@ -21,14 +21,16 @@ class QMenu;
 class QPushButton;
 class QTableView;
 class QTimer;
+namespace core {
 class QueryModel;
+}
 
 namespace checkout {
 class CashierDesk;
 class CheckoutLock;
 } // namespace checkout
 
-class TFormsygl : public tables::TItemWindow
+class TFormsygl : public core::ChildWindow
 {
     Q_OBJECT
 public:
@@ -90,9 +92,9 @@ private:
     void openCheckout();
 
     std::unique_ptr<checkout::CheckoutLock> m_lock;
-    QueryModel *m_candidates = nullptr;
-    QueryModel *m_prepared = nullptr;
-    QueryModel *m_lines = nullptr;
+    core::QueryModel *m_candidates = nullptr;
+    core::QueryModel *m_prepared = nullptr;
+    core::QueryModel *m_lines = nullptr;
     bool m_holds = false;
     bool m_closed = false;
 };

@@ -5,11 +5,12 @@
 #include "core/db/dbtime.h"
 #include "core/db/query.h"
 #include "core/dbhouse.h"
+#include "core/ui/controls.h"
 #include "core/ui/datebox.h"
 #include "core/ui/dbguard.h"
 #include "core/ui/widgetparts.h"
 #include "core/ui/windowregistry.h"
-#include "tables/ui/gridmodels.h"
+#include "core/ui/gridmodels.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -26,27 +27,14 @@ using checkout::BillReopening;
 
 namespace {
 
+const core::Look EntryEdit{.minimumSize = QSize(120, 0)};
+const core::Look ShownEdit{.minimumSize = QSize(120, 0), .readOnly = true};
+
 db::Query &qzhjz() { return dbhouse().dataset(u"qzhjz"_s); }
-
-QLabel *newLabel(const QString &name, const QString &text, QWidget *parent)
-{
-    auto *l = new QLabel(text, parent);
-    l->setObjectName(name);
-    return l;
-}
-
-QLineEdit *newEdit(const QString &name, QWidget *parent, bool readOnly)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(name);
-    e->setReadOnly(readOnly);
-    e->setMinimumWidth(120);
-    return e;
-}
 
 } // namespace
 
-TFormyjzbwjz::TFormyjzbwjz(QWidget *parent) : tables::TItemWindow(parent)
+TFormyjzbwjz::TFormyjzbwjz(QWidget *parent) : core::ChildWindow(parent)
 {
     setObjectName(u"Formyjzbwjz"_s);
     setWindowTitle(u"已结帐单置未结帐"_s);
@@ -75,20 +63,20 @@ TFormyjzbwjz::TFormyjzbwjz(QWidget *parent) : tables::TItemWindow(parent)
 
 void TFormyjzbwjz::buildConditions(QWidget *panel)
 {
-    Label1 = newLabel(u"Label1"_s, u"结帐单号"_s, panel);
-    Edit1 = newEdit(u"Edit1"_s, panel, false);
+    Label1 = core::control<QLabel>(panel, u"Label1"_s, u"结帐单号"_s);
+    Edit1 = core::control<QLineEdit>(panel, u"Edit1"_s, {}, EntryEdit);
     Edit1->setMinimumWidth(170);
-    Label2 = newLabel(u"Label2"_s, u"消费日期从"_s, panel);
-    Edit2 = newEdit(u"Edit2"_s, panel, false);
-    BitBtn1 = core::newButton(u"BitBtn1"_s, u">>>"_s, panel);
-    Label3 = newLabel(u"Label3"_s, u"到"_s, panel);
-    Edit3 = newEdit(u"Edit3"_s, panel, false);
-    BitBtn2 = core::newButton(u"BitBtn2"_s, u">>>"_s, panel);
+    Label2 = core::control<QLabel>(panel, u"Label2"_s, u"消费日期从"_s);
+    Edit2 = core::control<QLineEdit>(panel, u"Edit2"_s, {}, EntryEdit);
+    BitBtn1 = core::control<QPushButton>(panel, u"BitBtn1"_s, u">>>"_s);
+    Label3 = core::control<QLabel>(panel, u"Label3"_s, u"到"_s);
+    Edit3 = core::control<QLineEdit>(panel, u"Edit3"_s, {}, EntryEdit);
+    BitBtn2 = core::control<QPushButton>(panel, u"BitBtn2"_s, u">>>"_s);
     for (QPushButton *b : {BitBtn1, BitBtn2})
         b->setFixedWidth(40);
-    spSkinButton3 = core::newButton(u"spSkinButton3"_s, u"查询"_s, panel);
-    spSkinButton1 = core::newButton(u"spSkinButton1"_s, u"置未结帐状态"_s, panel);
-    spSkinButton2 = core::newButton(u"spSkinButton2"_s, u"返回"_s, panel);
+    spSkinButton3 = core::control<QPushButton>(panel, u"spSkinButton3"_s, u"查询"_s);
+    spSkinButton1 = core::control<QPushButton>(panel, u"spSkinButton1"_s, u"置未结帐状态"_s);
+    spSkinButton2 = core::control<QPushButton>(panel, u"spSkinButton2"_s, u"返回"_s);
     for (QPushButton *b : {spSkinButton3, spSkinButton1, spSkinButton2})
         b->setMinimumSize(96, 30);
 
@@ -104,28 +92,28 @@ void TFormyjzbwjz::buildConditions(QWidget *panel)
 
 void TFormyjzbwjz::buildSummary(QWidget *panel)
 {
-    Label4 = newLabel(u"Label4"_s, u"餐台号："_s, panel);
-    lcth = newLabel(u"lcth"_s, QString(), panel);
-    Label5 = newLabel(u"Label5"_s, u"实收金额："_s, panel);
-    lhj = newLabel(u"lhj"_s, QString(), panel);
+    Label4 = core::control<QLabel>(panel, u"Label4"_s, u"餐台号："_s);
+    lcth = core::control<QLabel>(panel, u"lcth"_s);
+    Label5 = core::control<QLabel>(panel, u"Label5"_s, u"实收金额："_s);
+    lhj = core::control<QLabel>(panel, u"lhj"_s);
     for (QLabel *value : {lcth, lhj}) {
         value->setMinimumWidth(120);
         value->setStyleSheet(u"color: #0000ff; font-weight: bold;"_s);
     }
-    Label6 = newLabel(u"Label6"_s, u"记帐方式："_s, panel);
-    Edit4 = newEdit(u"Edit4"_s, panel, true);
-    Label7 = newLabel(u"Label7"_s, u"优惠金额"_s, panel);
-    Edit5 = newEdit(u"Edit5"_s, panel, true);
-    Label8 = newLabel(u"Label8"_s, u"会员卡号"_s, panel);
-    Edit6 = newEdit(u"Edit6"_s, panel, true);
-    Label9 = newLabel(u"Label9"_s, u"赠卷金额"_s, panel);
-    Edit7 = newEdit(u"Edit7"_s, panel, true);
-    l8 = newLabel(u"l8"_s, u"赠卷金额不足补收金额"_s, panel);
-    Edit8 = newEdit(u"Edit8"_s, panel, true);
-    Label10 = newLabel(u"Label10"_s, u"发票金额"_s, panel);
-    Edit9 = newEdit(u"Edit9"_s, panel, true);
-    Label11 = newLabel(u"Label11"_s, u"会员余额"_s, panel);
-    Edit10 = newEdit(u"Edit10"_s, panel, true);
+    Label6 = core::control<QLabel>(panel, u"Label6"_s, u"记帐方式："_s);
+    Edit4 = core::control<QLineEdit>(panel, u"Edit4"_s, {}, ShownEdit);
+    Label7 = core::control<QLabel>(panel, u"Label7"_s, u"优惠金额"_s);
+    Edit5 = core::control<QLineEdit>(panel, u"Edit5"_s, {}, ShownEdit);
+    Label8 = core::control<QLabel>(panel, u"Label8"_s, u"会员卡号"_s);
+    Edit6 = core::control<QLineEdit>(panel, u"Edit6"_s, {}, ShownEdit);
+    Label9 = core::control<QLabel>(panel, u"Label9"_s, u"赠卷金额"_s);
+    Edit7 = core::control<QLineEdit>(panel, u"Edit7"_s, {}, ShownEdit);
+    l8 = core::control<QLabel>(panel, u"l8"_s, u"赠卷金额不足补收金额"_s);
+    Edit8 = core::control<QLineEdit>(panel, u"Edit8"_s, {}, ShownEdit);
+    Label10 = core::control<QLabel>(panel, u"Label10"_s, u"发票金额"_s);
+    Edit9 = core::control<QLineEdit>(panel, u"Edit9"_s, {}, ShownEdit);
+    Label11 = core::control<QLabel>(panel, u"Label11"_s, u"会员余额"_s);
+    Edit10 = core::control<QLineEdit>(panel, u"Edit10"_s, {}, ShownEdit);
     l8->hide();
     Edit8->hide();
 
@@ -146,17 +134,17 @@ void TFormyjzbwjz::buildSummary(QWidget *panel)
 
 void TFormyjzbwjz::buildGrid()
 {
-    m_model = new QueryModel(qzhjz(),
-                             {{u"xh"_s, u"序号"_s, GridColumn::Text, true},
+    m_model = new core::QueryModel(qzhjz(),
+                             {{u"xh"_s, u"序号"_s, core::GridColumn::Text, true},
                               {u"fjh"_s, u"餐台编号"_s},
                               {u"fjmc"_s, u"餐台名称"_s},
                               {u"xmmc"_s, u"消费项目名称"_s},
                               {u"sl"_s, u"数量"_s},
-                              {u"yfhdj"_s, u"销售价"_s, GridColumn::Money},
-                              {u"xsje"_s, u"消费金额"_s, GridColumn::Money},
+                              {u"yfhdj"_s, u"销售价"_s, core::GridColumn::Money},
+                              {u"xsje"_s, u"消费金额"_s, core::GridColumn::Money},
                               {u"zkd"_s, u"打几折"_s},
-                              {u"zkhje"_s, u"打折后金额"_s, GridColumn::Money},
-                              {u"jzsj"_s, u"记帐时间"_s, GridColumn::DateTime}},
+                              {u"zkhje"_s, u"打折后金额"_s, core::GridColumn::Money},
+                              {u"jzsj"_s, u"记帐时间"_s, core::GridColumn::DateTime}},
                              this);
     DBGrid1 = new QTableView(this);
     DBGrid1->setObjectName(u"DBGrid1"_s);

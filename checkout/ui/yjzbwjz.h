@@ -4,16 +4,18 @@
 // its tables. The work is checkout::BillReopening's; the window asks the
 // question, shows the outcome and reloads its list.
 
-#include "tables/items/itemwindows.h"
+#include "core/ui/childwindow.h"
 
 class DateBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableView;
+namespace core {
 class QueryModel;
+}
 
-class TFormyjzbwjz : public tables::TItemWindow
+class TFormyjzbwjz : public core::ChildWindow
 {
     Q_OBJECT
 public:
@@ -50,7 +52,7 @@ public:
     QLineEdit *Edit10;           // 会员余额
     QTableView *DBGrid1;
 
-    QueryModel *model() const { return m_model; }
+    core::QueryModel *model() const { return m_model; }
 
 public slots:
     void FormShow() override;
@@ -71,7 +73,7 @@ private:
     void reopenList();
     void clearPanel();
 
-    QueryModel *m_model;
+    core::QueryModel *m_model;
     DateBox *m_from;
     DateBox *m_to;
     // The search the list shows, so that it can be run again.

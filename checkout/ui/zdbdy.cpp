@@ -6,11 +6,12 @@
 #include "core/db/dbtime.h"
 #include "core/db/query.h"
 #include "core/dbhouse.h"
+#include "core/ui/controls.h"
 #include "core/ui/datebox.h"
 #include "core/ui/dbguard.h"
 #include "core/ui/widgetparts.h"
 #include "core/ui/windowregistry.h"
-#include "tables/ui/gridmodels.h"
+#include "core/ui/gridmodels.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -25,19 +26,13 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-db::Query &qqd1() { return dbhouse().dataset(u"qqd1"_s); }
+const core::Look EntryEdit{.minimumSize = QSize(120, 0)};
 
-QLineEdit *newEdit(const QString &name, QWidget *parent)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(name);
-    e->setMinimumWidth(120);
-    return e;
-}
+db::Query &qqd1() { return dbhouse().dataset(u"qqd1"_s); }
 
 } // namespace
 
-TFormzdbdy::TFormzdbdy(QWidget *parent) : tables::TItemWindow(parent)
+TFormzdbdy::TFormzdbdy(QWidget *parent) : core::ChildWindow(parent)
 {
     setObjectName(u"Formzdbdy"_s);
     setWindowTitle(u"帐单补打印"_s);
@@ -63,17 +58,17 @@ QWidget *TFormzdbdy::buildConditions()
 {
     auto *panel = new QWidget(this);
     panel->setObjectName(u"Panel1"_s);
-    Edit1 = newEdit(u"Edit1"_s, panel);
+    Edit1 = core::control<QLineEdit>(panel, u"Edit1"_s, {}, EntryEdit);
     Edit1->setMinimumWidth(170);
-    Edit2 = newEdit(u"Edit2"_s, panel);
-    Edit3 = newEdit(u"Edit3"_s, panel);
-    BitBtn1 = core::newButton(u"BitBtn1"_s, u">>>"_s, panel);
-    BitBtn2 = core::newButton(u"BitBtn2"_s, u">>>"_s, panel);
+    Edit2 = core::control<QLineEdit>(panel, u"Edit2"_s, {}, EntryEdit);
+    Edit3 = core::control<QLineEdit>(panel, u"Edit3"_s, {}, EntryEdit);
+    BitBtn1 = core::control<QPushButton>(panel, u"BitBtn1"_s, u">>>"_s);
+    BitBtn2 = core::control<QPushButton>(panel, u"BitBtn2"_s, u">>>"_s);
     for (QPushButton *b : {BitBtn1, BitBtn2})
         b->setFixedWidth(40);
-    spSkinButton3 = core::newButton(u"spSkinButton3"_s, u"查询"_s, panel);
-    spSkinButton1 = core::newButton(u"spSkinButton1"_s, u"补打印"_s, panel);
-    spSkinButton2 = core::newButton(u"spSkinButton2"_s, u"返回"_s, panel);
+    spSkinButton3 = core::control<QPushButton>(panel, u"spSkinButton3"_s, u"查询"_s);
+    spSkinButton1 = core::control<QPushButton>(panel, u"spSkinButton1"_s, u"补打印"_s);
+    spSkinButton2 = core::control<QPushButton>(panel, u"spSkinButton2"_s, u"返回"_s);
 
     auto *row = new QHBoxLayout(panel);
     row->setContentsMargins(0, 0, 0, 0);
@@ -97,20 +92,20 @@ QWidget *TFormzdbdy::buildConditions()
 
 void TFormzdbdy::buildGrid()
 {
-    m_model = new QueryModel(qqd1(),
+    m_model = new core::QueryModel(qqd1(),
                              {{u"fjh"_s, u"餐台号"_s},
-                              {u"djsj"_s, u"就餐时间"_s, GridColumn::DateTime},
-                              {u"jzsj"_s, u"结帐时间"_s, GridColumn::DateTime},
-                              {u"zkhje"_s, u"总金额"_s, GridColumn::Money},
-                              {u"Btje"_s, u"吧台金额"_s, GridColumn::Money},
-                              {u"cbje"_s, u"厨部金额"_s, GridColumn::Money},
-                              {u"qtje"_s, u"其它金额"_s, GridColumn::Money},
+                              {u"djsj"_s, u"就餐时间"_s, core::GridColumn::DateTime},
+                              {u"jzsj"_s, u"结帐时间"_s, core::GridColumn::DateTime},
+                              {u"zkhje"_s, u"总金额"_s, core::GridColumn::Money},
+                              {u"Btje"_s, u"吧台金额"_s, core::GridColumn::Money},
+                              {u"cbje"_s, u"厨部金额"_s, core::GridColumn::Money},
+                              {u"qtje"_s, u"其它金额"_s, core::GridColumn::Money},
                               {u"rs"_s, u"人数"_s},
-                              {u"fpje"_s, u"发票金额"_s, GridColumn::Money},
+                              {u"fpje"_s, u"发票金额"_s, core::GridColumn::Money},
                               {u"zdlsh"_s, u"结帐单号"_s},
                               {u"jzfs"_s, u"结帐方式"_s},
-                              {u"zjje"_s, u"赠卷金额"_s, GridColumn::Money},
-                              {u"sgsryhje"_s, u"其它优惠金额"_s, GridColumn::Money},
+                              {u"zjje"_s, u"赠卷金额"_s, core::GridColumn::Money},
+                              {u"sgsryhje"_s, u"其它优惠金额"_s, core::GridColumn::Money},
                               {u"sgdh"_s, u"手工单号"_s}},
                              this);
     DBGrid1 = new QTableView(this);

@@ -3,16 +3,18 @@
 // date, and the chosen one shown again on its bill form as it was first
 // printed (checkout::BillReprint). It writes nothing.
 
-#include "tables/items/itemwindows.h"
+#include "core/ui/childwindow.h"
 
 class DateBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableView;
+namespace core {
 class QueryModel;
+}
 
-class TFormzdbdy : public tables::TItemWindow
+class TFormzdbdy : public core::ChildWindow
 {
     Q_OBJECT
 public:
@@ -28,7 +30,7 @@ public:
     QPushButton *spSkinButton2;  // 返回
     QTableView *DBGrid1;
 
-    QueryModel *model() const { return m_model; }
+    core::QueryModel *model() const { return m_model; }
 
 public slots:
     void FormShow() override;
@@ -45,7 +47,7 @@ private:
     QWidget *buildConditions();
     void buildGrid();
 
-    QueryModel *m_model;
+    core::QueryModel *m_model;
     DateBox *m_from;
     DateBox *m_to;
 };

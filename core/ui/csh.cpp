@@ -1,4 +1,5 @@
 #include "core/ui/csh.h"
+#include "core/ui/controls.h"
 #include "core/ui/windowregistry.h"
 #include "core/ui/brdateform.h"
 #include "core/context.h"
@@ -48,7 +49,7 @@ TFormcsh::TFormcsh(QWidget *parent) : QWidget(parent), m_init(dbhouse().adoaccco
     Edit1->setMaxLength(10);
     Edit1->setFixedWidth(Edit1->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00")) + 20);
     Edit1->installEventFilter(this);
-    BitBtn3 = core::newButton(QStringLiteral("BitBtn3"), QStringLiteral("..."), list);
+    BitBtn3 = core::control<QPushButton>(list, QStringLiteral("BitBtn3"), QStringLiteral("..."));
     BitBtn3->setFixedWidth(BitBtn3->fontMetrics().horizontalAdvance(QStringLiteral("...")) + 20);
     QSizePolicy keep = BitBtn3->sizePolicy();
     keep.setRetainSizeWhenHidden(true);
@@ -83,8 +84,8 @@ TFormcsh::TFormcsh(QWidget *parent) : QWidget(parent), m_init(dbhouse().adoaccco
     }
     warning->addStretch();
 
-    QPushButton *runButton = core::newButton(QStringLiteral("runButton"), QStringLiteral("初始化"), this);
-    QPushButton *closeButton = core::newButton(QStringLiteral("closeButton"), QStringLiteral("返回"), this);
+    QPushButton *runButton = core::control<QPushButton>(this, QStringLiteral("runButton"), QStringLiteral("初始化"));
+    QPushButton *closeButton = core::control<QPushButton>(this, QStringLiteral("closeButton"), QStringLiteral("返回"));
     connect(runButton, &QPushButton::clicked, this, &TFormcsh::runButtonClick);
     connect(closeButton, &QPushButton::clicked, this, &TFormcsh::closeButtonClick);
     auto *buttons = new QHBoxLayout;

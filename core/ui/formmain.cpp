@@ -37,7 +37,7 @@ bool runLoginDialog(TFormmain *owner)
 } // namespace
 
 TFormmain::TFormmain(QWidget *parent)
-    : QMainWindow(parent), m_mdi(new QMdiArea(this)), Timer1(new QTimer(this)), Timer2(new QTimer(this)),
+    : core::ShownOnce<QMainWindow>(parent), m_mdi(new QMdiArea(this)), Timer1(new QTimer(this)), Timer2(new QTimer(this)),
       m_loginRunner(runLoginDialog)
 {
     setObjectName(QStringLiteral("Formmain"));
@@ -197,12 +197,8 @@ void TFormmain::loadBackground()
         m_mdi->setBackground(QBrush(QColor(0x4a, 0x6f, 0x8a)));
 }
 
-void TFormmain::showEvent(QShowEvent *event)
+void TFormmain::FormShow()
 {
-    QMainWindow::showEvent(event);
-    if (m_shownOnce)
-        return;
-    m_shownOnce = true;
     core::SharedVariables &v = vars();
     v.ChildTop = 0;
     v.ChildLeft = 0;

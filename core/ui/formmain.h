@@ -2,6 +2,7 @@
 // The back office's main window: an MDI frame whose menu and toolbar open
 // every other window, with the operator and the date in its status bar.
 
+#include "core/ui/childwindow.h"
 #include <QHash>
 #include <QMainWindow>
 #include <functional>
@@ -13,7 +14,7 @@ class QTimer;
 class QToolBar;
 class QToolButton;
 
-class TFormmain : public QMainWindow
+class TFormmain : public core::ShownOnce<QMainWindow>
 {
     Q_OBJECT
 public:
@@ -43,7 +44,7 @@ public slots:
     void N4Click();
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    void FormShow() override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
@@ -59,5 +60,4 @@ private:
     QTimer *Timer1;
     QTimer *Timer2;
     LoginRunner m_loginRunner;
-    bool m_shownOnce = false;
 };

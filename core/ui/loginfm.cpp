@@ -1,4 +1,5 @@
 #include "core/ui/loginfm.h"
+#include "core/ui/controls.h"
 #include "core/context.h"
 #include "core/globalsettings.h"
 #include "core/ui/windowregistry.h"
@@ -13,17 +14,12 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+using namespace Qt::StringLiterals;
+
 QString computerName()
 {
     const QString name = QSysInfo::machineHostName();
     return name.isEmpty() ? QStringLiteral("127.0.0.1") : name;
-}
-
-static QLabel *label(const QString &name, const QString &text, QWidget *parent)
-{
-    auto *l = new QLabel(text, parent);
-    l->setObjectName(name);
-    return l;
 }
 
 Tloginfm::Tloginfm(QWidget *mainWindow, bool tabletProgram)
@@ -47,20 +43,18 @@ Tloginfm::Tloginfm(QWidget *mainWindow, bool tabletProgram)
     }
 
     auto *form = new QFormLayout;
-    form->addRow(label(QStringLiteral("Label3"), QStringLiteral("服务器名/IP"), this), Edit3);
-    form->addRow(label(QStringLiteral("Label1"), QStringLiteral("用户代码："), this), Edit1);
-    form->addRow(label(QStringLiteral("Label2"), QStringLiteral("口    令:"), this), Edit2);
+    form->addRow(core::control<QLabel>(this, QStringLiteral("Label3"), QStringLiteral("服务器名/IP")), Edit3);
+    form->addRow(core::control<QLabel>(this, QStringLiteral("Label1"), QStringLiteral("用户代码：")), Edit1);
+    form->addRow(core::control<QLabel>(this, QStringLiteral("Label2"), QStringLiteral("口    令:")), Edit2);
 
     const QString blue = QStringLiteral("color: #1f4fbf;");
     const QString red = QStringLiteral("color: #c00000;");
     // The hint names the built-in operator but never a password.
-    QLabel *lts = label(QStringLiteral("lts"),
-                        m_tablet ? QStringLiteral("系统内置操作员代码：kqm") : QStringLiteral("系统内置操作员代码：admin"), this);
+    QLabel *lts = core::control<QLabel>(this, QStringLiteral("lts"), m_tablet ? QStringLiteral("系统内置操作员代码：kqm") : QStringLiteral("系统内置操作员代码：admin"));
     lts->setStyleSheet(blue);
-    QLabel *lts2 = label(QStringLiteral("lts2"), QStringLiteral("请及时更改密码"), this);
+    QLabel *lts2 = core::control<QLabel>(this, QStringLiteral("lts2"), QStringLiteral("请及时更改密码"));
     lts2->setStyleSheet(blue);
-    QLabel *label4 = label(QStringLiteral("Label4"),
-                           m_tablet ? QStringLiteral("提示：请先开启数据库程序！") : QStringLiteral("请先开启数据库程序！"), this);
+    QLabel *label4 = core::control<QLabel>(this, QStringLiteral("Label4"), m_tablet ? QStringLiteral("提示：请先开启数据库程序！") : QStringLiteral("请先开启数据库程序！"));
     label4->setStyleSheet(m_tablet ? red : red + QStringLiteral(" font-weight: bold;"));
 
     auto *login = new QPushButton(QStringLiteral("登录"), this);

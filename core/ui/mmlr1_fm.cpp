@@ -1,4 +1,5 @@
 #include "core/ui/mmlr1_fm.h"
+#include "core/ui/controls.h"
 #include "core/context.h"
 #include "core/ui/numerickeyfilter.h"
 #include "core/ui/widgetparts.h"
@@ -21,13 +22,6 @@ QLineEdit *passwordEdit(const QString &name, QWidget *parent)
     return e;
 }
 
-QLabel *label(const QString &name, const QString &text, QWidget *parent)
-{
-    auto *l = new QLabel(text, parent);
-    l->setObjectName(name);
-    return l;
-}
-
 bool isEnter(const QEvent *event)
 {
     if (event->type() != QEvent::KeyPress)
@@ -43,22 +37,22 @@ Tmmlr1_fm::Tmmlr1_fm(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("mmlr1_fm"));
     setWindowTitle(QStringLiteral("密码录入框"));
 
-    Label1 = label(QStringLiteral("Label1"), QStringLiteral("请输入你的旧密码:"), this);
+    Label1 = core::control<QLabel>(this, QStringLiteral("Label1"), QStringLiteral("请输入你的旧密码:"));
     Edit1 = passwordEdit(QStringLiteral("Edit1"), this);
-    Label3 = label(QStringLiteral("Label3"), QStringLiteral("请确认你的新密码:"), this);
+    Label3 = core::control<QLabel>(this, QStringLiteral("Label3"), QStringLiteral("请确认你的新密码:"));
     Edit2 = passwordEdit(QStringLiteral("Edit2"), this);
-    Label2 = label(QStringLiteral("Label2"), QStringLiteral("请确认你的新密码:"), this);
+    Label2 = core::control<QLabel>(this, QStringLiteral("Label2"), QStringLiteral("请确认你的新密码:"));
     Edit3 = passwordEdit(QStringLiteral("Edit3"), this);
     Label1->setBuddy(Edit1);
     Label3->setBuddy(Edit2);
     Label2->setBuddy(Edit3);
 
-    Label4 = label(QStringLiteral("Label4"), QStringLiteral("提示：密码为数字,且最长不超过7位！"), this);
-    Label5 = label(QStringLiteral("Label5"), QStringLiteral("如果没有设置密码则使用系统默认密码"), this);
+    Label4 = core::control<QLabel>(this, QStringLiteral("Label4"), QStringLiteral("提示：密码为数字,且最长不超过7位！"));
+    Label5 = core::control<QLabel>(this, QStringLiteral("Label5"), QStringLiteral("如果没有设置密码则使用系统默认密码"));
     core::paintRed(Label4);
     core::paintRed(Label5);
 
-    BitBtn1 = core::newButton(QStringLiteral("BitBtn1"), QStringLiteral("确定"), this);
+    BitBtn1 = core::control<QPushButton>(this, QStringLiteral("BitBtn1"), QStringLiteral("确定"));
 
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));

@@ -1,4 +1,5 @@
 #include "core/ui/mmlr99_fm.h"
+#include "core/ui/controls.h"
 #include "core/context.h"
 #include "core/ui/numerickeyfilter.h"
 #include "core/ui/widgetparts.h"
@@ -27,7 +28,7 @@ Tmmlr99_fm::Tmmlr99_fm(QWidget *parent) : QDialog(parent)
     Label3->setBuddy(Edit2);
     Label2->setBuddy(Edit3);
 
-    BitBtn1 = core::newButton(QStringLiteral("BitBtn1"), QStringLiteral("确定"), this);
+    BitBtn1 = core::control<QPushButton>(this, QStringLiteral("BitBtn1"), QStringLiteral("确定"));
 
     StatusBar1 = new QStatusBar(this);
     StatusBar1->setObjectName(QStringLiteral("StatusBar1"));

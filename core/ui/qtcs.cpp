@@ -1,4 +1,5 @@
 #include "core/ui/qtcs.h"
+#include "core/ui/controls.h"
 #include "core/ui/windowregistry.h"
 #include "core/context.h"
 #include "core/ui/dbguard.h"
@@ -23,18 +24,6 @@ namespace {
 bool isDigitKey(QChar c)
 {
     return (c >= u'0' && c <= u'9') || c == QChar(8) || c == QChar(27);
-}
-
-QLabel *label(const QString &text, QWidget *parent)
-{
-    return new QLabel(text, parent);
-}
-
-QLineEdit *edit(const QString &name, QWidget *parent)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(name);
-    return e;
 }
 
 QLabel *hint(const QString &text, QWidget *parent)
@@ -77,13 +66,13 @@ TFormqtcs::TFormqtcs(QWidget *parent) : QWidget(parent), m_params(dbhouse().adoa
         box->setMinimumWidth(150);
         box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         m_listBoxes << box;
-        QPushButton *save = core::newButton(QString::fromLatin1(g.save), QStringLiteral("保存"), group);
-        QPushButton *remove = core::newButton(QString::fromLatin1(g.remove), QStringLiteral("删除"), group);
+        QPushButton *save = core::control<QPushButton>(group, QString::fromLatin1(g.save), QStringLiteral("保存"));
+        QPushButton *remove = core::control<QPushButton>(group, QString::fromLatin1(g.remove), QStringLiteral("删除"));
         connect(save, &QPushButton::clicked, this, [this, i] { saveListClick(i); });
         connect(remove, &QPushButton::clicked, this, [this, i] { deleteListClick(i); });
         auto *row = new QHBoxLayout(group);
         if (*g.label)
-            row->addWidget(label(QString::fromUtf8(g.label), group));
+            row->addWidget(core::control<QLabel>(group, {}, QString::fromUtf8(g.label)));
         row->addWidget(box, 1);
         row->addWidget(save);
         row->addWidget(remove);
@@ -102,44 +91,44 @@ TFormqtcs::TFormqtcs(QWidget *parent) : QWidget(parent), m_params(dbhouse().adoa
     cb5->setObjectName(QStringLiteral("cb5"));
     cb5->addItems(core::OtherParams::mealPeriods());
     cb5->setCurrentIndex(-1);
-    esj1 = edit(QStringLiteral("esj1"), mealGroup);
-    esj2 = edit(QStringLiteral("esj2"), mealGroup);
+    esj1 = core::control<QLineEdit>(mealGroup, QStringLiteral("esj1"));
+    esj2 = core::control<QLineEdit>(mealGroup, QStringLiteral("esj2"));
     for (QLineEdit *e : {esj1, esj2}) {
         e->setInputMask(QStringLiteral("90:00;_"));
         e->setMaxLength(5);
         e->setFixedWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("000:000")) + 12);
     }
-    QPushButton *saveCc = core::newButton(QStringLiteral("saveCc"), QStringLiteral("保存"), mealGroup);
+    QPushButton *saveCc = core::control<QPushButton>(mealGroup, QStringLiteral("saveCc"), QStringLiteral("保存"));
     connect(cb5, &QComboBox::currentIndexChanged, this, &TFormqtcs::cb5Change);
     connect(saveCc, &QPushButton::clicked, this, &TFormqtcs::saveCcClick);
     auto *mealLayout = new QGridLayout(mealGroup);
-    mealLayout->addWidget(label(QStringLiteral("餐次"), mealGroup), 0, 0);
+    mealLayout->addWidget(core::control<QLabel>(mealGroup, {}, QStringLiteral("餐次")), 0, 0);
     mealLayout->addWidget(cb5, 0, 1, 1, 3);
-    mealLayout->addWidget(label(QStringLiteral("开始时间"), mealGroup), 1, 0);
+    mealLayout->addWidget(core::control<QLabel>(mealGroup, {}, QStringLiteral("开始时间")), 1, 0);
     mealLayout->addWidget(esj1, 1, 1);
-    mealLayout->addWidget(label(QStringLiteral("到"), mealGroup), 1, 2);
+    mealLayout->addWidget(core::control<QLabel>(mealGroup, {}, QStringLiteral("到")), 1, 2);
     mealLayout->addWidget(esj2, 1, 3);
     mealLayout->addWidget(saveCc, 1, 4);
     mealLayout->setColumnStretch(5, 1);
 
     // Bill header and left margin.
     auto *printGroup = new QGroupBox(QStringLiteral("打印信息设置"), this);
-    Edit1 = edit(QStringLiteral("Edit1"), printGroup);
-    Edit2 = edit(QStringLiteral("Edit2"), printGroup);
-    Edit7 = edit(QStringLiteral("Edit7"), printGroup);
+    Edit1 = core::control<QLineEdit>(printGroup, QStringLiteral("Edit1"));
+    Edit2 = core::control<QLineEdit>(printGroup, QStringLiteral("Edit2"));
+    Edit7 = core::control<QLineEdit>(printGroup, QStringLiteral("Edit7"));
     Edit7->setMaxLength(4);
     Edit7->setFixedWidth(Edit7->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 16);
     KeyFilter::installOn(Edit7, isDigitKey);
     for (QLineEdit *e : {Edit1, Edit2})
         e->setMaxLength(100);
-    QPushButton *savePrint = core::newButton(QStringLiteral("savePrint"), QStringLiteral("保存"), printGroup);
+    QPushButton *savePrint = core::control<QPushButton>(printGroup, QStringLiteral("savePrint"), QStringLiteral("保存"));
     connect(savePrint, &QPushButton::clicked, this, &TFormqtcs::savePrintClick);
     auto *printFields = new QGridLayout;
-    printFields->addWidget(label(QStringLiteral("公司名称"), printGroup), 0, 0);
+    printFields->addWidget(core::control<QLabel>(printGroup, {}, QStringLiteral("公司名称")), 0, 0);
     printFields->addWidget(Edit1, 0, 1, 1, 2);
-    printFields->addWidget(label(QStringLiteral("备注"), printGroup), 1, 0);
+    printFields->addWidget(core::control<QLabel>(printGroup, {}, QStringLiteral("备注")), 1, 0);
     printFields->addWidget(Edit2, 1, 1, 1, 2);
-    printFields->addWidget(label(QStringLiteral("打印左边距"), printGroup), 2, 0);
+    printFields->addWidget(core::control<QLabel>(printGroup, {}, QStringLiteral("打印左边距")), 2, 0);
     printFields->addWidget(Edit7, 2, 1, Qt::AlignLeft);
     printFields->addWidget(savePrint, 2, 2, Qt::AlignRight);
     printFields->setColumnStretch(1, 1);
@@ -150,35 +139,35 @@ TFormqtcs::TFormqtcs(QWidget *parent) : QWidget(parent), m_params(dbhouse().adoa
 
     // Hour rule of private rooms.
     auto *hoursGroup = new QGroupBox(QStringLiteral("小时约定"), this);
-    Edit3 = edit(QStringLiteral("Edit3"), hoursGroup);
-    Edit4 = edit(QStringLiteral("Edit4"), hoursGroup);
+    Edit3 = core::control<QLineEdit>(hoursGroup, QStringLiteral("Edit3"));
+    Edit4 = core::control<QLineEdit>(hoursGroup, QStringLiteral("Edit4"));
     for (QLineEdit *e : {Edit3, Edit4}) {
         e->setMaxLength(10);  // the width of the columns
         KeyFilter::installOn(e, isDigitKey);
         e->setFixedWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("0000000")) + 12);
     }
-    QPushButton *saveHours = core::newButton(QStringLiteral("saveHours"), QStringLiteral("保存"), hoursGroup);
+    QPushButton *saveHours = core::control<QPushButton>(hoursGroup, QStringLiteral("saveHours"), QStringLiteral("保存"));
     connect(saveHours, &QPushButton::clicked, this, &TFormqtcs::saveHoursClick);
     auto *hoursLayout = new QGridLayout(hoursGroup);
-    hoursLayout->addWidget(label(QStringLiteral("大于"), hoursGroup), 0, 0);
+    hoursLayout->addWidget(core::control<QLabel>(hoursGroup, {}, QStringLiteral("大于")), 0, 0);
     hoursLayout->addWidget(Edit3, 0, 1);
-    hoursLayout->addWidget(label(QStringLiteral("算1小时"), hoursGroup), 0, 2);
-    hoursLayout->addWidget(label(QStringLiteral("小于"), hoursGroup), 1, 0);
+    hoursLayout->addWidget(core::control<QLabel>(hoursGroup, {}, QStringLiteral("算1小时")), 0, 2);
+    hoursLayout->addWidget(core::control<QLabel>(hoursGroup, {}, QStringLiteral("小于")), 1, 0);
     hoursLayout->addWidget(Edit4, 1, 1);
-    hoursLayout->addWidget(label(QStringLiteral("算半小时"), hoursGroup), 1, 2);
+    hoursLayout->addWidget(core::control<QLabel>(hoursGroup, {}, QStringLiteral("算半小时")), 1, 2);
     hoursLayout->addWidget(saveHours, 1, 3, Qt::AlignRight);
     hoursLayout->setColumnStretch(3, 1);
 
     // Manual-discount password.
     auto *discountGroup = new QGroupBox(QStringLiteral("手动折扣设置时需要的密码"), this);
-    Edit5 = edit(QStringLiteral("Edit5"), discountGroup);
+    Edit5 = core::control<QLineEdit>(discountGroup, QStringLiteral("Edit5"));
     Edit5->setEchoMode(QLineEdit::Password);
     Edit5->setPlaceholderText(QStringLiteral("输入新密码"));
     QPushButton *saveDiscount =
-        core::newButton(QStringLiteral("saveDiscountPassword"), QStringLiteral("保存"), discountGroup);
+        core::control<QPushButton>(discountGroup, QStringLiteral("saveDiscountPassword"), QStringLiteral("保存"));
     connect(saveDiscount, &QPushButton::clicked, this, &TFormqtcs::saveDiscountPasswordClick);
     auto *discountLayout = new QHBoxLayout(discountGroup);
-    discountLayout->addWidget(label(QStringLiteral("密码"), discountGroup));
+    discountLayout->addWidget(core::control<QLabel>(discountGroup, {}, QStringLiteral("密码")));
     discountLayout->addWidget(Edit5, 1);
     discountLayout->addWidget(saveDiscount);
 
@@ -188,7 +177,7 @@ TFormqtcs::TFormqtcs(QWidget *parent) : QWidget(parent), m_params(dbhouse().adoa
     rb1->setObjectName(QStringLiteral("rb1"));
     rb2 = new QRadioButton(QStringLiteral("产品出库时，才减库存处理"), stockGroup);
     rb2->setObjectName(QStringLiteral("rb2"));
-    QPushButton *saveStock = core::newButton(QStringLiteral("saveStockMode"), QStringLiteral("保存"), stockGroup);
+    QPushButton *saveStock = core::control<QPushButton>(stockGroup, QStringLiteral("saveStockMode"), QStringLiteral("保存"));
     connect(saveStock, &QPushButton::clicked, this, &TFormqtcs::saveStockModeClick);
     auto *stockLayout = new QGridLayout(stockGroup);
     stockLayout->addWidget(rb1, 0, 0);
@@ -198,14 +187,14 @@ TFormqtcs::TFormqtcs(QWidget *parent) : QWidget(parent), m_params(dbhouse().adoa
 
     // Table-cancel password.
     auto *cancelGroup = new QGroupBox(QStringLiteral("开台取消密码设置"), this);
-    Edit6 = edit(QStringLiteral("Edit6"), cancelGroup);
+    Edit6 = core::control<QLineEdit>(cancelGroup, QStringLiteral("Edit6"));
     Edit6->setEchoMode(QLineEdit::Password);
     Edit6->setPlaceholderText(QStringLiteral("输入新密码"));
     QPushButton *saveCancel =
-        core::newButton(QStringLiteral("saveCancelPassword"), QStringLiteral("保存"), cancelGroup);
+        core::control<QPushButton>(cancelGroup, QStringLiteral("saveCancelPassword"), QStringLiteral("保存"));
     connect(saveCancel, &QPushButton::clicked, this, &TFormqtcs::saveCancelPasswordClick);
     auto *cancelLayout = new QGridLayout(cancelGroup);
-    cancelLayout->addWidget(label(QStringLiteral("在开始取消时的密码设置："), cancelGroup), 0, 0, 1, 2);
+    cancelLayout->addWidget(core::control<QLabel>(cancelGroup, {}, QStringLiteral("在开始取消时的密码设置：")), 0, 0, 1, 2);
     cancelLayout->addWidget(Edit6, 1, 0);
     cancelLayout->addWidget(saveCancel, 1, 1);
     cancelLayout->setColumnStretch(0, 1);
@@ -221,7 +210,7 @@ TFormqtcs::TFormqtcs(QWidget *parent) : QWidget(parent), m_params(dbhouse().adoa
     right->addWidget(cancelGroup);
     right->addStretch();
 
-    QPushButton *closeButton = core::newButton(QStringLiteral("closeButton"), QStringLiteral("返回"), this);
+    QPushButton *closeButton = core::control<QPushButton>(this, QStringLiteral("closeButton"), QStringLiteral("返回"));
     connect(closeButton, &QPushButton::clicked, this, &TFormqtcs::closeButtonClick);
     auto *bottom = new QHBoxLayout;
     bottom->addStretch();

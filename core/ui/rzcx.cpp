@@ -1,4 +1,5 @@
 #include "core/ui/rzcx.h"
+#include "core/ui/controls.h"
 #include "core/ui/windowregistry.h"
 #include "core/ui/brdateform.h"
 #include "core/context.h"
@@ -38,8 +39,8 @@ TFormrzcx::TFormrzcx(QWidget *parent) : QWidget(parent), m_log(dbhouse().adoaccc
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit2 = new QLineEdit(conditions);
     Edit2->setObjectName(QStringLiteral("Edit2"));
-    BitBtn1 = core::newButton(QStringLiteral("BitBtn1"), QStringLiteral(">>>"), conditions);
-    BitBtn2 = core::newButton(QStringLiteral("BitBtn2"), QStringLiteral(">>>"), conditions);
+    BitBtn1 = core::control<QPushButton>(conditions, QStringLiteral("BitBtn1"), QStringLiteral(">>>"));
+    BitBtn2 = core::control<QPushButton>(conditions, QStringLiteral("BitBtn2"), QStringLiteral(">>>"));
     for (QLineEdit *e : {Edit1, Edit2}) {
         e->setMaxLength(10);
         e->setFixedWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00")) + 20);
@@ -56,11 +57,11 @@ TFormrzcx::TFormrzcx(QWidget *parent) : QWidget(parent), m_log(dbhouse().adoaccc
     connect(BitBtn1, &QPushButton::clicked, this, &TFormrzcx::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &TFormrzcx::BitBtn2Click);
 
-    QPushButton *queryButton = core::newButton(QStringLiteral("queryButton"), QStringLiteral("查询"), conditions);
+    QPushButton *queryButton = core::control<QPushButton>(conditions, QStringLiteral("queryButton"), QStringLiteral("查询"));
     QPushButton *clearButton =
-        core::newButton(QStringLiteral("clearButton"), QStringLiteral("清除数据"), conditions);
+        core::control<QPushButton>(conditions, QStringLiteral("clearButton"), QStringLiteral("清除数据"));
     clearButton->hide();
-    QPushButton *closeButton = core::newButton(QStringLiteral("closeButton"), QStringLiteral("返回"), conditions);
+    QPushButton *closeButton = core::control<QPushButton>(conditions, QStringLiteral("closeButton"), QStringLiteral("返回"));
     connect(queryButton, &QPushButton::clicked, this, &TFormrzcx::queryButtonClick);
     connect(clearButton, &QPushButton::clicked, this, &TFormrzcx::clearButtonClick);
     connect(closeButton, &QPushButton::clicked, this, &TFormrzcx::closeButtonClick);

@@ -27,7 +27,7 @@ const QString SuperUserRefusal = QStringLiteral("超级用户不能修改！");
 QString upperCode(const QString &code) { return code.trimmed().toUpper(); }
 } // namespace
 
-Tuserfm::Tuserfm(QWidget *parent) : QWidget(parent), m_ops(dbhouse())
+Tuserfm::Tuserfm(QWidget *parent) : core::ShownOnce<QWidget>(parent), m_ops(dbhouse())
 {
     setObjectName(QStringLiteral("userfm"));
     setWindowTitle(QStringLiteral("用户管理"));
@@ -144,15 +144,6 @@ Tuserfm::Tuserfm(QWidget *parent) : QWidget(parent), m_ops(dbhouse())
 }
 
 Tuserfm::~Tuserfm() = default;
-
-void Tuserfm::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (!m_shown) {
-        m_shown = true;
-        FormShow();
-    }
-}
 
 // All operators, the first one current, in the browse state.
 void Tuserfm::FormShow()

@@ -4,6 +4,7 @@
 // deleted here, but its password can be changed. The work is done by
 // core::OperatorAdmin; the window gathers the boxes and shows the answers.
 
+#include "core/ui/childwindow.h"
 #include "core/operators.h"
 
 #include <QWidget>
@@ -17,7 +18,7 @@ namespace db {
 class TableModel;
 }
 
-class Tuserfm : public QWidget
+class Tuserfm : public core::ShownOnce<QWidget>
 {
     Q_OBJECT
 public:
@@ -54,12 +55,11 @@ public slots:
     void DBGrid1CellClick(const QModelIndex &index);
 
 protected:
-    void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void FormShow();
+    void FormShow() override;
     void DBEdit1Guard();
     void boxEdited();
     void currentRowChanged(int row);
@@ -73,5 +73,4 @@ private:
     db::TableModel *m_model;
     int m_row = -1;
     bool m_loading = false;
-    bool m_shown = false;
 };

@@ -28,14 +28,6 @@ QHBoxLayout *centredRow(std::initializer_list<QWidget *> widgets)
 
 } // namespace
 
-QPushButton *newButton(const QString &name, const QString &text, QWidget *parent)
-{
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
-
 QLineEdit *newPasswordEdit(const QString &name, int minimumWidth, QWidget *parent)
 {
     auto *e = new QLineEdit(parent);

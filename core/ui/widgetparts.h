@@ -16,9 +16,6 @@ class QWidget;
 
 namespace core {
 
-// A push button with its object name that Enter in another control does not press.
-QPushButton *newButton(const QString &name, const QString &text, QWidget *parent);
-
 // A line edit with its object name that shows dots instead of the typed text.
 QLineEdit *newPasswordEdit(const QString &name, int minimumWidth, QWidget *parent);
 

@@ -1,4 +1,5 @@
 #include "core/ui/xtbf.h"
+#include "core/ui/controls.h"
 #include "core/ui/windowregistry.h"
 #include "core/backup.h"
 #include "core/context.h"
@@ -48,14 +49,14 @@ TFormxtbf::TFormxtbf(QWidget *parent) : QWidget(parent)
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     KeyFilter::installOn(Edit1, isFolderKey);
-    BitBtn4 = core::newButton(QStringLiteral("BitBtn4"), QStringLiteral("..."), this);
+    BitBtn4 = core::control<QPushButton>(this, QStringLiteral("BitBtn4"), QStringLiteral("..."));
 
     rb3 = new QRadioButton(QStringLiteral("数据恢复时需选择的源数据路径"), this);
     rb3->setObjectName(QStringLiteral("rb3"));
     Edit2 = new QLineEdit(this);
     Edit2->setObjectName(QStringLiteral("Edit2"));
     Edit2->installEventFilter(this);
-    BitBtn5 = core::newButton(QStringLiteral("BitBtn5"), QStringLiteral("..."), this);
+    BitBtn5 = core::control<QPushButton>(this, QStringLiteral("BitBtn5"), QStringLiteral("..."));
     QSizePolicy keep = BitBtn5->sizePolicy();
     keep.setRetainSizeWhenHidden(true);
     BitBtn5->setSizePolicy(keep);
@@ -74,9 +75,9 @@ TFormxtbf::TFormxtbf(QWidget *parent) : QWidget(parent)
     modes->addButton(RadioButton2);
     modes->addButton(rb3);
 
-    spb1 = core::newButton(QStringLiteral("spb1"), QStringLiteral("备份"), this);
-    spb2 = core::newButton(QStringLiteral("spb2"), QStringLiteral("恢复"), this);
-    spSkinButton3 = core::newButton(QStringLiteral("spSkinButton3"), QStringLiteral("返回"), this);
+    spb1 = core::control<QPushButton>(this, QStringLiteral("spb1"), QStringLiteral("备份"));
+    spb2 = core::control<QPushButton>(this, QStringLiteral("spb2"), QStringLiteral("恢复"));
+    spSkinButton3 = core::control<QPushButton>(this, QStringLiteral("spSkinButton3"), QStringLiteral("返回"));
 
     connect(RadioButton2, &QRadioButton::clicked, this, &TFormxtbf::RadioButton2Click);
     connect(rb3, &QRadioButton::clicked, this, &TFormxtbf::rb3Click);

@@ -20,7 +20,7 @@ const QString Red = QStringLiteral("color: #d00000; font-weight: bold;");
 const QString Black = QStringLiteral("color: black; font-weight: bold;");
 } // namespace
 
-Tyhsqglfm::Tyhsqglfm(QWidget *parent) : QWidget(parent), m_rights(dbhouse())
+Tyhsqglfm::Tyhsqglfm(QWidget *parent) : core::ShownOnce<QWidget>(parent), m_rights(dbhouse())
 {
     setObjectName(QStringLiteral("yhsqglfm"));
     setWindowTitle(QStringLiteral("用户授权管理"));
@@ -137,15 +137,6 @@ Tyhsqglfm::Tyhsqglfm(QWidget *parent) : QWidget(parent), m_rights(dbhouse())
 }
 
 Tyhsqglfm::~Tyhsqglfm() = default;
-
-void Tyhsqglfm::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (!m_shown) {
-        m_shown = true;
-        FormShow();
-    }
-}
 
 // Reads the groups, their functions and the operator codes. Opening the
 // window writes nothing.

@@ -4,6 +4,7 @@
 // The grants take effect at the operator's next login. The work is done by
 // core::RightsAdmin; the window keeps the lists and which one is active.
 
+#include "core/ui/childwindow.h"
 #include "core/rightsadmin.h"
 
 #include <QWidget>
@@ -15,7 +16,7 @@ class QListWidget;
 class QListWidgetItem;
 class QPushButton;
 
-class Tyhsqglfm : public QWidget
+class Tyhsqglfm : public core::ShownOnce<QWidget>
 {
     Q_OBJECT
 public:
@@ -52,13 +53,12 @@ public slots:
     void BitBtn1Click();
 
 protected:
-    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     enum class ActiveList { None, Groups, Functions, Grants };
 
-    void FormShow();
+    void FormShow() override;
     void setActive(ActiveList list);
     void setGrantButtons(bool grant);
     void showGrants();
@@ -76,5 +76,4 @@ private:
     ActiveList m_active = ActiveList::None;
     bool m_groupsOpen = false;
     bool m_grantsOpen = false;
-    bool m_shown = false;
 };

@@ -1,4 +1,5 @@
 #include "stock_reports/ui/cppd.h"
+#include "core/ui/controls.h"
 
 #include "core/context.h"
 #include "core/ui/dbguard.h"
@@ -31,14 +32,14 @@ db::TableObject &cppd()
 
 // The count cells take what the numeric keys type. Enter hands the typed
 // count to the grid, puts the editor away, and then runs `entered`.
-class CountDelegate : public GridDelegate
+class CountDelegate : public core::GridDelegate
 {
 public:
-    CountDelegate(QObject *parent, std::function<void()> entered) : GridDelegate(parent), m_entered(std::move(entered)) {}
+    CountDelegate(QObject *parent, std::function<void()> entered) : core::GridDelegate(parent), m_entered(std::move(entered)) {}
 
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
-        QWidget *editor = GridDelegate::createEditor(parent, option, index);
+        QWidget *editor = core::GridDelegate::createEditor(parent, option, index);
         FilterNumericKey::installOn(editor, true);
         if (auto *line = qobject_cast<QLineEdit *>(editor))
             FilterNumericKey::limitPastedText(line);
@@ -58,7 +59,7 @@ protected:
                 return true;
             }
         }
-        return GridDelegate::eventFilter(watched, event);
+        return core::GridDelegate::eventFilter(watched, event);
     }
 
 private:
@@ -67,7 +68,7 @@ private:
 
 } // namespace
 
-TFormcppd::TFormcppd(QWidget *parent) : tables::TItemWindow(parent)
+TFormcppd::TFormcppd(QWidget *parent) : core::ChildWindow(parent)
 {
     setObjectName(QStringLiteral("Formcppd"));
     setWindowTitle(QStringLiteral("库存盘点"));
@@ -78,10 +79,10 @@ TFormcppd::TFormcppd(QWidget *parent) : tables::TItemWindow(parent)
     ComboBox1 = stock::categoryCombo(panel);
     auto *categoryLabel = new QLabel(QStringLiteral("产品类别"), panel);
     categoryLabel->setBuddy(ComboBox1);
-    spSkinButton1 = stock::stockButton("spSkinButton1", QStringLiteral("查询"), panel);
-    spSkinButton2 = stock::stockButton("spSkinButton2", QStringLiteral("盘点完成"), panel);
-    spSkinButton5 = stock::stockButton("spSkinButton5", QStringLiteral("返回"), panel);
-    spSkinButton6 = stock::stockButton("spSkinButton6", QStringLiteral("帮助&H"), panel);
+    spSkinButton1 = core::control<QPushButton>(panel, "spSkinButton1", QStringLiteral("查询"), core::ListButton);
+    spSkinButton2 = core::control<QPushButton>(panel, "spSkinButton2", QStringLiteral("盘点完成"), core::ListButton);
+    spSkinButton5 = core::control<QPushButton>(panel, "spSkinButton5", QStringLiteral("返回"), core::ListButton);
+    spSkinButton6 = core::control<QPushButton>(panel, "spSkinButton6", QStringLiteral("帮助&H"), core::ListButton);
     QLabel *hint = stock::colouredLabel(
         QStringLiteral("提示：先查询数据，再在盘点实际数量输入数量,都输入好后，再点“盘点完成”按钮！"), Qt::red, panel);
     hint->setObjectName(QStringLiteral("Label2"));
@@ -97,11 +98,11 @@ TFormcppd::TFormcppd(QWidget *parent) : tables::TItemWindow(parent)
     panelLayout->addLayout(row);
     panelLayout->addWidget(hint);
 
-    QList<GridColumn> columns{stock::gridColumn("cplb", "产品类别"), stock::gridColumn("Pyjsm", "拼音检索码"),
+    QList<core::GridColumn> columns{stock::gridColumn("cplb", "产品类别"), stock::gridColumn("Pyjsm", "拼音检索码"),
                               stock::gridColumn("Xmmc", "项目名称"), stock::gridColumn("Dw", "单位"),
                               stock::gridColumn("Kcsl", "库存数量"),
-                              stock::gridColumn("Pdsl", "盘点实际数量", GridColumn::Text, false),
-                              stock::gridColumn("Pdrq", "盘点日期", GridColumn::Date),
+                              stock::gridColumn("Pdsl", "盘点实际数量", core::GridColumn::Text, false),
+                              stock::gridColumn("Pdrq", "盘点日期", core::GridColumn::Date),
                               stock::gridColumn("Czy", "操作员")};
     m_sheet = new stock::SheetGridModel(cppd(), columns, {QStringLiteral("Pdsl")}, this);
     DBGrid1 = new QTableView(this);
@@ -136,7 +137,6 @@ TFormcppd::TFormcppd(QWidget *parent) : tables::TItemWindow(parent)
 
 void TFormcppd::FormShow()
 {
-    core::maximiseChildFrame(this);
     QStringList categories;
     core::guarded([&] { categories = stock::StockRows(dbhouse().adoacccon).categories(true); });
     stock::fillCategories(ComboBox1, categories);
@@ -214,7 +214,7 @@ bool TFormcppd::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
-    return tables::TItemWindow::eventFilter(watched, event);
+    return core::ChildWindow::eventFilter(watched, event);
 }
 
 void TFormcppd::closeEvent(QCloseEvent *event)

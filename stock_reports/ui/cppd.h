@@ -3,7 +3,7 @@
 // a category, takes the counted quantities typed into its grid, and on
 // "盘点完成" makes them the stock.
 
-#include "tables/items/itemwindows.h"
+#include "core/ui/childwindow.h"
 
 class QComboBox;
 class QPushButton;
@@ -13,7 +13,7 @@ namespace stock {
 class SheetGridModel;
 }
 
-class TFormcppd : public tables::TItemWindow
+class TFormcppd : public core::ChildWindow
 {
     Q_OBJECT
 public:

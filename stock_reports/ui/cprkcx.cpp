@@ -1,4 +1,5 @@
 #include "stock_reports/ui/cprkcx.h"
+#include "core/ui/controls.h"
 
 #include "core/context.h"
 #include "core/ui/datebox.h"
@@ -24,9 +25,11 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+using namespace Qt::StringLiterals;
+
 using stock::SheetKind;
 
-TStockHistoryWindow::TStockHistoryWindow(SheetKind kind, QWidget *parent) : tables::TItemWindow(parent), m_kind(kind)
+TStockHistoryWindow::TStockHistoryWindow(SheetKind kind, QWidget *parent) : core::ChildWindow(parent), m_kind(kind)
 {
     const bool in = kind == SheetKind::In;
     setObjectName(in ? QStringLiteral("Formcprkcx") : QStringLiteral("Formcpckcx"));
@@ -35,18 +38,12 @@ TStockHistoryWindow::TStockHistoryWindow(SheetKind kind, QWidget *parent) : tabl
     auto *box = new QGroupBox(QStringLiteral("查询条件"), this);
     box->setObjectName(QStringLiteral("GroupBox1"));
     ComboBox1 = stock::categoryCombo(box);
-    auto newEdit = [box](const char *name, int width) {
-        auto *e = new QLineEdit(box);
-        e->setObjectName(QLatin1String(name));
-        e->setMinimumWidth(width);
-        return e;
-    };
-    Edit1 = newEdit("Edit1", 150);
-    Edit2 = newEdit("Edit2", 100);
-    Edit3 = newEdit("Edit3", 100);
-    Edit4 = newEdit("Edit4", 100);
-    BitBtn1 = stock::stockButton("BitBtn1", QStringLiteral(">>>"), box);
-    BitBtn2 = stock::stockButton("BitBtn2", QStringLiteral(">>>"), box);
+    Edit1 = core::control<QLineEdit>(box, u"Edit1"_s, {}, {.minimumSize = QSize(150, 0)});
+    Edit2 = core::control<QLineEdit>(box, u"Edit2"_s, {}, {.minimumSize = QSize(100, 0)});
+    Edit3 = core::control<QLineEdit>(box, u"Edit3"_s, {}, {.minimumSize = QSize(100, 0)});
+    Edit4 = core::control<QLineEdit>(box, u"Edit4"_s, {}, {.minimumSize = QSize(100, 0)});
+    BitBtn1 = core::control<QPushButton>(box, "BitBtn1", QStringLiteral(">>>"), core::ListButton);
+    BitBtn2 = core::control<QPushButton>(box, "BitBtn2", QStringLiteral(">>>"), core::ListButton);
     for (QPushButton *b : {BitBtn1, BitBtn2}) {
         b->setMinimumSize(40, 26);
         b->setFixedWidth(44);
@@ -57,24 +54,19 @@ TStockHistoryWindow::TStockHistoryWindow(SheetKind kind, QWidget *parent) : tabl
     rb2 = new QRadioButton(in ? QStringLiteral("入库作废") : QStringLiteral("出库作废"), box);
     rb2->setObjectName(QStringLiteral("rb2"));
 
-    auto label = [box](const char *text, QWidget *buddy) {
-        auto *l = new QLabel(QString::fromUtf8(text), box);
-        l->setBuddy(buddy);
-        return l;
-    };
     auto *grid = new QGridLayout(box);
-    grid->addWidget(label("产品类别", ComboBox1), 0, 0, Qt::AlignRight);
+    grid->addWidget(core::control<QLabel>(box, {}, u"产品类别"_s, {.buddy = ComboBox1}), 0, 0, Qt::AlignRight);
     grid->addWidget(ComboBox1, 0, 1);
-    grid->addWidget(label("单据号", Edit1), 0, 2, Qt::AlignRight);
+    grid->addWidget(core::control<QLabel>(box, {}, u"单据号"_s, {.buddy = Edit1}), 0, 2, Qt::AlignRight);
     grid->addWidget(Edit1, 0, 3);
-    grid->addWidget(label("拼音检索", Edit4), 0, 4, Qt::AlignRight);
+    grid->addWidget(core::control<QLabel>(box, {}, u"拼音检索"_s, {.buddy = Edit4}), 0, 4, Qt::AlignRight);
     grid->addWidget(Edit4, 0, 5);
-    grid->addWidget(label("日期从", Edit2), 1, 0, Qt::AlignRight);
+    grid->addWidget(core::control<QLabel>(box, {}, u"日期从"_s, {.buddy = Edit2}), 1, 0, Qt::AlignRight);
     auto *from = new QHBoxLayout;
     from->addWidget(Edit2, 1);
     from->addWidget(BitBtn1);
     grid->addLayout(from, 1, 1);
-    grid->addWidget(label("到", Edit3), 1, 2, Qt::AlignRight);
+    grid->addWidget(core::control<QLabel>(box, {}, u"到"_s, {.buddy = Edit3}), 1, 2, Qt::AlignRight);
     auto *to = new QHBoxLayout;
     to->addWidget(Edit3, 1);
     to->addWidget(BitBtn2);
@@ -85,33 +77,33 @@ TStockHistoryWindow::TStockHistoryWindow(SheetKind kind, QWidget *parent) : tabl
     grid->addLayout(states, 1, 5);
     grid->setColumnStretch(6, 1);
 
-    spSkinButton3 = stock::stockButton("spSkinButton3", QStringLiteral("查询"), this);
-    spSkinButton5 = stock::stockButton("spSkinButton5", QStringLiteral("删除一条记录"), this);
-    spSkinButton1 = stock::stockButton("spSkinButton1", QStringLiteral("打印"), this);
-    spSkinButton4 = stock::stockButton("spSkinButton4", in ? QStringLiteral("入库单整张作废")
-                                                           : QStringLiteral("出库单整张作废"), this);
-    spSkinButton2 = stock::stockButton("spSkinButton2", QStringLiteral("返回"), this);
-    spSkinButton6 = stock::stockButton("spSkinButton6", QStringLiteral("帮助&H"), this);
+    spSkinButton3 = core::control<QPushButton>(this, "spSkinButton3", QStringLiteral("查询"), core::ListButton);
+    spSkinButton5 = core::control<QPushButton>(this, "spSkinButton5", QStringLiteral("删除一条记录"), core::ListButton);
+    spSkinButton1 = core::control<QPushButton>(this, "spSkinButton1", QStringLiteral("打印"), core::ListButton);
+    spSkinButton4 = core::control<QPushButton>(this, "spSkinButton4", in ? QStringLiteral("入库单整张作废")
+                                                           : QStringLiteral("出库单整张作废"), core::ListButton);
+    spSkinButton2 = core::control<QPushButton>(this, "spSkinButton2", QStringLiteral("返回"), core::ListButton);
+    spSkinButton6 = core::control<QPushButton>(this, "spSkinButton6", QStringLiteral("帮助&H"), core::ListButton);
     auto *buttons = new QHBoxLayout;
     for (QPushButton *b : {spSkinButton3, spSkinButton5, spSkinButton1, spSkinButton4, spSkinButton2, spSkinButton6})
         buttons->addWidget(b);
     buttons->addStretch();
 
-    QList<GridColumn> columns{stock::gridColumn("djh", "单据号"), stock::gridColumn("cplb", "产品类别"),
+    QList<core::GridColumn> columns{stock::gridColumn("djh", "单据号"), stock::gridColumn("cplb", "产品类别"),
                               stock::gridColumn("xmmc", "项目名称"), stock::gridColumn("dw", "单位")};
     if (in) {
-        columns << stock::gridColumn("rksl", "入库数量") << stock::gridColumn("jhdj", "进货单价", GridColumn::Money)
-                << stock::gridColumn("rkje", "入库金额", GridColumn::Money) << stock::gridColumn("gysmc", "供应商名称")
-                << stock::gridColumn("rkrq", "入库日期", GridColumn::Date);
+        columns << stock::gridColumn("rksl", "入库数量") << stock::gridColumn("jhdj", "进货单价", core::GridColumn::Money)
+                << stock::gridColumn("rkje", "入库金额", core::GridColumn::Money) << stock::gridColumn("gysmc", "供应商名称")
+                << stock::gridColumn("rkrq", "入库日期", core::GridColumn::Date);
     } else {
-        columns << stock::gridColumn("cksl", "出库数量") << stock::gridColumn("ckdj", "出库单价", GridColumn::Money)
-                << stock::gridColumn("ckje", "出库金额", GridColumn::Money)
-                << stock::gridColumn("ckrq", "出库日期", GridColumn::Date);
+        columns << stock::gridColumn("cksl", "出库数量") << stock::gridColumn("ckdj", "出库单价", core::GridColumn::Money)
+                << stock::gridColumn("ckje", "出库金额", core::GridColumn::Money)
+                << stock::gridColumn("ckrq", "出库日期", core::GridColumn::Date);
     }
     columns << stock::gridColumn("czy", "操作员") << stock::gridColumn("zt", "状态");
     DBGrid1 = new QTableView(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    m_model = stock::setUpListGrid(DBGrid1, list(), columns);
+    m_model = stock::setUpStockGrid(DBGrid1, list(), columns);
     DBGrid1->setColumnWidth(0, 150);
 
     auto *layout = new QVBoxLayout(this);
@@ -140,7 +132,6 @@ db::Query &TStockHistoryWindow::list() const
 
 void TStockHistoryWindow::FormShow()
 {
-    core::maximiseChildFrame(this);
     QStringList categories;
     core::guarded([&] { categories = stock::StockRows(dbhouse().adoacccon).categories(); });
     stock::fillCategories(ComboBox1, categories);

@@ -4,8 +4,9 @@
 // bill, deleting one valid line, each taking its stock effect back once; and
 // the print preview grouped by bill.
 
-#include "tables/items/itemwindows.h"
 #include "stock_reports/stocksheets.h"
+#include "core/ui/childwindow.h"
+#include "core/db/query.h"
 
 class DateBox;
 class QComboBox;
@@ -13,9 +14,11 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class QTableView;
+namespace core {
 class QueryModel;
+}
 
-class TStockHistoryWindow : public tables::TItemWindow
+class TStockHistoryWindow : public core::ChildWindow
 {
     Q_OBJECT
 public:
@@ -38,7 +41,7 @@ public:
     QPushButton *spSkinButton6; // 帮助&H
     QTableView *DBGrid1;
 
-    QueryModel *model() const { return m_model; }
+    core::QueryModel *model() const { return m_model; }
 
 public slots:
     void FormShow() override;
@@ -61,7 +64,7 @@ private:
     int currentLine() const;
 
     stock::SheetKind m_kind;
-    QueryModel *m_model;
+    core::QueryModel *m_model;
     DateBox *m_from;
     DateBox *m_to;
 };

@@ -1,4 +1,5 @@
 #include "stock_reports/ui/kccx.h"
+#include "core/ui/controls.h"
 
 #include "core/context.h"
 #include "platform/report/datasource.h"
@@ -24,24 +25,24 @@ db::Query &kccx()
 }
 } // namespace
 
-TFormkccx::TFormkccx(QWidget *parent) : tables::TItemWindow(parent)
+TFormkccx::TFormkccx(QWidget *parent) : core::ChildWindow(parent)
 {
     setObjectName(QStringLiteral("Formkccx"));
     setWindowTitle(QStringLiteral("库存查询"));
     ComboBox1 = stock::categoryCombo(this);
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
-    spSkinButton5 = stock::stockButton("spSkinButton5", QStringLiteral("查询"), this);
-    spSkinButton1 = stock::stockButton("spSkinButton1", QStringLiteral("打印"), this);
-    spSkinButton2 = stock::stockButton("spSkinButton2", QStringLiteral("导出Excel"), this);
-    spSkinButton3 = stock::stockButton("spSkinButton3", QStringLiteral("返回"), this);
+    spSkinButton5 = core::control<QPushButton>(this, "spSkinButton5", QStringLiteral("查询"), core::ListButton);
+    spSkinButton1 = core::control<QPushButton>(this, "spSkinButton1", QStringLiteral("打印"), core::ListButton);
+    spSkinButton2 = core::control<QPushButton>(this, "spSkinButton2", QStringLiteral("导出Excel"), core::ListButton);
+    spSkinButton3 = core::control<QPushButton>(this, "spSkinButton3", QStringLiteral("返回"), core::ListButton);
     DBGrid1 = new QTableView(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    m_model = stock::setUpListGrid(DBGrid1, kccx(),
+    m_model = stock::setUpStockGrid(DBGrid1, kccx(),
                                    {stock::gridColumn("cplb", "产品类别"), stock::gridColumn("Xmmc", "项目名称"),
-                                    stock::gridColumn("Dw", "单位"), stock::gridColumn("Dj", "单价", GridColumn::Money),
+                                    stock::gridColumn("Dw", "单位"), stock::gridColumn("Dj", "单价", core::GridColumn::Money),
                                     stock::gridColumn("Kcsl", "库存数量"),
-                                    stock::gridColumn("kcje2", "库存金额", GridColumn::Money)});
+                                    stock::gridColumn("kcje2", "库存金额", core::GridColumn::Money)});
     stock::layOutQueryWindow(this, QStringLiteral("查询条件"), ComboBox1, QStringLiteral("拼音检索码"), Edit1,
                              {spSkinButton5, spSkinButton1, spSkinButton2, spSkinButton3}, DBGrid1);
     connect(spSkinButton5, &QPushButton::clicked, this, &TFormkccx::spSkinButton5Click);
@@ -53,7 +54,6 @@ TFormkccx::TFormkccx(QWidget *parent) : tables::TItemWindow(parent)
 
 void TFormkccx::FormShow()
 {
-    core::maximiseChildFrame(this);
     QStringList categories;
     core::guarded([&] { categories = stock::StockRows(dbhouse().adoacccon).categories(); });
     stock::fillCategories(ComboBox1, categories);

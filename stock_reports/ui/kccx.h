@@ -2,15 +2,17 @@
 // The stock query ("库存查询"): the stock rows by category and pinyin code with
 // their value, the print preview and the worksheet.
 
-#include "tables/items/itemwindows.h"
+#include "core/ui/childwindow.h"
 
 class QComboBox;
 class QLineEdit;
 class QPushButton;
 class QTableView;
+namespace core {
 class QueryModel;
+}
 
-class TFormkccx : public tables::TItemWindow
+class TFormkccx : public core::ChildWindow
 {
     Q_OBJECT
 public:
@@ -24,7 +26,7 @@ public:
     QPushButton *spSkinButton3; // 返回
     QTableView *DBGrid1;
 
-    QueryModel *model() const { return m_model; }
+    core::QueryModel *model() const { return m_model; }
 
 public slots:
     void FormShow() override;
@@ -37,5 +39,5 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    QueryModel *m_model;
+    core::QueryModel *m_model;
 };

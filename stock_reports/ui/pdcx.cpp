@@ -1,4 +1,5 @@
 #include "stock_reports/ui/pdcx.h"
+#include "core/ui/controls.h"
 
 #include "core/context.h"
 #include "platform/report/datasource.h"
@@ -25,25 +26,25 @@ db::Query &pdcx()
 }
 } // namespace
 
-TFormpdcx::TFormpdcx(QWidget *parent) : tables::TItemWindow(parent)
+TFormpdcx::TFormpdcx(QWidget *parent) : core::ChildWindow(parent)
 {
     setObjectName(QStringLiteral("Formpdcx"));
     setWindowTitle(QStringLiteral("盘点查询"));
     ComboBox1 = stock::categoryCombo(this);
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
-    spSkinButton1 = stock::stockButton("spSkinButton1", QStringLiteral("查询"), this);
-    spSkinButton3 = stock::stockButton("spSkinButton3", QStringLiteral("打印"), this);
-    spSkinButton4 = stock::stockButton("spSkinButton4", QStringLiteral("导出Excel"), this);
-    spSkinButton5 = stock::stockButton("spSkinButton5", QStringLiteral("返回"), this);
+    spSkinButton1 = core::control<QPushButton>(this, "spSkinButton1", QStringLiteral("查询"), core::ListButton);
+    spSkinButton3 = core::control<QPushButton>(this, "spSkinButton3", QStringLiteral("打印"), core::ListButton);
+    spSkinButton4 = core::control<QPushButton>(this, "spSkinButton4", QStringLiteral("导出Excel"), core::ListButton);
+    spSkinButton5 = core::control<QPushButton>(this, "spSkinButton5", QStringLiteral("返回"), core::ListButton);
     DBGrid1 = new QTableView(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    m_model = stock::setUpListGrid(DBGrid1, pdcx(),
+    m_model = stock::setUpStockGrid(DBGrid1, pdcx(),
                                    {stock::gridColumn("cplb", "产品类别"), stock::gridColumn("Pyjsm", "产品检索码"),
                                     stock::gridColumn("Xmmc", "项目名称"), stock::gridColumn("Dw", "单位"),
                                     stock::gridColumn("Kcsl", "库存数量"), stock::gridColumn("Pdsl", "盘点实际数量"),
                                     stock::gridColumn("yksl", "盈亏数量"),
-                                    stock::gridColumn("Pdrq", "盘点日期", GridColumn::Date),
+                                    stock::gridColumn("Pdrq", "盘点日期", core::GridColumn::Date),
                                     stock::gridColumn("Czy", "操作员")});
     DBGrid1->setColumnHidden(8, true);
     stock::layOutQueryWindow(this, QStringLiteral("盘点查询条件"), ComboBox1, QStringLiteral("产品检索码"), Edit1,
@@ -57,7 +58,6 @@ TFormpdcx::TFormpdcx(QWidget *parent) : tables::TItemWindow(parent)
 
 void TFormpdcx::FormShow()
 {
-    core::maximiseChildFrame(this);
     QStringList categories;
     core::guarded([&] { categories = stock::StockRows(dbhouse().adoacccon).categories(); });
     stock::fillCategories(ComboBox1, categories);

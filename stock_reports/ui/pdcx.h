@@ -3,15 +3,17 @@
 // pinyin code with their gain or loss, the print preview and the worksheet of
 // every posted count.
 
-#include "tables/items/itemwindows.h"
+#include "core/ui/childwindow.h"
 
 class QComboBox;
 class QLineEdit;
 class QPushButton;
 class QTableView;
+namespace core {
 class QueryModel;
+}
 
-class TFormpdcx : public tables::TItemWindow
+class TFormpdcx : public core::ChildWindow
 {
     Q_OBJECT
 public:
@@ -25,7 +27,7 @@ public:
     QPushButton *spSkinButton5; // 返回
     QTableView *DBGrid1;
 
-    QueryModel *model() const { return m_model; }
+    core::QueryModel *model() const { return m_model; }
 
 public slots:
     void FormShow() override;
@@ -38,5 +40,5 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    QueryModel *m_model;
+    core::QueryModel *m_model;
 };

@@ -1,4 +1,5 @@
 #include "stock_reports/ui/stocksheetwindow.h"
+#include "core/ui/controls.h"
 
 #include "core/context.h"
 #include "core/ui/datebox.h"
@@ -50,7 +51,7 @@ QLabel *buddyLabel(const QString &text, QWidget *buddy)
 
 } // namespace
 
-TStockSheetWindow::TStockSheetWindow(SheetKind kind, QWidget *parent) : tables::TItemWindow(parent), m_kind(kind)
+TStockSheetWindow::TStockSheetWindow(SheetKind kind, QWidget *parent) : core::ChildWindow(parent), m_kind(kind)
 {
     const bool in = kind == SheetKind::In;
     setObjectName(in ? QStringLiteral("Formcprk") : QStringLiteral("Formcpck"));
@@ -67,11 +68,11 @@ TStockSheetWindow::TStockSheetWindow(SheetKind kind, QWidget *parent) : tables::
         FilterNumericKey::limitPastedText(e);
     }
     ComboBox1 = stock::categoryCombo(GroupBox1);
-    spSkinButton1 = stock::stockButton("spSkinButton1", QStringLiteral("添加"), GroupBox1);
+    spSkinButton1 = core::control<QPushButton>(GroupBox1, "spSkinButton1", QStringLiteral("添加"), core::ListButton);
     DBGrid2 = new QTableView(GroupBox1);
     DBGrid2->setObjectName(QStringLiteral("DBGrid2"));
     DBGrid2->setToolTip(QStringLiteral("双击可以新增消费"));
-    m_items = stock::setUpListGrid(DBGrid2, qlb(),
+    m_items = stock::setUpStockGrid(DBGrid2, qlb(),
                                    {stock::gridColumn("Pyjsm", "检索码"), stock::gridColumn("cplb", "产品类别"),
                                     stock::gridColumn("xmmc", "项目名称"), stock::gridColumn("dw", "单位"),
                                     stock::gridColumn("kcsl", "库存数量")});
@@ -106,27 +107,27 @@ TStockSheetWindow::TStockSheetWindow(SheetKind kind, QWidget *parent) : tables::
     Edit3 = newEdit("Edit3", GroupBox2);
     Edit4 = newEdit("Edit4", GroupBox2);
     Edit5 = newEdit("Edit5", GroupBox2);
-    BitBtn2 = stock::stockButton("BitBtn2", QStringLiteral(">>>"), GroupBox2);
+    BitBtn2 = core::control<QPushButton>(GroupBox2, "BitBtn2", QStringLiteral(">>>"), core::ListButton);
     BitBtn2->setMinimumSize(40, 26);
     BitBtn2->setFixedWidth(44);
     DBGrid1 = new QTableView(GroupBox2);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    QList<GridColumn> columns{stock::gridColumn("Pyjsm", "检索码", GridColumn::Text, false),
-                              stock::gridColumn("Xmmc", "项目名称", GridColumn::Text, false),
-                              stock::gridColumn("Dw", "单位", GridColumn::Text, false),
-                              stock::gridColumn("Cplb", "产品类别", GridColumn::Text, false)};
+    QList<core::GridColumn> columns{stock::gridColumn("Pyjsm", "检索码", core::GridColumn::Text, false),
+                              stock::gridColumn("Xmmc", "项目名称", core::GridColumn::Text, false),
+                              stock::gridColumn("Dw", "单位", core::GridColumn::Text, false),
+                              stock::gridColumn("Cplb", "产品类别", core::GridColumn::Text, false)};
     if (in) {
-        columns << stock::gridColumn("Jhdj", "进货单价", GridColumn::Money, false)
-                << stock::gridColumn("Rksl", "入库数量", GridColumn::Text, false);
+        columns << stock::gridColumn("Jhdj", "进货单价", core::GridColumn::Money, false)
+                << stock::gridColumn("Rksl", "入库数量", core::GridColumn::Text, false);
     } else {
-        columns << stock::gridColumn("ckdj", "出货单价", GridColumn::Money, false)
-                << stock::gridColumn("cksl", "出库数量", GridColumn::Text, false)
-                << stock::gridColumn("ckje", "出库金额", GridColumn::Money, false);
+        columns << stock::gridColumn("ckdj", "出货单价", core::GridColumn::Money, false)
+                << stock::gridColumn("cksl", "出库数量", core::GridColumn::Text, false)
+                << stock::gridColumn("ckje", "出库金额", core::GridColumn::Money, false);
     }
     m_sheet = new stock::SheetGridModel(sheetTable(), columns,
                                         {in ? QStringLiteral("Rksl") : QStringLiteral("cksl")}, this);
     DBGrid1->setModel(m_sheet);
-    DBGrid1->setItemDelegate(new GridDelegate(DBGrid1));
+    DBGrid1->setItemDelegate(new core::GridDelegate(DBGrid1));
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectItems);
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGrid1->setEditTriggers(QAbstractItemView::AllEditTriggers);
@@ -137,10 +138,10 @@ TStockSheetWindow::TStockSheetWindow(SheetKind kind, QWidget *parent) : tables::
     DBGrid1->setColumnWidth(1, 140);
     m_sheet->postWhenLeavingRow(DBGrid1->selectionModel());
 
-    spSkinButton2 = stock::stockButton("spSkinButton2", QStringLiteral("保存"), GroupBox2);
-    spSkinButton4 = stock::stockButton("spSkinButton4", QStringLiteral("删除一条"), GroupBox2);
-    spSkinButton3 = stock::stockButton("spSkinButton3", QStringLiteral("返回"), GroupBox2);
-    spSkinButton5 = stock::stockButton("spSkinButton5", QStringLiteral("帮助&H"), GroupBox2);
+    spSkinButton2 = core::control<QPushButton>(GroupBox2, "spSkinButton2", QStringLiteral("保存"), core::ListButton);
+    spSkinButton4 = core::control<QPushButton>(GroupBox2, "spSkinButton4", QStringLiteral("删除一条"), core::ListButton);
+    spSkinButton3 = core::control<QPushButton>(GroupBox2, "spSkinButton3", QStringLiteral("返回"), core::ListButton);
+    spSkinButton5 = core::control<QPushButton>(GroupBox2, "spSkinButton5", QStringLiteral("帮助&H"), core::ListButton);
 
     auto *header = new QHBoxLayout;
     header->addWidget(buddyLabel(QStringLiteral("单据号"), Edit3));
@@ -192,7 +193,6 @@ StockSheet TStockSheetWindow::sheet() const
 
 void TStockSheetWindow::FormShow()
 {
-    core::maximiseChildFrame(this);
     core::guarded([&] { stock::StockRows(dbhouse().adoacccon).purgeVanished(); });
     QStringList categories;
     core::guarded([&] { categories = stock::StockRows(dbhouse().adoacccon).categories(); });

@@ -4,8 +4,9 @@
 // sheet on the right (bill number, operator, date, the editable lines, post,
 // delete a line). Posting moves the stock by the sheet.
 
-#include "tables/items/itemwindows.h"
 #include "stock_reports/stocksheets.h"
+#include "core/ui/childwindow.h"
+#include "core/db/tableobject.h"
 
 class DateBox;
 class QComboBox;
@@ -14,13 +15,15 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableView;
+namespace core {
 class QueryModel;
+}
 
 namespace stock {
 class SheetGridModel;
 }
 
-class TStockSheetWindow : public tables::TItemWindow
+class TStockSheetWindow : public core::ChildWindow
 {
     Q_OBJECT
 public:
@@ -48,7 +51,7 @@ public:
     QPushButton *spSkinButton3; // 返回
     QPushButton *spSkinButton5; // 帮助&H
 
-    QueryModel *itemModel() const { return m_items; }
+    core::QueryModel *itemModel() const { return m_items; }
     stock::SheetGridModel *sheetModel() const { return m_sheet; }
 
 public slots:
@@ -75,7 +78,7 @@ private:
     void showItems(const QString &search, bool quiet);
 
     stock::SheetKind m_kind;
-    QueryModel *m_items;
+    core::QueryModel *m_items;
     stock::SheetGridModel *m_sheet;
     DateBox *m_date;
 };

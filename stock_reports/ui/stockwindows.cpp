@@ -62,13 +62,6 @@ void previewReport(const report::Report &layout, const report::DataSource &rows,
     previewer()(layout, rows, parent);
 }
 
-QPushButton *stockButton(const char *name, const QString &caption, QWidget *parent)
-{
-    QPushButton *b = core::newButton(QLatin1String(name), caption, parent);
-    b->setMinimumSize(84, 32);
-    return b;
-}
-
 QLabel *colouredLabel(const QString &text, const QColor &colour, QWidget *parent)
 {
     auto *l = new QLabel(text, parent);
@@ -96,28 +89,14 @@ void fillCategories(QComboBox *combo, const QStringList &categories)
     combo->setCurrentIndex(0);
 }
 
-QueryModel *setUpListGrid(QTableView *grid, db::Query &rows, const QList<GridColumn> &columns)
+core::QueryModel *setUpStockGrid(QTableView *grid, db::Query &rows, const QList<core::GridColumn> &columns)
 {
-    auto *model = new StockListModel(rows, columns, grid);
-    grid->setModel(model);
-    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid->setAlternatingRowColors(true);
-    grid->verticalHeader()->setDefaultSectionSize(26);
-    grid->verticalHeader()->hide();
-    grid->horizontalHeader()->setDefaultSectionSize(96);
-    grid->horizontalHeader()->setStretchLastSection(true);
-    for (int i = 0; i < columns.size(); ++i) {
-        if (columns[i].field.compare(QLatin1String("xmmc"), Qt::CaseInsensitive) == 0)
-            grid->setColumnWidth(i, 150);
-    }
-    return model;
+    return core::setUpListGrid(grid, new StockListModel(rows, columns, grid), 96);
 }
 
-GridColumn gridColumn(const char *field, const char *title, GridColumn::Kind kind, bool readOnly)
+core::GridColumn gridColumn(const char *field, const char *title, core::GridColumn::Kind kind, bool readOnly)
 {
-    GridColumn c;
+    core::GridColumn c;
     c.field = QString::fromLatin1(field);
     c.title = QString::fromUtf8(title);
     c.kind = kind;
@@ -130,9 +109,9 @@ void exportRows(const TRowDatas &rows, const QString &suggested)
     core::ExportRowsToChosenFile(rows, suggested);
 }
 
-SheetGridModel::SheetGridModel(db::TableObject &table, QList<GridColumn> columns, QStringList quantityFields,
+SheetGridModel::SheetGridModel(db::TableObject &table, QList<core::GridColumn> columns, QStringList quantityFields,
                                QObject *parent)
-    : PostingGridModel(table, std::move(columns), parent), m_quantities(std::move(quantityFields))
+    : core::PostingGridModel(table, std::move(columns), parent), m_quantities(std::move(quantityFields))
 {
 }
 
@@ -163,7 +142,7 @@ QVariant StockListModel::data(const QModelIndex &index, int role) const
 {
     if (role == Qt::TextAlignmentRole && index.isValid() && isQuantityField(column(index.column()).field))
         return int(Qt::AlignRight | Qt::AlignVCenter);
-    return QueryModel::data(index, role);
+    return core::QueryModel::data(index, role);
 }
 
 QVariant SheetGridModel::data(const QModelIndex &index, int role) const
@@ -172,14 +151,14 @@ QVariant SheetGridModel::data(const QModelIndex &index, int role) const
         return QColor(232, 232, 232);
     if (role == Qt::TextAlignmentRole && index.isValid() && isQuantityField(column(index.column()).field))
         return int(Qt::AlignRight | Qt::AlignVCenter);
-    return PostingGridModel::data(index, role);
+    return core::PostingGridModel::data(index, role);
 }
 
 bool SheetGridModel::store(const QModelIndex &index, const QVariant &value)
 {
     // A text too long for its column is refused with the column's message.
     bool stored = false;
-    core::guarded([&] { stored = PostingGridModel::setData(index, value, Qt::EditRole); });
+    core::guarded([&] { stored = core::PostingGridModel::setData(index, value, Qt::EditRole); });
     return stored;
 }
 

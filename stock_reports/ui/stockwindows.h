@@ -3,7 +3,7 @@
 // window's commands open them; and the pieces they share (buttons, grids,
 // category combos, the worksheet export, the print preview seam).
 
-#include "tables/ui/gridmodels.h"
+#include "core/ui/gridmodels.h"
 #include "platform/xls/xlswriter.h"
 
 #include <QString>
@@ -33,17 +33,16 @@ using Previewer = std::function<void(const report::Report &, const report::DataS
 void setPreviewer(Previewer previewer);
 void previewReport(const report::Report &layout, const report::DataSource &rows, QWidget *parent);
 
-// A button of the stock windows, with its object name.
-QPushButton *stockButton(const char *name, const QString &caption, QWidget *parent);
 // A label in blue or red.
 QLabel *colouredLabel(const QString &text, const QColor &colour, QWidget *parent);
 // A drop-down list "ComboBox1": "所有类别" then the categories, the first selected.
 QComboBox *categoryCombo(QWidget *parent);
 void fillCategories(QComboBox *combo, const QStringList &categories);
-// A read-only grid with whole-row selection over a query; returns its model.
-QueryModel *setUpListGrid(QTableView *grid, db::Query &rows, const QList<GridColumn> &columns);
+// The list grid of the stock windows over a query (quantities right-aligned,
+// columns 96 wide); returns its model.
+core::QueryModel *setUpStockGrid(QTableView *grid, db::Query &rows, const QList<core::GridColumn> &columns);
 // A column of a grid.
-GridColumn gridColumn(const char *field, const char *title, GridColumn::Kind kind = GridColumn::Text,
+core::GridColumn gridColumn(const char *field, const char *title, core::GridColumn::Kind kind = core::GridColumn::Text,
                       bool readOnly = true);
 
 // Writes the rows (titles first) to a worksheet the user names, suggesting
@@ -54,21 +53,21 @@ void exportRows(const TRowDatas &rows, const QString &suggested);
 bool isQuantityField(const QString &field);
 
 // A read-only list over a query.
-class StockListModel : public QueryModel
+class StockListModel : public core::QueryModel
 {
     Q_OBJECT
 public:
-    using QueryModel::QueryModel;
+    using core::QueryModel::QueryModel;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 };
 
 // The editing grid of an open sheet: typed quantities must be numbers
 // before they reach the buffer.
-class SheetGridModel : public PostingGridModel
+class SheetGridModel : public core::PostingGridModel
 {
     Q_OBJECT
 public:
-    SheetGridModel(db::TableObject &table, QList<GridColumn> columns, QStringList quantityFields,
+    SheetGridModel(db::TableObject &table, QList<core::GridColumn> columns, QStringList quantityFields,
                    QObject *parent = nullptr);
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
     // Read-only columns show grey.

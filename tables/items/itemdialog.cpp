@@ -1,4 +1,6 @@
 #include "tables/items/itemdialog.h"
+#include "core/ui/dbguard.h"
+#include "core/ui/controls.h"
 #include "core/context.h"
 #include "core/dbhouse.h"
 #include "core/ui/formylan.h"
@@ -17,6 +19,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+using namespace Qt::StringLiterals;
+
 namespace {
 
 const QString Yes = QStringLiteral("是");
@@ -29,14 +33,6 @@ QComboBox *dropDownList(const QString &name, QWidget *parent)
     box->setEditable(false);
     box->setMinimumWidth(160);
     return box;
-}
-
-QLineEdit *edit(const QString &name, QWidget *parent)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(name);
-    e->setMinimumWidth(160);
-    return e;
 }
 
 std::optional<bool> yesNo(const QComboBox *box)
@@ -59,13 +55,14 @@ TItemDialog::TItemDialog(const QString &caption, bool newItem, QWidget *parent)
     setWindowTitle(caption);
     setModal(true);
 
-    Edit1 = edit(QStringLiteral("Edit1"), this);
+    const core::Look field{.minimumSize = QSize(160, 0)};
+    Edit1 = core::control<QLineEdit>(this, QStringLiteral("Edit1"), {}, field);
     Edit1->setMaxLength(80);
     ComboBox1 = dropDownList(QStringLiteral("ComboBox1"), this);
     ComboBox2 = dropDownList(QStringLiteral("ComboBox2"), this);
     ComboBox3 = dropDownList(QStringLiteral("ComboBox3"), this);
-    Edit2 = edit(QStringLiteral("Edit2"), this);
-    Edit3 = edit(QStringLiteral("Edit3"), this);
+    Edit2 = core::control<QLineEdit>(this, QStringLiteral("Edit2"), {}, field);
+    Edit3 = core::control<QLineEdit>(this, QStringLiteral("Edit3"), {}, field);
     ComboBox4 = dropDownList(QStringLiteral("ComboBox4"), this);
     ComboBox5 = dropDownList(QStringLiteral("ComboBox5"), this);
     ComboBox6 = dropDownList(QStringLiteral("ComboBox6"), this);
@@ -73,8 +70,8 @@ TItemDialog::TItemDialog(const QString &caption, bool newItem, QWidget *parent)
         box->addItems({Yes, No});
         box->setCurrentIndex(-1);
     }
-    Edit4 = edit(QStringLiteral("Edit4"), this);
-    Edit6 = edit(QStringLiteral("Edit6"), this);
+    Edit4 = core::control<QLineEdit>(this, QStringLiteral("Edit4"), {}, field);
+    Edit6 = core::control<QLineEdit>(this, QStringLiteral("Edit6"), {}, field);
     Edit6->setReadOnly(true);
 
     auto *fieldsBox = new QGroupBox(QStringLiteral("项目信息"), this);
@@ -110,8 +107,8 @@ TItemDialog::TItemDialog(const QString &caption, bool newItem, QWidget *parent)
     Image1->setObjectName(QStringLiteral("Image1"));
     Image1->setMinimumSize(320, 260);
     Image1->fit();
-    BitBtn2 = tables::itemButton(QStringLiteral("BitBtn2"), QStringLiteral("选择图片"), pictureBox);
-    BitBtn3 = tables::itemButton(QStringLiteral("BitBtn3"), QStringLiteral("删除图片"), pictureBox);
+    BitBtn2 = core::control<QPushButton>(pictureBox, QStringLiteral("BitBtn2"), QStringLiteral("选择图片"), core::ListButton);
+    BitBtn3 = core::control<QPushButton>(pictureBox, QStringLiteral("BitBtn3"), QStringLiteral("删除图片"), core::ListButton);
     auto *pathRow = new QHBoxLayout;
     pathRow->addWidget(new QLabel(QStringLiteral("选择图片"), pictureBox));
     pathRow->addWidget(Edit6, 1);
@@ -124,10 +121,10 @@ TItemDialog::TItemDialog(const QString &caption, bool newItem, QWidget *parent)
     pictureLayout->addLayout(pathRow);
     pictureLayout->addLayout(pictureButtons);
 
-    BitBtn1 = tables::itemButton(QStringLiteral("BitBtn1"), QStringLiteral("保存"), this);
+    BitBtn1 = core::control<QPushButton>(this, QStringLiteral("BitBtn1"), QStringLiteral("保存"), core::ListButton);
     BitBtn1->hide();
-    spSkinButton2 = tables::itemButton(QStringLiteral("spSkinButton2"), QStringLiteral("保存"), this);
-    spSkinButton3 = tables::itemButton(QStringLiteral("spSkinButton3"), QStringLiteral("返回"), this);
+    spSkinButton2 = core::control<QPushButton>(this, QStringLiteral("spSkinButton2"), QStringLiteral("保存"), core::ListButton);
+    spSkinButton3 = core::control<QPushButton>(this, QStringLiteral("spSkinButton3"), QStringLiteral("返回"), core::ListButton);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(BitBtn1);
@@ -255,21 +252,12 @@ void TItemDialog::spSkinButton3Click()
 
 // New item.
 
-TFormxzsfxm::TFormxzsfxm(QWidget *parent) : TItemDialog(QStringLiteral("新增"), true, parent)
+TFormxzsfxm::TFormxzsfxm(QWidget *parent) : core::ShownOnce<TItemDialog>(QStringLiteral("新增"), true, parent)
 {
     setObjectName(QStringLiteral("Formxzsfxm"));
     m_enterOrder = {Edit1, ComboBox1, ComboBox2, ComboBox3, Edit2, Edit3, ComboBox4, ComboBox5, ComboBox6, Edit4};
     for (QWidget *w : m_enterOrder)
         w->installEventFilter(this);
-}
-
-void TFormxzsfxm::showEvent(QShowEvent *event)
-{
-    TItemDialog::showEvent(event);
-    if (!m_shown) {
-        m_shown = true;
-        FormShow();
-    }
 }
 
 void TFormxzsfxm::FormShow()

@@ -4,6 +4,7 @@
 // its name. Both gather the fields, hand them to tables::ItemRecords and show
 // its answer; the picture shown in Image1 is stored JPEG-encoded with the item.
 
+#include "core/ui/childwindow.h"
 #include "tables/items/itemrecords.h"
 
 #include <QDialog>
@@ -68,7 +69,7 @@ private:
     tables::ItemRecords m_records;
 };
 
-class TFormxzsfxm : public TItemDialog
+class TFormxzsfxm : public core::ShownOnce<TItemDialog>
 {
     Q_OBJECT
 public:
@@ -76,16 +77,14 @@ public:
 
 public slots:
     void BitBtn1Click() override;
-    void FormShow();
+    void FormShow() override;
 
 protected:
-    void showEvent(QShowEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void resetForNext();
     QList<QWidget *> m_enterOrder;
-    bool m_shown = false;
 };
 
 class TFormxgsfxm : public TItemDialog

@@ -25,57 +25,27 @@ void registerItemWindows()
     registry.registerWindow(QStringLiteral("TFormsfxmdjxg"), [] { return new TFormsfxmdjxg; });
 }
 
-QList<GridColumn> itemListColumns(bool withNumber, bool withFlags)
+QList<core::GridColumn> itemListColumns(bool withNumber, bool withFlags)
 {
-    auto column = [](const char *field, const char *title, GridColumn::Kind kind = GridColumn::Text) {
-        GridColumn c;
+    auto column = [](const char *field, const char *title, core::GridColumn::Kind kind = core::GridColumn::Text) {
+        core::GridColumn c;
         c.field = QString::fromLatin1(field);
         c.title = QString::fromUtf8(title);
         c.kind = kind;
         c.readOnly = true;
         return c;
     };
-    QList<GridColumn> c;
+    QList<core::GridColumn> c;
     if (withNumber)
         c << column("xh", "序号");
     c << column("xmmc", "项目名称") << column("dl", "大类") << column("xl", "小类") << column("dw", "单位")
-      << column("cbdj", "成本单价", GridColumn::Money) << column("yhhdj", "销售单价", GridColumn::Money);
+      << column("cbdj", "成本单价", core::GridColumn::Money) << column("yhhdj", "销售单价", core::GridColumn::Money);
     if (withFlags) {
-        c << column("Sfcykc", "是否参与库存", GridColumn::Boolean) << column("sfcyjf", "是否参与积分", GridColumn::Boolean)
-          << column("Sfcyyf", "是否参与折扣", GridColumn::Boolean) << column("Ygtc", "员工提成/元", GridColumn::Money);
+        c << column("Sfcykc", "是否参与库存", core::GridColumn::Boolean) << column("sfcyjf", "是否参与积分", core::GridColumn::Boolean)
+          << column("Sfcyyf", "是否参与折扣", core::GridColumn::Boolean) << column("Ygtc", "员工提成/元", core::GridColumn::Money);
     }
     c << column("Pyjsm", "拼音检索码") << column("iid", "iid");
     return c;
-}
-
-QueryModel *setUpItemGrid(QTableView *grid, db::Query &rows, const QList<GridColumn> &columns)
-{
-    auto *model = new QueryModel(rows, columns, grid);
-    grid->setModel(model);
-    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid->setAlternatingRowColors(true);
-    grid->verticalHeader()->setDefaultSectionSize(26);
-    grid->verticalHeader()->hide();
-    grid->horizontalHeader()->setDefaultSectionSize(92);
-    grid->horizontalHeader()->setStretchLastSection(true);
-    for (int i = 0; i < columns.size(); ++i) {
-        if (columns[i].field == u"iid")
-            grid->setColumnHidden(i, true);
-        else if (columns[i].field == u"xmmc")
-            grid->setColumnWidth(i, 150);
-        else if (columns[i].field == u"xh")
-            grid->setColumnWidth(i, 50);
-    }
-    return model;
-}
-
-QPushButton *itemButton(const QString &name, const QString &caption, QWidget *parent)
-{
-    QPushButton *b = core::newButton(name, caption, parent);
-    b->setMinimumSize(84, 32);
-    return b;
 }
 
 void fillChoices(QComboBox *box, const QStringList &choices)
@@ -87,14 +57,5 @@ void fillChoices(QComboBox *box, const QStringList &choices)
         box->setEditText(QString());
 }
 
-void TItemWindow::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    core::maximiseChildFrame(this);
-    FormShow();
-}
 
 } // namespace tables

@@ -1,4 +1,5 @@
 #include "tables/items/sfxm.h"
+#include "core/ui/controls.h"
 #include "core/context.h"
 #include "core/dbhouse.h"
 #include "tables/items/itemwindows.h"
@@ -20,19 +21,19 @@ const QStringList ItemGridModel::Fields = {
 
 namespace {
 
-QList<GridColumn> gridColumns()
+QList<core::GridColumn> gridColumns()
 {
     const char *const titles[] = {"序号", "项目名称", "大类", "小类", "单位", "成本单价", "销售单价", "是否参与库存",
                                   "是否参与积分", "是否参与折扣", "员工提成/元", "拼音检索码", "iid"};
-    QList<GridColumn> columns;
+    QList<core::GridColumn> columns;
     for (int i = 0; i < ItemGridModel::Fields.size(); ++i) {
-        GridColumn c;
+        core::GridColumn c;
         c.field = ItemGridModel::Fields[i];
         c.title = QString::fromUtf8(titles[i]);
         if (ItemGridModel::isFlag(i))
-            c.kind = GridColumn::Boolean;
+            c.kind = core::GridColumn::Boolean;
         else if (i == ItemGridModel::Cost || i == ItemGridModel::Price || i == ItemGridModel::Commission)
-            c.kind = GridColumn::Money;
+            c.kind = core::GridColumn::Money;
         // Flags toggle through the window (their rule deletes an empty stock row).
         c.readOnly = i == ItemGridModel::Number || i == ItemGridModel::Code || i == ItemGridModel::Iid
             || ItemGridModel::isFlag(i);
@@ -44,24 +45,24 @@ QList<GridColumn> gridColumns()
 } // namespace
 
 ItemGridModel::ItemGridModel(db::TableObject &table, QObject *parent)
-    : PostingGridModel(table, gridColumns(), parent)
+    : core::PostingGridModel(table, gridColumns(), parent)
 {
 }
 
-TFormsfxm::TFormsfxm(QWidget *parent) : tables::TItemWindow(parent), m_records(dbhouse())
+TFormsfxm::TFormsfxm(QWidget *parent) : core::ChildWindow(parent), m_records(dbhouse())
 {
     setObjectName(QStringLiteral("Formsfxm"));
     setWindowTitle(QStringLiteral("收费项目设置"));
 
     Label1 = new QLabel(QStringLiteral("提示：请先点击“新增”按钮"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
-    spSkinButton1 = tables::itemButton(QStringLiteral("spSkinButton1"), QStringLiteral("新增"), this);
-    spSkinButton2 = tables::itemButton(QStringLiteral("spSkinButton2"), QStringLiteral("删除"), this);
-    spSkinButton3 = tables::itemButton(QStringLiteral("spSkinButton3"), QStringLiteral("保存"), this);
-    spSkinButton4 = tables::itemButton(QStringLiteral("spSkinButton4"), QStringLiteral("查询"), this);
-    spSkinButton6 = tables::itemButton(QStringLiteral("spSkinButton6"), QStringLiteral("清空项目"), this);
-    spSkinButton5 = tables::itemButton(QStringLiteral("spSkinButton5"), QStringLiteral("返回"), this);
-    spSkinButton7 = tables::itemButton(QStringLiteral("spSkinButton7"), QStringLiteral("帮助"), this);
+    spSkinButton1 = core::control<QPushButton>(this, QStringLiteral("spSkinButton1"), QStringLiteral("新增"), core::ListButton);
+    spSkinButton2 = core::control<QPushButton>(this, QStringLiteral("spSkinButton2"), QStringLiteral("删除"), core::ListButton);
+    spSkinButton3 = core::control<QPushButton>(this, QStringLiteral("spSkinButton3"), QStringLiteral("保存"), core::ListButton);
+    spSkinButton4 = core::control<QPushButton>(this, QStringLiteral("spSkinButton4"), QStringLiteral("查询"), core::ListButton);
+    spSkinButton6 = core::control<QPushButton>(this, QStringLiteral("spSkinButton6"), QStringLiteral("清空项目"), core::ListButton);
+    spSkinButton5 = core::control<QPushButton>(this, QStringLiteral("spSkinButton5"), QStringLiteral("返回"), core::ListButton);
+    spSkinButton7 = core::control<QPushButton>(this, QStringLiteral("spSkinButton7"), QStringLiteral("帮助"), core::ListButton);
     spSkinButton7->setWhatsThis(QStringLiteral("3"));  // help context
     spSkinButton7->hide();  // no help file is shipped
     auto *buttons = new QHBoxLayout;
@@ -82,7 +83,7 @@ TFormsfxm::TFormsfxm(QWidget *parent) : tables::TItemWindow(parent), m_records(d
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     m_model = new ItemGridModel(m_records.grid(), this);
     DBGrid1->setModel(m_model);
-    DBGrid1->setItemDelegate(new GridDelegate(DBGrid1));
+    DBGrid1->setItemDelegate(new core::GridDelegate(DBGrid1));
     DBGrid1->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                              | QAbstractItemView::AnyKeyPressed);
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);

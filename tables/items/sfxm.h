@@ -6,7 +6,8 @@
 #include "tables/items/itemrecords.h"
 #include "tables/items/itemwindows.h"
 
-#include "tables/ui/gridmodels.h"
+#include "core/ui/gridmodels.h"
+#include "core/ui/childwindow.h"
 #include <QWidget>
 
 class QLabel;
@@ -14,7 +15,7 @@ class QPushButton;
 class QTableView;
 
 // The rows of tsfxm in the grid's columns.
-class ItemGridModel : public PostingGridModel
+class ItemGridModel : public core::PostingGridModel
 {
     Q_OBJECT
 public:
@@ -26,7 +27,7 @@ public:
     static bool isFlag(int column) { return column >= Stock && column <= Discount; }
 };
 
-class TFormsfxm : public tables::TItemWindow
+class TFormsfxm : public core::ChildWindow
 {
     Q_OBJECT
 public:

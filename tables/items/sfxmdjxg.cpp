@@ -1,4 +1,5 @@
 #include "tables/items/sfxmdjxg.h"
+#include "core/ui/controls.h"
 #include "core/context.h"
 #include "core/dbhouse.h"
 #include "core/ui/numerickeyfilter.h"
@@ -26,14 +27,14 @@ db::Query &sfxmcx()
 
 } // namespace
 
-TFormsfxmdjxg::TFormsfxmdjxg(QWidget *parent) : tables::TItemWindow(parent)
+TFormsfxmdjxg::TFormsfxmdjxg(QWidget *parent) : core::ChildWindow(parent)
 {
     setObjectName(QStringLiteral("Formsfxmdjxg"));
     setWindowTitle(QStringLiteral("收费项目价格批量调整"));
 
     auto *conditionsBox = new QGroupBox(QStringLiteral("查询条件"), this);
     createItemConditions(conditionsBox, &Edit1, &Edit2, &ComboBox1, &ComboBox2);
-    spSkinButton5 = tables::itemButton(QStringLiteral("spSkinButton5"), QStringLiteral("查询"), conditionsBox);
+    spSkinButton5 = core::control<QPushButton>(conditionsBox, QStringLiteral("spSkinButton5"), QStringLiteral("查询"), core::ListButton);
     auto *conditions = new QGridLayout(conditionsBox);
     layOutItemConditions(conditions, Edit1, Edit2, ComboBox1, ComboBox2);
     conditions->addWidget(spSkinButton5, 0, 8);
@@ -84,9 +85,9 @@ TFormsfxmdjxg::TFormsfxmdjxg(QWidget *parent) : tables::TItemWindow(parent)
     kindLayout->addWidget(ComboBox3);
     kindLayout->addWidget(cb1);
 
-    spSkinButton3 = tables::itemButton(QStringLiteral("spSkinButton3"), QStringLiteral("开始调整"), this);
-    spSkinButton2 = tables::itemButton(QStringLiteral("spSkinButton2"), QStringLiteral("返回"), this);
-    spSkinButton4 = tables::itemButton(QStringLiteral("spSkinButton4"), QStringLiteral("帮助"), this);
+    spSkinButton3 = core::control<QPushButton>(this, QStringLiteral("spSkinButton3"), QStringLiteral("开始调整"), core::ListButton);
+    spSkinButton2 = core::control<QPushButton>(this, QStringLiteral("spSkinButton2"), QStringLiteral("返回"), core::ListButton);
+    spSkinButton4 = core::control<QPushButton>(this, QStringLiteral("spSkinButton4"), QStringLiteral("帮助"), core::ListButton);
     spSkinButton4->setWhatsThis(QStringLiteral("4"));  // help context
     spSkinButton4->hide();  // no help file is shipped
     connect(spSkinButton5, &QPushButton::clicked, this, &TFormsfxmdjxg::spSkinButton5Click);
@@ -106,7 +107,7 @@ TFormsfxmdjxg::TFormsfxmdjxg(QWidget *parent) : tables::TItemWindow(parent)
 
     DBGrid1 = new QTableView(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    m_model = tables::setUpItemGrid(DBGrid1, sfxmcx(), tables::itemListColumns(true, false));
+    m_model = core::setUpListGrid(DBGrid1, sfxmcx(), tables::itemListColumns(true, false));
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(conditionsBox);

@@ -5,6 +5,7 @@
 #include "tables/items/batchprice.h"
 #include "tables/items/itemquery.h"
 #include "tables/items/itemwindows.h"
+#include "core/ui/childwindow.h"
 
 #include <QWidget>
 
@@ -16,7 +17,7 @@ class QPushButton;
 class QRadioButton;
 class QTableView;
 
-class TFormsfxmdjxg : public tables::TItemWindow
+class TFormsfxmdjxg : public core::ChildWindow
 {
     Q_OBJECT
 public:
@@ -55,5 +56,5 @@ private:
     int runQuery();
     void enableDirection(bool raise);
 
-    QueryModel *m_model;
+    core::QueryModel *m_model;
 };

@@ -1,4 +1,5 @@
 #include "tables/items/sfxmr.h"
+#include "core/ui/controls.h"
 #include "core/context.h"
 #include "core/dbhouse.h"
 #include "core/ui/formylan.h"
@@ -22,17 +23,17 @@ db::Query &qsfxmr()
 
 } // namespace
 
-TFormsfxmr::TFormsfxmr(QWidget *parent) : tables::TItemWindow(parent)
+TFormsfxmr::TFormsfxmr(QWidget *parent) : core::ChildWindow(parent)
 {
     setObjectName(QStringLiteral("Formsfxmr"));
     setWindowTitle(QStringLiteral("收费项目信息"));
 
-    spSkinButton2 = tables::itemButton(QStringLiteral("spSkinButton2"), QStringLiteral("新增"), this);
-    spSkinButton6 = tables::itemButton(QStringLiteral("spSkinButton6"), QStringLiteral("修改"), this);
-    spSkinButton1 = tables::itemButton(QStringLiteral("spSkinButton1"), QStringLiteral("删除"), this);
-    spSkinButton5 = tables::itemButton(QStringLiteral("spSkinButton5"), QStringLiteral("菜品图片"), this);
-    spSkinButton3 = tables::itemButton(QStringLiteral("spSkinButton3"), QStringLiteral("导出Excel"), this);
-    spSkinButton4 = tables::itemButton(QStringLiteral("spSkinButton4"), QStringLiteral("返回"), this);
+    spSkinButton2 = core::control<QPushButton>(this, QStringLiteral("spSkinButton2"), QStringLiteral("新增"), core::ListButton);
+    spSkinButton6 = core::control<QPushButton>(this, QStringLiteral("spSkinButton6"), QStringLiteral("修改"), core::ListButton);
+    spSkinButton1 = core::control<QPushButton>(this, QStringLiteral("spSkinButton1"), QStringLiteral("删除"), core::ListButton);
+    spSkinButton5 = core::control<QPushButton>(this, QStringLiteral("spSkinButton5"), QStringLiteral("菜品图片"), core::ListButton);
+    spSkinButton3 = core::control<QPushButton>(this, QStringLiteral("spSkinButton3"), QStringLiteral("导出Excel"), core::ListButton);
+    spSkinButton4 = core::control<QPushButton>(this, QStringLiteral("spSkinButton4"), QStringLiteral("返回"), core::ListButton);
     auto *buttons = new QHBoxLayout;
     for (QPushButton *b : {spSkinButton2, spSkinButton6, spSkinButton1, spSkinButton5, spSkinButton3, spSkinButton4})
         buttons->addWidget(b);
@@ -46,7 +47,7 @@ TFormsfxmr::TFormsfxmr(QWidget *parent) : tables::TItemWindow(parent)
 
     DBGrid1 = new QTableView(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    m_model = tables::setUpItemGrid(DBGrid1, qsfxmr(), tables::itemListColumns(false, true));
+    m_model = core::setUpListGrid(DBGrid1, qsfxmr(), tables::itemListColumns(false, true));
     connect(DBGrid1, &QTableView::clicked, this, &TFormsfxmr::DBGrid1CellClick);
 
     Image1 = new TPictureView(this);

@@ -3,6 +3,7 @@
 // item's picture and the export of the grid.
 
 #include "tables/items/itemwindows.h"
+#include "core/ui/childwindow.h"
 
 #include <QWidget>
 
@@ -10,7 +11,7 @@ class QPushButton;
 class QTableView;
 class TPictureView;
 
-class TFormsfxmr : public tables::TItemWindow
+class TFormsfxmr : public core::ChildWindow
 {
     Q_OBJECT
 public:
@@ -48,5 +49,5 @@ private:
     bool writePreview();
     bool hasRows() const;
 
-    QueryModel *m_model;
+    core::QueryModel *m_model;
 };

@@ -1,4 +1,5 @@
 #include "tables/items/xmcx.h"
+#include "core/ui/controls.h"
 #include "core/context.h"
 #include "core/dbhouse.h"
 #include "core/ui/gridexport.h"
@@ -71,7 +72,7 @@ tables::ItemConditions itemConditions(const QLineEdit *name, const QLineEdit *co
     return {name->text(), code->text(), big->currentText(), small->currentText()};
 }
 
-TFormxmcx::TFormxmcx(QWidget *parent) : tables::TItemWindow(parent)
+TFormxmcx::TFormxmcx(QWidget *parent) : core::ChildWindow(parent)
 {
     setObjectName(QStringLiteral("Formxmcx"));
     setWindowTitle(QStringLiteral("收费项目查询"));
@@ -82,11 +83,11 @@ TFormxmcx::TFormxmcx(QWidget *parent) : tables::TItemWindow(parent)
     layOutItemConditions(grid, Edit1, Edit2, ComboBox1, ComboBox2);
     grid->setColumnStretch(8, 1);
 
-    spSkinButton5 = tables::itemButton(QStringLiteral("spSkinButton5"), QStringLiteral("查询"), this);
-    spSkinButton1 = tables::itemButton(QStringLiteral("spSkinButton1"), QStringLiteral("导出Excel"), this);
-    spSkinButton3 = tables::itemButton(QStringLiteral("spSkinButton3"), QStringLiteral("单条删除"), this);
-    spSkinButton2 = tables::itemButton(QStringLiteral("spSkinButton2"), QStringLiteral("返回"), this);
-    spSkinButton4 = tables::itemButton(QStringLiteral("spSkinButton4"), QStringLiteral("帮助"), this);
+    spSkinButton5 = core::control<QPushButton>(this, QStringLiteral("spSkinButton5"), QStringLiteral("查询"), core::ListButton);
+    spSkinButton1 = core::control<QPushButton>(this, QStringLiteral("spSkinButton1"), QStringLiteral("导出Excel"), core::ListButton);
+    spSkinButton3 = core::control<QPushButton>(this, QStringLiteral("spSkinButton3"), QStringLiteral("单条删除"), core::ListButton);
+    spSkinButton2 = core::control<QPushButton>(this, QStringLiteral("spSkinButton2"), QStringLiteral("返回"), core::ListButton);
+    spSkinButton4 = core::control<QPushButton>(this, QStringLiteral("spSkinButton4"), QStringLiteral("帮助"), core::ListButton);
     spSkinButton4->setWhatsThis(QStringLiteral("8"));  // help context
     spSkinButton4->hide();  // no help file is shipped
     auto *buttons = new QHBoxLayout;
@@ -100,7 +101,7 @@ TFormxmcx::TFormxmcx(QWidget *parent) : tables::TItemWindow(parent)
 
     DBGrid1 = new QTableView(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    m_model = tables::setUpItemGrid(DBGrid1, sfxmcx(), tables::itemListColumns(true, true));
+    m_model = core::setUpListGrid(DBGrid1, sfxmcx(), tables::itemListColumns(true, true));
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(conditionsBox);
@@ -119,7 +120,7 @@ tables::ItemConditions TFormxmcx::conditions() const
     return itemConditions(Edit1, Edit2, ComboBox1, ComboBox2);
 }
 
-int runItemQuery(QTableView *grid, QueryModel *model, const tables::ItemConditions &conditions,
+int runItemQuery(QTableView *grid, core::QueryModel *model, const tables::ItemConditions &conditions,
                  tables::PinyinMatch match)
 {
     int rows = -1;

@@ -5,6 +5,7 @@
 
 #include "tables/items/itemquery.h"
 #include "tables/items/itemwindows.h"
+#include "core/ui/childwindow.h"
 
 #include <QWidget>
 
@@ -13,7 +14,7 @@ class QLineEdit;
 class QPushButton;
 class QTableView;
 
-class TFormxmcx : public tables::TItemWindow
+class TFormxmcx : public core::ChildWindow
 {
     Q_OBJECT
 public:
@@ -46,7 +47,7 @@ private:
     // Runs the query; the row count, -1 on a database error.
     int runQuery();
 
-    QueryModel *m_model;
+    core::QueryModel *m_model;
 };
 
 // Builds the condition row the item query and the batch price change share:
@@ -59,7 +60,7 @@ void createItemConditions(QWidget *parent, QLineEdit **name, QLineEdit **code, Q
 void fillItemCategories(QComboBox *big, QComboBox *small);
 // Runs the query of the item query windows on the data module's sfxmcx and
 // shows it in the grid; the row count, -1 on a database error.
-int runItemQuery(QTableView *grid, QueryModel *model, const tables::ItemConditions &conditions,
+int runItemQuery(QTableView *grid, core::QueryModel *model, const tables::ItemConditions &conditions,
                  tables::PinyinMatch match);
 tables::ItemConditions itemConditions(const QLineEdit *name, const QLineEdit *code, const QComboBox *big,
                                       const QComboBox *small);

@@ -39,10 +39,4 @@ QGridLayout *labelledRows(QWidget *parent, const QList<QString> &labels, const Q
     return form;
 }
 
-void showReadOnly(QLineEdit *edit)
-{
-    edit->setReadOnly(true);
-    edit->setStyleSheet(QStringLiteral("QLineEdit { background: #eef2f6; }"));
-}
-
 } // namespace tables

@@ -20,7 +20,4 @@ QHBoxLayout *centredButtons(const QList<QPushButton *> &buttons);
 // beside their fields; a field with an empty label stands alone.
 QGridLayout *labelledRows(QWidget *parent, const QList<QString> &labels, const QList<QWidget *> &fields);
 
-// Read-only, on a pale background.
-void showReadOnly(QLineEdit *edit);
-
 } // namespace tables

@@ -40,7 +40,7 @@ void TFormftgl::setOrderEntryOpener(OrderEntryOpener opener)
 }
 
 TFormftgl::TFormftgl(QWidget *parent)
-    : QWidget(parent), m_map(dbhouse().adoacccon), m_model(new tables::TableMapModel(this))
+    : core::ChildWindow(parent), m_map(dbhouse().adoacccon), m_model(new tables::TableMapModel(this))
 {
     setObjectName(QStringLiteral("Formftgl"));
     setWindowTitle(QStringLiteral("开台管理"));
@@ -162,18 +162,8 @@ TFormftgl::TFormftgl(QWidget *parent)
 
 TFormftgl::~TFormftgl() = default;
 
-void TFormftgl::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (!m_shown) {
-        m_shown = true;
-        FormShow();
-    }
-}
-
 void TFormftgl::FormShow()
 {
-    core::maximiseChildFrame(this);
     SelectedTableIndex = -1;
     cb1->clear();
     core::guarded([this] { cb1->addItems(m_map.typeChoices()); });

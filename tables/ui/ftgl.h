@@ -6,6 +6,7 @@
 // due now. The logic lives in tables::TableMap; other windows reload the map
 // with core::ReloadTableMap(), which clicks the hidden BitBtn1.
 
+#include "core/ui/childwindow.h"
 #include "core/db/money.h"
 #include "tables/tablemap.h"
 
@@ -33,7 +34,7 @@ struct OrderEntryRequest {
     Money total;          // lhj
 };
 
-class TFormftgl : public QWidget
+class TFormftgl : public core::ChildWindow
 {
     Q_OBJECT
 public:
@@ -87,11 +88,10 @@ public slots:
     void ToolButton9Click();
 
 protected:
-    void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void FormShow();
+    void FormShow() override;
     // The table of the selected thumbnail; nullptr when none is selected or
     // the index points past the last thumbnail.
     const tables::MapTable *selectedTable() const;
@@ -106,5 +106,4 @@ private:
     tables::TableMap m_map;
     tables::TableMapModel *m_model;
     bool m_reselecting = false;
-    bool m_shown = false;
 };

@@ -1,4 +1,5 @@
 #include "tables/ui/ftsz.h"
+#include "core/ui/controls.h"
 #include "core/context.h"
 #include "core/ui/dbguard.h"
 #include "core/dbhouse.h"
@@ -24,20 +25,20 @@ const QStringList TableGridModel::Fields = {
 
 namespace {
 
-QList<GridColumn> gridColumns()
+QList<core::GridColumn> gridColumns()
 {
     const char *const titles[] = {"餐台号", "名称", "状态", "餐台类型", "额定人数", "是否收费", "每小时包厢费",
                                   "序号", "小于半小时算", "大于半小时算", "iid"};
     const QStringList minutes = {QStringLiteral("0"), QStringLiteral("30"), QStringLiteral("60")};
-    QList<GridColumn> columns;
+    QList<core::GridColumn> columns;
     for (int i = 0; i < TableGridModel::Fields.size(); ++i) {
-        GridColumn c;
+        core::GridColumn c;
         c.field = TableGridModel::Fields[i];
         c.title = QString::fromUtf8(titles[i]);
         if (i == TableGridModel::RoomFee)
-            c.kind = GridColumn::Boolean;
+            c.kind = core::GridColumn::Boolean;
         else if (i == TableGridModel::Fee)
-            c.kind = GridColumn::Money;
+            c.kind = core::GridColumn::Money;
         if (i == TableGridModel::State)
             c.pickList = tables::TableSetup::States;
         if (i == TableGridModel::UnderHalf || i == TableGridModel::OverHalf)
@@ -52,11 +53,11 @@ QList<GridColumn> gridColumns()
 } // namespace
 
 TableGridModel::TableGridModel(db::TableObject &table, QObject *parent)
-    : PostingGridModel(table, gridColumns(), parent)
+    : core::PostingGridModel(table, gridColumns(), parent)
 {
 }
 
-TFormftsz::TFormftsz(QWidget *parent) : QWidget(parent), m_setup(dbhouse().adoacccon)
+TFormftsz::TFormftsz(QWidget *parent) : core::ShownOnce<QWidget>(parent), m_setup(dbhouse().adoacccon)
 {
     setObjectName(QStringLiteral("Formftsz"));
     setWindowTitle(QStringLiteral("餐台设置"));
@@ -74,8 +75,8 @@ TFormftsz::TFormftsz(QWidget *parent) : QWidget(parent), m_setup(dbhouse().adoac
     FilterNumericKey::installOn(Edit2);
     ComboBox1 = new QComboBox(GroupBox1);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
-    spSkinButton2 = core::newButton(QStringLiteral("spSkinButton2"), QStringLiteral("开始生成"), GroupBox1);
-    spSkinButton1 = core::newButton(QStringLiteral("spSkinButton1"), QStringLiteral("餐台字母为空"), GroupBox1);
+    spSkinButton2 = core::control<QPushButton>(GroupBox1, QStringLiteral("spSkinButton2"), QStringLiteral("开始生成"));
+    spSkinButton1 = core::control<QPushButton>(GroupBox1, QStringLiteral("spSkinButton1"), QStringLiteral("餐台字母为空"));
     auto *batch = new QHBoxLayout(GroupBox1);
     batch->addWidget(new QLabel(QStringLiteral("餐台号字母标识"), GroupBox1));
     batch->addWidget(cb2);
@@ -93,7 +94,7 @@ TFormftsz::TFormftsz(QWidget *parent) : QWidget(parent), m_setup(dbhouse().adoac
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     m_model = new TableGridModel(dbhouse().tftsz, this);
     DBGrid1->setModel(m_model);
-    DBGrid1->setItemDelegate(new GridDelegate(DBGrid1));
+    DBGrid1->setItemDelegate(new core::GridDelegate(DBGrid1));
     DBGrid1->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                              | QAbstractItemView::AnyKeyPressed);
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -104,12 +105,12 @@ TFormftsz::TFormftsz(QWidget *parent) : QWidget(parent), m_setup(dbhouse().adoac
         DBGrid1->setColumnHidden(c, true);
     DBGrid1->installEventFilter(this);
 
-    spSkinButton3 = core::newButton(QStringLiteral("spSkinButton3"), QStringLiteral("新增"), this);
-    spSkinButton4 = core::newButton(QStringLiteral("spSkinButton4"), QStringLiteral("删除一条"), this);
-    spSkinButton5 = core::newButton(QStringLiteral("spSkinButton5"), QStringLiteral("保存"), this);
-    spSkinButton6 = core::newButton(QStringLiteral("spSkinButton6"), QStringLiteral("清空餐台"), this);
-    spSkinButton7 = core::newButton(QStringLiteral("spSkinButton7"), QStringLiteral("返回"), this);
-    spSkinButton8 = core::newButton(QStringLiteral("spSkinButton8"), QStringLiteral("帮助"), this);
+    spSkinButton3 = core::control<QPushButton>(this, QStringLiteral("spSkinButton3"), QStringLiteral("新增"));
+    spSkinButton4 = core::control<QPushButton>(this, QStringLiteral("spSkinButton4"), QStringLiteral("删除一条"));
+    spSkinButton5 = core::control<QPushButton>(this, QStringLiteral("spSkinButton5"), QStringLiteral("保存"));
+    spSkinButton6 = core::control<QPushButton>(this, QStringLiteral("spSkinButton6"), QStringLiteral("清空餐台"));
+    spSkinButton7 = core::control<QPushButton>(this, QStringLiteral("spSkinButton7"), QStringLiteral("返回"));
+    spSkinButton8 = core::control<QPushButton>(this, QStringLiteral("spSkinButton8"), QStringLiteral("帮助"));
     spSkinButton8->setWhatsThis(QStringLiteral("2"));  // help context
     spSkinButton8->hide();                             // no help file is shipped
     auto *buttons = new QHBoxLayout;
@@ -143,15 +144,6 @@ TFormftsz::TFormftsz(QWidget *parent) : QWidget(parent), m_setup(dbhouse().adoac
     layout->addWidget(Label4);
     layout->addWidget(Label5);
     resize(1000, 600);
-}
-
-void TFormftsz::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (!m_shown) {
-        m_shown = true;
-        FormShow();
-    }
 }
 
 void TFormftsz::FormShow()

@@ -4,7 +4,8 @@
 // deleted in the grid; the room-fee flag toggles with a click or the space
 // bar. New rows post through the data module's rule for ftb.
 
-#include "tables/ui/gridmodels.h"
+#include "core/ui/childwindow.h"
+#include "core/ui/gridmodels.h"
 #include "tables/tablesetup.h"
 
 #include <QWidget>
@@ -17,7 +18,7 @@ class QPushButton;
 class QTableView;
 
 // The rows of tftsz in the grid's columns.
-class TableGridModel : public PostingGridModel
+class TableGridModel : public core::PostingGridModel
 {
     Q_OBJECT
 public:
@@ -28,7 +29,7 @@ public:
                   UnderHalf = 8, OverHalf = 9, Iid = 10 };
 };
 
-class TFormftsz : public QWidget
+class TFormftsz : public core::ShownOnce<QWidget>
 {
     Q_OBJECT
 public:
@@ -56,7 +57,7 @@ public:
     QString NewTableType;
 
 public slots:
-    void FormShow();
+    void FormShow() override;
     void spSkinButton2Click();
     void spSkinButton1Click();
     void spSkinButton3Click();
@@ -68,7 +69,6 @@ public slots:
     void DBGrid1CellClick(const QModelIndex &index);
 
 protected:
-    void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -78,5 +78,4 @@ private:
 
     tables::TableSetup m_setup;
     TableGridModel *m_model;
-    bool m_shown = false;
 };

@@ -2,7 +2,7 @@
 #include "core/context.h"
 #include "core/dbhouse.h"
 #include "core/ui/gridexport.h"
-#include "tables/ui/gridmodels.h"
+#include "core/ui/gridmodels.h"
 #include "tables/tablesetup.h"
 #include "core/ui/widgetparts.h"
 #include "core/ui/windowregistry.h"
@@ -20,7 +20,7 @@ namespace {
 db::Query &list() { return dbhouse().dataset(QStringLiteral("qftszr")); }
 } // namespace
 
-TFormftszr::TFormftszr(QWidget *parent) : QWidget(parent)
+TFormftszr::TFormftszr(QWidget *parent) : core::ChildWindow(parent)
 {
     setObjectName(QStringLiteral("Formftszr"));
     setWindowTitle(QStringLiteral("餐台设置"));
@@ -39,14 +39,14 @@ TFormftszr::TFormftszr(QWidget *parent) : QWidget(parent)
     }
     toolbar->addStretch();
 
-    m_model = new QueryModel(list(),
+    m_model = new core::QueryModel(list(),
                              {{QStringLiteral("fjh"), QStringLiteral("餐台号")},
                               {QStringLiteral("fjmc"), QStringLiteral("名称")},
                               {QStringLiteral("fjzt"), QStringLiteral("状态")},
                               {QStringLiteral("ftlx"), QStringLiteral("餐台类型")},
                               {QStringLiteral("edrs"), QStringLiteral("额定人数")},
-                              {QStringLiteral("sfjf"), QStringLiteral("是否收费"), GridColumn::Boolean},
-                              {QStringLiteral("bxfy"), QStringLiteral("每小时包厢费"), GridColumn::Money},
+                              {QStringLiteral("sfjf"), QStringLiteral("是否收费"), core::GridColumn::Boolean},
+                              {QStringLiteral("bxfy"), QStringLiteral("每小时包厢费"), core::GridColumn::Money},
                               {QStringLiteral("xybxs"), QStringLiteral("小于半小时算")},
                               {QStringLiteral("dybxs"), QStringLiteral("大于半小时算")},
                               {QStringLiteral("iid"), QStringLiteral("iid")}},
@@ -79,18 +79,8 @@ TFormftszr::TFormftszr(QWidget *parent) : QWidget(parent)
     resize(900, 560);
 }
 
-void TFormftszr::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (!m_shown) {
-        m_shown = true;
-        FormShow();
-    }
-}
-
 void TFormftszr::FormShow()
 {
-    core::maximiseChildFrame(this);
     reopen();
 }
 

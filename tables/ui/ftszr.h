@@ -2,13 +2,16 @@
 // The table list of table setup: new, modify, delete and export. Closing it
 // reloads the table map when that is open.
 
+#include "core/ui/childwindow.h"
 #include <QWidget>
 
 class QPushButton;
 class QTableView;
+namespace core {
 class QueryModel;
+}
 
-class TFormftszr : public QWidget
+class TFormftszr : public core::ChildWindow
 {
     Q_OBJECT
 public:
@@ -22,7 +25,7 @@ public:
     QPushButton *spSkinButton4;  // 返回
 
     int currentRow() const;
-    QueryModel *model() const { return m_model; }
+    core::QueryModel *model() const { return m_model; }
 
 public slots:
     void spSkinButton2Click();
@@ -33,13 +36,11 @@ public slots:
     void DBGrid1CellClick();
 
 protected:
-    void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void FormShow();
+    void FormShow() override;
     void reopen(qint64 iidToShow = 0);
 
-    QueryModel *m_model;
-    bool m_shown = false;
+    core::QueryModel *m_model;
 };

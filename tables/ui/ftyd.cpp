@@ -15,7 +15,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TFormftyd::TFormftyd(QWidget *parent) : QWidget(parent)
+TFormftyd::TFormftyd(QWidget *parent) : core::ShownOnce<QWidget>(parent)
 {
     setObjectName(QStringLiteral("Formftyd"));
     setWindowTitle(QStringLiteral("餐台预定"));
@@ -98,15 +98,6 @@ TFormftyd::TFormftyd(QWidget *parent) : QWidget(parent)
     connect(spSkinButton1, &QPushButton::clicked, this, &TFormftyd::spSkinButton1Click);
     connect(spSkinButton2, &QPushButton::clicked, this, [] { core::showHelp(10); });
     setFixedSize(440, 330);
-}
-
-void TFormftyd::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (!m_shown) {
-        m_shown = true;
-        FormShow();
-    }
 }
 
 void TFormftyd::FormShow()

@@ -2,6 +2,7 @@
 // The reservation form: a table, guests, date and time, meal period,
 // contact and remark. The work is done by tables::Reservations.
 
+#include "core/ui/childwindow.h"
 #include <QWidget>
 
 class DateBox;
@@ -9,7 +10,7 @@ class QComboBox;
 class QLineEdit;
 class QPushButton;
 
-class TFormftyd : public QWidget
+class TFormftyd : public core::ShownOnce<QWidget>
 {
     Q_OBJECT
 public:
@@ -32,12 +33,8 @@ public slots:
     void spSkinButton1Click();
     void BitBtn1Click();
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
-    void FormShow();
+    void FormShow() override;
 
     DateBox *m_date;
-    bool m_shown = false;
 };

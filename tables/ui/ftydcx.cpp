@@ -1,11 +1,12 @@
 #include "tables/ui/ftydcx.h"
+#include "core/ui/controls.h"
 #include "core/context.h"
 #include "core/ui/datebox.h"
 #include "platform/report/datasource.h"
 #include "core/dbhouse.h"
 #include "core/db/dbtime.h"
 #include "tables/ui/ftydbb.h"
-#include "tables/ui/gridmodels.h"
+#include "core/ui/gridmodels.h"
 #include "platform/report/reportprinting.h"
 #include "tables/reservations.h"
 #include "core/ui/widgetparts.h"
@@ -21,6 +22,8 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 db::Query &ydcx() { return dbhouse().dataset(QStringLiteral("ydcx")); }
@@ -39,27 +42,17 @@ void TFormftydcx::setPreviewer(Previewer p)
     previewer() = std::move(p);
 }
 
-TFormftydcx::TFormftydcx(QWidget *parent) : QWidget(parent)
+TFormftydcx::TFormftydcx(QWidget *parent) : core::ChildWindow(parent)
 {
     setObjectName(QStringLiteral("Formftydcx"));
     setWindowTitle(QStringLiteral("预定查询"));
 
-    auto newEdit = [this](const char *name) {
-        auto *e = new QLineEdit(this);
-        e->setObjectName(QLatin1String(name));
+    Edit1 = core::control<QLineEdit>(this, u"Edit1"_s);
+    Edit2 = core::control<QLineEdit>(this, u"Edit2"_s);
+    for (QLineEdit *e : {Edit1, Edit2})
         e->setFixedWidth(110);
-        return e;
-    };
-    auto newButton = [this](const char *name, const char *text) {
-        auto *b = new QPushButton(QString::fromUtf8(text), this);
-        b->setObjectName(QLatin1String(name));
-        b->setAutoDefault(false);
-        return b;
-    };
-    Edit1 = newEdit("Edit1");
-    Edit2 = newEdit("Edit2");
-    BitBtn1 = newButton("BitBtn1", ">>>");
-    BitBtn2 = newButton("BitBtn2", ">>>");
+    BitBtn1 = core::control<QPushButton>(this, u"BitBtn1"_s, u">>>"_s);
+    BitBtn2 = core::control<QPushButton>(this, u"BitBtn2"_s, u">>>"_s);
     for (QPushButton *b : {BitBtn1, BitBtn2})
         b->setFixedWidth(40);
     cb1 = new QComboBox(this);
@@ -67,27 +60,22 @@ TFormftydcx::TFormftydcx(QWidget *parent) : QWidget(parent)
     cb1->setEditable(true);
     cb1->setInsertPolicy(QComboBox::NoInsert);
     cb1->setMinimumWidth(160);
-    spSkinButton2 = newButton("spSkinButton2", "查询");
-    spSkinButton3 = newButton("spSkinButton3", "取消预定");
-    spSkinButton1 = newButton("spSkinButton1", "打印预览");
-    spSkinButton5 = newButton("spSkinButton5", "帮助");
-    spSkinButton4 = newButton("spSkinButton4", "返回");
+    spSkinButton2 = core::control<QPushButton>(this, u"spSkinButton2"_s, u"查询"_s);
+    spSkinButton3 = core::control<QPushButton>(this, u"spSkinButton3"_s, u"取消预定"_s);
+    spSkinButton1 = core::control<QPushButton>(this, u"spSkinButton1"_s, u"打印预览"_s);
+    spSkinButton5 = core::control<QPushButton>(this, u"spSkinButton5"_s, u"帮助"_s);
+    spSkinButton4 = core::control<QPushButton>(this, u"spSkinButton4"_s, u"返回"_s);
 
     auto *conditions = new QHBoxLayout;
     conditions->setSpacing(6);
-    auto label = [this](const char *text, QWidget *buddy) {
-        auto *l = new QLabel(QString::fromUtf8(text), this);
-        l->setBuddy(buddy);
-        return l;
-    };
-    conditions->addWidget(label("日期从", Edit1));
+    conditions->addWidget(core::control<QLabel>(this, {}, u"日期从"_s, {.buddy = Edit1}));
     conditions->addWidget(Edit1);
     conditions->addWidget(BitBtn1);
-    conditions->addWidget(label("到", Edit2));
+    conditions->addWidget(core::control<QLabel>(this, {}, u"到"_s, {.buddy = Edit2}));
     conditions->addWidget(Edit2);
     conditions->addWidget(BitBtn2);
     conditions->addSpacing(12);
-    conditions->addWidget(label("餐台名称", cb1));
+    conditions->addWidget(core::control<QLabel>(this, {}, u"餐台名称"_s, {.buddy = cb1}));
     conditions->addWidget(cb1);
     conditions->addStretch();
     auto *box = new QGroupBox(QStringLiteral("查询条件"), this);
@@ -101,10 +89,10 @@ TFormftydcx::TFormftydcx(QWidget *parent) : QWidget(parent)
     }
     buttons->addStretch();
 
-    m_model = new QueryModel(ydcx(),
+    m_model = new core::QueryModel(ydcx(),
                              {{QStringLiteral("fjh"), QStringLiteral("房间号")},
                               {QStringLiteral("fjmc"), QStringLiteral("房间名称")},
-                              {QStringLiteral("ydsj"), QStringLiteral("预定时间"), GridColumn::DateTime},
+                              {QStringLiteral("ydsj"), QStringLiteral("预定时间"), core::GridColumn::DateTime},
                               {QStringLiteral("cs"), QStringLiteral("餐次")},
                               {QStringLiteral("dh"), QStringLiteral("联系方式")},
                               {QStringLiteral("bz"), QStringLiteral("备注")},
@@ -144,18 +132,8 @@ TFormftydcx::TFormftydcx(QWidget *parent) : QWidget(parent)
     resize(960, 560);
 }
 
-void TFormftydcx::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (!m_shown) {
-        m_shown = true;
-        FormShow();
-    }
-}
-
 void TFormftydcx::FormShow()
 {
-    core::maximiseChildFrame(this);
     const QString today = core::today().toString(db::DateFormat);
     Edit1->setText(today);
     Edit2->setText(today);

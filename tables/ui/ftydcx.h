@@ -2,6 +2,7 @@
 // The reservation query: the reservations of a date range, optionally of one
 // table; cancelling one; and the print preview of the list.
 
+#include "core/ui/childwindow.h"
 #include <QWidget>
 #include <functional>
 
@@ -10,13 +11,15 @@ class QComboBox;
 class QLineEdit;
 class QPushButton;
 class QTableView;
+namespace core {
 class QueryModel;
+}
 namespace report {
 class DataSource;
 class Report;
 }
 
-class TFormftydcx : public QWidget
+class TFormftydcx : public core::ChildWindow
 {
     Q_OBJECT
 public:
@@ -38,7 +41,7 @@ public:
     QPushButton *spSkinButton5;  // help
     QTableView *DBGrid1;
 
-    QueryModel *model() const { return m_model; }
+    core::QueryModel *model() const { return m_model; }
 
 public slots:
     void spSkinButton2Click();
@@ -49,16 +52,14 @@ public slots:
     void BitBtn2Click();
 
 protected:
-    void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void FormShow();
+    void FormShow() override;
     // Runs the query of the fields; `quiet`: no message when nothing is found.
     void runQuery(bool quiet);
 
-    QueryModel *m_model;
+    core::QueryModel *m_model;
     DateBox *m_from;
     DateBox *m_to;
-    bool m_shown = false;
 };

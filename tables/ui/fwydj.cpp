@@ -1,7 +1,7 @@
 #include "tables/ui/fwydj.h"
 #include "core/context.h"
 #include "core/dbhouse.h"
-#include "tables/ui/gridmodels.h"
+#include "core/ui/gridmodels.h"
 #include "core/ui/widgetparts.h"
 #include "core/ui/windowregistry.h"
 
@@ -20,7 +20,7 @@ constexpr int FirstEnterColumn = 1;
 constexpr int LastEnterColumn = 8;
 } // namespace
 
-TFormfwydj::TFormfwydj(QWidget *parent) : QWidget(parent), m_waiters(dbhouse())
+TFormfwydj::TFormfwydj(QWidget *parent) : core::ChildWindow(parent), m_waiters(dbhouse())
 {
     setObjectName(QStringLiteral("Formfwydj"));
     setWindowTitle(QStringLiteral("服务员登记"));
@@ -41,10 +41,10 @@ TFormfwydj::TFormfwydj(QWidget *parent) : QWidget(parent), m_waiters(dbhouse())
     spSkinButton4->hide();
     toolbar->addStretch();
 
-    m_model = new TableEditModel(m_waiters.table(),
-                                 {{QStringLiteral("xh"), QStringLiteral("序号"), GridColumn::Text, true},
+    m_model = new core::TableEditModel(m_waiters.table(),
+                                 {{QStringLiteral("xh"), QStringLiteral("序号"), core::GridColumn::Text, true},
                                   {QStringLiteral("Ygxm"), QStringLiteral("姓名")},
-                                  {QStringLiteral("Ygxb"), QStringLiteral("性别"), GridColumn::Text, false,
+                                  {QStringLiteral("Ygxb"), QStringLiteral("性别"), core::GridColumn::Text, false,
                                    {QStringLiteral("男"), QStringLiteral("女")}},
                                   {QStringLiteral("Nl"), QStringLiteral("年龄")},
                                   {QStringLiteral("gw"), QStringLiteral("岗位")},
@@ -53,12 +53,12 @@ TFormfwydj::TFormfwydj(QWidget *parent) : QWidget(parent), m_waiters(dbhouse())
                                   {QStringLiteral("Sfzh"), QStringLiteral("身份证号")},
                                   {QStringLiteral("Pyjsm"), QStringLiteral("拼音检索码")},
                                   {QStringLiteral("jtzz"), QStringLiteral("家庭住址")},
-                                  {QStringLiteral("iid"), QStringLiteral("iid"), GridColumn::Text, true}},
+                                  {QStringLiteral("iid"), QStringLiteral("iid"), core::GridColumn::Text, true}},
                                  this);
     DBGrid1 = new QTableView(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setModel(m_model);
-    DBGrid1->setItemDelegate(new GridDelegate(DBGrid1));
+    DBGrid1->setItemDelegate(new core::GridDelegate(DBGrid1));
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectItems);
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     DBGrid1->setEditTriggers(QAbstractItemView::AllEditTriggers);
@@ -87,18 +87,8 @@ TFormfwydj::TFormfwydj(QWidget *parent) : QWidget(parent), m_waiters(dbhouse())
     resize(980, 560);
 }
 
-void TFormfwydj::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (!m_shown) {
-        m_shown = true;
-        FormShow();
-    }
-}
-
 void TFormfwydj::FormShow()
 {
-    core::maximiseChildFrame(this);
     try {
         m_model->setPickList(QStringLiteral("gw"), m_waiters.posts());
         m_model->setPickList(QStringLiteral("Bmmc"), m_waiters.departments());

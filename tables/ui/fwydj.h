@@ -2,16 +2,21 @@
 // The register of waiters: an editable grid over fwydjb with "新增", "删除",
 // "保存" and "返回". The work is done by tables::Waiters.
 
+#include "core/ui/childwindow.h"
 #include "tables/waiters.h"
 
 #include <QWidget>
 
+namespace core {
 class GridDelegate;
+}
 class QPushButton;
 class QTableView;
+namespace core {
 class TableEditModel;
+}
 
-class TFormfwydj : public QWidget
+class TFormfwydj : public core::ChildWindow
 {
     Q_OBJECT
 public:
@@ -25,7 +30,7 @@ public:
     QPushButton *spSkinButton5;  // 返回
     QPushButton *spSkinButton6;  // help
 
-    TableEditModel *model() const { return m_model; }
+    core::TableEditModel *model() const { return m_model; }
 
 public slots:
     void spSkinButton1Click();
@@ -34,18 +39,16 @@ public slots:
     void spSkinButton5Click();
 
 protected:
-    void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void FormShow();
+    void FormShow() override;
     void reload(int row);
     // Posts a pending row before the cursor leaves it.
     void rowChanged(int current, int previous);
 
     tables::Waiters m_waiters;
-    TableEditModel *m_model;
-    bool m_shown = false;
+    core::TableEditModel *m_model;
     bool m_posting = false;
 };

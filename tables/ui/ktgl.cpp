@@ -1,4 +1,5 @@
 #include "tables/ui/ktgl.h"
+#include "core/ui/controls.h"
 #include "core/context.h"
 #include "core/dbhouse.h"
 #include "core/ui/numerickeyfilter.h"
@@ -16,19 +17,16 @@
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
+using namespace Qt::StringLiterals;
+
 TFormktgl::TFormktgl(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("Formktgl"));
     setWindowTitle(QStringLiteral("开台管理"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
 
-    auto edit = [this](const char *name) {
-        auto *e = new QLineEdit(this);
-        e->setObjectName(QLatin1String(name));
-        e->setMinimumWidth(220);
-        return e;
-    };
-    Edit1 = edit("Edit1");
+    const core::Look field{.minimumSize = QSize(220, 0)};
+    Edit1 = core::control<QLineEdit>(this, u"Edit1"_s, {}, field);
     Edit1->setMaxLength(50);
     dtrq = new QDateEdit(this);
     dtrq->setObjectName(QStringLiteral("dtrq"));
@@ -44,10 +42,10 @@ TFormktgl::TFormktgl(QWidget *parent) : QDialog(parent)
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
     ComboBox1->setEditable(true);
     ComboBox1->setInsertPolicy(QComboBox::NoInsert);
-    Edit4 = edit("Edit4");
-    Edit2 = edit("Edit2");
+    Edit4 = core::control<QLineEdit>(this, u"Edit4"_s, {}, field);
+    Edit2 = core::control<QLineEdit>(this, u"Edit2"_s, {}, field);
     Edit2->setReadOnly(true);
-    Edit3 = edit("Edit3");
+    Edit3 = core::control<QLineEdit>(this, u"Edit3"_s, {}, field);
     Edit3->setReadOnly(true);
     for (QLineEdit *e : {Edit2, Edit3})
         e->setStyleSheet(QStringLiteral("QLineEdit { background: #eef2f6; }"));
@@ -69,8 +67,8 @@ TFormktgl::TFormktgl(QWidget *parent) : QDialog(parent)
     hint->setStyleSheet(QStringLiteral("color: #1f4fbf;"));
     form->addWidget(hint, 0, 2);
 
-    spSkinButton5 = core::newButton(QStringLiteral("spSkinButton5"), QStringLiteral("开台 (F7)"), this);
-    spSkinButton1 = core::newButton(QStringLiteral("spSkinButton1"), QStringLiteral("返回 (F5)"), this);
+    spSkinButton5 = core::control<QPushButton>(this, QStringLiteral("spSkinButton5"), QStringLiteral("开台 (F7)"));
+    spSkinButton1 = core::control<QPushButton>(this, QStringLiteral("spSkinButton1"), QStringLiteral("返回 (F5)"));
     for (QPushButton *b : {spSkinButton5, spSkinButton1})
         b->setMinimumSize(100, 34);
     auto *buttons = new QHBoxLayout;

@@ -1,4 +1,5 @@
 #include "tables/ui/ktxg.h"
+#include "core/ui/controls.h"
 #include "core/context.h"
 #include "core/ui/dbguard.h"
 #include "core/dbhouse.h"
@@ -27,15 +28,9 @@ TFormktxg::TFormktxg(const QString &fjh, QWidget *parent) : QDialog(parent)
     setWindowTitle(u"Formktxg"_s);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
 
-    auto edit = [this](const QString &name, bool readOnly) {
-        auto *e = new QLineEdit(this);
-        e->setObjectName(name);
-        e->setMinimumWidth(220);
-        if (readOnly)
-            tables::showReadOnly(e);
-        return e;
-    };
-    Edit1 = edit(u"Edit1"_s, false);
+    const core::Look field{.minimumSize = QSize(220, 0)};
+    const core::Look shown{.minimumSize = QSize(220, 0), .readOnly = true};
+    Edit1 = core::control<QLineEdit>(this, u"Edit1"_s, {}, field);
     Edit1->setMaxLength(50);
     dtrq = new QDateEdit(this);
     dtrq->setObjectName(u"dtrq"_s);
@@ -51,10 +46,10 @@ TFormktxg::TFormktxg(const QString &fjh, QWidget *parent) : QDialog(parent)
     ComboBox1->setObjectName(u"ComboBox1"_s);
     ComboBox1->setEditable(true);
     ComboBox1->setInsertPolicy(QComboBox::NoInsert);
-    Edit4 = edit(u"Edit4"_s, false);
-    Edit2 = edit(u"Edit2"_s, true);
-    Edit3 = edit(u"Edit3"_s, true);
-    Edit5 = edit(u"Edit5"_s, true);
+    Edit4 = core::control<QLineEdit>(this, u"Edit4"_s, {}, field);
+    Edit2 = core::control<QLineEdit>(this, u"Edit2"_s, {}, shown);
+    Edit3 = core::control<QLineEdit>(this, u"Edit3"_s, {}, shown);
+    Edit5 = core::control<QLineEdit>(this, u"Edit5"_s, {}, shown);
     Edit5->setText(fjh);
 
     QGridLayout *form = tables::labelledRows(this,
@@ -62,8 +57,8 @@ TFormktxg::TFormktxg(const QString &fjh, QWidget *parent) : QDialog(parent)
                                               u"消费人数"_s, u"自动流水号"_s, u"餐名称"_s, QString()},
                                              {Edit1, dtrq, dtsj, ComboBox1, Edit4, Edit2, Edit3, Edit5});
 
-    spSkinButton5 = core::newButton(u"spSkinButton5"_s, u"确定"_s, this);
-    spSkinButton1 = core::newButton(u"spSkinButton1"_s, u"返回"_s, this);
+    spSkinButton5 = core::control<QPushButton>(this, u"spSkinButton5"_s, u"确定"_s);
+    spSkinButton1 = core::control<QPushButton>(this, u"spSkinButton1"_s, u"返回"_s);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(22, 18, 22, 16);

@@ -1,4 +1,5 @@
 #include "tables/ui/linereasondialog.h"
+#include "core/ui/controls.h"
 #include "core/context.h"
 #include "core/ui/dbguard.h"
 #include "core/dbhouse.h"
@@ -26,18 +27,12 @@ LineReasonDialog::LineReasonDialog(const QString &fjh, qint64 lineIid, const QSt
     setWindowTitle(caption);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
 
-    auto edit = [this](const QString &name) {
-        auto *e = new QLineEdit(this);
-        e->setObjectName(name);
-        e->setMinimumWidth(240);
-        tables::showReadOnly(e);
-        return e;
-    };
-    Edit1 = edit(u"Edit1"_s);
-    Edit2 = edit(u"Edit2"_s);
-    Edit3 = edit(u"Edit3"_s);
-    Edit4 = edit(u"Edit4"_s);
-    Edit5 = edit(u"Edit5"_s);
+    const core::Look shown{.minimumSize = QSize(240, 0), .readOnly = true};
+    Edit1 = core::control<QLineEdit>(this, u"Edit1"_s, {}, shown);
+    Edit2 = core::control<QLineEdit>(this, u"Edit2"_s, {}, shown);
+    Edit3 = core::control<QLineEdit>(this, u"Edit3"_s, {}, shown);
+    Edit4 = core::control<QLineEdit>(this, u"Edit4"_s, {}, shown);
+    Edit5 = core::control<QLineEdit>(this, u"Edit5"_s, {}, shown);
     Edit4->hide();
     Edit5->hide();
     ComboBox1 = new QComboBox(this);
@@ -49,8 +44,8 @@ LineReasonDialog::LineReasonDialog(const QString &fjh, qint64 lineIid, const QSt
     m_form = tables::labelledRows(this, {nameLabel, u"单价"_s, u"数量"_s, reasonLabel},
                                   {Edit1, Edit2, Edit3, ComboBox1});
 
-    spSkinButton1 = core::newButton(u"spSkinButton1"_s, u"确定"_s, this);
-    spSkinButton2 = core::newButton(u"spSkinButton2"_s, u"返回"_s, this);
+    spSkinButton1 = core::control<QPushButton>(this, u"spSkinButton1"_s, u"确定"_s);
+    spSkinButton2 = core::control<QPushButton>(this, u"spSkinButton2"_s, u"返回"_s);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(22, 18, 22, 16);

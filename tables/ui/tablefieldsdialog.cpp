@@ -1,4 +1,5 @@
 #include "tables/ui/tablefieldsdialog.h"
+#include "core/ui/controls.h"
 #include "core/context.h"
 #include "core/dbhouse.h"
 
@@ -9,6 +10,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+using namespace Qt::StringLiterals;
+
 TableFieldsDialog::TableFieldsDialog(const QString &objectName, const QString &caption, QWidget *parent)
     : QDialog(parent), m_grid(new QGridLayout)
 {
@@ -16,28 +19,23 @@ TableFieldsDialog::TableFieldsDialog(const QString &objectName, const QString &c
     setWindowTitle(caption);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
-    auto edit = [this](const char *name) {
-        auto *e = new QLineEdit(this);
-        e->setObjectName(QLatin1String(name));
-        e->setMinimumWidth(200);
-        return e;
-    };
     auto combo = [this](const char *name, const QStringList &items) {
         auto *c = new QComboBox(this);
         c->setObjectName(QLatin1String(name));
         c->addItems(items);
         return c;
     };
-    Edit1 = edit("Edit1");
+    const core::Look field{.minimumSize = QSize(200, 0)};
+    Edit1 = core::control<QLineEdit>(this, u"Edit1"_s, {}, field);
     Edit1->setMaxLength(50);
-    Edit2 = edit("Edit2");
+    Edit2 = core::control<QLineEdit>(this, u"Edit2"_s, {}, field);
     Edit2->setMaxLength(70);
     ComboBox1 = combo("ComboBox1", tables::TableSetup::States);
     ComboBox2 = combo("ComboBox2", {});
     ComboBox2->setMaxVisibleItems(20);
-    Edit3 = edit("Edit3");
+    Edit3 = core::control<QLineEdit>(this, u"Edit3"_s, {}, field);
     ComboBox3 = combo("ComboBox3", {QStringLiteral("是"), QStringLiteral("否")});
-    Edit4 = edit("Edit4");
+    Edit4 = core::control<QLineEdit>(this, u"Edit4"_s, {}, field);
 
     m_grid->setHorizontalSpacing(10);
     m_grid->setVerticalSpacing(9);

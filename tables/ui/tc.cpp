@@ -1,4 +1,5 @@
 #include "tables/ui/tc.h"
+#include "core/ui/controls.h"
 #include "core/context.h"
 #include "core/ui/dbguard.h"
 #include "core/dbhouse.h"
@@ -48,8 +49,8 @@ TFormtc::TFormtc(const QString &fjh, QWidget *parent) : QDialog(parent)
     choiceLayout->addWidget(rb2);
     choiceLayout->addWidget(rb1);
 
-    spSkinButton1 = core::newButton(u"spSkinButton1"_s, u"确定"_s, this);
-    spSkinButton2 = core::newButton(u"spSkinButton2"_s, u"返回"_s, this);
+    spSkinButton1 = core::control<QPushButton>(this, u"spSkinButton1"_s, u"确定"_s);
+    spSkinButton2 = core::control<QPushButton>(this, u"spSkinButton2"_s, u"返回"_s);
 
     auto *row = new QHBoxLayout;
     row->addWidget(label);

@@ -1,8 +1,9 @@
 #include "tables/ui/tcsz.h"
+#include "core/ui/controls.h"
 #include "core/context.h"
 #include "core/ui/dbguard.h"
 #include "core/dbhouse.h"
-#include "tables/ui/gridmodels.h"
+#include "core/ui/gridmodels.h"
 #include "tables/items/itemwindows.h"
 #include "core/ui/widgetparts.h"
 #include "core/ui/windowregistry.h"
@@ -18,7 +19,7 @@
 using namespace Qt::StringLiterals;
 
 TFormtcsz::TFormtcsz(QWidget *parent)
-    : QWidget(parent),
+    : core::ShownOnce<QWidget>(parent),
       m_setMeals(dbhouse().adoacccon, vars().CurrentOperator),
       m_list(dbhouse().adoacccon),
       m_lines(dbhouse().adoacccon)
@@ -28,16 +29,16 @@ TFormtcsz::TFormtcsz(QWidget *parent)
 
     DBGrid1 = new QTableView(this);
     DBGrid1->setObjectName(u"DBGrid1"_s);
-    m_listModel = tables::setUpItemGrid(DBGrid1, m_list, {{u"tcmc"_s, u"套餐名称"_s}});
+    m_listModel = core::setUpListGrid(DBGrid1, m_list, {{u"tcmc"_s, u"套餐名称"_s}});
     DBGrid1->setFixedWidth(230);
     DBGrid2 = new QTableView(this);
     DBGrid2->setObjectName(u"DBGrid2"_s);
-    m_linesModel = tables::setUpItemGrid(DBGrid2, m_lines,
+    m_linesModel = core::setUpListGrid(DBGrid2, m_lines,
                                          {{u"xmmc"_s, u"项目名称"_s},
                                           {u"dw"_s, u"单位"_s},
                                           {u"sl"_s, u"数量"_s},
-                                          {u"yfhdj"_s, u"优惠单价"_s, GridColumn::Money},
-                                          {u"djrq"_s, u"登记日期"_s, GridColumn::Date},
+                                          {u"yfhdj"_s, u"优惠单价"_s, core::GridColumn::Money},
+                                          {u"djrq"_s, u"登记日期"_s, core::GridColumn::Date},
                                           {u"iid"_s, u"iid"_s}});
     DBGrid2->setColumnWidth(0, 180);
 
@@ -46,7 +47,7 @@ TFormtcsz::TFormtcsz(QWidget *parent)
     const int numbers[] = {1, 2, 3, 5, 4};
     const QString captions[] = {u"新增套餐"_s, u"删除套餐"_s, u"删除一条记录"_s, u"帮助"_s, u"返回"_s};
     for (int i = 0; i < 5; ++i) {
-        *buttons[i] = core::newButton(u"spSkinButton%1"_s.arg(numbers[i]), captions[i], this);
+        *buttons[i] = core::control<QPushButton>(this, u"spSkinButton%1"_s.arg(numbers[i]), captions[i]);
         (*buttons[i])->setMinimumSize(100, 32);
         toolbar->addWidget(*buttons[i]);
     }
@@ -67,15 +68,6 @@ TFormtcsz::TFormtcsz(QWidget *parent)
     connect(spSkinButton4, &QPushButton::clicked, this, &TFormtcsz::spSkinButton4Click);
     connect(spSkinButton5, &QPushButton::clicked, this, [] { core::showHelp(5); });
     setFixedSize(820, 520);
-}
-
-void TFormtcsz::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (!m_shown) {
-        m_shown = true;
-        FormShow();
-    }
 }
 
 void TFormtcsz::FormShow()

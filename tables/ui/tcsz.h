@@ -4,6 +4,7 @@
 // set meal, "删除套餐" and "删除一条记录" remove after asking. The work is done
 // by tables::SetMeals.
 
+#include "core/ui/childwindow.h"
 #include "core/db/query.h"
 #include "tables/setmeals.h"
 
@@ -12,9 +13,11 @@
 class QModelIndex;
 class QPushButton;
 class QTableView;
+namespace core {
 class QueryModel;
+}
 
-class TFormtcsz : public QWidget
+class TFormtcsz : public core::ShownOnce<QWidget>
 {
     Q_OBJECT
 public:
@@ -28,8 +31,8 @@ public:
     QPushButton *spSkinButton4;  // 返回
     QPushButton *spSkinButton5;  // help
 
-    QueryModel *listModel() const { return m_listModel; }
-    QueryModel *linesModel() const { return m_linesModel; }
+    core::QueryModel *listModel() const { return m_listModel; }
+    core::QueryModel *linesModel() const { return m_linesModel; }
 
 public slots:
     void DBGrid1CellClick(const QModelIndex &index);
@@ -39,11 +42,10 @@ public slots:
     void spSkinButton4Click();
 
 protected:
-    void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void FormShow();
+    void FormShow() override;
     void reloadList();
     void openLines(const QString &tcmc);
     // The set meal of the list's current row; empty when there is none.
@@ -52,7 +54,6 @@ private:
     tables::SetMeals m_setMeals;
     db::Query m_list;
     db::Query m_lines;
-    QueryModel *m_listModel;
-    QueryModel *m_linesModel;
-    bool m_shown = false;
+    core::QueryModel *m_listModel;
+    core::QueryModel *m_linesModel;
 };

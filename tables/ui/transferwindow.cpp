@@ -1,8 +1,9 @@
 #include "tables/ui/transferwindow.h"
+#include "core/ui/controls.h"
 #include "core/context.h"
 #include "core/ui/dbguard.h"
 #include "core/dbhouse.h"
-#include "tables/ui/gridmodels.h"
+#include "core/ui/gridmodels.h"
 #include "tables/items/itemwindows.h"
 #include "tables/orderlines.h"
 #include "core/ui/widgetparts.h"
@@ -25,7 +26,7 @@ using namespace Qt::StringLiterals;
 TableTransferWindow::TableTransferWindow(const QString &objectName, const QString &caption,
                                          const QString &targetLabel, const QString &moveCaption, int helpContext,
                                          QWidget *parent)
-    : tables::TItemWindow(parent), m_lines(dbhouse().adoacccon)
+    : core::ChildWindow(parent), m_lines(dbhouse().adoacccon)
 {
     setObjectName(objectName);
     setWindowTitle(caption);
@@ -45,9 +46,9 @@ TableTransferWindow::TableTransferWindow(const QString &objectName, const QStrin
     Label1->setBuddy(ComboBox1);
     Label2->setBuddy(ComboBox2);
 
-    spSkinButton1 = core::newButton(u"spSkinButton1"_s, moveCaption, this);
-    spSkinButton2 = core::newButton(u"spSkinButton2"_s, u"退出"_s, this);
-    spSkinButton3 = core::newButton(u"spSkinButton3"_s, u"帮助"_s, this);
+    spSkinButton1 = core::control<QPushButton>(this, u"spSkinButton1"_s, moveCaption);
+    spSkinButton2 = core::control<QPushButton>(this, u"spSkinButton2"_s, u"退出"_s);
+    spSkinButton3 = core::control<QPushButton>(this, u"spSkinButton3"_s, u"帮助"_s);
     for (QPushButton *b : {spSkinButton1, spSkinButton2, spSkinButton3})
         b->setMinimumSize(90, 32);
 
@@ -61,14 +62,14 @@ TableTransferWindow::TableTransferWindow(const QString &objectName, const QStrin
 
     DBGrid1 = new QTableView(this);
     DBGrid1->setObjectName(u"DBGrid1"_s);
-    m_model = tables::setUpItemGrid(DBGrid1, m_lines,
+    m_model = core::setUpListGrid(DBGrid1, m_lines,
                                     {{u"xh"_s, u"序号"_s},
                                      {u"xmmcbz"_s, u"项目名称"_s},
                                      {u"dw"_s, u"单位"_s},
                                      {u"Sl"_s, u"数量"_s},
-                                     {u"Yfhdj"_s, u"单价"_s, GridColumn::Money},
-                                     {u"Xsje"_s, u"消费金额"_s, GridColumn::Money},
-                                     {u"Djsj"_s, u"登记时间"_s, GridColumn::DateTime},
+                                     {u"Yfhdj"_s, u"单价"_s, core::GridColumn::Money},
+                                     {u"Xsje"_s, u"消费金额"_s, core::GridColumn::Money},
+                                     {u"Djsj"_s, u"登记时间"_s, core::GridColumn::DateTime},
                                      {u"Fwy"_s, u"服务员"_s},
                                      {u"Czy"_s, u"操作员"_s}});
     DBGrid1->setColumnWidth(1, 200);

@@ -6,15 +6,18 @@
 
 #include "tables/items/itemwindows.h"
 #include "core/db/query.h"
+#include "core/ui/childwindow.h"
 
 class QComboBox;
 class QLabel;
 class QPushButton;
 class QTableView;
+namespace core {
 class QueryModel;
+}
 
 // A child window shown maximised, its lists filled when it is first shown.
-class TableTransferWindow : public tables::TItemWindow
+class TableTransferWindow : public core::ChildWindow
 {
     Q_OBJECT
 public:
@@ -32,7 +35,7 @@ public:
     // The tables chosen, by number; empty when none.
     QString sourceTable() const { return m_source; }
     QString targetTable() const { return m_target; }
-    QueryModel *linesModel() const { return m_model; }
+    core::QueryModel *linesModel() const { return m_model; }
 
 public slots:
     virtual void spSkinButton1Click() = 0;
@@ -54,7 +57,7 @@ protected:
 
 private:
     db::Query m_lines;
-    QueryModel *m_model;
+    core::QueryModel *m_model;
     QString m_source;
     QString m_target;
 };

@@ -1,4 +1,5 @@
 #include "tables/ui/xgft.h"
+#include "core/ui/controls.h"
 #include "core/context.h"
 #include "core/dbhouse.h"
 #include "core/ui/widgetparts.h"
@@ -14,8 +15,8 @@ TFormxgft::TFormxgft(QWidget *parent)
 {
     Edit1->setReadOnly(true);
     Edit1->setStyleSheet(QStringLiteral("QLineEdit { background: #eef2f6; }"));
-    spSkinButton2 = core::newButton(QStringLiteral("spSkinButton2"), QStringLiteral("保存"), this);
-    spSkinButton3 = core::newButton(QStringLiteral("spSkinButton3"), QStringLiteral("返回"), this);
+    spSkinButton2 = core::control<QPushButton>(this, QStringLiteral("spSkinButton2"), QStringLiteral("保存"));
+    spSkinButton3 = core::control<QPushButton>(this, QStringLiteral("spSkinButton3"), QStringLiteral("返回"));
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     for (QPushButton *b : {spSkinButton2, spSkinButton3}) {

@@ -4,7 +4,7 @@
 #include "core/ui/dbguard.h"
 #include "core/db/dbtime.h"
 #include "core/dbhouse.h"
-#include "tables/ui/gridmodels.h"
+#include "core/ui/gridmodels.h"
 #include "tables/ui/gzsckbbtong2.h"
 #include "tables/ui/ktxg.h"
 #include "core/ui/numerickeyfilter.h"
@@ -54,11 +54,11 @@ QString printTime()
 // other free columns are typed in place and saved when the cursor leaves the
 // line. The name of a returned or gifted line keeps its mark, which the
 // return and the gift go by.
-class OrderLinesGridModel : public PostingGridModel
+class OrderLinesGridModel : public core::PostingGridModel
 {
 public:
-    OrderLinesGridModel(db::TableObject &table, QList<GridColumn> columns, QObject *parent)
-        : PostingGridModel(table, std::move(columns), parent), m_table(table)
+    OrderLinesGridModel(db::TableObject &table, QList<core::GridColumn> columns, QObject *parent)
+        : core::PostingGridModel(table, std::move(columns), parent), m_table(table)
     {
     }
 
@@ -69,12 +69,12 @@ public:
             const Money amount = db::Query::moneyOf(m_table.valueAt(index.row(), QStringLiteral("Xsje")));
             return QBrush(sl > 0 && amount > Money() ? PaidColour : OtherColour);
         }
-        return PostingGridModel::data(index, role);
+        return core::PostingGridModel::data(index, role);
     }
 
     Qt::ItemFlags flags(const QModelIndex &index) const override
     {
-        Qt::ItemFlags f = PostingGridModel::flags(index);
+        Qt::ItemFlags f = core::PostingGridModel::flags(index);
         if (index.isValid() && index.row() < m_table.rowCount()
             && column(index.column()).field == QLatin1String("xmmcbz")) {
             const QString stored = db::Query::textOf(m_table.valueAt(index.row(), QStringLiteral("xmmcbz")));
@@ -87,7 +87,7 @@ public:
     bool setData(const QModelIndex &index, const QVariant &value, int role) override
     {
         bool done = false;
-        core::guarded([&] { done = PostingGridModel::setData(index, value, role); });
+        core::guarded([&] { done = core::PostingGridModel::setData(index, value, role); });
         return done;
     }
 
@@ -107,7 +107,7 @@ TFormxhjz::Printing &TFormxhjz::Printing::current()
 }
 
 TFormxhjz::TFormxhjz(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    : core::ShownOnce<QDialog>(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
     setObjectName(QStringLiteral("Formxhjz"));
     setWindowTitle(QStringLiteral("录入消费数据"));
@@ -135,10 +135,10 @@ TFormxhjz::TFormxhjz(QWidget *parent)
     Label2->setBuddy(Edit2);
     Label3->setBuddy(ComboBox1);
 
-    m_items = new QueryModel(dbhouse().dataset(QStringLiteral("qsfxm")),
+    m_items = new core::QueryModel(dbhouse().dataset(QStringLiteral("qsfxm")),
                              {{QStringLiteral("Pyjsm"), QStringLiteral("检索码")},
                               {QStringLiteral("xmmc"), QStringLiteral("项目名称")},
-                              {QStringLiteral("yhhdj"), QStringLiteral("销售单价"), GridColumn::Money},
+                              {QStringLiteral("yhhdj"), QStringLiteral("销售单价"), core::GridColumn::Money},
                               {QStringLiteral("dw"), QStringLiteral("单位")}},
                              this);
     DBGrid2 = new QTableView(GroupBox1);
@@ -189,13 +189,13 @@ TFormxhjz::TFormxhjz(QWidget *parent)
     Label4->setObjectName(QStringLiteral("Label4"));
     m_lines = new OrderLinesGridModel(
         dbhouse().txhlsb,
-        {{QStringLiteral("xh"), QStringLiteral("序号"), GridColumn::Text, true},
+        {{QStringLiteral("xh"), QStringLiteral("序号"), core::GridColumn::Text, true},
          {QStringLiteral("xmmcbz"), QStringLiteral("项目名称")},
          {QStringLiteral("dw"), QStringLiteral("单位")},
-         {QStringLiteral("Sl"), QStringLiteral("数量"), GridColumn::Text, true},
-         {QStringLiteral("Yfhdj"), QStringLiteral("单价"), GridColumn::Money, true},
-         {QStringLiteral("Xsje"), QStringLiteral("消费金额"), GridColumn::Money, true},
-         {QStringLiteral("Dyf"), QStringLiteral("打印否"), GridColumn::Text, false,
+         {QStringLiteral("Sl"), QStringLiteral("数量"), core::GridColumn::Text, true},
+         {QStringLiteral("Yfhdj"), QStringLiteral("单价"), core::GridColumn::Money, true},
+         {QStringLiteral("Xsje"), QStringLiteral("消费金额"), core::GridColumn::Money, true},
+         {QStringLiteral("Dyf"), QStringLiteral("打印否"), core::GridColumn::Text, false,
           {QStringLiteral("是"), QStringLiteral("否")}},
          {QStringLiteral("Kwsm"), QStringLiteral("口味说明")},
          {QStringLiteral("Fwy"), QStringLiteral("服务员")},
@@ -204,7 +204,7 @@ TFormxhjz::TFormxhjz(QWidget *parent)
     DBGrid1 = new QTableView(GroupBox2);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setModel(m_lines);
-    DBGrid1->setItemDelegate(new GridDelegate(DBGrid1));
+    DBGrid1->setItemDelegate(new core::GridDelegate(DBGrid1));
     DBGrid1->setToolTip(QStringLiteral("双击可以删除一条记录"));
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectItems);
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -396,18 +396,9 @@ tables::OrderLines TFormxhjz::orderLines() const
     return OrderLines(dbhouse().adoacccon, vars().CurrentOperator);
 }
 
-void TFormxhjz::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!m_shown) {
-        m_shown = true;
-        core::centreOnScreen(this);
-        FormShow();
-    }
-}
-
 void TFormxhjz::FormShow()
 {
+    core::centreOnScreen(this);
     db::Query &items = dbhouse().dataset(QStringLiteral("qsfxm"));
     core::guarded([&] {
         items.setSql(QStringLiteral("select * from sfxmb order by iid"));

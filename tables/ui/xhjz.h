@@ -12,6 +12,7 @@
 // Up and Down anywhere in the window but the category list move through the
 // item list (an event filter on the window's controls).
 
+#include "core/ui/childwindow.h"
 #include "tables/ui/ftgl.h"
 #include "platform/report/reportprinting.h"
 
@@ -26,7 +27,9 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QTableView;
+namespace core {
 class QueryModel;
+}
 
 namespace db {
 class Query;
@@ -36,7 +39,7 @@ class OrderLines;
 }
 class OrderLinesGridModel;
 
-class TFormxhjz : public QDialog
+class TFormxhjz : public core::ShownOnce<QDialog>
 {
     Q_OBJECT
 public:
@@ -86,7 +89,7 @@ public:
     QMenu *PopupMenu1;
     QAction *N7, *N1, *N2, *N3, *N4, *N5, *N8, *N10, *N11, *N6;
 
-    QueryModel *itemsModel() const { return m_items; }
+    core::QueryModel *itemsModel() const { return m_items; }
     OrderLinesGridModel *linesModel() const { return m_lines; }
 
 public slots:
@@ -115,13 +118,12 @@ public slots:
     void N11Click();
 
 protected:
-    void showEvent(QShowEvent *event) override;
     void done(int result) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void FormShow();
+    void FormShow() override;
     void FormClose();
     QString tableNumber() const;
     // The map's caption of the table: GroupBox2's caption up to "->".
@@ -151,8 +153,7 @@ private:
     bool printKitchenTicket(const db::Query &lines, bool direct);
     void markSent(const QList<qint64> &iids);
 
-    QueryModel *m_items;
+    core::QueryModel *m_items;
     OrderLinesGridModel *m_lines;
-    bool m_shown = false;
     bool m_filling = false;
 };

@@ -1,4 +1,5 @@
 #include "tables/ui/xzft.h"
+#include "core/ui/controls.h"
 #include "core/context.h"
 #include "core/dbhouse.h"
 #include "core/ui/keyfilter.h"
@@ -32,9 +33,9 @@ TFormxzft::TFormxzft(QWidget *parent) : TableFieldsDialog(QStringLiteral("Formxz
     KeyFilter::installOn(Edit3, isDigitKey, true);
     KeyFilter::installOn(Edit4, isDigitKey, true);
 
-    spSkinButton2 = core::newButton(QStringLiteral("spSkinButton2"), QStringLiteral("保存"), this);
-    spSkinButton3 = core::newButton(QStringLiteral("spSkinButton3"), QStringLiteral("返回"), this);
-    spSkinButton1 = core::newButton(QStringLiteral("spSkinButton1"), QStringLiteral("复制上一条记录"), this);
+    spSkinButton2 = core::control<QPushButton>(this, QStringLiteral("spSkinButton2"), QStringLiteral("保存"));
+    spSkinButton3 = core::control<QPushButton>(this, QStringLiteral("spSkinButton3"), QStringLiteral("返回"));
+    spSkinButton1 = core::control<QPushButton>(this, QStringLiteral("spSkinButton1"), QStringLiteral("复制上一条记录"));
     for (QPushButton *b : {spSkinButton2, spSkinButton3, spSkinButton1})
         b->setMinimumHeight(32);
     auto *buttons = new QHBoxLayout;

@@ -1,8 +1,9 @@
 #include "tables/ui/xztc.h"
+#include "core/ui/controls.h"
 #include "core/context.h"
 #include "core/ui/dbguard.h"
 #include "core/dbhouse.h"
-#include "tables/ui/gridmodels.h"
+#include "core/ui/gridmodels.h"
 #include "tables/items/itemwindows.h"
 #include "core/ui/numerickeyfilter.h"
 #include "tables/orderlines.h"
@@ -33,23 +34,11 @@ TFormxztc::TFormxztc(QWidget *parent)
     setWindowTitle(u"新增套餐"_s);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
 
-    auto edit = [this](const QString &name, int width) {
-        auto *e = new QLineEdit(this);
-        e->setObjectName(name);
-        e->setMinimumWidth(width);
-        return e;
-    };
-    auto label = [this](const QString &name, const QString &text, QWidget *buddy) {
-        auto *l = new QLabel(text, this);
-        l->setObjectName(name);
-        l->setBuddy(buddy);
-        return l;
-    };
-    Edit1 = edit(u"Edit1"_s, 200);
+    Edit1 = core::control<QLineEdit>(this, u"Edit1"_s, {}, {.minimumSize = QSize(200, 0)});
     Edit1->setMaxLength(80);
-    Edit2 = edit(u"Edit2"_s, 140);
-    Edit3 = edit(u"Edit3"_s, 100);
-    Edit4 = edit(u"Edit4"_s, 70);
+    Edit2 = core::control<QLineEdit>(this, u"Edit2"_s, {}, {.minimumSize = QSize(140, 0)});
+    Edit3 = core::control<QLineEdit>(this, u"Edit3"_s, {}, {.minimumSize = QSize(100, 0)});
+    Edit4 = core::control<QLineEdit>(this, u"Edit4"_s, {}, {.minimumSize = QSize(70, 0)});
     Edit4->setText(u"1"_s);
     ComboBox1 = new QComboBox(this);
     ComboBox1->setObjectName(u"ComboBox1"_s);
@@ -57,18 +46,18 @@ TFormxztc::TFormxztc(QWidget *parent)
 
     DBGrid2 = new QTableView(this);
     DBGrid2->setObjectName(u"DBGrid2"_s);
-    m_itemsModel = tables::setUpItemGrid(DBGrid2, m_items,
+    m_itemsModel = core::setUpListGrid(DBGrid2, m_items,
                                          {{u"Pyjsm"_s, u"检索码"_s},
                                           {u"xmmc"_s, u"项目名称"_s},
-                                          {u"yhhdj"_s, u"销售单价"_s, GridColumn::Money},
+                                          {u"yhhdj"_s, u"销售单价"_s, core::GridColumn::Money},
                                           {u"dw"_s, u"单位"_s}});
     DBGrid2->setColumnWidth(0, 70);
     DBGrid1 = new QTableView(this);
     DBGrid1->setObjectName(u"DBGrid1"_s);
-    m_linesModel = tables::setUpItemGrid(DBGrid1, m_lines,
+    m_linesModel = core::setUpListGrid(DBGrid1, m_lines,
                                          {{u"xmmc"_s, u"项目名称"_s},
                                           {u"dw"_s, u"单位"_s},
-                                          {u"yfhdj"_s, u"优惠单价"_s, GridColumn::Money},
+                                          {u"yfhdj"_s, u"优惠单价"_s, core::GridColumn::Money},
                                           {u"sl"_s, u"数量"_s},
                                           {u"tcmc"_s, u"套餐名称"_s},
                                           {u"iid"_s, u"iid"_s}});
@@ -79,25 +68,25 @@ TFormxztc::TFormxztc(QWidget *parent)
     GroupBox1 = new QGroupBox(u"消费项目清单"_s, this);
     GroupBox1->setObjectName(u"GroupBox1"_s);
     auto *search = new QHBoxLayout;
-    search->addWidget(label(u"Label2"_s, u"拼音检索码/名称"_s, Edit2));
+    search->addWidget(core::control<QLabel>(this, u"Label2"_s, u"拼音检索码/名称"_s, {.buddy = Edit2}));
     search->addWidget(Edit2);
     search->addSpacing(8);
-    search->addWidget(label(u"Label3"_s, u"查看类别"_s, ComboBox1));
+    search->addWidget(core::control<QLabel>(this, u"Label3"_s, u"查看类别"_s, {.buddy = ComboBox1}));
     search->addWidget(ComboBox1);
     auto *groupLayout = new QVBoxLayout(GroupBox1);
     groupLayout->addLayout(search);
     groupLayout->addWidget(DBGrid2, 1);
 
-    spSkinButton2 = core::newButton(u"spSkinButton2"_s, u"设置>>>"_s, this);
-    spSkinButton3 = core::newButton(u"spSkinButton3"_s, u"<<<取消"_s, this);
-    spSkinButton1 = core::newButton(u"spSkinButton1"_s, u"返回"_s, this);
+    spSkinButton2 = core::control<QPushButton>(this, u"spSkinButton2"_s, u"设置>>>"_s);
+    spSkinButton3 = core::control<QPushButton>(this, u"spSkinButton3"_s, u"<<<取消"_s);
+    spSkinButton1 = core::control<QPushButton>(this, u"spSkinButton1"_s, u"返回"_s);
     for (QPushButton *b : {spSkinButton2, spSkinButton3, spSkinButton1})
         b->setMinimumSize(100, 32);
     auto *middle = new QVBoxLayout;
     middle->addStretch();
-    middle->addWidget(label(u"Label4"_s, u"套餐单价："_s, Edit3));
+    middle->addWidget(core::control<QLabel>(this, u"Label4"_s, u"套餐单价："_s, {.buddy = Edit3}));
     middle->addWidget(Edit3);
-    middle->addWidget(label(u"Label5"_s, u"数量"_s, Edit4));
+    middle->addWidget(core::control<QLabel>(this, u"Label5"_s, u"数量"_s, {.buddy = Edit4}));
     middle->addWidget(Edit4);
     middle->addSpacing(16);
     middle->addWidget(spSkinButton2);
@@ -106,7 +95,7 @@ TFormxztc::TFormxztc(QWidget *parent)
     middle->addWidget(spSkinButton1);
 
     auto *name = new QHBoxLayout;
-    name->addWidget(label(u"Label1"_s, u"套餐名称"_s, Edit1));
+    name->addWidget(core::control<QLabel>(this, u"Label1"_s, u"套餐名称"_s, {.buddy = Edit1}));
     name->addWidget(Edit1);
     name->addStretch();
 

@@ -16,7 +16,9 @@ class QLineEdit;
 class QModelIndex;
 class QPushButton;
 class QTableView;
+namespace core {
 class QueryModel;
+}
 
 class TFormxztc : public QDialog
 {
@@ -36,8 +38,8 @@ public:
     QPushButton *spSkinButton1;  // 返回
     QTableView *DBGrid1;    // lines of the set meal
 
-    QueryModel *itemsModel() const { return m_itemsModel; }
-    QueryModel *linesModel() const { return m_linesModel; }
+    core::QueryModel *itemsModel() const { return m_itemsModel; }
+    core::QueryModel *linesModel() const { return m_linesModel; }
 
 public slots:
     void Edit1Change();
@@ -66,6 +68,6 @@ private:
     tables::SetMeals m_setMeals;
     db::Query m_items;
     db::Query m_lines;
-    QueryModel *m_itemsModel;
-    QueryModel *m_linesModel;
+    core::QueryModel *m_itemsModel;
+    core::QueryModel *m_linesModel;
 };

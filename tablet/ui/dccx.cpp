@@ -1,8 +1,9 @@
 #include "tablet/ui/dccx.h"
+#include "core/ui/controls.h"
 #include "core/context.h"
 #include "core/ui/dbguard.h"
 #include "core/dbhouse.h"
-#include "tables/ui/gridmodels.h"
+#include "core/ui/gridmodels.h"
 #include "tablet/masterdownload.h"
 #include "tablet/tabletorders.h"
 #include "tablet/tableupload.h"
@@ -37,15 +38,15 @@ TFormdccx::TFormdccx(db::Database &local, db::Database &server, std::function<vo
     auto *group = new QGroupBox(u"已点餐桌台查询"_s, this);
     group->setFixedWidth(470);
     ComboBox2 = touchCombo(u"ComboBox2"_s, group);
-    spSkinSpeedButton1 = touchButton(u"spSkinSpeedButton1"_s, u"修改"_s, group, u"blue"_s);
-    spSkinSpeedButton3 = touchButton(u"spSkinSpeedButton3"_s, u"数据上传"_s, group, u"green"_s);
-    spSkinSpeedButton4 = touchButton(u"spSkinSpeedButton4"_s, u"就餐结束"_s, group, u"red"_s);
-    spSkinSpeedButton2 = touchButton(u"spSkinSpeedButton2"_s, u"返回"_s, group);
-    spSkinSpeedButton5 = touchButton(u"spSkinSpeedButton5"_s, u"图片显示->>"_s, group);
-    spSkinSpeedButton6 = touchButton(u"spSkinSpeedButton6"_s, u"列表显示->>"_s, group);
+    spSkinSpeedButton1 = core::control<QPushButton>(group, u"spSkinSpeedButton1"_s, u"修改"_s, touchLook(u"blue"_s));
+    spSkinSpeedButton3 = core::control<QPushButton>(group, u"spSkinSpeedButton3"_s, u"数据上传"_s, touchLook(u"green"_s));
+    spSkinSpeedButton4 = core::control<QPushButton>(group, u"spSkinSpeedButton4"_s, u"就餐结束"_s, touchLook(u"red"_s));
+    spSkinSpeedButton2 = core::control<QPushButton>(group, u"spSkinSpeedButton2"_s, u"返回"_s, touchLook());
+    spSkinSpeedButton5 = core::control<QPushButton>(group, u"spSkinSpeedButton5"_s, u"图片显示->>"_s, touchLook());
+    spSkinSpeedButton6 = core::control<QPushButton>(group, u"spSkinSpeedButton6"_s, u"列表显示->>"_s, touchLook());
     DBGrid1 = new QTableView(group);
     DBGrid1->setObjectName(u"DBGrid1"_s);
-    m_tablesModel = new QueryModel(qzycx,
+    m_tablesModel = new core::QueryModel(qzycx,
                                    {{u"fjh"_s, u"桌号"_s},
                                     {u"fjmc"_s, u"名称"_s},
                                     {u"ftlx"_s, u"类型"_s},
@@ -92,12 +93,12 @@ TFormdccx::TFormdccx(db::Database &local, db::Database &server, std::function<vo
     ImageEnMView2->setModel(m_pictures);
     DBGrid2 = new QTableView(this);
     DBGrid2->setObjectName(u"DBGrid2"_s);
-    m_linesModel = new QueryModel(qmxcx,
+    m_linesModel = new core::QueryModel(qmxcx,
                                   {{u"xmmcbz"_s, u"项目名称"_s},
                                    {u"dw"_s, u"单位"_s},
-                                   {u"Sl"_s, u"数量"_s, GridColumn::Text, true},
-                                   {u"Yfhdj"_s, u"单价"_s, GridColumn::Money, true},
-                                   {u"Xsje"_s, u"消费金额"_s, GridColumn::Money, true},
+                                   {u"Sl"_s, u"数量"_s, core::GridColumn::Text, true},
+                                   {u"Yfhdj"_s, u"单价"_s, core::GridColumn::Money, true},
+                                   {u"Xsje"_s, u"消费金额"_s, core::GridColumn::Money, true},
                                    {u"Kwsm"_s, u"口味说明"_s},
                                    {u"Fwy"_s, u"服务员"_s}},
                                   this);

@@ -15,7 +15,9 @@ class QPushButton;
 class QStackedWidget;
 class QStandardItemModel;
 class QTableView;
+namespace core {
 class QueryModel;
+}
 class ThumbnailView;
 
 namespace tablet {
@@ -56,7 +58,7 @@ private:
     QPushButton *spSkinSpeedButton1, *spSkinSpeedButton3, *spSkinSpeedButton4, *spSkinSpeedButton2,
         *spSkinSpeedButton5, *spSkinSpeedButton6;
     QTableView *DBGrid1, *DBGrid2;
-    QueryModel *m_tablesModel, *m_linesModel;
+    core::QueryModel *m_tablesModel, *m_linesModel;
     QProgressBar *pg1;
     QStackedWidget *m_right;
     ThumbnailView *ImageEnMView2;

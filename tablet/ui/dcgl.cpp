@@ -1,7 +1,8 @@
 #include "tablet/ui/dcgl.h"
+#include "core/ui/controls.h"
 #include "core/context.h"
 #include "core/ui/dbguard.h"
-#include "tables/ui/gridmodels.h"
+#include "core/ui/gridmodels.h"
 #include "tablet/tabletorders.h"
 #include "platform/thumbnails/thumbnailview.h"
 #include "tablet/ui/touchparts.h"
@@ -69,21 +70,21 @@ TFormdcgl::TFormdcgl(db::Database &local, QWidget *parent) : QWidget(parent), qd
     setWindowTitle(u"点菜窗口"_s);
     setAttribute(Qt::WA_DeleteOnClose);
 
-    spSkinSpeedButton2 = touchButton(u"spSkinSpeedButton2"_s, u"返回"_s, this);
+    spSkinSpeedButton2 = core::control<QPushButton>(this, u"spSkinSpeedButton2"_s, u"返回"_s, touchLook());
     ComboBox1 = touchCombo(u"ComboBox1"_s, this);
     ComboBox1->setMaxVisibleItems(20);
-    BitBtn1 = touchButton(u"BitBtn1"_s, u"-"_s, this);
+    BitBtn1 = core::control<QPushButton>(this, u"BitBtn1"_s, u"-"_s, touchLook());
     Edit1 = new QLineEdit(u"1"_s, this);
     Edit1->setObjectName(u"Edit1"_s);
     Edit1->setAlignment(Qt::AlignCenter);
-    BitBtn2 = touchButton(u"BitBtn2"_s, u"+"_s, this);
+    BitBtn2 = core::control<QPushButton>(this, u"BitBtn2"_s, u"+"_s, touchLook());
     for (QPushButton *b : {BitBtn1, BitBtn2}) {
         b->setMinimumWidth(56);
         b->setMaximumWidth(56);
         b->setStyleSheet(u"font-size: 24px;"_s);
     }
-    spSkinSpeedButton1 = touchButton(u"spSkinSpeedButton1"_s, u"点此道菜"_s, this, u"green"_s);
-    spSkinSpeedButton3 = touchButton(u"spSkinSpeedButton3"_s, u"删除一条"_s, this, u"red"_s);
+    spSkinSpeedButton1 = core::control<QPushButton>(this, u"spSkinSpeedButton1"_s, u"点此道菜"_s, touchLook(u"green"_s));
+    spSkinSpeedButton3 = core::control<QPushButton>(this, u"spSkinSpeedButton3"_s, u"删除一条"_s, touchLook(u"red"_s));
     spSkinSpeedButton1->setMinimumHeight(60);
     spSkinSpeedButton3->setMinimumHeight(60);
 
@@ -91,10 +92,10 @@ TFormdcgl::TFormdcgl(db::Database &local, QWidget *parent) : QWidget(parent), qd
     gb1->setObjectName(u"gb1"_s);
     DBGrid1 = new QTableView(gb1);
     DBGrid1->setObjectName(u"DBGrid1"_s);
-    m_linesModel = new QueryModel(qdcbd,
+    m_linesModel = new core::QueryModel(qdcbd,
                                   {{u"xmmc"_s, u"菜名"_s},
                                    {u"sl"_s, u"数量"_s},
-                                   {u"yfhdj"_s, u"单价"_s, GridColumn::Money}},
+                                   {u"yfhdj"_s, u"单价"_s, core::GridColumn::Money}},
                                   this);
     DBGrid1->setModel(m_linesModel);
     setUpList(DBGrid1);

@@ -14,7 +14,9 @@ class QLineEdit;
 class QPushButton;
 class QStandardItemModel;
 class QTableView;
+namespace core {
 class QueryModel;
+}
 class ThumbnailView;
 
 namespace tablet {
@@ -50,7 +52,7 @@ private:
     QLabel *Label3;
     QGroupBox *gb1;
     QTableView *DBGrid1;
-    QueryModel *m_linesModel;
+    core::QueryModel *m_linesModel;
     QLabel *ImageEnView1;
     QLabel *m_dishName;
     QLabel *m_table;

@@ -1,4 +1,5 @@
 #include "tablet/ui/tabletktgl.h"
+#include "core/ui/controls.h"
 #include "core/context.h"
 #include "core/ui/dbguard.h"
 #include "core/ui/numerickeyfilter.h"
@@ -37,19 +38,19 @@ TFormktgl::TFormktgl(db::Database &local, QWidget *parent) : QDialog(parent), m_
     Edit5->setReadOnly(true);
     Edit5->setStyleSheet(u"background: #eef2f7;"_s);
     ComboBox1 = touchCombo(u"ComboBox1"_s, this, true);
-    BitBtn1 = touchButton(u"BitBtn1"_s, u"-"_s, this);
+    BitBtn1 = core::control<QPushButton>(this, u"BitBtn1"_s, u"-"_s, touchLook());
     Edit4 = new QLineEdit(this);
     Edit4->setObjectName(u"Edit4"_s);
     Edit4->setAlignment(Qt::AlignCenter);
     Edit4->setMaximumWidth(120);
-    BitBtn2 = touchButton(u"BitBtn2"_s, u"+"_s, this);
+    BitBtn2 = core::control<QPushButton>(this, u"BitBtn2"_s, u"+"_s, touchLook());
     for (QPushButton *b : {BitBtn1, BitBtn2}) {
         b->setMinimumWidth(64);
         b->setMaximumWidth(64);
         b->setStyleSheet(u"font-size: 26px;"_s);
     }
-    spSkinButton5 = touchButton(u"spSkinButton5"_s, u"开台"_s, this, u"green"_s);
-    spSkinButton1 = touchButton(u"spSkinButton1"_s, u"返回 "_s, this);
+    spSkinButton5 = core::control<QPushButton>(this, u"spSkinButton5"_s, u"开台"_s, touchLook(u"green"_s));
+    spSkinButton1 = core::control<QPushButton>(this, u"spSkinButton1"_s, u"返回 "_s, touchLook());
     for (QPushButton *b : {spSkinButton5, spSkinButton1})
         b->setMinimumSize(150, 60);
 

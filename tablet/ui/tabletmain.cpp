@@ -1,4 +1,5 @@
 #include "tablet/ui/tabletmain.h"
+#include "core/ui/controls.h"
 #include "core/context.h"
 #include "core/ui/dbguard.h"
 #include "core/dbhouse.h"
@@ -70,7 +71,7 @@ QImage drawnBackground(const QSize &size)
 } // namespace
 
 TFormmain::TFormmain(const QString &programFolder, QWidget *parent)
-    : QMainWindow(parent), m_folder(programFolder), m_bdado(localFileSettings(localFilePath(programFolder))),
+    : core::ShownOnce<QMainWindow>(parent), m_folder(programFolder), m_bdado(localFileSettings(localFilePath(programFolder))),
       m_mdi(new QMdiArea(this)), Timer1(new QTimer(this)), Timer2(new QTimer(this)), m_loginRunner(runLoginDialog),
       m_dialogRunner([](QDialog *d) { d->exec(); })
 {
@@ -100,7 +101,7 @@ TFormmain::TFormmain(const QString &programFolder, QWidget *parent)
         {&spSkinSpeedButton12, u"spSkinSpeedButton12", u"打开帮助文件", QStyle::SP_DialogHelpButton},
     };
     for (const Def &d : defs) {
-        *d.button = touchButton(QString::fromUtf16(d.name), QString::fromUtf16(d.text), panel, u"toolbar"_s);
+        *d.button = core::control<QPushButton>(panel, QString::fromUtf16(d.name), QString::fromUtf16(d.text), touchLook(u"toolbar"_s));
         (*d.button)->setIcon(style()->standardIcon(d.icon));
         (*d.button)->setIconSize(QSize(28, 28));
         buttons->addWidget(*d.button);
@@ -154,22 +155,13 @@ TFormmain::~TFormmain()
 TFormdcgl *TFormmain::orderingWindow() const { return Formdcgl; }
 TFormdccx *TFormmain::overviewWindow() const { return Formdccx; }
 
-void TFormmain::showEvent(QShowEvent *event)
-{
-    QMainWindow::showEvent(event);
-    if (m_shownOnce)
-        return;
-    m_shownOnce = true;
-    FormShow();
-}
-
-bool TFormmain::FormShow()
+void TFormmain::FormShow()
 {
     if (!openLocalFile(m_bdado, localFilePath(m_folder))) {
         core::showPlain(u"bddata error"_s);
         close();
         core::Context::current().terminator().terminate(0);
-        return false;
+        return;
     }
     vars().ChildTop = 0;
     vars().ChildLeft = 0;
@@ -178,7 +170,6 @@ bool TFormmain::FormShow()
     Timer1->start();
     Timer2->start();
     setWindowTitle(Caption + u"  "_s);
-    return true;
 }
 
 void TFormmain::loadBackground()
@@ -193,7 +184,7 @@ void TFormmain::loadBackground()
 void TFormmain::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
-    if (m_shownOnce)
+    if (wasShown())
         loadBackground();
 }
 

@@ -4,6 +4,7 @@
 // with the upload, the download, clearing every local order, the about box
 // and the operating manual.
 
+#include "core/ui/childwindow.h"
 #include "core/db/database.h"
 
 #include <QMainWindow>
@@ -21,7 +22,7 @@ namespace tablet {
 class TFormdcgl;
 class TFormdccx;
 
-class TFormmain : public QMainWindow
+class TFormmain : public core::ShownOnce<QMainWindow>
 {
     Q_OBJECT
 public:
@@ -55,11 +56,10 @@ public slots:
     void spSkinSpeedButton12Click();
 
 protected:
-    void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    bool FormShow();
+    void FormShow() override;
     void closeChildren();
     QMdiSubWindow *addChild(QWidget *child);
     void loadBackground();
@@ -78,7 +78,6 @@ private:
     LoginRunner m_loginRunner;
     DialogRunner m_dialogRunner;
     QImage m_background;
-    bool m_shownOnce = false;
 };
 
 } // namespace tablet

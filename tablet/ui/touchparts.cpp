@@ -1,4 +1,5 @@
 #include "tablet/ui/touchparts.h"
+#include "core/ui/controls.h"
 #include "core/db/database.h"
 #include "core/globalsettings.h"
 #include "core/context.h"
@@ -21,17 +22,9 @@ QComboBox *touchCombo(const QString &name, QWidget *parent, bool editable)
     return c;
 }
 
-QPushButton *touchButton(const QString &name, const QString &text, QWidget *parent, const QString &colour)
+core::Look touchLook(const QString &tone)
 {
-    auto *b = new QPushButton(text, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    b->setMinimumHeight(52);
-    b->setMinimumWidth(88);
-    b->setFocusPolicy(Qt::StrongFocus);
-    if (!colour.isEmpty())
-        b->setProperty("tone", colour);
-    return b;
+    return {.minimumSize = QSize(88, 52), .tone = tone};
 }
 
 QString touchStyleSheet()

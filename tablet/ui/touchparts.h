@@ -3,6 +3,8 @@
 // program, row heights of the lists, and the server connection that the
 // download and the upload open when it is closed.
 
+#include "core/ui/controls.h"
+
 #include <QString>
 
 class QComboBox;
@@ -18,8 +20,9 @@ namespace tablet {
 
 // A combo box with its object name whose drop-down rows are tall enough for a finger.
 QComboBox *touchCombo(const QString &name, QWidget *parent, bool editable = false);
-// A button with its object name, tall enough for a finger.
-QPushButton *touchButton(const QString &name, const QString &text, QWidget *parent, const QString &colour = {});
+// The look of a button tall enough for a finger, in the style sheet's tone
+// ("green", "blue", "red", "toolbar"; none for the plain button).
+core::Look touchLook(const QString &tone = {});
 // The program's style sheet: large type, rounded touch buttons, calm colours.
 QString touchStyleSheet();
 // Lists: whole-row selection, rows of the given height, no editing.

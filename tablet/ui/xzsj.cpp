@@ -1,4 +1,5 @@
 #include "tablet/ui/xzsj.h"
+#include "core/ui/controls.h"
 #include "core/context.h"
 #include "core/db/database.h"
 #include "tablet/masterdownload.h"
@@ -29,8 +30,8 @@ TFormxzsj::TFormxzsj(db::Database &server, db::Database &local, QWidget *parent)
     auto *hint2 = new QLabel(u"下载到平板电脑上！"_s, this);
     for (QLabel *l : {hint1, hint2})
         l->setStyleSheet(u"color: #b03a2e;"_s);
-    spSkinButton2 = touchButton(u"spSkinButton2"_s, u"更新数据"_s, this, u"green"_s);
-    spSkinButton1 = touchButton(u"spSkinButton1"_s, u"返回"_s, this);
+    spSkinButton2 = core::control<QPushButton>(this, u"spSkinButton2"_s, u"更新数据"_s, touchLook(u"green"_s));
+    spSkinButton1 = core::control<QPushButton>(this, u"spSkinButton1"_s, u"返回"_s, touchLook());
     for (QPushButton *b : {spSkinButton2, spSkinButton1})
         b->setMinimumSize(170, 64);
     pg1 = new QProgressBar(this);

@@ -17,7 +17,7 @@
 #include "core/ui/formmain.h"
 #include "core/ui/windowregistry.h"
 #include "tables/tablestate.h"
-#include "tables/ui/gridmodels.h"
+#include "core/ui/gridmodels.h"
 #include "tests/checkout/settledbills.h"
 #include "platform/report/datasource.h"
 #include "platform/report/report.h"

@@ -4,7 +4,7 @@
 // question, and finding a unit by its whole name.
 
 #include "core/dbhouse.h"
-#include "tables/ui/gridmodels.h"
+#include "core/ui/gridmodels.h"
 #include "tests/support/modalhelper.h"
 #include "checkout/ui/qddw.h"
 #include "core/db/query.h"

@@ -5,7 +5,7 @@
 #include "core/dbhouse.h"
 #include "core/db/dbtime.h"
 #include "core/ui/formmain.h"
-#include "tables/ui/gridmodels.h"
+#include "core/ui/gridmodels.h"
 #include "tables/ui/hbzh.h"
 #include "tables/ui/hct.h"
 #include "tables/ui/ktxg.h"

@@ -7,7 +7,7 @@
 #include "platform/report/datasource.h"
 #include "core/dbhouse.h"
 #include "tables/ui/ftgl.h"
-#include "tables/ui/gridmodels.h"
+#include "core/ui/gridmodels.h"
 #include "tables/ui/ktxg.h"
 #include "tables/setmeals.h"
 #include "tables/ui/tc.h"
@@ -180,7 +180,7 @@ private:
     }
     int gridColumn(TFormxhjz &w, const QString &field)
     {
-        return static_cast<TableEditModel *>(w.DBGrid1->model())->columnOf(field);
+        return static_cast<core::TableEditModel *>(w.DBGrid1->model())->columnOf(field);
     }
     // Fish, soup, beer and rice on the table, in that order.
     void fourLines(TFormxhjz &w)

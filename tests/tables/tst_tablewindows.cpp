@@ -12,7 +12,7 @@
 #include "tables/ui/ftszr.h"
 #include "tables/ui/ftyd.h"
 #include "tables/ui/ftydcx.h"
-#include "tables/ui/gridmodels.h"
+#include "core/ui/gridmodels.h"
 #include "tables/ui/ktgl.h"
 #include "tests/support/modalhelper.h"
 #include "platform/notice/notice.h"

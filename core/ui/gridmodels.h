@@ -2,14 +2,20 @@
 // Grids over the database: a read-only model over the rows a query loaded,
 // and an editing model over a table object's rows and its edit buffer.
 // Boolean columns show as check boxes; money with two decimals; dates as
-// "yyyy-MM-dd".
+// "yyyy-MM-dd". And the one set-up of a read-only list grid that every
+// list window shares.
 
 #include "core/db/tableobject.h"
 
 #include <QAbstractTableModel>
 #include <QItemSelectionModel>
 #include <QStringList>
+#include <QStyledItemDelegate>
 #include <functional>
+
+class QTableView;
+
+namespace core {
 
 struct GridColumn {
     QString field;
@@ -99,7 +105,6 @@ private:
 };
 
 // Draws booleans as check boxes and offers pick lists in a combo box.
-#include <QStyledItemDelegate>
 class GridDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
@@ -112,3 +117,13 @@ public:
 
 // Text of a stored value for a cell of this kind.
 QString gridText(GridColumn::Kind kind, const QVariant &value);
+
+// A read-only list grid over model, with whole-row selection: alternating
+// rows 26 pixels high, no row numbers, columns columnWidth wide and the last
+// one stretched; the "iid" column hidden, 项目名称 ("xmmc", in any case) 150
+// and 序号 ("xh") 50 wide. The grid takes the model; returns it.
+QueryModel *setUpListGrid(QTableView *grid, QueryModel *model, int columnWidth = 92);
+// The same over a plain model of the rows in those columns.
+QueryModel *setUpListGrid(QTableView *grid, db::Query &rows, const QList<GridColumn> &columns, int columnWidth = 92);
+
+} // namespace core

@@ -1,9 +1,13 @@
-#include "tables/ui/gridmodels.h"
+#include "core/ui/gridmodels.h"
 #include "core/context.h"
 #include "core/ui/dbguard.h"
 #include "core/db/dbtime.h"
 
 #include <QComboBox>
+#include <QHeaderView>
+#include <QTableView>
+
+namespace core {
 
 QString gridText(GridColumn::Kind kind, const QVariant &value)
 {
@@ -311,3 +315,33 @@ void GridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, cons
     }
     QStyledItemDelegate::setModelData(editor, model, index);
 }
+
+QueryModel *setUpListGrid(QTableView *grid, QueryModel *model, int columnWidth)
+{
+    grid->setModel(model);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setAlternatingRowColors(true);
+    grid->verticalHeader()->setDefaultSectionSize(26);
+    grid->verticalHeader()->hide();
+    grid->horizontalHeader()->setDefaultSectionSize(columnWidth);
+    grid->horizontalHeader()->setStretchLastSection(true);
+    for (int i = 0; i < model->columnCount(); ++i) {
+        const QString &field = model->column(i).field;
+        if (field == u"iid")
+            grid->setColumnHidden(i, true);
+        else if (field.compare(u"xmmc", Qt::CaseInsensitive) == 0)
+            grid->setColumnWidth(i, 150);
+        else if (field == u"xh")
+            grid->setColumnWidth(i, 50);
+    }
+    return model;
+}
+
+QueryModel *setUpListGrid(QTableView *grid, db::Query &rows, const QList<GridColumn> &columns, int columnWidth)
+{
+    return setUpListGrid(grid, new QueryModel(rows, columns, grid), columnWidth);
+}
+
+} // namespace core
