@@ -65,6 +65,8 @@ QHash<QString, QString> billLabels(const BillFacts &f)
             after = f.due.toPlainString();
             break;
         }
+        if (!f.totalCaption.isEmpty())
+            l.insert(u"QRLabel23"_s, f.totalCaption);
     }
     l.insert(u"qsdje"_s, sum);
     l.insert(u"QRLabel22"_s, showDiscount ? caption22 : QString());

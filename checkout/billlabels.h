@@ -36,6 +36,9 @@ struct BillFacts {
     QString cardNo;
     Money balanceBefore;     // 储值卡结帐
     Money balanceAfter;
+    // The caption of the amount (QRLabel23) when it is not the method's own:
+    // a signed bill paid later shows the amount after the unit's rate.
+    QString totalCaption;
 };
 
 // The captions of the bill form's value labels, by objectName.

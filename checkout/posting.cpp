@@ -1,12 +1,13 @@
 #include "checkout/posting.h"
 
-#include "cards/cardlifecycle.h"
 #include "checkout/billlabels.h"
+#include "checkout/cardpayment.h"
+#include "checkout/postinghelpers.h"
+#include "checkout/signbillunit.h"
 #include "checkout/checkoutlock.h"
 #include "core/context.h"
 #include "core/db/database.h"
 #include "core/globalsettings.h"
-#include "core/passwordhash.h"
 #include "core/db/query.h"
 #include "core/routines.h"
 #include "db/schema.h"
@@ -22,50 +23,12 @@ namespace checkout {
 namespace {
 
 const QString Yes = QStringLiteral("是");
-const QString No = QStringLiteral("否");
 const QString Bar = QStringLiteral("吧台");
 const QString Kitchen = QStringLiteral("厨部");
 const QString Other = QStringLiteral("其它");
 const QString Live = QStringLiteral("N");
 
-// Lines per statement where a step writes values computed here.
-constexpr int LinesPerStatement = 200;
-
 QString field(const char *name) { return QString::fromLatin1(name); }
-
-// An amount typed into a field; empty text reads as 0 when allowed.
-bool readAmount(const QString &text, Money *amount, bool emptyIsZero)
-{
-    const QString t = text.trimmed();
-    if (t.isEmpty()) {
-        *amount = Money();
-        return emptyIsZero;
-    }
-    const std::optional<Money> value = Money::parse(t);
-    if (!value)
-        return false;
-    *amount = *value;
-    return true;
-}
-
-// Amounts computed here for many lines, written by one statement that joins
-// the line's iid with a list of values: "(values (cast(:i0 as bigint),
-// cast(:z0 as bigint)), ...) as v", read as v.column1 (the iid), v.column2...
-// (both back ends name the columns of a values list so). The casts give
-// PostgreSQL the types of the parameters.
-QString valuesByLine(qsizetype lines, const QStringList &amountPrefixes)
-{
-    QStringList rows;
-    rows.reserve(lines);
-    for (qsizetype i = 0; i < lines; ++i) {
-        const QString n = QString::number(i);
-        QString row = QStringLiteral("(cast(:i%1 as bigint)").arg(n);
-        for (const QString &p : amountPrefixes)
-            row += QStringLiteral(", cast(:%1%2 as bigint)").arg(p, n);
-        rows << row + u')';
-    }
-    return QStringLiteral("(values ") + rows.join(u',') + QStringLiteral(") as v");
-}
 
 // The columns every line table carries, in order, for copies between them.
 QString lineColumns()
@@ -137,12 +100,7 @@ PostingDesk PostingDesk::fromContext()
 // ---------------------------------------------------------------------------
 // One posting's working values
 
-struct CheckoutPosting::Card {
-    QString number;
-    QString kbz;
-    double rate = 10;        // fyklxb.zk
-    double pointsRate = 0;   // fyklxb.jfl / 100
-};
+struct CheckoutPosting::Card : PaymentCard {};
 
 namespace {
 
@@ -255,34 +213,7 @@ PostingOutcome CheckoutPosting::check(const CheckoutInput &in, PostingResult &re
 
 PostingOutcome CheckoutPosting::lookUpCard(const CheckoutInput &in, Card &card) const
 {
-    card.number = cards::CardLifecycle::number(in.cardNo);
-    if (card.number.isEmpty())
-        return PostingOutcome::CardNotFound;
-    // The card, its type and whether it is reported lost, in one read.
-    db::Query q(m_db);
-    q.setSql(QStringLiteral("select fkb.kbz, fkb.mm, t.Klx as cardtype, t.Sfymm, t.Zk, t.Jfl, case when ")
-             + cards::CardLifecycle::notLostCondition()
-             + QStringLiteral(" then 0 else 1 end as lost from fkb left join fyklxb t on t.Klx = fkb.klx"
-                              " where fkb.khkh = :khkh"));
-    q.setParam(field("khkh"), card.number);
-    q.open();
-    if (q.isEmpty())
-        return PostingOutcome::CardNotFound;
-    // Without its type a card has no rate: a rate of 0 would make the bill free.
-    if (q.isNull(field("cardtype")))
-        return PostingOutcome::CardTypeUnknown;
-    if (q.boolean(field("Sfymm")) && !core::verifyPassword(q.text(field("mm")), in.cardPassword))
-        return PostingOutcome::CardWrongPassword;
-    if (q.integer(field("lost")) != 0)
-        return PostingOutcome::CardLost;
-    card.kbz = q.text(field("kbz")).trimmed();
-    if (in.method == PaymentMethod::StoredValueCard && card.kbz != Yes)
-        return PostingOutcome::NotStoredValueCard;
-    if (in.method == PaymentMethod::DiscountCard && card.kbz != No)
-        return PostingOutcome::NotDiscountCard;
-    card.rate = q.real(field("Zk"));
-    card.pointsRate = q.real(field("Jfl")) / 100.0;
-    return PostingOutcome::Posted;
+    return lookUpPaymentCard(m_db, in.method, in.cardNo, in.cardPassword, card);
 }
 
 // ---------------------------------------------------------------------------
@@ -322,19 +253,16 @@ PostingResult CheckoutPosting::post(const CheckoutInput &input)
             result.outcome = PostingOutcome::NoWorkLines;
             return result;
         }
-        db::Query q(m_db);
         double rate = 10;
         if (run.method == PaymentMethod::SignBill) {
             // unit discount
-            run.unitCode = input.unitItem.trimmed().section(u' ', 0, 0).trimmed();
-            q.setSql(QStringLiteral("select zkd from qddwb where dwbh= :dwbh"));
-            q.setParam(field("dwbh"), run.unitCode);
-            q.open();
-            if (run.unitCode.isEmpty() || q.isEmpty()) {
+            run.unitCode = signBillUnitCode(input.unitItem);
+            const std::optional<double> unitRate = signBillUnitRate(m_db, run.unitCode);
+            if (!unitRate) {
                 result.outcome = PostingOutcome::UnitNotFound;
                 return result;
             }
-            rate = q.isNull(field("zkd")) ? 10.0 : q.real(field("zkd"));
+            rate = *unitRate;
         }
 
         billNumber(run);
@@ -590,25 +518,13 @@ void CheckoutPosting::lineDiscount(Run &run, double rate)
 // the card's rate is applied, at the card type's points rate.
 void CheckoutPosting::cardPoints(Run &run)
 {
-    run.points = 0;
+    QList<Money> earning;
     for (const Line &l : std::as_const(run.lines)) {
         if (l.earnsPoints)
-            run.points += l.zkhje.toDouble() * run.card.pointsRate;
+            earning << l.zkhje;
     }
-    if (run.points <= 0)
-        return;
-    db::Query q(m_db);
-    q.setSql(QStringLiteral("insert into xfjfhzb(reallsh,khkh,bcjf,rq,czy) values(:reallsh,:khkh,:bcjf,:rq,:czy)"));
-    q.setParam(field("reallsh"), run.billNo);
-    q.setParam(field("khkh"), run.card.number);
-    q.setParam(field("bcjf"), run.points);
-    q.setDate(field("rq"), m_desk.now.date());
-    q.setParam(field("czy"), m_desk.operatorName);
-    q.exec();
-    q.setSql(QStringLiteral("update fkb set kdhzjf=coalesce(kdhzjf,0)+ :tt where khkh= :khkh"));
-    q.setParam(field("tt"), run.points);
-    q.setParam(field("khkh"), run.card.number);
-    q.exec();
+    run.points = cardPointsOf(earning, run.card.pointsRate);
+    writeCardPoints(m_db, run.billNo, run.card.number, run.points, m_desk.now.date(), m_desk.operatorName);
 }
 
 // balance: the card pays the charge only when its stored balance covers it,
@@ -616,29 +532,7 @@ void CheckoutPosting::cardPoints(Run &run)
 // checkout of the same card in between is never overwritten.
 PostingOutcome CheckoutPosting::cardBalance(Run &run)
 {
-    db::Query q(m_db);
-    q.setSql(QStringLiteral("update fkb set ye= ye - :charge where khkh= :khkh and kbz= :kbz and ye >= :charge2 and ")
-             + cards::CardLifecycle::notLostCondition());
-    q.setMoney(field("charge"), run.due);
-    q.setMoney(field("charge2"), run.due);
-    q.setParam(field("khkh"), run.card.number);
-    q.setParam(field("kbz"), Yes);
-    if (q.exec() != 1) {
-        const cards::CardStatus status = cards::CardLifecycle::read(m_db, run.card.number);
-        if (status.state == cards::CardState::Lost)
-            return PostingOutcome::CardLost;
-        if (status.state == cards::CardState::NoCard)
-            return PostingOutcome::CardNotFound;
-        if (!status.storedValue)
-            return PostingOutcome::NotStoredValueCard;
-        return PostingOutcome::InsufficientBalance;
-    }
-    q.setSql(QStringLiteral("select ye from fkb where khkh= :khkh"));
-    q.setParam(field("khkh"), run.card.number);
-    q.open();
-    run.balanceAfter = q.money(field("ye"));
-    run.balanceBefore = run.balanceAfter + run.due;
-    return PostingOutcome::Posted;
+    return chargeStoredValueCard(m_db, run.card.number, run.due, &run.balanceBefore, &run.balanceAfter);
 }
 
 // settled lines: every work line, column for column.
@@ -759,27 +653,22 @@ void CheckoutPosting::stockReduction(Run &run)
 void CheckoutPosting::cardVoucher(Run &run)
 {
     const bool stored = run.method == PaymentMethod::StoredValueCard;
-    db::Query q(m_db);
-    q.setSql(QStringLiteral("insert into xhpzhhz(xhpzh,khkh,khmc,yhhje,xye,jsr,rq,yye,yhje,sfzh,drq,xhzt,djh,fd,xhje,kzk,kbz)"
-                            " values (:t0,:t1,:t2,:t3,:t4,:t5,:t6,:t7,:t8,:t9,:t10,:t11,:t12,:t13,:t14,:t15,:t16)"));
-    q.setParam(field("t0"), run.billNo);
-    q.setParam(field("t1"), run.card.number);
-    q.setParam(field("t2"), run.in.holderName);
-    q.setMoney(field("t3"), run.due);
-    q.setMoney(field("t4"), stored ? run.balanceAfter : Money());
-    q.setParam(field("t5"), m_desk.operatorName);
-    q.setDateTime(field("t6"), m_desk.now);
-    q.setMoney(field("t7"), stored ? run.balanceBefore : Money());
-    q.setMoney(field("t8"), Money());
-    q.setParam(field("t9"), QStringLiteral("  "));
-    q.setDate(field("t10"), m_desk.businessDate);
-    q.setParam(field("t11"), QStringLiteral("正常消费"));
-    q.setParam(field("t12"), run.first()->sgdh);
-    q.setParam(field("t13"), m_desk.branchCode);
-    q.setMoney(field("t14"), run.total);
-    q.setParam(field("t15"), run.card.rate);
-    q.setParam(field("t16"), run.card.kbz);
-    q.exec();
+    CardVoucher v;
+    v.billNo = run.billNo;
+    v.cardNo = run.card.number;
+    v.holderName = run.in.holderName;
+    v.charge = run.due;
+    v.balanceAfter = stored ? run.balanceAfter : Money();
+    v.operatorName = m_desk.operatorName;
+    v.at = m_desk.now;
+    v.balanceBefore = stored ? run.balanceBefore : Money();
+    v.businessDate = m_desk.businessDate;
+    v.manualNo = run.first()->sgdh;
+    v.branchCode = m_desk.branchCode;
+    v.total = run.total;
+    v.rate = run.card.rate;
+    v.kbz = run.card.kbz;
+    writeCardVoucher(m_db, v);
 }
 
 // release: the open lines of the prepared tables, the work lines, the

@@ -1,5 +1,6 @@
 #include "checkout/workrates.h"
 #include "checkout/checkoutlock.h"
+#include "checkout/signbillunit.h"
 #include "core/db/database.h"
 #include "core/passwordhash.h"
 #include "core/db/query.h"
@@ -62,15 +63,10 @@ RateOutcome WorkRates::applyManualRate(double rate, const QDateTime &now)
 
 RateOutcome WorkRates::applyUnitRate(const QString &unitCode, const QDateTime &now)
 {
-    db::Query q(m_db);
-    q.setSql(u"select zkd from qddwb where dwbh= :dwbh order by iid"_s);
-    q.setParam(u"dwbh"_s, unitCode.trimmed());
-    q.open();
-    if (q.isEmpty())
+    const std::optional<double> rate = signBillUnitRate(m_db, unitCode);
+    if (!rate)
         return RateOutcome::NoSuchUnit;
-    // A unit saved without a rate takes no discount.
-    const double rate = q.isNull(u"zkd"_s) ? 10.0 : q.real(u"zkd"_s);
-    return applyCardRate(rate, now);
+    return applyCardRate(*rate, now);
 }
 
 RateOutcome WorkRates::applyCardRate(double rate, const QDateTime &now)
@@ -92,18 +88,12 @@ Money WorkRates::discountedTotal()
 
 QStringList WorkRates::signBillUnits()
 {
-    db::Query q(m_db);
-    q.setSql(u"select dwbh,dwmc from qddwb order by iid"_s);
-    q.open();
-    QStringList items;
-    for (q.first(); !q.eof(); q.next())
-        items << q.text(u"dwbh"_s) + u' ' + q.text(u"dwmc"_s);
-    return items;
+    return signBillUnitItems(m_db);
 }
 
 QString WorkRates::unitCodeOf(const QString &item)
 {
-    return item.section(u' ', 0, 0).trimmed();
+    return signBillUnitCode(item);
 }
 
 CardLookup WorkRates::lookUpCard(const QString &cardNumber, PaymentMethod method)

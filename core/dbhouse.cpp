@@ -34,6 +34,7 @@ static const QString TableNameTaken = QStringLiteral("餐台名称相同不能�
 static const QString TableNumberTaken = QStringLiteral("餐台号相同不能保存！");
 static const QString ItemNameTaken = QStringLiteral("项目名称相同不能保存！");
 static const QString UnitNameTaken = QStringLiteral("签单单位名称相同不能保存！");
+static const QString UnitCodeTaken = QStringLiteral("签单单位编号相同不能保存！");
 static const QString CardTypeTaken = QStringLiteral("会员类型相同不能保存！");
 static const QString WaiterNameTaken = QStringLiteral("服务员姓名相同不能保存！");
 
@@ -66,6 +67,7 @@ Tdbhouse::Tdbhouse(const db::ConnectionSettings &settings)
     tftsz.setUniqueMessage({QStringLiteral("fjh")}, TableNumberTaken);
     tsfxm.setUniqueMessage({QStringLiteral("xmmc")}, ItemNameTaken);
     tqddw.setUniqueMessage({QStringLiteral("dwmc")}, UnitNameTaken);
+    tqddw.setUniqueMessage({QStringLiteral("dwbh")}, UnitCodeTaken);
     tklx.setUniqueMessage({QStringLiteral("klx")}, CardTypeTaken);
     tfwy.setUniqueMessage({QStringLiteral("ygxm")}, WaiterNameTaken);
     dataset(QStringLiteral("kccx")).addCalculatedField(QStringLiteral("kcje2"), &Tdbhouse::kccxCalcFields);

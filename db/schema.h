@@ -51,8 +51,10 @@ QList<SeedRow> startingRows();
 // at the cashier's desk (syglsdb). Version 4: the points rows of a reopened
 // bill are marked reversed (xfjfhzb.cxsj). Version 5: the tablet's line
 // identity on the open lines, the serials each settled bill took (jzlshb),
-// the tablet's own identity in its local file (pbbsb).
-constexpr int SchemaVersion = 5;
+// the tablet's own identity in its local file (pbbsb). Version 6: sign-bill
+// unit codes unique.
+constexpr int SchemaVersion = 6;
+constexpr int UnitCodesUniqueVersion = 6;
 
 // Statements an upgrade to this version runs after its tables, columns and
 // indexes are added (data moved or filled in); the same text on both back

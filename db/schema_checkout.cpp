@@ -230,8 +230,10 @@ QList<Table> checkoutTables()
             Column::text("bz", 100),
         },
         {},
-        // The unit name is unique, as the posting rule demands.
-        {Index::on({"dwbh"}), Index::on({"dwmc"}).droppedIn(2), Index::uniqueOn({"dwmc"}).since(2)},
+        // The unit name is unique, as the posting rule demands; so is the code,
+        // by which a signed bill names its unit.
+        {Index::on({"dwbh"}).droppedIn(UnitCodesUniqueVersion), Index::uniqueOn({"dwbh"}).since(UnitCodesUniqueVersion),
+         Index::on({"dwmc"}).droppedIn(2), Index::uniqueOn({"dwmc"}).since(2)},
     });
 
     return tables;

@@ -1,5 +1,8 @@
 #include "checkout/ui/checkoutwindows.h"
+#include "checkout/ui/qdbj.h"
+#include "checkout/ui/qdcx.h"
 #include "checkout/ui/qddw.h"
+#include "checkout/ui/qkbj.h"
 #include "checkout/ui/sgyh.h"
 #include "checkout/ui/sygl.h"
 #include "checkout/ui/yjzbwjz.h"
@@ -16,6 +19,9 @@ void registerCheckoutWindows()
     registry.registerWindow(QStringLiteral("TFormyjzbwjz"), [] { return new TFormyjzbwjz; });
     registry.registerWindow(QStringLiteral("TFormzdbdy"), [] { return new TFormzdbdy; });
     registry.registerWindow(QStringLiteral("TFormsgyh"), [] { return new TFormsgyh; });
+    registry.registerWindow(QStringLiteral("TFormqkbj"), [] { return new TFormqkbj; });
+    registry.registerWindow(QStringLiteral("TFormqdbj"), [] { return new TFormqdbj; });
+    registry.registerWindow(QStringLiteral("TFormqdcx"), [] { return new TFormqdcx; });
 }
 
 } // namespace checkout

@@ -1,4 +1,8 @@
 #include "tests/checkout/checkoutrows.h"
+#include "checkout/cashierdesk.h"
+#include "checkout/checkoutlock.h"
+#include "checkout/posting.h"
+#include "core/passwordhash.h"
 #include "core/db/query.h"
 
 using namespace Qt::StringLiterals;
@@ -113,6 +117,85 @@ QString snapshot(db::Database &database)
         }
     }
     return text;
+}
+
+namespace {
+void addCreditCard(db::Database &database, const QString &number, bool storedValue, const QString &balance)
+{
+    db::Query q(database);
+    q.setSql(QStringLiteral("insert into fkb (khkh, khmc, klx, kbz, mm, ye, kdhzjf) values (:k, :m, :t, :b, :p, :y, 10)"));
+    q.setParam(QStringLiteral("k"), number);
+    q.setParam(QStringLiteral("m"), QStringLiteral("赵六"));
+    q.setParam(QStringLiteral("t"), QStringLiteral("金卡"));
+    q.setParam(QStringLiteral("b"), storedValue ? QStringLiteral("是") : QStringLiteral("否"));
+    q.setParam(QStringLiteral("p"), core::hashPassword(QStringLiteral("246")));
+    q.setMoney(QStringLiteral("y"), Money::fromText(balance));
+    q.exec();
+    q.setSql(QStringLiteral("insert into gsb (khkh, gsflag) values (:k, 'N')"));
+    q.setParam(QStringLiteral("k"), number);
+    q.exec();
+}
+} // namespace
+
+void addCreditFixture(db::Database &database)
+{
+    addItem(database, QStringLiteral("红烧鱼"), true, QStringLiteral("厨部"), QStringLiteral("30"));
+    addItem(database, QStringLiteral("啤酒"), false, QStringLiteral("吧台"), QStringLiteral("8"));
+    addItem(database, QStringLiteral("茶位"), false, QStringLiteral("其它"), QStringLiteral("3"));
+    db::Query q(database);
+    q.setSql(QStringLiteral("update sfxmb set sfcyjf= :yes where xmmc= :x"));
+    q.setBool(QStringLiteral("yes"), true);
+    q.setParam(QStringLiteral("x"), QStringLiteral("红烧鱼"));
+    q.exec();
+    q.setSql(QStringLiteral("insert into qddwb (dwbh, dwmc, zkd) values ('D01', '华兴公司', 9)"));
+    q.exec();
+    q.setSql(QStringLiteral("insert into fyklxb (Klx, Zk, Jfl, Sfymm, sfczk) values (:k, 8, 10, :p, :s)"));
+    q.setParam(QStringLiteral("k"), QStringLiteral("金卡"));
+    q.setBool(QStringLiteral("p"), true);
+    q.setBool(QStringLiteral("s"), true);
+    q.exec();
+    q.setSql(QStringLiteral("delete from dycsb"));
+    q.exec();
+    q.setSql(QStringLiteral("insert into dycsb (gsmc, dz) values ('好运酒家', '河滨路8号')"));
+    q.exec();
+    addCreditCard(database, QStringLiteral("8001"), true, QStringLiteral("100"));
+    addCreditCard(database, QStringLiteral("9001"), false, QStringLiteral("0"));
+}
+
+QString postCreditBill(db::Database &database, const QString &fjh, int method, const QString &unitItem,
+                       const QDateTime &at)
+{
+    addTable(database, TableSpec{fjh});
+    addLine(database, fjh, QStringLiteral("红烧鱼"), 2, QStringLiteral("30"), QStringLiteral("60"), QStringLiteral("厨部"));
+    addLine(database, fjh, QStringLiteral("啤酒"), 3, QStringLiteral("8"), QStringLiteral("24"), QStringLiteral("吧台"));
+    addLine(database, fjh, QStringLiteral("茶位"), 2, QStringLiteral("3"), QStringLiteral("6"), QStringLiteral("其它"));
+    db::Query q(database);
+    q.setSql(QStringLiteral("update ftxhmxlsb set rs= 4 where fjh= :fjh"));
+    q.setParam(QStringLiteral("fjh"), fjh);
+    q.exec();
+    checkout::CheckoutLock lock(database, QStringLiteral("收银台1"), QStringLiteral("收银甲"));
+    if (lock.acquire(at) != checkout::LockOutcome::Held)
+        return {};
+    checkout::CashierDesk cashier(database, lock, {QStringLiteral("收银甲"), QStringLiteral("45"), QStringLiteral("30")});
+    cashier.rebuildCandidates(at);
+    if (cashier.addCandidate(fjh, at) != checkout::DeskOutcome::Done)
+        return {};
+    checkout::CheckoutInput in;
+    in.method = checkout::PaymentMethod(method);
+    in.totalText = cashier.total().toPlainString();
+    in.discountText = QStringLiteral("0");
+    in.unitItem = unitItem;
+    in.firstTableNo = fjh;
+    in.firstTableName = cashier.firstPrepared().fjmc;
+    checkout::PostingDesk desk;
+    desk.operatorName = QStringLiteral("收银甲");
+    desk.userId = QStringLiteral("009");
+    desk.now = at;
+    desk.businessDate = at.date();
+    desk.branchCode = QStringLiteral("01");
+    const auto result = checkout::CheckoutPosting(database, desk, &lock).post(in);
+    lock.release();
+    return result.outcome == checkout::PostingOutcome::Posted ? result.bill.billNo : QString();
 }
 
 } // namespace checkoutrows

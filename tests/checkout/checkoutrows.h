@@ -51,4 +51,17 @@ QStringList tableList(db::Database &database, const QString &table);
 // Every row of the desk's tables and the open lines as text, to compare before and after.
 QString snapshot(db::Database &database);
 
+// Credit bills made by the checkout: the items 红烧鱼 (kitchen, 30, takes
+// discounts, earns points), 啤酒 (bar, 8) and 茶位 (other, 3), the unit
+// "D01 华兴公司" at rate 9, the card type 金卡 (rate 8, 10 points per
+// hundred, password), the stored-value card 8001 (balance 100) and the card
+// 9001 without stored value, both with the password "246", and the print header.
+void addCreditFixture(db::Database &database);
+// Table fjh with 红烧鱼 2 x 30, 啤酒 3 x 8 and 茶位 2 x 3 (90 in all),
+// gathered at the cashier's desk and posted by the checkout with the method
+// (code 11: the unit item) at that time. The bill number ("XH" + fjh), or
+// empty when the posting refused.
+QString postCreditBill(db::Database &database, const QString &fjh, int method, const QString &unitItem = {},
+                       const QDateTime &at = QDateTime(QDate(2026, 3, 15), QTime(20, 0, 0)));
+
 } // namespace checkoutrows

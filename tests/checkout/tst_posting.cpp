@@ -280,22 +280,7 @@ CheckoutInput TestPosting::input(PaymentMethod method, const QString &discount) 
 
 QStringList TestPosting::snapshot()
 {
-    QStringList all;
-    db::Query q(db());
-    for (const QString &table : PostedTables) {
-        q.setSql(u"select * from "_s + table);
-        q.open();
-        QStringList rows;
-        for (q.first(); !q.eof(); q.next()) {
-            QStringList values;
-            for (const QString &f : q.fieldNames())
-                values << db::Query::textOf(q.value(f));
-            rows << table + u": "_s + values.join(u'|');
-        }
-        rows.sort();
-        all << rows;
-    }
-    return all;
+    return testsupport::tableRows(db(), PostedTables);
 }
 
 QStringList TestPosting::settledSerials()

@@ -78,8 +78,9 @@ void TestSignBillUnits::newUnits_data()
                                << QStringList{u"D01/市政府/8"_s, u"D02/市医院/7.5"_s} << QString();
     QTest::newRow("no rate is 10") << QStringList{u"D02"_s, u"市医院"_s, QString(), QString()}
                                    << QStringList{u"D01/市政府/8"_s, u"D02/市医院/10"_s} << QString();
-    QTest::newRow("same code, other name") << QStringList{u"D01"_s, u"市医院"_s, u"9"_s, QString()}
-                                           << QStringList{u"D01/市政府/8"_s, u"D01/市医院/9"_s} << QString();
+    // A signed bill names its unit by the code: no two units share one.
+    QTest::newRow("code taken") << QStringList{u"D01"_s, u"市医院"_s, u"9"_s, QString()}
+                                << QStringList{u"D01/市政府/8"_s} << u"签单单位编号相同不能保存！"_s;
     QTest::newRow("no code") << QStringList{QString(), u"市医院"_s, u"9"_s, QString()}
                              << QStringList{u"D01/市政府/8"_s} << QString();
     QTest::newRow("no name") << QStringList{u"D02"_s, QString(), u"9"_s, QString()}

@@ -128,6 +128,7 @@ void TestSchema::uniqueKeysRefuseSecondRow_data()
     QTest::newRow("operator code") << "insert into userk (dm, loginuser) values ('admin', :v)";
     QTest::newRow("operator code in other case") << "insert into userk (dm, loginuser) values ('AdMin', :v)";
     QTest::newRow("sign-bill unit") << "insert into qddwb (dwbh, dwmc) values (:v, '市政府')";
+    QTest::newRow("sign-bill unit code") << "insert into qddwb (dwbh, dwmc) values ('D01', :v)";
     QTest::newRow("card number") << "insert into fkb (khkh, khmc) values ('8001', :v)";
     QTest::newRow("waiter") << "insert into fwydjb (Ygxm, bmmc) values ('小王', :v)";
     QTest::newRow("stock row") << "insert into cpkcb (xmmc, dw) values ('可乐', :v)";
@@ -289,7 +290,8 @@ void TestSchema::upgradeKeepsTheRows()
     QCOMPARE(testsupport::scalar(db(), QStringLiteral("select count(*) as expr1001 from qddwb")), 1);
     // The new unique indexes hold.
     for (const QString &sql : {QStringLiteral("insert into userk (dm, loginuser, userid) values ('OP5', 'x', '006')"),
-                               QStringLiteral("insert into qddwb (dwbh, dwmc) values ('02', '市政府')")}) {
+                               QStringLiteral("insert into qddwb (dwbh, dwmc) values ('02', '市政府')"),
+                               QStringLiteral("insert into qddwb (dwbh, dwmc) values ('01', '市医院')")}) {
         try {
             run(sql);
             QFAIL(qPrintable(sql + QStringLiteral(" was accepted")));
@@ -319,25 +321,31 @@ void TestSchema::upgradeRecordsSettledSerials()
 
 void TestSchema::upgradeRefusesDuplicates_data()
 {
+    QTest::addColumn<int>("version");  // the step that refuses
     QTest::addColumn<QStringList>("inserts");
     QTest::addColumn<QStringList>("named");
     QTest::addColumn<QString>("fix");
-    QTest::newRow("operator codes differing in case")
+    QTest::newRow("operator codes differing in case") << 2
         << QStringList{u"insert into userk (dm, loginuser, userid) values ('op5', 'a', '005')"_s,
                        u"insert into userk (dm, loginuser, userid) values ('OP5', 'b', '006')"_s}
         << QStringList{u"OP5"_s, u"op5"_s} << u"delete from userk where dm= 'OP5'"_s;
-    QTest::newRow("unit names")
+    QTest::newRow("unit names") << 2
         << QStringList{u"insert into qddwb (dwbh, dwmc) values ('01', '市政府')"_s,
                        u"insert into qddwb (dwbh, dwmc) values ('02', '市政府')"_s}
         << QStringList{u"市政府、市政府"_s} << u"update qddwb set dwmc= '市医院' where dwbh= '02'"_s;
+    QTest::newRow("unit codes") << db::UnitCodesUniqueVersion
+        << QStringList{u"insert into qddwb (dwbh, dwmc) values ('D01', '市政府')"_s,
+                       u"insert into qddwb (dwbh, dwmc) values ('D01', '市医院')"_s}
+        << QStringList{u"D01、D01"_s} << u"update qddwb set dwbh= 'D02' where dwmc= '市医院'"_s;
 }
 
 void TestSchema::upgradeRefusesDuplicates()
 {
+    QFETCH(int, version);
     QFETCH(QStringList, inserts);
     QFETCH(QStringList, named);
     QFETCH(QString, fix);
-    installVersion(1);
+    installVersion(version - 1);
     for (const QString &sql : inserts)
         run(sql);
     const QStringList before = catalog();
@@ -347,15 +355,15 @@ void TestSchema::upgradeRefusesDuplicates()
     } catch (const db::SchemaError &e) {
         for (const QString &n : named)
             QVERIFY2(e.message().contains(n), qPrintable(e.message()));
-        QVERIFY2(e.message().startsWith(u"数据库不能升级到第2版"), qPrintable(e.message()));
+        QVERIFY2(e.message().startsWith(u"数据库不能升级到第%1版"_s.arg(version)), qPrintable(e.message()));
     }
     // Nothing of the step stayed: no index, no version row.
     QVERIFY(!db().inTransaction());
     QCOMPARE(catalog(), before);
-    QCOMPARE(db::SchemaInstaller(db()).installedVersion(), 1);
+    QCOMPARE(db::SchemaInstaller(db()).installedVersion(), version - 1);
     // Once the rows are mended, it goes through.
     run(fix);
-    QCOMPARE(core::upgradeServerSchema(db()), db::SchemaVersion - 1);
+    QCOMPARE(core::upgradeServerSchema(db()), db::SchemaVersion - version + 1);
 }
 
 void TestSchema::newerDatabaseIsRefused()

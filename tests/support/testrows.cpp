@@ -55,4 +55,24 @@ void insertListRows(db::Database &database, const QString &table, const QString 
     }
 }
 
+QStringList tableRows(db::Database &database, const QStringList &tables)
+{
+    QStringList all;
+    db::Query q(database);
+    for (const QString &table : tables) {
+        q.setSql(QStringLiteral("select * from ") + table);
+        q.open();
+        QStringList rows;
+        for (q.first(); !q.eof(); q.next()) {
+            QStringList values;
+            for (const QString &f : q.fieldNames())
+                values << db::Query::textOf(q.value(f));
+            rows << table + QStringLiteral(": ") + values.join(u'|');
+        }
+        rows.sort();
+        all << rows;
+    }
+    return all;
+}
+
 } // namespace testsupport

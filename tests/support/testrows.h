@@ -21,6 +21,10 @@ QStringList operatorRows(db::Database &database);
 // The stored password hash of the operator with this code.
 QString storedPasswordHash(db::Database &database, const QString &code);
 
+// Every row of the tables as text ("table: v1|v2|..."), sorted per table:
+// compare before and after an operation that must leave them as they were.
+QStringList tableRows(db::Database &database, const QStringList &tables);
+
 // Adds rows of a one-column list table (xlb, dwb, dlb, ...) in the given order.
 void insertListRows(db::Database &database, const QString &table, const QString &column, const QStringList &values);
 

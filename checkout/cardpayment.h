@@ -1,0 +1,82 @@
+#pragma once
+// A bill paid with a member card, in the pieces every posting that takes a
+// card shares: the checkout posting and the later settlement of an arrears
+// bill. Each piece runs inside its caller's transaction.
+//
+//     checkout::PaymentCard card;
+//     auto outcome = checkout::lookUpPaymentCard(database, method, cardNo, password, card);
+//     // ... rate the bill's lines at card.rate, sum them ...
+//     checkout::writeCardPoints(database, billNo, card.number, points, day, operatorName);
+//     outcome = checkout::chargeStoredValueCard(database, card.number, charge, &before, &after);
+//     checkout::writeCardVoucher(database, voucher);
+//
+// Guarantees: a card is found by its trimmed number and its password checked
+// against the stored hash; a lost card, a card of the wrong kind for the
+// method and a card whose type has no row are refused before anything is
+// written; the stored balance is lowered by one conditional statement (the
+// card still stored-value, not lost, its balance covering the charge), never
+// written as an absolute value read earlier; the points are added to the
+// card and recorded in a row that carries the bill number.
+
+#include "checkout/posting.h"
+#include "core/db/money.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+namespace db {
+class Database;
+}
+
+namespace checkout {
+
+struct PaymentCard {
+    QString number;          // trimmed khkh
+    QString kbz;             // "是" stored-value, "否" other
+    double rate = 10;        // fyklxb.zk
+    double pointsRate = 0;   // fyklxb.jfl / 100
+};
+
+// The card check of a card method (储值卡结帐 or 非储值卡结帐): Posted when the
+// card may pay, else the refusal (CardNotFound, CardTypeUnknown,
+// CardWrongPassword, CardLost, NotStoredValueCard, NotDiscountCard).
+PostingOutcome lookUpPaymentCard(db::Database &database, PaymentMethod method, const QString &cardNo,
+                                 const QString &password, PaymentCard &card);
+
+// The points a bill earns: the amounts of its point-earning lines at the
+// card type's points rate.
+double cardPointsOf(const QList<Money> &earningAmounts, double pointsRate);
+
+// The points record of the bill and the card's points total; nothing when
+// the points are 0 or below.
+void writeCardPoints(db::Database &database, const QString &billNo, const QString &cardNo, double points,
+                     const QDate &day, const QString &operatorName);
+
+// Lowers the stored balance by the charge when the card covers it: Posted
+// with the balances before and after, else the refusal (CardLost,
+// CardNotFound, NotStoredValueCard, InsufficientBalance) with nothing written.
+PostingOutcome chargeStoredValueCard(db::Database &database, const QString &cardNo, Money charge,
+                                     Money *balanceBefore, Money *balanceAfter);
+
+// The card consumption voucher of a card payment (xhpzhhz).
+struct CardVoucher {
+    QString billNo;          // xhpzh
+    QString cardNo;          // khkh
+    QString holderName;      // khmc
+    Money charge;            // yhhje
+    Money balanceAfter;      // xye; 0 for a card without stored value
+    QString operatorName;    // jsr
+    QDateTime at;            // rq
+    Money balanceBefore;     // yye; 0 for a card without stored value
+    QDate businessDate;      // drq
+    QString manualNo;        // djh: sgdh of the bill's first line
+    QString branchCode;      // fd
+    Money total;             // xhje: the bill before discounts
+    double rate = 10;        // kzk
+    QString kbz;             // the card's kind
+};
+void writeCardVoucher(db::Database &database, const CardVoucher &voucher);
+
+} // namespace checkout

@@ -1,0 +1,295 @@
+#include "checkout/ui/creditdialog.h"
+
+#include "checkout/ui/billforms.h"
+#include "core/context.h"
+#include "core/dbhouse.h"
+#include "core/ui/dbguard.h"
+#include "core/ui/numerickeyfilter.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+using checkout::CreditKind;
+using checkout::CreditOutcome;
+using checkout::PaymentMethod;
+
+namespace creditui {
+
+QLineEdit *edit(const QString &name, QWidget *parent, bool readOnly)
+{
+    auto *e = new QLineEdit(parent);
+    e->setObjectName(name);
+    e->setReadOnly(readOnly);
+    if (readOnly)
+        e->setStyleSheet(u"QLineEdit { background: #f0f0f0; }"_s);
+    return e;
+}
+
+QLabel *label(const QString &name, const QString &text, QWidget *parent)
+{
+    auto *l = new QLabel(text, parent);
+    l->setObjectName(name);
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return l;
+}
+
+} // namespace creditui
+
+using creditui::edit;
+using creditui::label;
+
+CreditDialog::CreditDialog(CreditKind kind, const QString &billNo, QWidget *parent)
+    : QDialog(parent), m_kind(kind), m_billNo(billNo)
+{
+    setWindowTitle(kind == CreditKind::Arrears ? u"欠款补交"_s : u"签单补交"_s);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint);
+    QFont f = font();
+    f.setPixelSize(12);
+    setFont(f);
+
+    Label1 = label(u"Label1"_s, u"结帐方式"_s, this);
+    ComboBox1 = new QComboBox(this);
+    ComboBox1->setObjectName(u"ComboBox1"_s);
+    QStringList methods = checkout::paymentMethodTexts();
+    if (kind == CreditKind::SignedBill)
+        methods.removeLast();  // no 非储值卡结帐 here
+    ComboBox1->addItems(methods);
+    ComboBox1->setMaxVisibleItems(kind == CreditKind::Arrears ? 15 : 12);
+    ComboBox1->setCurrentIndex(-1);
+    ComboBox1->setMinimumWidth(180);
+
+    Label5 = label(u"Label5"_s, u"消费金额合计"_s, this);
+    Edit5 = edit(u"Edit5"_s, this, true);
+    Label6 = label(u"Label6"_s, u"优惠金额"_s, this);
+    Edit7 = edit(u"Edit7"_s, this);
+    Label2 = label(u"Label2"_s, u"收到"_s, this);
+    Edit1 = edit(u"Edit1"_s, this);
+    Label3 = label(u"Label3"_s, u"应找"_s, this);
+    Edit2 = edit(u"Edit2"_s, this, true);
+    setVisibleAll(receivedFields(), false);
+    auto *fields = new QGridLayout;
+    fields->addWidget(Label5, 0, 0);
+    fields->addWidget(Edit5, 0, 1);
+    fields->addWidget(Label6, 0, 2);
+    fields->addWidget(Edit7, 0, 3);
+    fields->addWidget(Label2, 1, 0);
+    fields->addWidget(Edit1, 1, 1);
+    fields->addWidget(Label3, 1, 2);
+    fields->addWidget(Edit2, 1, 3);
+
+    // The unit panel: never offered, as the settlement takes no 签单.
+    pqd = new QWidget(this);
+    pqd->setObjectName(u"pqd"_s);
+    ComboBox2 = new QComboBox(pqd);
+    ComboBox2->setObjectName(u"ComboBox2"_s);
+    ComboBox2->setMaxVisibleItems(20);
+    Edit13 = edit(u"Edit13"_s, pqd, true);
+    auto *pqdGrid = new QGridLayout(pqd);
+    pqdGrid->setContentsMargins(0, 0, 0, 0);
+    pqdGrid->addWidget(label(u"Label7"_s, u"签单单位"_s, pqd), 0, 0);
+    pqdGrid->addWidget(ComboBox2, 0, 1);
+    pqdGrid->addWidget(label(u"Label8"_s, u"折扣后总金额"_s, pqd), 1, 0);
+    pqdGrid->addWidget(Edit13, 1, 1);
+    pqd->setVisible(false);
+
+    cb1 = new QCheckBox(u"客户要发票开"_s, this);
+    cb1->setObjectName(u"cb1"_s);
+    Edit3 = edit(u"Edit3"_s, this);
+    Edit3->setMaximumWidth(110);
+    Label4 = new QLabel(u"元"_s, this);
+    Label4->setObjectName(u"Label4"_s);
+    Edit3->setVisible(false);
+    Label4->setVisible(false);
+    auto *invoiceRow = new QHBoxLayout;
+    invoiceRow->addWidget(cb1);
+    invoiceRow->addWidget(Edit3);
+    invoiceRow->addWidget(Label4);
+    invoiceRow->addStretch();
+
+    Edit4 = edit(u"Edit4"_s, this);
+    Edit6 = edit(u"Edit6"_s, this);
+    Edit4->setVisible(false);
+    Edit6->setVisible(false);
+
+    spSkinButton5 = new QPushButton(u"确定"_s, this);
+    spSkinButton5->setObjectName(u"spSkinButton5"_s);
+    spSkinButton1 = new QPushButton(u"返回"_s, this);
+    spSkinButton1->setObjectName(u"spSkinButton1"_s);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    for (QPushButton *b : {spSkinButton5, spSkinButton1}) {
+        b->setAutoDefault(false);
+        b->setMinimumSize(90, 32);
+        buttons->addWidget(b);
+    }
+    buttons->addStretch();
+
+    auto *methodRow = new QHBoxLayout;
+    methodRow->addWidget(Label1);
+    methodRow->addWidget(ComboBox1);
+    methodRow->addStretch();
+
+    m_body = new QVBoxLayout;
+    m_body->addLayout(fields);
+    m_body->addWidget(pqd);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(18, 14, 18, 12);
+    layout->setSpacing(10);
+    layout->addLayout(methodRow);
+    layout->addLayout(m_body);
+    layout->addLayout(invoiceRow);
+    layout->addStretch();
+    layout->addLayout(buttons);
+
+    FilterNumericKey::installOn(Edit1);
+    FilterNumericKey::installOn(Edit7);
+
+    connect(ComboBox1, &QComboBox::activated, this, &CreditDialog::ComboBox1Change);
+    connect(Edit1, &QLineEdit::textChanged, this, &CreditDialog::Edit1Change);
+    connect(Edit1, &QLineEdit::editingFinished, this, &CreditDialog::Edit1Exit);
+    connect(cb1, &QCheckBox::clicked, this, &CreditDialog::cb1Click);
+    connect(spSkinButton1, &QPushButton::clicked, this, &CreditDialog::spSkinButton1Click);
+    connect(spSkinButton5, &QPushButton::clicked, this, &CreditDialog::spSkinButton5Click);
+}
+
+void CreditDialog::finishLayout()
+{
+    setFixedSize(qMax(461, sizeHint().width()), qMax(250, sizeHint().height()));
+}
+
+PaymentMethod CreditDialog::method() const
+{
+    return ComboBox1->currentIndex() < 0 ? PaymentMethod::None : PaymentMethod(ComboBox1->currentIndex());
+}
+
+QList<QWidget *> CreditDialog::receivedFields() const
+{
+    return {Label2, Edit1, Label3, Edit2};
+}
+
+void CreditDialog::setVisibleAll(const QList<QWidget *> &widgets, bool visible)
+{
+    for (QWidget *w : widgets)
+        w->setVisible(visible);
+}
+
+void CreditDialog::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        FormShow();
+    }
+}
+
+void CreditDialog::FormShow()
+{
+    Edit7->setText(u"0"_s);
+    Edit7->setVisible(true);
+    Label6->setVisible(true);
+}
+
+// The fields of the cash-like methods; the arrears dialog adds its card panel.
+void CreditDialog::ComboBox1Change()
+{
+    const PaymentMethod m = method();
+    switch (m) {
+    case PaymentMethod::Cash:
+    case PaymentMethod::CashPlusVoucher:
+        setVisibleAll(receivedFields(), true);
+        Label6->setText(m == PaymentMethod::Cash ? u"优惠金额"_s : u"其中赠卷金额"_s);
+        break;
+    case PaymentMethod::Credit:
+    case PaymentMethod::BankCard:
+    case PaymentMethod::RoomAccount:
+    case PaymentMethod::Hospitality:
+    case PaymentMethod::CreditCard:
+    case PaymentMethod::Cheque:
+    case PaymentMethod::Voucher:
+        setVisibleAll(receivedFields(), false);
+        Label6->setText(u"优惠金额"_s);
+        break;
+    default:
+        break;
+    }
+    pqd->setVisible(false);
+}
+
+void CreditDialog::Edit1Change()
+{
+    if (Edit1->text().isEmpty())
+        return;
+    if (Edit5->text().isEmpty())
+        Edit5->setText(u"0"_s);
+    if (Edit7->text().isEmpty())
+        Edit7->setText(u"0"_s);
+    const auto received = Money::parse(Edit1->text().trimmed());
+    const auto total = Money::parse(Edit5->text().trimmed());
+    const auto discount = Money::parse(Edit7->text().trimmed());
+    if (received && total && discount)
+        Edit2->setText((*received - *total + *discount).toPlainString());
+    else
+        Edit2->clear();
+}
+
+void CreditDialog::Edit1Exit()
+{
+    Edit1Change();
+}
+
+void CreditDialog::cb1Click()
+{
+    Edit3->setVisible(cb1->isChecked());
+    Label4->setVisible(cb1->isChecked());
+}
+
+void CreditDialog::spSkinButton1Click()
+{
+    reject();
+}
+
+checkout::CreditInput CreditDialog::input() const
+{
+    checkout::CreditInput in;
+    in.method = method();
+    in.billNo = m_billNo;
+    in.totalText = Edit5->text();
+    in.discountText = Edit7->text();
+    in.receivedText = Edit1->text();
+    in.invoice = cb1->isChecked();
+    in.invoiceText = Edit3->text();
+    return in;
+}
+
+// 确定: the settlement, then the bill. Once the bill is settled the dialog
+// closes whatever the print does; a second settlement of it is refused.
+void CreditDialog::spSkinButton5Click()
+{
+    const checkout::CreditInput in = input();
+    if (!core::guarded([&] {
+            m_result = checkout::CreditSettlement(dbhouse().adoacccon, m_kind, checkout::PostingDesk::fromContext())
+                           .settle(in);
+        }))
+        return;
+    if (!in.receivedText.isEmpty() && !m_result.changeText.isEmpty())
+        Edit2->setText(m_result.changeText);
+    if (m_result.outcome == CreditOutcome::NoMethod && m_kind == CreditKind::SignedBill) {
+        accept();
+        return;
+    }
+    if (m_result.outcome != CreditOutcome::Settled) {
+        core::showPlain(checkout::CreditSettlement::messageFor(m_kind, m_result));
+        return;
+    }
+    checkout::printBill(m_result.bill, this);
+    Edit7->setText(u"0"_s);
+    Edit13->clear();
+    accept();
+}

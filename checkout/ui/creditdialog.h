@@ -1,0 +1,86 @@
+#pragma once
+// The fields both settlement dialogs of credit bills share: the payment
+// method, the bill's amount, the discount (or voucher) amount, the amount
+// received with the change, the invoice, and the hidden table number and
+// name given by the list. "确定" settles the bill through
+// checkout::CreditSettlement and shows the bill; a refusal is shown after
+// the settlement has rolled back, and the dialog stays open.
+
+#include "checkout/creditsettlement.h"
+
+#include <QDialog>
+
+class QCheckBox;
+class QComboBox;
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+
+class CreditDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    // The bill to settle is billNo, of the kind given.
+    CreditDialog(checkout::CreditKind kind, const QString &billNo, QWidget *parent = nullptr);
+
+    QLabel *Label1;
+    QComboBox *ComboBox1;   // payment method
+    QLabel *Label5;
+    QLineEdit *Edit5;       // the bill's amount
+    QLabel *Label6;
+    QLineEdit *Edit7;       // discount, or the vouchers of 现金+赠卷
+    QLabel *Label2;
+    QLineEdit *Edit1;       // received
+    QLabel *Label3;
+    QLineEdit *Edit2;       // change
+    QCheckBox *cb1;         // invoice
+    QLineEdit *Edit3;
+    QLabel *Label4;
+    QWidget *pqd;           // sign-bill unit panel
+    QComboBox *ComboBox2;
+    QLineEdit *Edit13;
+    QLineEdit *Edit4;       // hidden: the table's name
+    QLineEdit *Edit6;       // hidden: the table's number
+    QPushButton *spSkinButton5;  // 确定
+    QPushButton *spSkinButton1;  // 返回
+
+    const QString &billNo() const { return m_billNo; }
+    checkout::PaymentMethod method() const;
+    // What the settlement reads.
+    virtual checkout::CreditInput input() const;
+    // The last settlement's answer (tests).
+    const checkout::CreditResult &lastResult() const { return m_result; }
+
+public slots:
+    virtual void ComboBox1Change();
+    void Edit1Change();
+    void Edit1Exit();
+    void cb1Click();
+    void spSkinButton1Click();
+    void spSkinButton5Click();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    // The grid under the method, for the panels of the dialogs.
+    QVBoxLayout *body() const { return m_body; }
+    // The received and change fields with their labels.
+    QList<QWidget *> receivedFields() const;
+    void setVisibleAll(const QList<QWidget *> &widgets, bool visible);
+    void finishLayout();
+
+private:
+    void FormShow();
+
+    checkout::CreditKind m_kind;
+    QString m_billNo;
+    QVBoxLayout *m_body;
+    checkout::CreditResult m_result;
+    bool m_shown = false;
+};
+
+namespace creditui {
+QLineEdit *edit(const QString &name, QWidget *parent, bool readOnly = false);
+QLabel *label(const QString &name, const QString &text, QWidget *parent);
+} // namespace creditui

@@ -1,0 +1,91 @@
+#include "checkout/ui/qdbb.h"
+
+#include "core/db/dbtime.h"
+#include "core/db/money.h"
+#include "core/db/query.h"
+
+using namespace Qt::StringLiterals;
+
+namespace TFormqdbb {
+
+namespace {
+
+const QStringList Amounts{u"xsje"_s, u"zkhje"_s, u"btje"_s, u"cbje"_s, u"qtje"_s, u"fpje"_s};
+
+struct Column {
+    const char *caption;
+    const char *field;
+    double captionX;
+    double fieldX;
+    double width;
+};
+
+// Captions, fields and lefts of the columns, in mm.
+const Column Columns[] = {
+    {"餐台号", "fjh", 2.4, 2.6, 16},      {"结帐时间", "djsj", 21.2, 19.6, 25},
+    {"消费金额", "xsje", 44.5, 45.0, 18}, {"打折后金额", "zkhje", 63.5, 64.0, 20},
+    {"吧台金额", "btje", 84.7, 85.2, 20}, {"厨部金额", "cbje", 105.8, 106.4, 20},
+    {"其它金额", "qtje", 127.0, 127.5, 24}, {"结帐单号", "reallsh", 151.6, 152.9, 27},
+    {"挂帐单位", "khkh", 182.0, 180.4, 38}, {"人数", "rs", 220.1, 220.7, 10},
+    {"发票金额", "fpje", 232.8, 231.2, 24}, {"手工单号", "sgdh", 258.2, 256.6, 23},
+};
+
+} // namespace
+
+report::Report layout()
+{
+    report::Report r;
+    r.setTitle(u"签单单位挂帐报表"_s);
+    r.setPage(report::PageSetup::a4().landscape().margins(8, 10, 8, 10));
+    QFont font = r.font();
+    font.setFamilies({u"Arial"_s, u"WenQuanYi Micro Hei"_s});
+    font.setPointSizeF(9);
+    r.setFont(font);
+    for (const QString &f : Amounts)
+        r.setFieldScale(f, Money::Scale);
+    r.setPrintIfEmpty(true);
+    r.setHeaderOnFirstPage(true);
+
+    report::Band &h = r.pageHeader().height(19.3);
+    h.text(122.8, 1.6, u"签单单位挂帐报表"_s).name(u"QRLabel1"_s).pointSize(15);
+    h.hline(0, 10.3, 279.7).name(u"QRShape2"_s);
+    h.hline(0, 18.0, 279.7).name(u"QRShape1"_s);
+    report::Band &d = r.detail().height(7.7);
+    for (const Column &c : Columns) {
+        h.text(c.captionX, 12.5, QString::fromUtf8(c.caption));
+        d.field(c.fieldX, 1.1, QString::fromLatin1(c.field)).width(c.width);
+    }
+    d.hline(0, 6.3, 279.7).name(u"QRShape3"_s);
+
+    report::Band &s = r.summary().height(14.0);
+    s.text(27.5, 2.1, u"合计栏："_s).name(u"QRLabel16"_s);
+    const struct { const char *field; double x; double width; } sums[] = {
+        {"xsje", 43.9, 19}, {"zkhje", 63.0, 21}, {"btje", 84.1, 21}, {"cbje", 105.3, 21},
+        {"qtje", 126.5, 24}, {"rs", 219.6, 12}, {"fpje", 232.3, 24},
+    };
+    for (const auto &sum : sums)
+        s.sum(sum.x, 1.9, QString::fromLatin1(sum.field)).width(sum.width).name(u"sum_"_s + QString::fromLatin1(sum.field));
+    s.text(247.7, 8.5, u"当前页数："_s).name(u"QRLabel7"_s);
+    s.pageNumber(264.6, 8.5).name(u"QRSysData1"_s);
+    return r;
+}
+
+report::FunctionData rows(const db::Query &list)
+{
+    return report::FunctionData(list.recordCount(), [&list](int row, const QString &field) -> QVariant {
+        const QVariant v = list.valueAt(row, field);
+        if (v.isNull())
+            return QVariant();
+        if (Amounts.contains(field))
+            return db::Query::moneyOf(v).units();
+        if (field == u"rs"_s)
+            return db::Query::integerOf(v);
+        if (field == u"djsj"_s) {
+            const QDateTime at = db::dateTimeFromDb(v);
+            return at.time() == QTime(0, 0) ? at.toString(u"yyyy-MM-dd"_s) : at.toString(u"yyyy-MM-dd H:mm:ss"_s);
+        }
+        return db::Query::textOf(v);
+    });
+}
+
+} // namespace TFormqdbb
