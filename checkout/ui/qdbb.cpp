@@ -23,7 +23,7 @@ struct Column {
 // Captions, fields and lefts of the columns, in mm.
 const Column Columns[] = {
     {"餐台号", "fjh", 2.4, 2.6, 16},      {"结帐时间", "djsj", 21.2, 19.6, 25},
-    {"消费金额", "xsje", 44.5, 45.0, 18}, {"打折后金额", "zkhje", 63.5, 64.0, 20},
+    {"消费金额", "xsje", 44.5, 45.0, 17}, {"打折后金额", "zkhje", 63.5, 64.0, 19},
     {"吧台金额", "btje", 84.7, 85.2, 20}, {"厨部金额", "cbje", 105.8, 106.4, 20},
     {"其它金额", "qtje", 127.0, 127.5, 24}, {"结帐单号", "reallsh", 151.6, 152.9, 27},
     {"挂帐单位", "khkh", 182.0, 180.4, 38}, {"人数", "rs", 220.1, 220.7, 10},
@@ -53,7 +53,10 @@ report::Report layout()
     report::Band &d = r.detail().height(7.7);
     for (const Column &c : Columns) {
         h.text(c.captionX, 12.5, QString::fromUtf8(c.caption));
-        d.field(c.fieldX, 1.1, QString::fromLatin1(c.field)).width(c.width);
+        report::Item &value = d.field(c.fieldX, 1.1, QString::fromLatin1(c.field)).width(c.width);
+        // Amounts end at the right of their column, clear of the time before them.
+        if (Amounts.contains(QString::fromLatin1(c.field)))
+            value.alignRight();
     }
     d.hline(0, 6.3, 279.7).name(u"QRShape3"_s);
 
@@ -63,8 +66,12 @@ report::Report layout()
         {"xsje", 43.9, 19}, {"zkhje", 63.0, 21}, {"btje", 84.1, 21}, {"cbje", 105.3, 21},
         {"qtje", 126.5, 24}, {"rs", 219.6, 12}, {"fpje", 232.3, 24},
     };
-    for (const auto &sum : sums)
-        s.sum(sum.x, 1.9, QString::fromLatin1(sum.field)).width(sum.width).name(u"sum_"_s + QString::fromLatin1(sum.field));
+    for (const auto &sum : sums) {
+        const QString field = QString::fromLatin1(sum.field);
+        report::Item &total = s.sum(sum.x, 1.9, field).width(sum.width).name(u"sum_"_s + field);
+        if (Amounts.contains(field))
+            total.alignRight();
+    }
     s.text(247.7, 8.5, u"当前页数："_s).name(u"QRLabel7"_s);
     s.pageNumber(264.6, 8.5).name(u"QRSysData1"_s);
     return r;
