@@ -20,33 +20,11 @@ using checkout::CreditKind;
 using checkout::CreditOutcome;
 using checkout::PaymentMethod;
 
-namespace creditui {
-
-QLineEdit *edit(const QString &name, QWidget *parent, bool readOnly)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(name);
-    e->setReadOnly(readOnly);
-    if (readOnly)
-        e->setStyleSheet(u"QLineEdit { background: #f0f0f0; }"_s);
-    return e;
-}
-
-QLabel *label(const QString &name, const QString &text, QWidget *parent)
-{
-    auto *l = new QLabel(text, parent);
-    l->setObjectName(name);
-    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return l;
-}
-
-} // namespace creditui
-
-using creditui::edit;
-using creditui::label;
+using creditui::Caption;
+using creditui::Shown;
 
 CreditDialog::CreditDialog(CreditKind kind, const QString &billNo, QWidget *parent)
-    : QDialog(parent), m_kind(kind), m_billNo(billNo)
+    : core::ShownOnce<QDialog>(parent), m_kind(kind), m_billNo(billNo)
 {
     setWindowTitle(kind == CreditKind::Arrears ? u"欠款补交"_s : u"签单补交"_s);
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint);
@@ -54,9 +32,8 @@ CreditDialog::CreditDialog(CreditKind kind, const QString &billNo, QWidget *pare
     f.setPixelSize(12);
     setFont(f);
 
-    Label1 = label(u"Label1"_s, u"结帐方式"_s, this);
-    ComboBox1 = new QComboBox(this);
-    ComboBox1->setObjectName(u"ComboBox1"_s);
+    Label1 = core::control<QLabel>(this, u"Label1"_s, u"结帐方式"_s, Caption);
+    ComboBox1 = core::control<QComboBox>(this, u"ComboBox1"_s);
     QStringList methods = checkout::paymentMethodTexts();
     if (kind == CreditKind::SignedBill)
         methods.removeLast();  // no 非储值卡结帐 here
@@ -65,14 +42,14 @@ CreditDialog::CreditDialog(CreditKind kind, const QString &billNo, QWidget *pare
     ComboBox1->setCurrentIndex(-1);
     ComboBox1->setMinimumWidth(180);
 
-    Label5 = label(u"Label5"_s, u"消费金额合计"_s, this);
-    Edit5 = edit(u"Edit5"_s, this, true);
-    Label6 = label(u"Label6"_s, u"优惠金额"_s, this);
-    Edit7 = edit(u"Edit7"_s, this);
-    Label2 = label(u"Label2"_s, u"收到"_s, this);
-    Edit1 = edit(u"Edit1"_s, this);
-    Label3 = label(u"Label3"_s, u"应找"_s, this);
-    Edit2 = edit(u"Edit2"_s, this, true);
+    Label5 = core::control<QLabel>(this, u"Label5"_s, u"消费金额合计"_s, Caption);
+    Edit5 = core::control<QLineEdit>(this, u"Edit5"_s, {}, Shown);
+    Label6 = core::control<QLabel>(this, u"Label6"_s, u"优惠金额"_s, Caption);
+    Edit7 = core::control<QLineEdit>(this, u"Edit7"_s);
+    Label2 = core::control<QLabel>(this, u"Label2"_s, u"收到"_s, Caption);
+    Edit1 = core::control<QLineEdit>(this, u"Edit1"_s);
+    Label3 = core::control<QLabel>(this, u"Label3"_s, u"应找"_s, Caption);
+    Edit2 = core::control<QLineEdit>(this, u"Edit2"_s, {}, Shown);
     setVisibleAll(receivedFields(), false);
     auto *fields = new QGridLayout;
     fields->addWidget(Label5, 0, 0);
@@ -85,26 +62,22 @@ CreditDialog::CreditDialog(CreditKind kind, const QString &billNo, QWidget *pare
     fields->addWidget(Edit2, 1, 3);
 
     // The unit panel: never offered, as the settlement takes no 签单.
-    pqd = new QWidget(this);
-    pqd->setObjectName(u"pqd"_s);
-    ComboBox2 = new QComboBox(pqd);
-    ComboBox2->setObjectName(u"ComboBox2"_s);
+    pqd = core::control<QWidget>(this, u"pqd"_s);
+    ComboBox2 = core::control<QComboBox>(pqd, u"ComboBox2"_s);
     ComboBox2->setMaxVisibleItems(20);
-    Edit13 = edit(u"Edit13"_s, pqd, true);
+    Edit13 = core::control<QLineEdit>(pqd, u"Edit13"_s, {}, Shown);
     auto *pqdGrid = new QGridLayout(pqd);
     pqdGrid->setContentsMargins(0, 0, 0, 0);
-    pqdGrid->addWidget(label(u"Label7"_s, u"签单单位"_s, pqd), 0, 0);
+    pqdGrid->addWidget(core::control<QLabel>(pqd, u"Label7"_s, u"签单单位"_s, Caption), 0, 0);
     pqdGrid->addWidget(ComboBox2, 0, 1);
-    pqdGrid->addWidget(label(u"Label8"_s, u"折扣后总金额"_s, pqd), 1, 0);
+    pqdGrid->addWidget(core::control<QLabel>(pqd, u"Label8"_s, u"折扣后总金额"_s, Caption), 1, 0);
     pqdGrid->addWidget(Edit13, 1, 1);
     pqd->setVisible(false);
 
-    cb1 = new QCheckBox(u"客户要发票开"_s, this);
-    cb1->setObjectName(u"cb1"_s);
-    Edit3 = edit(u"Edit3"_s, this);
+    cb1 = core::control<QCheckBox>(this, u"cb1"_s, u"客户要发票开"_s);
+    Edit3 = core::control<QLineEdit>(this, u"Edit3"_s);
     Edit3->setMaximumWidth(110);
-    Label4 = new QLabel(u"元"_s, this);
-    Label4->setObjectName(u"Label4"_s);
+    Label4 = core::control<QLabel>(this, u"Label4"_s, u"元"_s);
     Edit3->setVisible(false);
     Label4->setVisible(false);
     auto *invoiceRow = new QHBoxLayout;
@@ -113,22 +86,18 @@ CreditDialog::CreditDialog(CreditKind kind, const QString &billNo, QWidget *pare
     invoiceRow->addWidget(Label4);
     invoiceRow->addStretch();
 
-    Edit4 = edit(u"Edit4"_s, this);
-    Edit6 = edit(u"Edit6"_s, this);
+    Edit4 = core::control<QLineEdit>(this, u"Edit4"_s);
+    Edit6 = core::control<QLineEdit>(this, u"Edit6"_s);
     Edit4->setVisible(false);
     Edit6->setVisible(false);
 
-    spSkinButton5 = new QPushButton(u"确定"_s, this);
-    spSkinButton5->setObjectName(u"spSkinButton5"_s);
-    spSkinButton1 = new QPushButton(u"返回"_s, this);
-    spSkinButton1->setObjectName(u"spSkinButton1"_s);
+    const core::Look button{.minimumSize = QSize(90, 32)};
+    spSkinButton5 = core::control<QPushButton>(this, u"spSkinButton5"_s, u"确定"_s, button);
+    spSkinButton1 = core::control<QPushButton>(this, u"spSkinButton1"_s, u"返回"_s, button);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
-    for (QPushButton *b : {spSkinButton5, spSkinButton1}) {
-        b->setAutoDefault(false);
-        b->setMinimumSize(90, 32);
+    for (QPushButton *b : {spSkinButton5, spSkinButton1})
         buttons->addWidget(b);
-    }
     buttons->addStretch();
 
     auto *methodRow = new QHBoxLayout;
@@ -178,15 +147,6 @@ void CreditDialog::setVisibleAll(const QList<QWidget *> &widgets, bool visible)
 {
     for (QWidget *w : widgets)
         w->setVisible(visible);
-}
-
-void CreditDialog::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    if (!m_shown) {
-        m_shown = true;
-        FormShow();
-    }
 }
 
 void CreditDialog::FormShow()

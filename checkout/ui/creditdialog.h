@@ -7,6 +7,8 @@
 // the settlement has rolled back, and the dialog stays open.
 
 #include "checkout/creditsettlement.h"
+#include "core/ui/childwindow.h"
+#include "core/ui/controls.h"
 
 #include <QDialog>
 
@@ -18,7 +20,7 @@ class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
 
-class CreditDialog : public QDialog
+class CreditDialog : public core::ShownOnce<QDialog>
 {
     Q_OBJECT
 public:
@@ -62,7 +64,6 @@ public slots:
     void spSkinButton5Click();
 
 protected:
-    void showEvent(QShowEvent *event) override;
     // The grid under the method, for the panels of the dialogs.
     QVBoxLayout *body() const { return m_body; }
     // The received and change fields with their labels.
@@ -71,16 +72,16 @@ protected:
     void finishLayout();
 
 private:
-    void FormShow();
+    void FormShow() override;
 
     checkout::CreditKind m_kind;
     QString m_billNo;
     QVBoxLayout *m_body;
     checkout::CreditResult m_result;
-    bool m_shown = false;
 };
 
 namespace creditui {
-QLineEdit *edit(const QString &name, QWidget *parent, bool readOnly = false);
-QLabel *label(const QString &name, const QString &text, QWidget *parent);
+// The looks of the dialogs' fields: shown only, and a caption beside its field.
+inline const core::Look Shown{.readOnly = true};
+inline const core::Look Caption{.alignment = Qt::AlignRight | Qt::AlignVCenter};
 } // namespace creditui

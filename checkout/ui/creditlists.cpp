@@ -1,8 +1,9 @@
 #include "checkout/ui/creditlists.h"
 
+#include "core/ui/controls.h"
+
 #include <QComboBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
@@ -15,10 +16,8 @@ namespace creditui {
 QVBoxLayout *listWindowLayout(QWidget *window, const QString &caption, int visibleRows, QLabel **label,
                               QComboBox **box, const QList<QPushButton *> &buttons, QTableView *grid)
 {
-    *label = new QLabel(caption, window);
-    (*label)->setObjectName(u"Label1"_s);
-    *box = new QComboBox(window);
-    (*box)->setObjectName(u"ComboBox1"_s);
+    *label = core::control<QLabel>(window, u"Label1"_s, caption);
+    *box = core::control<QComboBox>(window, u"ComboBox1"_s);
     (*box)->setMaxVisibleItems(visibleRows);
     (*box)->setMinimumWidth(240);
     auto *panel = new QHBoxLayout;
@@ -35,33 +34,18 @@ QVBoxLayout *listWindowLayout(QWidget *window, const QString &caption, int visib
     return layout;
 }
 
-QTableView *billGrid(const QString &name, QWidget *parent)
-{
-    auto *g = new QTableView(parent);
-    g->setObjectName(name);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g->verticalHeader()->setVisible(false);
-    g->verticalHeader()->setDefaultSectionSize(24);
-    g->horizontalHeader()->setHighlightSections(false);
-    g->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
-    g->horizontalHeader()->setStretchLastSection(true);
-    return g;
-}
-
-QList<GridColumn> billColumns(const QString &owingTitle, const QString &discountedField)
+QList<core::GridColumn> billColumns(const QString &owingTitle, const QString &discountedField)
 {
     return {{u"fjh"_s, u"餐台号"_s},
-            {u"djsj"_s, u"就餐时间"_s, GridColumn::DateTime},
-            {u"jzsj"_s, owingTitle, GridColumn::DateTime},
-            {u"xsje"_s, u"消费金额"_s, GridColumn::Money},
-            {discountedField, u"打折后金额"_s, GridColumn::Money},
-            {u"btje"_s, u"吧台金额"_s, GridColumn::Money},
-            {u"cbje"_s, u"厨部金额"_s, GridColumn::Money},
-            {u"qtje"_s, u"其它金额"_s, GridColumn::Money},
+            {u"djsj"_s, u"就餐时间"_s, core::GridColumn::DateTime},
+            {u"jzsj"_s, owingTitle, core::GridColumn::DateTime},
+            {u"xsje"_s, u"消费金额"_s, core::GridColumn::Money},
+            {discountedField, u"打折后金额"_s, core::GridColumn::Money},
+            {u"btje"_s, u"吧台金额"_s, core::GridColumn::Money},
+            {u"cbje"_s, u"厨部金额"_s, core::GridColumn::Money},
+            {u"qtje"_s, u"其它金额"_s, core::GridColumn::Money},
             {u"rs"_s, u"人数"_s},
-            {u"fpje"_s, u"发票金额"_s, GridColumn::Money},
+            {u"fpje"_s, u"发票金额"_s, core::GridColumn::Money},
             {u"reallsh"_s, u"结帐单号"_s},
             {u"sgdh"_s, u"手工单号"_s}};
 }

@@ -1,8 +1,8 @@
 #pragma once
-// Pieces the windows of credit bills share: the read-only grid of bill
-// headers and its columns.
+// Pieces the windows of credit bills share: the layout of the two list
+// windows and the columns of their grids of bill headers.
 
-#include "tables/ui/gridmodels.h"
+#include "core/ui/gridmodels.h"
 
 #include <QList>
 #include <QString>
@@ -22,12 +22,9 @@ namespace creditui {
 QVBoxLayout *listWindowLayout(QWidget *window, const QString &caption, int visibleRows, QLabel **label,
                               QComboBox **box, const QList<QPushButton *> &buttons, QTableView *grid);
 
-// A read-only, row-selecting grid.
-QTableView *billGrid(const QString &name, QWidget *parent);
-
 // The columns of the bill headers: 餐台号, 就餐时间, the time the bill was
 // left owing (its title given), 消费金额, 打折后金额 (from the field given),
 // 吧台金额 ... 手工单号.
-QList<GridColumn> billColumns(const QString &owingTitle, const QString &discountedField);
+QList<core::GridColumn> billColumns(const QString &owingTitle, const QString &discountedField);
 
 } // namespace creditui

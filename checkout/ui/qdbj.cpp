@@ -6,6 +6,7 @@
 #include "checkout/ui/qrjzbj.h"
 #include "core/context.h"
 #include "core/dbhouse.h"
+#include "core/ui/controls.h"
 #include "core/ui/dbguard.h"
 #include "core/ui/windowregistry.h"
 
@@ -25,17 +26,16 @@ namespace {
 db::Query &bills() { return dbhouse().dataset(u"qdwbj"_s); }
 } // namespace
 
-TFormqdbj::TFormqdbj(QWidget *parent) : tables::TItemWindow(parent)
+TFormqdbj::TFormqdbj(QWidget *parent) : core::ChildWindow(parent)
 {
     setObjectName(u"Formqdbj"_s);
     setWindowTitle(u"签单补交"_s);
 
-    spSkinButton4 = tables::itemButton(u"spSkinButton4"_s, u"补款"_s, this);
-    spSkinButton1 = tables::itemButton(u"spSkinButton1"_s, u"返回"_s, this);
-    BitBtn9 = tables::itemButton(u"BitBtn9"_s, u"帮助&H"_s, this);
-    DBGrid1 = creditui::billGrid(u"DBGrid1"_s, this);
-    m_model = new QueryModel(bills(), creditui::billColumns(u"挂帐时间"_s, u"zkhje"_s), this);
-    DBGrid1->setModel(m_model);
+    spSkinButton4 = core::control<QPushButton>(this, u"spSkinButton4"_s, u"补款"_s, core::ListButton);
+    spSkinButton1 = core::control<QPushButton>(this, u"spSkinButton1"_s, u"返回"_s, core::ListButton);
+    BitBtn9 = core::control<QPushButton>(this, u"BitBtn9"_s, u"帮助&H"_s, core::ListButton);
+    DBGrid1 = core::control<QTableView>(this, u"DBGrid1"_s);
+    m_model = core::setUpListGrid(DBGrid1, bills(), creditui::billColumns(u"挂帐时间"_s, u"zkhje"_s));
     for (int c = 0; c < 12; ++c)
         DBGrid1->setColumnWidth(c, c == 1 || c == 2 || c == 10 ? 150 : 96);
 

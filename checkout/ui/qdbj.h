@@ -3,15 +3,17 @@
 // open signed bills, choose one and "补款" to settle it in the signed-bill
 // dialog.
 
-#include "tables/items/itemwindows.h"
+#include "core/ui/childwindow.h"
 
 class QComboBox;
 class QLabel;
 class QPushButton;
 class QTableView;
+namespace core {
 class QueryModel;
+}
 
-class TFormqdbj : public tables::TItemWindow
+class TFormqdbj : public core::ChildWindow
 {
     Q_OBJECT
 public:
@@ -24,7 +26,7 @@ public:
     QPushButton *BitBtn9;        // 帮助&H
     QTableView *DBGrid1;
 
-    QueryModel *model() const { return m_model; }
+    core::QueryModel *model() const { return m_model; }
 
 public slots:
     void FormShow() override;
@@ -38,5 +40,5 @@ protected:
 private:
     void closeList();
 
-    QueryModel *m_model;
+    core::QueryModel *m_model;
 };

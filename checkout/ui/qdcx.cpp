@@ -8,6 +8,7 @@
 #include "checkout/ui/qdbb.h"
 #include "core/context.h"
 #include "core/dbhouse.h"
+#include "core/ui/controls.h"
 #include "core/ui/datebox.h"
 #include "core/ui/dbguard.h"
 #include "core/ui/windowregistry.h"
@@ -30,44 +31,39 @@ db::Query &list() { return dbhouse().dataset(u"qdcx"_s); }
 
 QPushButton *pickButton(const QString &name, QWidget *parent)
 {
-    auto *b = new QPushButton(u">>>"_s, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
+    auto *b = core::control<QPushButton>(parent, name, u">>>"_s);
     b->setFixedWidth(40);
     b->setVisible(false);
     return b;
 }
 } // namespace
 
-TFormqdcx::TFormqdcx(QWidget *parent) : tables::TItemWindow(parent)
+TFormqdcx::TFormqdcx(QWidget *parent) : core::ChildWindow(parent)
 {
     setObjectName(u"Formqdcx"_s);
     setWindowTitle(u"签单挂帐查询"_s);
 
     auto *conditions = new QGroupBox(u"查询条件"_s, this);
     conditions->setObjectName(u"Panel1"_s);
-    Edit1 = new QLineEdit(conditions);
-    Edit1->setObjectName(u"Edit1"_s);
+    Edit1 = core::control<QLineEdit>(conditions, u"Edit1"_s);
     BitBtn1 = pickButton(u"BitBtn1"_s, conditions);
-    Edit2 = new QLineEdit(conditions);
-    Edit2->setObjectName(u"Edit2"_s);
+    Edit2 = core::control<QLineEdit>(conditions, u"Edit2"_s);
     BitBtn2 = pickButton(u"BitBtn2"_s, conditions);
-    ComboBox1 = new QComboBox(conditions);
-    ComboBox1->setObjectName(u"ComboBox1"_s);
+    ComboBox1 = core::control<QComboBox>(conditions, u"ComboBox1"_s);
     ComboBox1->setMaxVisibleItems(20);
     ComboBox1->setMinimumWidth(200);
-    spSkinButton4 = tables::itemButton(u"spSkinButton4"_s, u"查询"_s, conditions);
-    spSkinButton2 = tables::itemButton(u"spSkinButton2"_s, u"打印预览"_s, conditions);
-    spSkinButton1 = tables::itemButton(u"spSkinButton1"_s, u"返回"_s, conditions);
+    spSkinButton4 = core::control<QPushButton>(conditions, u"spSkinButton4"_s, u"查询"_s, core::ListButton);
+    spSkinButton2 = core::control<QPushButton>(conditions, u"spSkinButton2"_s, u"打印预览"_s, core::ListButton);
+    spSkinButton1 = core::control<QPushButton>(conditions, u"spSkinButton1"_s, u"返回"_s, core::ListButton);
     auto *row = new QHBoxLayout(conditions);
-    row->addWidget(new QLabel(u"日期从"_s, conditions));
+    row->addWidget(core::control<QLabel>(conditions, u"Label1"_s, u"日期从"_s));
     row->addWidget(Edit1);
     row->addWidget(BitBtn1);
-    row->addWidget(new QLabel(u"到"_s, conditions));
+    row->addWidget(core::control<QLabel>(conditions, u"Label2"_s, u"到"_s));
     row->addWidget(Edit2);
     row->addWidget(BitBtn2);
     row->addSpacing(12);
-    row->addWidget(new QLabel(u"挂帐单位"_s, conditions));
+    row->addWidget(core::control<QLabel>(conditions, u"Label3"_s, u"挂帐单位"_s));
     row->addWidget(ComboBox1);
     row->addSpacing(12);
     for (QPushButton *b : {spSkinButton4, spSkinButton2, spSkinButton1})
@@ -76,11 +72,10 @@ TFormqdcx::TFormqdcx(QWidget *parent) : tables::TItemWindow(parent)
     m_from = new DateBox(Edit1, BitBtn1, Edit2);
     m_to = new DateBox(Edit2, BitBtn2, ComboBox1);
 
-    DBGrid1 = creditui::billGrid(u"DBGrid1"_s, this);
-    QList<GridColumn> columns = creditui::billColumns(u"挂帐时间"_s, u"zkhje"_s);
+    DBGrid1 = core::control<QTableView>(this, u"DBGrid1"_s);
+    QList<core::GridColumn> columns = creditui::billColumns(u"挂帐时间"_s, u"zkhje"_s);
     columns.prepend({u"khkh"_s, u"挂帐单位"_s});
-    m_model = new QueryModel(list(), columns, this);
-    DBGrid1->setModel(m_model);
+    m_model = core::setUpListGrid(DBGrid1, list(), columns);
     for (int c = 0; c < columns.size(); ++c)
         DBGrid1->setColumnWidth(c, c == 2 || c == 3 || c == 11 ? 150 : 90);
 

@@ -2,7 +2,7 @@
 // The sign-bill query ("签单挂帐查询"): the open signed bills of every unit or
 // of one, within a date range, and their report ("打印预览").
 
-#include "tables/items/itemwindows.h"
+#include "core/ui/childwindow.h"
 
 class DateBox;
 class QComboBox;
@@ -10,9 +10,11 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableView;
+namespace core {
 class QueryModel;
+}
 
-class TFormqdcx : public tables::TItemWindow
+class TFormqdcx : public core::ChildWindow
 {
     Q_OBJECT
 public:
@@ -28,7 +30,7 @@ public:
     QPushButton *spSkinButton1;  // 返回
     QTableView *DBGrid1;
 
-    QueryModel *model() const { return m_model; }
+    core::QueryModel *model() const { return m_model; }
 
 public slots:
     void FormShow() override;
@@ -42,7 +44,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    QueryModel *m_model;
+    core::QueryModel *m_model;
     DateBox *m_from;
     DateBox *m_to;
 };

@@ -7,6 +7,7 @@
 #include "checkout/ui/qrqkbj.h"
 #include "core/context.h"
 #include "core/dbhouse.h"
+#include "core/ui/controls.h"
 #include "core/ui/dbguard.h"
 #include "core/ui/windowregistry.h"
 
@@ -27,18 +28,17 @@ namespace {
 db::Query &bill() { return dbhouse().dataset(u"qqkbj"_s); }
 } // namespace
 
-TFormqkbj::TFormqkbj(QWidget *parent) : tables::TItemWindow(parent)
+TFormqkbj::TFormqkbj(QWidget *parent) : core::ChildWindow(parent)
 {
     setObjectName(u"Formqkbj"_s);
     setWindowTitle(u"欠款补交"_s);
 
-    spSkinButton4 = tables::itemButton(u"spSkinButton4"_s, u"补款"_s, this);
-    spSkinButton2 = tables::itemButton(u"spSkinButton2"_s, u"预览"_s, this);
-    spSkinButton1 = tables::itemButton(u"spSkinButton1"_s, u"返回"_s, this);
-    BitBtn9 = tables::itemButton(u"BitBtn9"_s, u"帮助&H"_s, this);
-    DBGrid1 = creditui::billGrid(u"DBGrid1"_s, this);
-    m_model = new QueryModel(bill(), creditui::billColumns(u"欠款时间"_s, u"zhsxsje"_s), this);
-    DBGrid1->setModel(m_model);
+    spSkinButton4 = core::control<QPushButton>(this, u"spSkinButton4"_s, u"补款"_s, core::ListButton);
+    spSkinButton2 = core::control<QPushButton>(this, u"spSkinButton2"_s, u"预览"_s, core::ListButton);
+    spSkinButton1 = core::control<QPushButton>(this, u"spSkinButton1"_s, u"返回"_s, core::ListButton);
+    BitBtn9 = core::control<QPushButton>(this, u"BitBtn9"_s, u"帮助&H"_s, core::ListButton);
+    DBGrid1 = core::control<QTableView>(this, u"DBGrid1"_s);
+    m_model = core::setUpListGrid(DBGrid1, bill(), creditui::billColumns(u"欠款时间"_s, u"zhsxsje"_s));
     const int widths[] = {46, 88, 89, 77, 76, 61, 54, 60, 42, 70, 93, 88};
     for (int c = 0; c < 12; ++c)
         DBGrid1->setColumnWidth(c, widths[c] * 3 / 2);

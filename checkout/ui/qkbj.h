@@ -3,15 +3,17 @@
 // header of the one chosen, "补款" to settle it in the arrears dialog and
 // "预览" to preview it still unpaid.
 
-#include "tables/items/itemwindows.h"
+#include "core/ui/childwindow.h"
 
 class QComboBox;
 class QLabel;
 class QPushButton;
 class QTableView;
+namespace core {
 class QueryModel;
+}
 
-class TFormqkbj : public tables::TItemWindow
+class TFormqkbj : public core::ChildWindow
 {
     Q_OBJECT
 public:
@@ -25,7 +27,7 @@ public:
     QPushButton *BitBtn9;        // 帮助&H
     QTableView *DBGrid1;
 
-    QueryModel *model() const { return m_model; }
+    core::QueryModel *model() const { return m_model; }
 
 public slots:
     void FormShow() override;
@@ -41,5 +43,5 @@ private:
     void fillNumbers();
     void closeBill();
 
-    QueryModel *m_model;
+    core::QueryModel *m_model;
 };

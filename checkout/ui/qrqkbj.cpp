@@ -13,35 +13,34 @@
 
 using namespace Qt::StringLiterals;
 using checkout::PaymentMethod;
-using creditui::edit;
-using creditui::label;
+using creditui::Caption;
+using creditui::Shown;
 
 TFormqrqkbj::TFormqrqkbj(const QString &billNo, QWidget *parent)
     : CreditDialog(checkout::CreditKind::Arrears, billNo, parent)
 {
     setObjectName(u"Formqrqkbj"_s);
-    fy = new QWidget(this);
-    fy->setObjectName(u"fy"_s);
-    Edit8 = edit(u"Edit8"_s, fy);
-    Edit9 = edit(u"Edit9"_s, fy);
+    fy = core::control<QWidget>(this, u"fy"_s);
+    Edit8 = core::control<QLineEdit>(fy, u"Edit8"_s);
+    Edit9 = core::control<QLineEdit>(fy, u"Edit9"_s);
     Edit9->setEchoMode(QLineEdit::Password);
-    Edit10 = edit(u"Edit10"_s, fy, true);
-    Label10 = label(u"Label10"_s, u"余额"_s, fy);
-    Edit11 = edit(u"Edit11"_s, fy, true);
-    Edit12 = edit(u"Edit12"_s, fy, true);
-    Label14 = label(u"Label14"_s, u"应找"_s, fy);
-    edit14 = edit(u"edit14"_s, fy, true);
+    Edit10 = core::control<QLineEdit>(fy, u"Edit10"_s, {}, Shown);
+    Label10 = core::control<QLabel>(fy, u"Label10"_s, u"余额"_s, Caption);
+    Edit11 = core::control<QLineEdit>(fy, u"Edit11"_s, {}, Shown);
+    Edit12 = core::control<QLineEdit>(fy, u"Edit12"_s, {}, Shown);
+    Label14 = core::control<QLabel>(fy, u"Label14"_s, u"应找"_s, Caption);
+    edit14 = core::control<QLineEdit>(fy, u"edit14"_s, {}, Shown);
     auto *grid = new QGridLayout(fy);
     grid->setContentsMargins(0, 0, 0, 0);
-    grid->addWidget(label(u"Label9"_s, u"会员卡号"_s, fy), 0, 0);
+    grid->addWidget(core::control<QLabel>(fy, u"Label9"_s, u"会员卡号"_s, Caption), 0, 0);
     grid->addWidget(Edit8, 0, 1);
-    grid->addWidget(label(u"Label11"_s, u"会员密码"_s, fy), 0, 2);
+    grid->addWidget(core::control<QLabel>(fy, u"Label11"_s, u"会员密码"_s, Caption), 0, 2);
     grid->addWidget(Edit9, 0, 3);
-    grid->addWidget(label(u"Label15"_s, u"会员姓名"_s, fy), 1, 0);
+    grid->addWidget(core::control<QLabel>(fy, u"Label15"_s, u"会员姓名"_s, Caption), 1, 0);
     grid->addWidget(Edit10, 1, 1);
     grid->addWidget(Label10, 1, 2);
     grid->addWidget(Edit11, 1, 3);
-    grid->addWidget(label(u"Label12"_s, u"折扣后总金额"_s, fy), 2, 0);
+    grid->addWidget(core::control<QLabel>(fy, u"Label12"_s, u"折扣后总金额"_s, Caption), 2, 0);
     grid->addWidget(Edit12, 2, 1);
     grid->addWidget(Label14, 2, 2);
     grid->addWidget(edit14, 2, 3);
@@ -74,7 +73,7 @@ void TFormqrqkbj::ComboBox1Change()
     Edit7->setVisible(!noDiscount);
     Edit7->setText(u"0"_s);
     if (m == PaymentMethod::StoredValueCard) {
-        Edit11->setReadOnly(true);
+        core::showReadOnly(Edit11);
         Label10->setText(u"余额"_s);
         Label14->setVisible(false);
         edit14->setVisible(false);
@@ -82,12 +81,12 @@ void TFormqrqkbj::ComboBox1Change()
     } else if (m == PaymentMethod::DiscountCard) {
         fy->setVisible(true);
         Edit11->setReadOnly(false);
+        Edit11->setStyleSheet({});
         Label10->setText(u"收到"_s);
         Label14->setVisible(true);
         edit14->setVisible(true);
         edit14->setText(u"0"_s);
     }
-    Edit11->setStyleSheet(Edit11->isReadOnly() ? u"QLineEdit { background: #f0f0f0; }"_s : QString());
 }
 
 // Leaving the card number: the holder and balance, and for a card method the
