@@ -2,6 +2,7 @@
 
 #include "checkout/billlabels.h"
 #include "checkout/reopening.h"
+#include "checkout/settledlines.h"
 #include "core/db/database.h"
 #include "core/db/query.h"
 
@@ -71,35 +72,18 @@ std::optional<PostedBill> BillReprint::bill(const QString &billNo)
     bill.balanceBefore = f.balanceBefore;
     bill.balanceAfter = f.balanceAfter;
 
-    // The lines in print order, as the posting reads them: dl (a line
-    // without one first), then iid.
-    q.setSql(u"select iid, fjh, xmmc, xmmcbz, dl, sl, yfhdj, xsje, zkd, zkhje, zkdj, djsj, fwy, rs, jzr, sgdh"
-             u" from ftxhmxb where reallsh= :reallsh order by case when dl is null then 0 else 1 end, dl, iid"_s);
-    q.setParam(u"reallsh"_s, number);
-    q.open();
-    for (q.first(); !q.eof(); q.next()) {
-        BillLine l;
-        l.iid = q.integer(u"iid"_s);
-        l.fjh = q.text(u"fjh"_s);
-        l.xmmc = q.text(u"xmmc"_s);
-        l.xmmcbz = q.text(u"xmmcbz"_s);
-        l.dl = q.text(u"dl"_s);
-        l.sl = q.real(u"sl"_s);
-        l.yfhdj = q.money(u"yfhdj"_s);
-        l.xsje = q.money(u"xsje"_s);
-        l.zkd = q.real(u"zkd"_s);
-        l.zkhje = q.money(u"zkhje"_s);
-        l.zkdj = q.money(u"zkdj"_s);
-        bill.lines << l;
+    const QList<SettledLine> lines = readSettledLines(m_db, number);
+    for (const SettledLine &l : lines) {
+        bill.lines << static_cast<const BillLine &>(l);
         f.billSum += l.zkhje;
     }
-    if (!q.isEmpty()) {
-        q.first();
-        f.opened = q.dateTime(u"djsj"_s);
-        f.waiter = q.text(u"fwy"_s);
-        f.guests = q.integer(u"rs"_s);
-        f.cashier = q.text(u"jzr"_s);
-        f.manualNumber = q.text(u"sgdh"_s);
+    if (!lines.isEmpty()) {
+        const SettledLine &first = lines.first();
+        f.opened = first.djsj;
+        f.waiter = first.fwy;
+        f.guests = first.rs;
+        f.cashier = first.jzr;
+        f.manualNumber = first.sgdh;
     }
     bill.billSum = f.billSum;
     bill.labels = billLabels(f);
