@@ -20,9 +20,6 @@ using checkout::CreditKind;
 using checkout::CreditOutcome;
 using checkout::PaymentMethod;
 
-using creditui::Caption;
-using creditui::Shown;
-
 CreditDialog::CreditDialog(CreditKind kind, const QString &billNo, QWidget *parent)
     : core::ShownOnce<QDialog>(parent), m_kind(kind), m_billNo(billNo)
 {
@@ -32,7 +29,7 @@ CreditDialog::CreditDialog(CreditKind kind, const QString &billNo, QWidget *pare
     f.setPixelSize(12);
     setFont(f);
 
-    Label1 = core::control<QLabel>(this, u"Label1"_s, u"结帐方式"_s, Caption);
+    Label1 = core::control<QLabel>(this, u"Label1"_s, u"结帐方式"_s, checkout::FieldCaption);
     ComboBox1 = core::control<QComboBox>(this, u"ComboBox1"_s);
     QStringList methods = checkout::paymentMethodTexts();
     if (kind == CreditKind::SignedBill)
@@ -42,49 +39,11 @@ CreditDialog::CreditDialog(CreditKind kind, const QString &billNo, QWidget *pare
     ComboBox1->setCurrentIndex(-1);
     ComboBox1->setMinimumWidth(180);
 
-    Label5 = core::control<QLabel>(this, u"Label5"_s, u"消费金额合计"_s, Caption);
-    Edit5 = core::control<QLineEdit>(this, u"Edit5"_s, {}, Shown);
-    Label6 = core::control<QLabel>(this, u"Label6"_s, u"优惠金额"_s, Caption);
-    Edit7 = core::control<QLineEdit>(this, u"Edit7"_s);
-    Label2 = core::control<QLabel>(this, u"Label2"_s, u"收到"_s, Caption);
-    Edit1 = core::control<QLineEdit>(this, u"Edit1"_s);
-    Label3 = core::control<QLabel>(this, u"Label3"_s, u"应找"_s, Caption);
-    Edit2 = core::control<QLineEdit>(this, u"Edit2"_s, {}, Shown);
-    setVisibleAll(receivedFields(), false);
-    auto *fields = new QGridLayout;
-    fields->addWidget(Label5, 0, 0);
-    fields->addWidget(Edit5, 0, 1);
-    fields->addWidget(Label6, 0, 2);
-    fields->addWidget(Edit7, 0, 3);
-    fields->addWidget(Label2, 1, 0);
-    fields->addWidget(Edit1, 1, 1);
-    fields->addWidget(Label3, 1, 2);
-    fields->addWidget(Edit2, 1, 3);
-
+    buildAmountFields(this);
     // The unit panel: never offered, as the settlement takes no 签单.
-    pqd = core::control<QWidget>(this, u"pqd"_s);
-    ComboBox2 = core::control<QComboBox>(pqd, u"ComboBox2"_s);
+    buildUnitPanel(this);
     ComboBox2->setMaxVisibleItems(20);
-    Edit13 = core::control<QLineEdit>(pqd, u"Edit13"_s, {}, Shown);
-    auto *pqdGrid = new QGridLayout(pqd);
-    pqdGrid->setContentsMargins(0, 0, 0, 0);
-    pqdGrid->addWidget(core::control<QLabel>(pqd, u"Label7"_s, u"签单单位"_s, Caption), 0, 0);
-    pqdGrid->addWidget(ComboBox2, 0, 1);
-    pqdGrid->addWidget(core::control<QLabel>(pqd, u"Label8"_s, u"折扣后总金额"_s, Caption), 1, 0);
-    pqdGrid->addWidget(Edit13, 1, 1);
-    pqd->setVisible(false);
-
-    cb1 = core::control<QCheckBox>(this, u"cb1"_s, u"客户要发票开"_s);
-    Edit3 = core::control<QLineEdit>(this, u"Edit3"_s);
-    Edit3->setMaximumWidth(110);
-    Label4 = core::control<QLabel>(this, u"Label4"_s, u"元"_s);
-    Edit3->setVisible(false);
-    Label4->setVisible(false);
-    auto *invoiceRow = new QHBoxLayout;
-    invoiceRow->addWidget(cb1);
-    invoiceRow->addWidget(Edit3);
-    invoiceRow->addWidget(Label4);
-    invoiceRow->addStretch();
+    auto *invoiceRow = buildInvoiceRow(this);
 
     Edit4 = core::control<QLineEdit>(this, u"Edit4"_s);
     Edit6 = core::control<QLineEdit>(this, u"Edit6"_s);
@@ -106,7 +65,7 @@ CreditDialog::CreditDialog(CreditKind kind, const QString &billNo, QWidget *pare
     methodRow->addStretch();
 
     m_body = new QVBoxLayout;
-    m_body->addLayout(fields);
+    m_body->addWidget(fields);
     m_body->addWidget(pqd);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(18, 14, 18, 12);

@@ -7,8 +7,8 @@
 // the settlement has rolled back, and the dialog stays open.
 
 #include "checkout/creditsettlement.h"
+#include "checkout/ui/paymentpanels.h"
 #include "core/ui/childwindow.h"
-#include "core/ui/controls.h"
 
 #include <QDialog>
 
@@ -20,7 +20,10 @@ class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
 
-class CreditDialog : public core::ShownOnce<QDialog>
+class CreditDialog : public core::ShownOnce<QDialog>,
+                     public checkout::AmountFields,
+                     public checkout::UnitPanel,
+                     public checkout::InvoiceFields
 {
     Q_OBJECT
 public:
@@ -29,20 +32,6 @@ public:
 
     QLabel *Label1;
     QComboBox *ComboBox1;   // payment method
-    QLabel *Label5;
-    QLineEdit *Edit5;       // the bill's amount
-    QLabel *Label6;
-    QLineEdit *Edit7;       // discount, or the vouchers of 现金+赠卷
-    QLabel *Label2;
-    QLineEdit *Edit1;       // received
-    QLabel *Label3;
-    QLineEdit *Edit2;       // change
-    QCheckBox *cb1;         // invoice
-    QLineEdit *Edit3;
-    QLabel *Label4;
-    QWidget *pqd;           // sign-bill unit panel
-    QComboBox *ComboBox2;
-    QLineEdit *Edit13;
     QLineEdit *Edit4;       // hidden: the table's name
     QLineEdit *Edit6;       // hidden: the table's number
     QPushButton *spSkinButton5;  // 确定
@@ -79,9 +68,3 @@ private:
     QVBoxLayout *m_body;
     checkout::CreditResult m_result;
 };
-
-namespace creditui {
-// The looks of the dialogs' fields: shown only, and a caption beside its field.
-inline const core::Look Shown{.readOnly = true};
-inline const core::Look Caption{.alignment = Qt::AlignRight | Qt::AlignVCenter};
-} // namespace creditui

@@ -29,8 +29,7 @@ using checkout::WorkRates;
 
 namespace {
 
-const core::Look Shown{.readOnly = true};
-const core::Look Caption{.alignment = Qt::AlignRight | Qt::AlignVCenter};
+using checkout::FieldCaption;
 
 const QString DiscountedPrefix = u"打折后金额:"_s;
 
@@ -63,89 +62,19 @@ TFormqrjz::TFormqrjz(checkout::CheckoutLock &lock, QWidget *parent) : core::Show
     f.setPixelSize(12);
     setFont(f);
 
-    Label1 = core::control<QLabel>(this, u"Label1"_s, u"结帐方式"_s, Caption);
+    Label1 = core::control<QLabel>(this, u"Label1"_s, u"结帐方式"_s, FieldCaption);
     ComboBox1 = new QComboBox(this);
     ComboBox1->setObjectName(u"ComboBox1"_s);
     ComboBox1->addItems(checkout::paymentMethodTexts());
     ComboBox1->setCurrentIndex(-1);
     ComboBox1->setMinimumWidth(180);
 
-    // Total, discount, received and change.
-    fields = new QWidget(this);
-    fields->setObjectName(u"fields"_s);
-    Label5 = core::control<QLabel>(fields, u"Label5"_s, u"消费金额合计"_s, Caption);
-    Edit5 = core::control<QLineEdit>(fields, u"Edit5"_s, {}, Shown);
-    Label6 = core::control<QLabel>(fields, u"Label6"_s, u"优惠金额"_s, Caption);
-    Edit7 = core::control<QLineEdit>(fields, u"Edit7"_s);
-    Label2 = core::control<QLabel>(fields, u"Label2"_s, u"收到"_s, Caption);
-    Edit1 = core::control<QLineEdit>(fields, u"Edit1"_s);
-    Label3 = core::control<QLabel>(fields, u"Label3"_s, u"应找"_s, Caption);
-    Edit2 = core::control<QLineEdit>(fields, u"Edit2"_s, {}, Shown);
-    auto *fieldGrid = new QGridLayout(fields);
-    fieldGrid->setContentsMargins(0, 0, 0, 0);
-    fieldGrid->addWidget(Label5, 0, 0);
-    fieldGrid->addWidget(Edit5, 0, 1);
-    fieldGrid->addWidget(Label6, 0, 2);
-    fieldGrid->addWidget(Edit7, 0, 3);
-    fieldGrid->addWidget(Label2, 1, 0);
-    fieldGrid->addWidget(Edit1, 1, 1);
-    fieldGrid->addWidget(Label3, 1, 2);
-    fieldGrid->addWidget(Edit2, 1, 3);
-    for (QLabel *l : {Label2, Label3})
-        l->setVisible(false);
-    for (QLineEdit *e : {Edit1, Edit2})
-        e->setVisible(false);
+    buildAmountFields(this);
+    buildUnitPanel(this);
+    buildCardPanel(this);
+    auto *invoiceRow = buildInvoiceRow(this);
 
-    // Sign-bill unit panel.
-    pqd = new QWidget(this);
-    pqd->setObjectName(u"pqd"_s);
-    ComboBox2 = new QComboBox(pqd);
-    ComboBox2->setObjectName(u"ComboBox2"_s);
-    Edit13 = core::control<QLineEdit>(pqd, u"Edit13"_s, {}, Shown);
-    auto *pqdGrid = new QGridLayout(pqd);
-    pqdGrid->setContentsMargins(0, 0, 0, 0);
-    pqdGrid->addWidget(core::control<QLabel>(pqd, u"Label7"_s, u"签单单位"_s, Caption), 0, 0);
-    pqdGrid->addWidget(ComboBox2, 0, 1);
-    pqdGrid->addWidget(core::control<QLabel>(pqd, u"Label8"_s, u"折扣后总金额"_s, Caption), 1, 0);
-    pqdGrid->addWidget(Edit13, 1, 1);
-    pqdGrid->setColumnStretch(1, 1);
-    pqd->setVisible(false);
-
-    // Member card panel.
-    fy = new QWidget(this);
-    fy->setObjectName(u"fy"_s);
-    Edit8 = core::control<QLineEdit>(fy, u"Edit8"_s);
-    Edit9 = core::control<QLineEdit>(fy, u"Edit9"_s);
-    Edit9->setEchoMode(QLineEdit::Password);
-    Edit10 = core::control<QLineEdit>(fy, u"Edit10"_s, {}, Shown);
-    Label10 = core::control<QLabel>(fy, u"Label10"_s, u"余额"_s, Caption);
-    Edit11 = core::control<QLineEdit>(fy, u"Edit11"_s, {}, Shown);
-    Edit12 = core::control<QLineEdit>(fy, u"Edit12"_s, {}, Shown);
-    Label14 = core::control<QLabel>(fy, u"Label14"_s, u"应找"_s, Caption);
-    edit14 = core::control<QLineEdit>(fy, u"edit14"_s, {}, Shown);
-    auto *fyGrid = new QGridLayout(fy);
-    fyGrid->setContentsMargins(0, 0, 0, 0);
-    fyGrid->addWidget(core::control<QLabel>(fy, u"Label9"_s, u"会员卡号"_s, Caption), 0, 0);
-    fyGrid->addWidget(Edit8, 0, 1);
-    fyGrid->addWidget(core::control<QLabel>(fy, u"Label11"_s, u"会员密码"_s, Caption), 0, 2);
-    fyGrid->addWidget(Edit9, 0, 3);
-    fyGrid->addWidget(core::control<QLabel>(fy, u"Label15"_s, u"会员姓名"_s, Caption), 1, 0);
-    fyGrid->addWidget(Edit10, 1, 1);
-    fyGrid->addWidget(Label10, 1, 2);
-    fyGrid->addWidget(Edit11, 1, 3);
-    fyGrid->addWidget(core::control<QLabel>(fy, u"Label12"_s, u"折扣后总金额"_s, Caption), 2, 0);
-    fyGrid->addWidget(Edit12, 2, 1);
-    fyGrid->addWidget(Label14, 2, 2);
-    fyGrid->addWidget(edit14, 2, 3);
-    fy->setVisible(false);
-
-    // Invoice and manual discount.
-    cb1 = new QCheckBox(u"客户要发票开"_s, this);
-    cb1->setObjectName(u"cb1"_s);
-    Edit3 = core::control<QLineEdit>(this, u"Edit3"_s);
-    Edit3->setMaximumWidth(110);
-    Label4 = new QLabel(u"元"_s, this);
-    Label4->setObjectName(u"Label4"_s);
+    // Manual discount.
     cb2 = new QCheckBox(u"手动折扣"_s, this);
     cb2->setObjectName(u"cb2"_s);
     Edit15 = core::control<QLineEdit>(this, u"Edit15"_s);
@@ -156,13 +85,8 @@ TFormqrjz::TFormqrjz(checkout::CheckoutLock &lock, QWidget *parent) : core::Show
     LTS = new QLabel(this);
     LTS->setObjectName(u"LTS"_s);
     LTS->setStyleSheet(u"QLabel { color: #b01010; font-weight: bold; }"_s);
-    for (QWidget *w : QList<QWidget *>{Edit3, Label4, Edit15, Label13})
+    for (QWidget *w : QList<QWidget *>{Edit15, Label13})
         w->setVisible(false);
-    auto *invoiceRow = new QHBoxLayout;
-    invoiceRow->addWidget(cb1);
-    invoiceRow->addWidget(Edit3);
-    invoiceRow->addWidget(Label4);
-    invoiceRow->addStretch();
     auto *rateRow = new QHBoxLayout;
     rateRow->addWidget(cb2);
     rateRow->addWidget(Edit15);

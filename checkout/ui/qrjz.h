@@ -8,6 +8,7 @@
 
 #include "core/ui/childwindow.h"
 #include "checkout/posting.h"
+#include "checkout/ui/paymentpanels.h"
 
 #include <QDialog>
 #include <functional>
@@ -28,7 +29,11 @@ class DataSource;
 class Report;
 } // namespace report
 
-class TFormqrjz : public core::ShownOnce<QDialog>
+class TFormqrjz : public core::ShownOnce<QDialog>,
+                  public checkout::AmountFields,
+                  public checkout::UnitPanel,
+                  public checkout::CardPanel,
+                  public checkout::InvoiceFields
 {
     Q_OBJECT
 public:
@@ -36,34 +41,10 @@ public:
 
     QLabel *Label1;
     QComboBox *ComboBox1;   // payment method
-    QWidget *fields;        // total, discount, received and change
-    QLabel *Label5;
-    QLineEdit *Edit5;       // total
-    QLabel *Label6;
-    QLineEdit *Edit7;       // discount amount
-    QLabel *Label2;
-    QLineEdit *Edit1;       // received
-    QLabel *Label3;
-    QLineEdit *Edit2;       // change
-    QCheckBox *cb1;         // invoice
-    QLineEdit *Edit3;
-    QLabel *Label4;
     QCheckBox *cb2;         // manual discount
     QLineEdit *Edit15;
     QLabel *Label13;
     QLabel *LTS;
-    QWidget *pqd;           // sign-bill unit panel
-    QComboBox *ComboBox2;
-    QLineEdit *Edit13;
-    QWidget *fy;            // member card panel
-    QLineEdit *Edit8;       // card number
-    QLineEdit *Edit9;       // password
-    QLineEdit *Edit10;      // holder
-    QLabel *Label10;
-    QLineEdit *Edit11;      // balance or received
-    QLineEdit *Edit12;      // discounted total
-    QLabel *Label14;
-    QLineEdit *edit14;      // change
     QLineEdit *Edit4;       // hidden: first prepared table's name
     QLineEdit *Edit6;       // hidden: its number
     QPushButton *spSkinButton5;  // 确定

@@ -13,38 +13,12 @@
 
 using namespace Qt::StringLiterals;
 using checkout::PaymentMethod;
-using creditui::Caption;
-using creditui::Shown;
 
 TFormqrqkbj::TFormqrqkbj(const QString &billNo, QWidget *parent)
     : CreditDialog(checkout::CreditKind::Arrears, billNo, parent)
 {
     setObjectName(u"Formqrqkbj"_s);
-    fy = core::control<QWidget>(this, u"fy"_s);
-    Edit8 = core::control<QLineEdit>(fy, u"Edit8"_s);
-    Edit9 = core::control<QLineEdit>(fy, u"Edit9"_s);
-    Edit9->setEchoMode(QLineEdit::Password);
-    Edit10 = core::control<QLineEdit>(fy, u"Edit10"_s, {}, Shown);
-    Label10 = core::control<QLabel>(fy, u"Label10"_s, u"余额"_s, Caption);
-    Edit11 = core::control<QLineEdit>(fy, u"Edit11"_s, {}, Shown);
-    Edit12 = core::control<QLineEdit>(fy, u"Edit12"_s, {}, Shown);
-    Label14 = core::control<QLabel>(fy, u"Label14"_s, u"应找"_s, Caption);
-    edit14 = core::control<QLineEdit>(fy, u"edit14"_s, {}, Shown);
-    auto *grid = new QGridLayout(fy);
-    grid->setContentsMargins(0, 0, 0, 0);
-    grid->addWidget(core::control<QLabel>(fy, u"Label9"_s, u"会员卡号"_s, Caption), 0, 0);
-    grid->addWidget(Edit8, 0, 1);
-    grid->addWidget(core::control<QLabel>(fy, u"Label11"_s, u"会员密码"_s, Caption), 0, 2);
-    grid->addWidget(Edit9, 0, 3);
-    grid->addWidget(core::control<QLabel>(fy, u"Label15"_s, u"会员姓名"_s, Caption), 1, 0);
-    grid->addWidget(Edit10, 1, 1);
-    grid->addWidget(Label10, 1, 2);
-    grid->addWidget(Edit11, 1, 3);
-    grid->addWidget(core::control<QLabel>(fy, u"Label12"_s, u"折扣后总金额"_s, Caption), 2, 0);
-    grid->addWidget(Edit12, 2, 1);
-    grid->addWidget(Label14, 2, 2);
-    grid->addWidget(edit14, 2, 3);
-    fy->setVisible(false);
+    buildCardPanel(this);
     body()->addWidget(fy);
     finishLayout();
 

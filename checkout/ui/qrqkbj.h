@@ -7,21 +7,11 @@
 
 #include "checkout/ui/creditdialog.h"
 
-class TFormqrqkbj : public CreditDialog
+class TFormqrqkbj : public CreditDialog, public checkout::CardPanel
 {
     Q_OBJECT
 public:
     explicit TFormqrqkbj(const QString &billNo, QWidget *parent = nullptr);
-
-    QWidget *fy;            // member card panel
-    QLineEdit *Edit8;       // card number
-    QLineEdit *Edit9;       // password
-    QLineEdit *Edit10;      // holder
-    QLabel *Label10;
-    QLineEdit *Edit11;      // balance or received
-    QLineEdit *Edit12;      // the bill at the card's rate
-    QLabel *Label14;
-    QLineEdit *edit14;      // change
 
     checkout::CreditInput input() const override;
 

@@ -1,0 +1,77 @@
+#pragma once
+// The groups of controls the payment dialogs share (the checkout dialog and
+// the two settlement dialogs of credit bills), each made by one builder. A
+// dialog takes a group as a base, so its controls keep their component names
+// as members (dialog.Edit8), and builds it in its constructor:
+//
+//     class TFormqrqkbj : public CreditDialog, public checkout::CardPanel
+//     ...
+//     buildCardPanel(this);
+//     layout->addWidget(fy);
+
+#include "core/ui/controls.h"
+
+class QCheckBox;
+class QComboBox;
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QWidget;
+
+namespace checkout {
+
+// A field that only shows a value, and a caption right beside its field.
+inline const core::Look ShownField{.readOnly = true};
+inline const core::Look FieldCaption{.alignment = Qt::AlignRight | Qt::AlignVCenter};
+
+// The amounts on the panel "fields": total, discount (or vouchers), and the
+// received and change fields, hidden until a method shows them.
+struct AmountFields {
+    QWidget *fields = nullptr;
+    QLabel *Label5 = nullptr;
+    QLineEdit *Edit5 = nullptr;   // total
+    QLabel *Label6 = nullptr;
+    QLineEdit *Edit7 = nullptr;   // discount amount
+    QLabel *Label2 = nullptr;
+    QLineEdit *Edit1 = nullptr;   // received
+    QLabel *Label3 = nullptr;
+    QLineEdit *Edit2 = nullptr;   // change
+
+    void buildAmountFields(QWidget *parent);
+};
+
+// The hidden sign-bill unit panel "pqd".
+struct UnitPanel {
+    QWidget *pqd = nullptr;
+    QComboBox *ComboBox2 = nullptr;
+    QLineEdit *Edit13 = nullptr;
+
+    void buildUnitPanel(QWidget *parent);
+};
+
+// The hidden member card panel "fy".
+struct CardPanel {
+    QWidget *fy = nullptr;
+    QLineEdit *Edit8 = nullptr;   // card number
+    QLineEdit *Edit9 = nullptr;   // password
+    QLineEdit *Edit10 = nullptr;  // holder
+    QLabel *Label10 = nullptr;
+    QLineEdit *Edit11 = nullptr;  // balance or received
+    QLineEdit *Edit12 = nullptr;  // discounted total
+    QLabel *Label14 = nullptr;
+    QLineEdit *edit14 = nullptr;  // change
+
+    void buildCardPanel(QWidget *parent);
+};
+
+// The invoice: the check box, its amount and "元", the amount hidden until
+// the box is ticked. Returns the row.
+struct InvoiceFields {
+    QCheckBox *cb1 = nullptr;
+    QLineEdit *Edit3 = nullptr;
+    QLabel *Label4 = nullptr;
+
+    QHBoxLayout *buildInvoiceRow(QWidget *parent);
+};
+
+} // namespace checkout
