@@ -19,6 +19,13 @@ WindowRegistry &WindowRegistry::instance()
     return registry;
 }
 
+QStringList WindowRegistry::windowClasses() const
+{
+    QStringList classes = m_factories.keys();
+    classes.sort();
+    return classes;
+}
+
 void WindowRegistry::registerWindow(const QString &windowClass, Factory factory)
 {
     m_factories.insert(windowClass, std::move(factory));

@@ -25,6 +25,8 @@ public:
 
     void registerWindow(const QString &windowClass, Factory factory);
     bool isProvided(const QString &windowClass) const { return m_factories.contains(windowClass); }
+    // Every registered class, sorted.
+    QStringList windowClasses() const;
 
     // The open child window of that class, or nullptr.
     QWidget *openWindow(const QString &windowClass) const;
