@@ -1,4 +1,5 @@
 #include "cards/cardissue.h"
+#include "core/log.h"
 #include "cards/cardlifecycle.h"
 #include "cards/cardtypes.h"
 #include "core/passwordhash.h"
@@ -6,6 +7,8 @@
 #include "cards/rechargevouchers.h"
 
 #include <tuple>
+
+using namespace Qt::StringLiterals;
 
 namespace cards {
 
@@ -210,6 +213,7 @@ IssueResult CardIssue::issue(CardFields f, const QString &password, const CardDe
         result.outcome = failed;
         result.voucherNo.clear();
         result.error = e.message();
+        db::logCaught(lcPosting, u"issuing a card"_s, e);
         return result;
     }
     result.outcome = IssueOutcome::Issued;
@@ -296,7 +300,8 @@ ModifyOutcome CardIssue::modify(const CardFields &f, const QString &oldPassword,
         q.setParam(field("t3"), Yes);
         q.exec();
         tx.commit();
-    } catch (const db::DbError &) {
+    } catch (const db::DbError &e) {
+        m_lastError = db::logCaught(lcPosting, u"changing a card"_s, e);
         return ModifyOutcome::Failed;
     }
     return ModifyOutcome::Modified;

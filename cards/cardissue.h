@@ -135,10 +135,14 @@ public:
     // The success message of an issue: the stored-value one names the balance.
     static QString issuedMessage(const IssueResult &result, const QString &creditText);
 
+    // The database's text of the last failure answered (also in the log).
+    const QString &lastError() const { return m_lastError; }
+
 private:
     bool cardExists(const QString &cardNo) const;
 
     db::Database &m_db;
+    QString m_lastError;
 };
 
 // Reads the issue window's date text ("yyyy-MM-dd HH:mm:ss", "yyyy-MM-dd H:mm:ss" or a date alone).

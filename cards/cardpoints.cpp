@@ -1,4 +1,5 @@
 #include "cards/cardpoints.h"
+#include "core/log.h"
 #include "cards/cardlifecycle.h"
 #include "cards/cardqueries.h"
 #include "core/db/forwardquery.h"
@@ -6,6 +7,8 @@
 #include "core/db/query.h"
 
 #include <cmath>
+
+using namespace Qt::StringLiterals;
 
 namespace cards {
 
@@ -115,7 +118,8 @@ ExchangeResult CardPoints::exchange(const ExchangeRequest &r, const QString &ope
         q.setParam(field("sm"), r.remark);
         q.exec();
         tx.commit();
-    } catch (const db::DbError &) {
+    } catch (const db::DbError &e) {
+        result.error = db::logCaught(lcPosting, u"exchanging card points"_s, e);
         result.outcome = ExchangeOutcome::Failed;
         return result;
     }
@@ -151,7 +155,8 @@ ReversalOutcome CardPoints::reverse(qint64 iid)
             return CardLifecycle::read(m_db, number).state == CardState::Lost ? ReversalOutcome::Lost
                                                                               : ReversalOutcome::NoCard;
         tx.commit();
-    } catch (const db::DbError &) {
+    } catch (const db::DbError &e) {
+        m_lastError = db::logCaught(lcPosting, u"reversing a points exchange"_s, e);
         return ReversalOutcome::Failed;
     }
     return ReversalOutcome::Reversed;

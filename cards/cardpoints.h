@@ -58,6 +58,7 @@ struct ExchangeResult {
     ExchangeOutcome outcome = ExchangeOutcome::Failed;
     double exchanged = 0;
     double left = 0;  // the card's points after the exchange
+    QString error;    // Failed: the database's text
 };
 
 enum class ReversalOutcome { Reversed, NoRow, AlreadyReversed, NoCard, Lost, Failed };
@@ -96,8 +97,12 @@ public:
     static QString exchangedMessage(const ExchangeResult &result);
     static QString reversalQuestion(const QString &cardNo);
 
+    // The database's text of the last failure answered (also in the log).
+    const QString &lastError() const { return m_lastError; }
+
 private:
     db::Database &m_db;
+    QString m_lastError;
 };
 
 // A number in its shortest text: 120, 12.5.

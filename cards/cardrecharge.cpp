@@ -1,6 +1,9 @@
 #include "cards/cardrecharge.h"
+#include "core/log.h"
 #include "cards/cardlifecycle.h"
 #include "core/db/query.h"
+
+using namespace Qt::StringLiterals;
 
 namespace cards {
 
@@ -113,6 +116,7 @@ RechargeResult CardRecharge::recharge(const RechargeRequest &request, const Card
         result.outcome = RechargeOutcome::Failed;
         result.voucherNo.clear();
         result.error = e.message();
+        db::logCaught(lcPosting, u"recharging a card"_s, e);
         return result;
     }
     result.outcome = RechargeOutcome::Recharged;

@@ -1,9 +1,12 @@
 #include "cards/cardrefund.h"
+#include "core/log.h"
 #include "cards/carddesk.h"
 #include "cards/cardlifecycle.h"
 #include "cards/cardloss.h"
 #include "core/passwordhash.h"
 #include "core/db/query.h"
+
+using namespace Qt::StringLiterals;
 
 namespace cards {
 
@@ -123,6 +126,7 @@ RefundResult CardRefund::refund(const QString &cardNo, const QString &password, 
         result.outcome = RefundOutcome::Failed;
         result.amount = Money();
         result.error = e.message();
+        db::logCaught(lcPosting, u"refunding a card"_s, e);
         return result;
     }
     result.outcome = RefundOutcome::Refunded;

@@ -1,8 +1,11 @@
 #include "cards/cardreissue.h"
+#include "core/log.h"
 #include "cards/cardlifecycle.h"
 #include "cards/cardloss.h"
 #include "core/passwordhash.h"
 #include "core/db/query.h"
+
+using namespace Qt::StringLiterals;
 
 namespace cards {
 
@@ -140,6 +143,7 @@ ReissueOutcome CardReissue::reissue(const QString &oldNo, const QString &newNo, 
         up.exec();
         tx.commit();
     } catch (const db::DbError &e) {
+        db::logCaught(lcPosting, u"reissuing a card"_s, e);
         if (error)
             *error = e.message();
         return ReissueOutcome::Failed;

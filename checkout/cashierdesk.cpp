@@ -1,4 +1,5 @@
 #include "checkout/cashierdesk.h"
+#include "core/log.h"
 #include "checkout/checkoutlock.h"
 #include "core/db/database.h"
 #include "tables/preparedtables.h"
@@ -54,6 +55,7 @@ DeskOutcome CashierDesk::rebuildCandidates(const QDateTime &now)
         guard.commit();
         return DeskOutcome::Done;
     } catch (const db::DbError &e) {
+        db::logCaught(lcPosting, u"the cashier's desk"_s, e);
         m_lastError = e.message();
         return DeskOutcome::Failed;
     }
@@ -76,10 +78,12 @@ DeskOutcome CashierDesk::run(const QString &fjh, const QDateTime &now,
         guard.commit();
         return DeskOutcome::Done;
     } catch (const db::DbError &e) {
+        db::logCaught(lcPosting, u"the cashier's desk"_s, e);
         m_lastError = e.message();
         return DeskOutcome::Failed;
     } catch (const std::exception &e) {
         m_lastError = QString::fromUtf8(e.what());
+        qCWarning(lcPosting).noquote() << "the cashier's desk failed:" << m_lastError;
         return DeskOutcome::Failed;
     }
 }
@@ -102,6 +106,7 @@ DeskOutcome CashierDesk::addByNumber(const QString &typed, const QDateTime &now)
         if (q.integer(Expr) == 0)
             return DeskOutcome::NotACandidate;
     } catch (const db::DbError &e) {
+        db::logCaught(lcPosting, u"the cashier's desk"_s, e);
         m_lastError = e.message();
         return DeskOutcome::Failed;
     }

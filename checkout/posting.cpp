@@ -1,4 +1,5 @@
 #include "checkout/posting.h"
+#include "core/log.h"
 
 #include "checkout/billlabels.h"
 #include "checkout/cardpayment.h"
@@ -311,11 +312,12 @@ PostingResult CheckoutPosting::post(const CheckoutInput &input)
         guard.commit();
     } catch (const db::DbError &e) {
         result.outcome = PostingOutcome::Failed;
-        result.error = e.databaseText();
+        result.error = db::logCaught(lcPosting, u"the checkout posting"_s, e);
         return result;
     } catch (const std::exception &e) {
         result.outcome = PostingOutcome::Failed;
         result.error = QString::fromUtf8(e.what());
+        qCWarning(lcPosting).noquote() << "the checkout posting failed:" << result.error;
         return result;
     }
 

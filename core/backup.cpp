@@ -1,4 +1,5 @@
 #include "core/backup.h"
+#include "core/log.h"
 #include "core/db/backupengine.h"
 #include "core/dbsetup.h"
 #include "core/context.h"
@@ -9,6 +10,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <filesystem>
+
+using namespace Qt::StringLiterals;
 
 namespace core {
 
@@ -68,6 +71,7 @@ BackupRestore::Outcome BackupRestore::backup(const QString &folder, const QStrin
         if (ec)
             throw db::DbError(QString::fromLocal8Bit(ec.message().c_str()));
     } catch (const db::DbError &e) {
+        db::logCaught(lcAdmin, u"the backup"_s, e);
         QFile::remove(partial);
         outcome = {Status::Failed, withDetail(QStringLiteral("备份失败！"), e.message())};
     }
@@ -91,6 +95,7 @@ BackupRestore::Outcome BackupRestore::restore(const QString &fileName)
     try {
         db::BackupEngine(m_db).restore(file);
     } catch (const db::DbError &e) {
+        db::logCaught(lcAdmin, u"the restore"_s, e);
         outcome = {Status::Failed, withDetail(QStringLiteral("还原数据库失败！"), e.message())};
     }
     outcome.reconnected = reconnect();

@@ -1,7 +1,10 @@
 #include "core/dbsetup.h"
+#include "core/log.h"
 #include "core/passwordhash.h"
 #include "db/schema.h"
 #include "core/db/schemainstaller.h"
+
+using namespace Qt::StringLiterals;
 
 namespace core {
 
@@ -54,6 +57,7 @@ bool connectAndPrepare(db::Database &database, const db::ConnectionSettings &set
         database.close();
         return false;
     } catch (const db::DbError &e) {
+        db::logCaught(lcAdmin, u"preparing the database"_s, e);
         if (error)
             *error = e.message();
         database.close();

@@ -1,5 +1,8 @@
 #include "core/initialisation.h"
+#include "core/log.h"
 #include "core/db/query.h"
+
+using namespace Qt::StringLiterals;
 
 namespace core {
 
@@ -132,6 +135,7 @@ DatabaseInitialisation::Outcome DatabaseInitialisation::run(const QList<Group> &
         try {
             runGroup(g.group, cutOff, vouchers);
         } catch (const db::DbError &e) {
+            db::logCaught(lcAdmin, u"the initialisation"_s, e);
             return {false, g.group, e.message()};
         }
     }

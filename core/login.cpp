@@ -1,4 +1,5 @@
 #include "core/login.h"
+#include "core/log.h"
 #include "core/dbsetup.h"
 #include "core/context.h"
 #include "core/dbhouse.h"
@@ -6,6 +7,8 @@
 #include "core/passwordhash.h"
 #include "core/db/query.h"
 #include "db/schema.h"
+
+using namespace Qt::StringLiterals;
 
 namespace core {
 
@@ -141,6 +144,7 @@ LoginOutcome LoginService::attempt(const QString &serverName, const QString &cod
     } catch (const db::DbError &e) {
         // The attempt ends where the statement failed; the window shows the
         // text and the operator may try again.
+        db::logCaught(lcAdmin, u"a login attempt"_s, e);
         m_databaseError = e.message();
     }
     return outcome;

@@ -1,4 +1,5 @@
 #include "stock_reports/stocksheets.h"
+#include "core/log.h"
 
 #include "core/db/database.h"
 #include "core/db/money.h"
@@ -6,6 +7,8 @@
 #include "core/routines.h"
 
 #include <cmath>
+
+using namespace Qt::StringLiterals;
 
 namespace stock {
 
@@ -172,7 +175,8 @@ SheetOutcome StockSheet::post(const QDate &day, const QString &userId, const QSt
         if (billNo)
             *billNo = number;
         return SheetOutcome::Ok;
-    } catch (const db::DbError &) {
+    } catch (const db::DbError &e) {
+        m_lastError = db::logCaught(lcPosting, u"posting a stock sheet"_s, e);
         return SheetOutcome::SaveFailed;
     }
 }
@@ -212,7 +216,8 @@ PostedOutcome StockHistory::voidBill(const QString &billNo)
         q.exec();
         guard.commit();
         return PostedOutcome::Ok;
-    } catch (const db::DbError &) {
+    } catch (const db::DbError &e) {
+        m_lastError = db::logCaught(lcPosting, u"voiding a stock bill"_s, e);
         return PostedOutcome::Failed;
     }
 }
@@ -238,7 +243,8 @@ PostedOutcome StockHistory::deleteLine(qint64 iid)
             return PostedOutcome::LineAlreadyVoid; // the guard rolls the reversal back
         guard.commit();
         return PostedOutcome::Ok;
-    } catch (const db::DbError &) {
+    } catch (const db::DbError &e) {
+        m_lastError = db::logCaught(lcPosting, u"deleting a posted stock line"_s, e);
         return PostedOutcome::Failed;
     }
 }

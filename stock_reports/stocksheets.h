@@ -78,10 +78,14 @@ public:
     // none: every desk shows, posts and removes them.
     static QString ownLines(const QString &alias = QString());
 
+    // The database's text of the last failure answered (also in the log).
+    const QString &lastError() const { return m_lastError; }
+
 private:
     db::Database &m_db;
     SheetKind m_kind;
     QString m_workstation;
+    QString m_lastError;
 };
 
 // Voids and deletes of posted lines.
@@ -99,9 +103,13 @@ public:
     // Removes one valid line and takes its stock effect back, once.
     PostedOutcome deleteLine(qint64 iid);
 
+    // The database's text of the last failure answered (also in the log).
+    const QString &lastError() const { return m_lastError; }
+
 private:
     db::Database &m_db;
     SheetKind m_kind;
+    QString m_lastError;
 };
 
 } // namespace stock

@@ -1,9 +1,12 @@
 #include "stock_reports/stocktaking.h"
+#include "core/log.h"
 
 #include "core/db/database.h"
 #include "core/db/dbtime.h"
 #include "core/db/query.h"
 #include "stock_reports/stocklists.h"
+
+using namespace Qt::StringLiterals;
 
 namespace stock {
 
@@ -85,7 +88,8 @@ TakingOutcome Stocktaking::complete()
         run(QStringLiteral("delete from cppdb where iid<= :top"));
         guard.commit();
         return TakingOutcome::Ok;
-    } catch (const db::DbError &) {
+    } catch (const db::DbError &e) {
+        m_lastError = db::logCaught(lcPosting, u"completing the stocktaking"_s, e);
         return TakingOutcome::SaveFailed;
     }
 }

@@ -51,8 +51,12 @@ public:
     // Every posted count line, titles first; just the titles when there is none.
     TRowDatas exportRows() const;
 
+    // The database's text of the last failure answered (also in the log).
+    const QString &lastError() const { return m_lastError; }
+
 private:
     db::Database &m_db;
+    QString m_lastError;
 };
 
 } // namespace stock

@@ -1,4 +1,5 @@
 #include "tables/orderlines.h"
+#include "core/log.h"
 #include "tables/preparedtables.h"
 #include "core/context.h"
 #include "core/db/database.h"
@@ -148,7 +149,8 @@ OrderOutcome OrderLines::run(const QString &fjh, const std::function<OrderOutcom
             return outcome;  // the guard rolls back whatever was written
         guard.commit();
         return outcome;
-    } catch (const db::DbError &) {
+    } catch (const db::DbError &e) {
+        m_lastError = db::logCaught(lcOrders, u"changing the order of a table"_s, e);
         return OrderOutcome::Failed;
     }
 }
@@ -397,7 +399,8 @@ OrderOutcome OrderLines::saveGuestDetails(const QString &fjh, const GuestDetails
             return TableStates(m_db).stateOf(fjh) ? OrderOutcome::TableNotOpen : OrderOutcome::NoSuchTable;
         guard.commit();
         return OrderOutcome::Done;
-    } catch (const db::DbError &) {
+    } catch (const db::DbError &e) {
+        m_lastError = db::logCaught(lcOrders, u"saving the guest details"_s, e);
         return OrderOutcome::Failed;
     }
 }

@@ -116,6 +116,9 @@ public:
     // itemName: the line's item, for the messages that name it.
     static QString messageFor(OrderOutcome outcome, const QString &itemName = QString());
 
+    // The database's text of the last failure answered (also in the log).
+    const QString &lastError() const { return m_lastError; }
+
 private:
     OrderOutcome run(const QString &fjh, const std::function<OrderOutcome()> &work);
     bool readTable(db::Query &table, const QString &fjh);
@@ -127,6 +130,7 @@ private:
 
     db::Database &m_db;
     QString m_operator;
+    QString m_lastError;
 };
 
 } // namespace tables

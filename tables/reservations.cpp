@@ -1,9 +1,12 @@
 #include "tables/reservations.h"
+#include "core/log.h"
 #include "core/db/database.h"
 #include "core/db/query.h"
 #include "core/context.h"
 #include "tables/tablemap.h"
 #include "tables/tablestate.h"
+
+using namespace Qt::StringLiterals;
 
 namespace tables {
 
@@ -111,7 +114,8 @@ ReservationCancel Reservations::cancel(qint64 iid, const QString &fjh)
         if (!TableMap(m_db).dueReservations(core::now()).contains(fjh.trimmed()))
             TableStates(m_db).move(fjh, TableMove::CancelReservation, TableState::Reserved);
         guard.commit();
-    } catch (const db::DbError &) {
+    } catch (const db::DbError &e) {
+        m_lastError = db::logCaught(lcOrders, u"cancelling a reservation"_s, e);
         return ReservationCancel::Failed;
     }
     return ReservationCancel::Cancelled;

@@ -76,8 +76,12 @@ public:
     // "yyyy-MM-dd" to a date; invalid when the text is not a date.
     static QDate dateOf(const QString &text);
 
+    // The database's text of the last failure answered (also in the log).
+    const QString &lastError() const { return m_lastError; }
+
 private:
     db::Database &m_db;
+    QString m_lastError;
 };
 
 } // namespace tables

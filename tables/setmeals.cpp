@@ -1,4 +1,5 @@
 #include "tables/setmeals.h"
+#include "core/log.h"
 #include "core/context.h"
 #include "core/db/database.h"
 #include "core/dbhouse.h"
@@ -84,7 +85,8 @@ SetMealOutcome SetMeals::addLine(const QString &tcmc, qint64 itemIid, const QStr
         q.exec();
         guard.commit();
         return SetMealOutcome::Done;
-    } catch (const db::DbError &) {
+    } catch (const db::DbError &e) {
+        m_lastError = db::logCaught(lcOrders, u"adding a set meal line"_s, e);
         return SetMealOutcome::Failed;
     }
 }
@@ -96,7 +98,8 @@ SetMealOutcome SetMeals::removeLine(qint64 lineIid)
         q.setSql(u"delete from tcszb where iid= :iid"_s);
         q.setParam(u"iid"_s, lineIid);
         return q.exec() > 0 ? SetMealOutcome::Done : SetMealOutcome::NoSuchLine;
-    } catch (const db::DbError &) {
+    } catch (const db::DbError &e) {
+        m_lastError = db::logCaught(lcOrders, u"removing a set meal line"_s, e);
         return SetMealOutcome::Failed;
     }
 }
@@ -114,7 +117,8 @@ SetMealOutcome SetMeals::deleteSetMeal(const QString &tcmc)
         q.exec();
         guard.commit();
         return SetMealOutcome::Done;
-    } catch (const db::DbError &) {
+    } catch (const db::DbError &e) {
+        m_lastError = db::logCaught(lcOrders, u"deleting a set meal"_s, e);
         return SetMealOutcome::Failed;
     }
 }

@@ -52,9 +52,13 @@ public:
     static QString samePriceQuestion();
     static QString messageFor(SetMealOutcome outcome);
 
+    // The database's text of the last failure answered (also in the log).
+    const QString &lastError() const { return m_lastError; }
+
 private:
     db::Database &m_db;
     QString m_operator;
+    QString m_lastError;
 };
 
 } // namespace tables

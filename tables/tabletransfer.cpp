@@ -1,4 +1,5 @@
 #include "tables/tabletransfer.h"
+#include "core/log.h"
 #include "tables/preparedtables.h"
 #include "core/db/database.h"
 #include "core/db/query.h"
@@ -48,7 +49,8 @@ TransferOutcome TableTransfer::run(const QString &sourceFjh, const QString &targ
             || outcome == TransferOutcome::Merged)
             guard.commit();
         return outcome;  // anything else: the guard rolls back what was written
-    } catch (const db::DbError &) {
+    } catch (const db::DbError &e) {
+        m_lastError = db::logCaught(lcOrders, u"moving a party between tables"_s, e);
         return TransferOutcome::Failed;
     }
 }

@@ -39,12 +39,16 @@ public:
     // merge: true for the merge window's failure text.
     static QString messageFor(TransferOutcome outcome, bool merge = false);
 
+    // The database's text of the last failure answered (also in the log).
+    const QString &lastError() const { return m_lastError; }
+
 private:
     // Checks the choice, then runs the move in one transaction under the checkout lock.
     TransferOutcome run(const QString &sourceFjh, const QString &targetFjh,
                         const std::function<TransferOutcome()> &work);
 
     db::Database &m_db;
+    QString m_lastError;
 };
 
 } // namespace tables

@@ -1,6 +1,9 @@
 #include "tables/waiters.h"
+#include "core/log.h"
 #include "core/dbhouse.h"
 #include "tables/tablesetup.h"
+
+using namespace Qt::StringLiterals;
 
 namespace tables {
 
@@ -66,6 +69,7 @@ WaiterOutcome Waiters::save(QString *refusal)
         if (refusal)
             *refusal = m_dm.tfwy.refusal();
     } catch (const db::DbError &e) {
+        db::logCaught(lcOrders, u"saving a waiter"_s, e);
         if (refusal)
             *refusal = e.message();
     }

@@ -1,4 +1,5 @@
 #include "tablet/tableupload.h"
+#include "core/log.h"
 #include "core/db/database.h"
 #include "core/routines.h"
 #include "db/schema.h"
@@ -74,6 +75,7 @@ UploadOutcome TableUpload::upload(const QString &fjh, const std::function<void(i
         stampTablet(fjh, outcome);
         return outcome;
     } catch (const db::DbError &e) {
+        db::logCaught(lcTablet, u"uploading a table"_s, e);
         m_error = e.message();
         return UploadOutcome::Failed;
     }

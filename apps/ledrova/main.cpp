@@ -7,6 +7,7 @@
 #include "core/dbhouse.h"
 #include "core/ui/formmain.h"
 #include "core/globalsettings.h"
+#include "core/log.h"
 #include "tables/items/itemwindows.h"
 #include "stock_reports/ui/stockwindows.h"
 #include "tables/ui/tablewindows.h"
@@ -90,6 +91,7 @@ int main(int argc, char *argv[])
     QApplication::setFont(text);
     core::loadChineseTranslations();
 
+    core::startLogFile(QApplication::applicationFilePath());
     core::Context context;
     context.setSettings(std::make_unique<TGlobal>(TGlobal::iniFileNameFor(QApplication::applicationFilePath())));
     QApplication::setApplicationDisplayName(QStringLiteral("平板电脑点菜系统增强版后台管理"));

@@ -3,6 +3,7 @@
 #include "core/context.h"
 #include "core/dbhouse.h"
 #include "core/globalsettings.h"
+#include "core/log.h"
 #include "tablet/ui/tabletmain.h"
 #include "tablet/ui/touchparts.h"
 #include "core/ui/widgetparts.h"
@@ -19,6 +20,7 @@ int main(int argc, char *argv[])
     app.setStyleSheet(tablet::touchStyleSheet());
     QApplication::setApplicationDisplayName(QStringLiteral("Zantrel平板电脑点菜系统"));
 
+    core::startLogFile(QApplication::applicationFilePath());
     core::Context context;
     context.setSettings(
         std::make_unique<TGlobal>(TGlobal::iniFileNameFor(QApplication::applicationFilePath()), true));

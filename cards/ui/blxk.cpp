@@ -1,4 +1,5 @@
 #include "cards/ui/blxk.h"
+#include "core/ui/dbguard.h"
 #include "cards/cardlifecycle.h"
 #include "cards/cardtypes.h"
 #include "cards/ui/cardvouchers.h"
@@ -123,11 +124,9 @@ TFormblxk::TFormblxk(QWidget *parent) : core::ShownOnce<QWidget>(parent), m_issu
 void TFormblxk::FormShow()
 {
     QStringList names;
-    try {
+    core::guarded([&] {
         names = cards::CardTypes(dbhouse().adoacccon).names();
-    } catch (const db::DbError &e) {
-        core::ShowPrompt(e.message());
-    }
+    });
     {
         const QSignalBlocker block(ComboBox1);
         ComboBox1->clear();
@@ -165,12 +164,10 @@ void TFormblxk::ComboBox1Change()
 {
     if (ComboBox1->currentIndex() < 0)
         return;
-    try {
+    core::guarded([&] {
         const std::optional<cards::CardType> type = cards::CardTypes(dbhouse().adoacccon).find(ComboBox1->currentText());
         setStoredValue(type && type->storedValue);
-    } catch (const db::DbError &e) {
-        core::ShowPrompt(e.message());
-    }
+    });
 }
 
 cards::CardFields TFormblxk::fields() const
@@ -270,22 +267,15 @@ void TFormblxk::BitBtn1Click()
         }
 
         core::SharedVariables &v = vars();
-        v.PasswordEntered.clear();
-        v.PasswordConfirmed.clear();
         QString password;
         if (type && type->needsPassword) {
             v.CardNeedsPassword = QStringLiteral("是");
             Tmmlr99_fm dialog(this);
             if (storedValue)
                 dialog.StatusBar1->showMessage(QStringLiteral("密码长度不能大于7位"));
-            dialog.exec();
-            password = v.PasswordConfirmed;
-            const bool given = !v.PasswordEntered.isEmpty() && !password.isEmpty();
-            // The typed texts are not kept after use.
-            v.PasswordEntered.clear();
-            v.PasswordConfirmed.clear();
-            if (!given)
+            if (dialog.exec() != QDialog::Accepted)
                 return;
+            password = dialog.newPassword();
         } else {
             v.CardNeedsPassword = QStringLiteral("否");
         }
@@ -301,7 +291,7 @@ void TFormblxk::BitBtn1Click()
         core::ShowPrompt(cards::CardIssue::issuedMessage(result, Edit8->text()));
         clearAfterIssue();
     } catch (const db::DbError &e) {
-        core::ShowPrompt(e.message());
+        core::showDatabaseError(e);
     }
 }
 
@@ -339,7 +329,7 @@ void TFormblxk::BitBtn4Click()
         Edit8->setText(cards::amountText(card.balance));
         Edit10->setText(card.birthday);
     } catch (const db::DbError &e) {
-        core::ShowPrompt(e.message());
+        core::showDatabaseError(e);
     }
 }
 
@@ -359,20 +349,15 @@ void TFormblxk::BitBtn2Click()
             Edit7->setText(QStringLiteral("0"));
 
         core::SharedVariables &v = vars();
-        v.PasswordEntered.clear();
-        v.PasswordConfirmed.clear();
         QString oldPassword, newPassword;
         if (m_issue.needsPassword(f.cardType)) {
             v.CardNeedsPassword = QStringLiteral("是");
             Tmmlr1_fm dialog(this);
             dialog.StatusBar1->clearMessage();
-            dialog.exec();
-            oldPassword = v.PasswordEntered;
-            newPassword = v.PasswordConfirmed;
-            v.PasswordEntered.clear();
-            v.PasswordConfirmed.clear();
-            if (oldPassword.isEmpty() || newPassword.isEmpty())
+            if (dialog.exec() != QDialog::Accepted)
                 return;
+            oldPassword = dialog.oldPassword();
+            newPassword = dialog.newPassword();
         } else {
             v.CardNeedsPassword = QStringLiteral("否");
         }
@@ -394,7 +379,7 @@ void TFormblxk::BitBtn2Click()
         for (QLineEdit *e : {Edit7, Edit8, Edit10, Edit11})
             e->clear();
     } catch (const db::DbError &e) {
-        core::ShowPrompt(e.message());
+        core::showDatabaseError(e);
     }
 }
 
@@ -423,7 +408,7 @@ void TFormblxk::N1Click()
                               vars().LoginUserName, card->total, card->balance));
         cards::CardPrinting::current().preview(voucher, report::NoData(), this);
     } catch (const db::DbError &e) {
-        core::ShowPrompt(e.message());
+        core::showDatabaseError(e);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "cards/ui/czpzb.h"
 #include "core/ui/controls.h"
+#include "core/ui/dbguard.h"
 #include "cards/ui/cardvouchers.h"
 #include "cards/ui/cardwindows.h"
 #include "core/ui/windowregistry.h"
@@ -191,12 +192,10 @@ void TFormczpzb::showCard(const cards::RechargeCard &card)
 void TFormczpzb::BitBtn5Click()
 {
     QList<cards::RechargeCard> found;
-    try {
+    if (!core::guarded([&] {
         found = m_recharge.lookup(Edit6->text());
-    } catch (const db::DbError &e) {
-        core::ShowPrompt(e.message());
+    }))
         return;
-    }
     if (found.isEmpty()) {
         core::showMessage(QStringLiteral("提示"), cards::CardRecharge::notFoundMessage(), core::PromptIcon::None);
         Edit6->setFocus();
@@ -242,12 +241,10 @@ void TFormczpzb::BitBtn2Click()
     request.cash = Edit7->text();
     request.credit = Edit5->text();
     cards::RechargeResult result;
-    try {
+    if (!core::guarded([&] {
         result = m_recharge.recharge(request, cards::CardDesk::fromContext());
-    } catch (const db::DbError &e) {
-        core::ShowPrompt(e.message());
+    }))
         return;
-    }
     if (result.outcome != RechargeOutcome::Recharged) {
         report(result.outcome);
         return;
@@ -268,13 +265,11 @@ void TFormczpzb::BitBtn2Click()
 void TFormczpzb::BitBtn3Click()
 {
     QList<cards::RechargeVoucher> vouchers;
-    try {
+    if (!core::guarded([&] {
         const QDateTime business = vars().BusinessDate;
         vouchers = m_recharge.dayVouchers(business.isValid() ? business.date() : core::today());
-    } catch (const db::DbError &e) {
-        core::ShowPrompt(e.message());
+    }))
         return;
-    }
     if (vouchers.isEmpty())
         return;
     const report::Report day = cards::dayReport(core::now().toString(QStringLiteral("yyyy-MM-dd H:mm:ss")),
@@ -307,6 +302,6 @@ void TFormczpzb::N1Click()
         const report::Report voucher = cards::rechargeVoucher(cards::reprintTexts(v, number));
         cards::CardPrinting::current().preview(voucher, report::NoData(), this);
     } catch (const db::DbError &e) {
-        core::ShowPrompt(e.message());
+        core::showDatabaseError(e);
     }
 }

@@ -1,5 +1,7 @@
 #include "cards/ui/klx.h"
 #include "core/ui/controls.h"
+#include "core/log.h"
+#include "core/ui/dbguard.h"
 #include "cards/ui/cardwindows.h"
 #include "core/ui/windowregistry.h"
 #include "core/context.h"
@@ -16,6 +18,8 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
 
 namespace cards {
 
@@ -169,11 +173,9 @@ TFormklx::TFormklx(QWidget *parent) : core::ShownOnce<QWidget>(parent), m_editor
 
 void TFormklx::FormShow()
 {
-    try {
+    core::guarded([&] {
         m_editor.open();
-    } catch (const db::DbError &e) {
-        core::ShowPrompt(e.message());
-    }
+    });
     m_model->reload();
     if (m_model->rowCount() > 0)
         goTo(0, 1);
@@ -211,12 +213,10 @@ void TFormklx::currentRowChanged(const QModelIndex &current, const QModelIndex &
     const int row = current.row();
     const bool appended = m_editor.table().isNewRow();
     CardTypeSave result = CardTypeSave::Saved;
-    try {
+    if (!core::guarded([&] {
         result = m_editor.post();
-    } catch (const db::DbError &e) {
-        core::ShowPrompt(e.message());
+    }))
         return;
-    }
     if (result != CardTypeSave::Saved) {
         report(result);
         return;
@@ -229,12 +229,10 @@ void TFormklx::currentRowChanged(const QModelIndex &current, const QModelIndex &
 void TFormklx::spSkinButton1Click()
 {
     int row = -1;
-    try {
+    if (!core::guarded([&] {
         row = m_editor.append();
-    } catch (const db::DbError &e) {
-        core::ShowPrompt(e.message());
+    }))
         return;
-    }
     m_model->reload();
     goTo(row, 1);
     DBGrid1->setFocus();
@@ -249,12 +247,10 @@ void TFormklx::spSkinButton2Click()
     const QString name = m_editor.value(current.row(), QStringLiteral("klx")).toString();
     if (!core::askYesNo(cards::CardTypeEditor::deleteQuestion(name)))
         return;
-    try {
+    core::guarded([&] {
         m_editor.remove(current.row());
         m_editor.open();
-    } catch (const db::DbError &e) {
-        core::ShowPrompt(e.message());
-    }
+    });
     m_model->reload();
     if (m_model->rowCount() > 0)
         goTo(qMin(current.row(), m_model->rowCount() - 1), 1);
@@ -267,12 +263,10 @@ void TFormklx::spSkinButton3Click()
         return;
     const int row = m_editor.pendingRow();
     CardTypeSave result = CardTypeSave::Saved;
-    try {
+    if (!core::guarded([&] {
         result = m_editor.save();
-    } catch (const db::DbError &e) {
-        core::ShowPrompt(e.message());
+    }))
         return;
-    }
     m_model->reload();
     if (result != CardTypeSave::Saved) {
         report(result);
@@ -296,7 +290,8 @@ void TFormklx::toggle(const QModelIndex &index)
     CardTypeSave result = CardTypeSave::Saved;
     try {
         result = m_editor.toggle(row, CardTypeModel::fieldOf(index.column()));
-    } catch (const db::DbError &) {
+    } catch (const db::DbError &e) {
+        db::logCaught(lcWindows, u"a card type flag"_s, e);
         // A failed toggle ends without a message; the change stays pending.
         result = CardTypeSave::Refused;
     }

@@ -257,17 +257,10 @@ void TFormgsbb::icxcz()
     if (!core::guarded([&] { asked = m_reissue.needsNewPassword(Edit4->text()); }))
         return;
     if (asked) {
-        vars().PasswordEntered.clear();
-        vars().PasswordConfirmed.clear();
         Tmmlr99_fm dialog(this);
-        dialog.exec();
-        password = vars().PasswordConfirmed;
-        const bool given = !vars().PasswordEntered.isEmpty() && !password.isEmpty();
-        // The typed texts are not kept after use.
-        vars().PasswordEntered.clear();
-        vars().PasswordConfirmed.clear();
-        if (!given)
+        if (dialog.exec() != QDialog::Accepted)
             return;
+        password = dialog.newPassword();
     }
     cards::ReissueOutcome outcome = cards::ReissueOutcome::Failed;
     QString error;

@@ -334,12 +334,12 @@ void TFormqrjz::cb2Click()
         untick();
         return;
     }
-    vars().InputBoxText.clear();
+    QString typed;
     {
         TForminputbox box(this);
         box.exec();
+        typed = box.typedText();
     }
-    const QString typed = vars().InputBoxText;
     if (typed.isEmpty()) {
         untick();
         return;

@@ -1,6 +1,7 @@
 #include "checkout/ui/sygl.h"
 #include "core/ui/dbguard.h"
 #include "core/ui/controls.h"
+#include "core/log.h"
 #include "checkout/cashierdesk.h"
 #include "checkout/checkoutlock.h"
 #include "core/context.h"
@@ -502,7 +503,8 @@ void TFormsygl::FormClose()
     if (m_holds) {
         try {
             m_lock->release();
-        } catch (const db::DbError &) {
+        } catch (const db::DbError &e) {
+            db::logCaught(lcWindows, u"releasing the cashier's desk"_s, e);
             // A lock left behind is taken over at the next opening.
         }
     }

@@ -1,4 +1,5 @@
 #include "core/db/database.h"
+#include "core/db/dblog.h"
 
 #include <QAtomicInt>
 #include <QFile>
@@ -208,7 +209,9 @@ int Database::turnKey(const QString &text)
 
 DbError Database::errorFor(const QSqlError &error, const QString &statement) const
 {
-    return DbError(m_dialect.isBusy(error) ? DbError::Kind::Busy : DbError::Kind::Failure, error.text(), statement);
+    DbError result(m_dialect.isBusy(error) ? DbError::Kind::Busy : DbError::Kind::Failure, error.text(), statement);
+    logFailedStatement(result);
+    return result;
 }
 
 bool Database::isInjectedFailure(const QString &sql) const

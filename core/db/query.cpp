@@ -1,5 +1,6 @@
 #include "core/db/query.h"
 #include "core/db/dbtime.h"
+#include "core/db/dblog.h"
 #include "platform/decimal/decimal.h"
 
 #include <QRegularExpression>
@@ -144,7 +145,7 @@ void Query::setTime(const QString &name, const QTime &value)
 
 // The error a failed statement throws: what a person can act on in Chinese,
 // everything else in the database's own words.
-static DbError failure(const Dialect &dialect, const QSqlError &e, const QString &statement)
+static DbError kindOfFailure(const Dialect &dialect, const QSqlError &e, const QString &statement)
 {
     if (dialect.isUniqueViolation(e))
         return DbError(DbError::Kind::UniqueViolation, QStringLiteral("数据重复，已有相同的记录，不能保存！"), statement, e.text());
@@ -153,6 +154,13 @@ static DbError failure(const Dialect &dialect, const QSqlError &e, const QString
     if (dialect.isValueTooLong(e))
         return DbError(DbError::Kind::ValueTooLong, QStringLiteral("输入的内容太长，超出了字段的长度，不能保存！"), statement, e.text());
     return DbError(e.text(), statement);
+}
+
+static DbError failure(const Dialect &dialect, const QSqlError &e, const QString &statement)
+{
+    const DbError error = kindOfFailure(dialect, e, statement);
+    logFailedStatement(error);
+    return error;
 }
 
 void Query::checkParameters(const QStringList &names, const QString &statement) const

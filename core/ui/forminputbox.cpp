@@ -41,7 +41,7 @@ TForminputbox::TForminputbox(QWidget *parent) : QDialog(parent)
 
 void TForminputbox::FormShow()
 {
-    vars().InputBoxText.clear();
+    m_typed.clear();
     Edit1->clear();
     Edit1->setFocus();
 }
@@ -72,12 +72,12 @@ void TForminputbox::BitBtn1Click()
         Edit1->setFocus();
         return;
     }
-    vars().InputBoxText = Edit1->text();
+    m_typed = Edit1->text();
     accept();
 }
 
 void TForminputbox::BitBtn2Click()
 {
-    vars().InputBoxText.clear();
+    m_typed.clear();
     reject();
 }

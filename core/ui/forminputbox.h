@@ -1,8 +1,8 @@
 #pragma once
 // The password box of the checkout's manual discount and of other checks
-// against a stored password. Showing it empties vars().InputBoxText; "确定"
-// with a typed text puts that text into InputBoxText and accepts; "返回" or
-// closing the box leaves InputBoxText empty, which callers read as cancelled.
+// against a stored password. "确定" with a typed text accepts and typedText()
+// gives it; "返回" or closing the box leaves typedText() empty, which callers
+// read as cancelled. Showing it again empties it.
 
 #include <QDialog>
 
@@ -22,6 +22,8 @@ public:
     QPushButton *BitBtn2;
     QLabel *Label2;
 
+    QString typedText() const { return m_typed; }
+
 public slots:
     void BitBtn1Click();
     void BitBtn2Click();
@@ -32,4 +34,6 @@ protected:
 
 private:
     void FormShow();
+
+    QString m_typed;
 };

@@ -1,4 +1,5 @@
 #include "core/ui/formmain.h"
+#include "core/ui/dbguard.h"
 #include "core/commandtable.h"
 #include "core/context.h"
 #include "core/dbhouse.h"
@@ -250,7 +251,7 @@ void TFormmain::closeEvent(QCloseEvent *event)
         try {
             core::writeOperatorLog(vars().CurrentOperator, QStringLiteral("退出时间："));
         } catch (const db::DbError &e) {
-            core::showPlain(e.message());
+            core::showDatabaseError(e);
             event->ignore();
             return;
         }

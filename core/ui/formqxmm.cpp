@@ -45,6 +45,7 @@ TFormqxmm::TFormqxmm(QWidget *parent) : QDialog(parent)
 
 void TFormqxmm::FormShow()
 {
+    m_ok = false;
     Edit1->clear();
     Edit1->setFocus();
 }
@@ -63,12 +64,12 @@ void TFormqxmm::BitBtn1Click()
         Edit1->selectAll();
         return;
     }
-    vars().CancelPasswordOk = true;
+    m_ok = true;
     accept();
 }
 
 void TFormqxmm::BitBtn2Click()
 {
-    vars().CancelPasswordOk = false;
+    m_ok = false;
     reject();
 }

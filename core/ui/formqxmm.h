@@ -1,8 +1,9 @@
 #pragma once
 // The password asked before an opened table is cancelled. One instance lives
-// for the whole run. The caller sets vars().CancelPasswordOk to false, runs
-// exec(), and cancels the table only when CancelPasswordOk is true. The typed
-// text is checked against the stored hash of the table-cancel password.
+// for the whole run. The caller runs exec() and cancels the table only when
+// passwordOk() says the right password was typed (showing the box again
+// clears it). The typed text is checked against the stored hash of the
+// table-cancel password.
 
 #include <QDialog>
 
@@ -22,6 +23,8 @@ public:
     QPushButton *BitBtn2;
     QLabel *Label2;
 
+    bool passwordOk() const { return m_ok; }
+
 public slots:
     void BitBtn1Click();
     void BitBtn2Click();
@@ -31,4 +34,6 @@ protected:
 
 private:
     void FormShow();
+
+    bool m_ok = false;
 };

@@ -125,8 +125,8 @@ bool Tmmlr1_fm::acceptInput()
             return false;
         }
     }
-    vars().PasswordEntered = Edit1->text();
-    vars().PasswordConfirmed = Edit3->text();
+    m_old = Edit1->text();
+    m_new = Edit3->text();
     accept();
     return true;
 }

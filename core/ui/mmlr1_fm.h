@@ -1,9 +1,12 @@
 #pragma once
 // The old/new/confirm password box of the operators window's password change
 // and of the card modify. It checks only that the three fields are filled and
-// that new and confirmation agree. When it accepts, vars().PasswordEntered
-// holds the old password and vars().PasswordConfirmed the confirmed new one;
-// closed any other way it leaves both as they were.
+// that new and confirmation agree. When it has accepted, oldPassword() and
+// newPassword() give the texts typed; closed any other way they are empty.
+//
+//     Tmmlr1_fm dialog(this);
+//     if (dialog.exec() == QDialog::Accepted)
+//         change(dialog.oldPassword(), dialog.newPassword());
 
 #include <QDialog>
 
@@ -29,6 +32,9 @@ public:
     QStatusBar *StatusBar1;
     QPushButton *BitBtn1;
 
+    QString oldPassword() const { return m_old; }
+    QString newPassword() const { return m_new; }
+
 public slots:
     void BitBtn1Click();
 
@@ -40,4 +46,7 @@ private:
     void FormShow();
     // Runs the acceptance; false when a field was refused.
     bool acceptInput();
+
+    QString m_old;
+    QString m_new;
 };

@@ -104,7 +104,6 @@ void Tmmlr99_fm::acceptFrom(bool enterKey)
             return;
         }
     }
-    vars().PasswordEntered = Edit2->text();
-    vars().PasswordConfirmed = Edit3->text();
+    m_password = Edit3->text();
     accept();
 }

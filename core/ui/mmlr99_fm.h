@@ -1,8 +1,7 @@
 #pragma once
 // The new/confirm password box of the card issue and the reissue of a lost
-// card. When it accepts, vars().PasswordEntered holds the new password and
-// vars().PasswordConfirmed its confirmation; closed any other way it leaves
-// both as they were.
+// card. When it has accepted, newPassword() gives the password typed twice;
+// closed any other way it is empty.
 
 #include <QDialog>
 
@@ -24,6 +23,8 @@ public:
     QStatusBar *StatusBar1;
     QPushButton *BitBtn1;
 
+    QString newPassword() const { return m_password; }
+
 public slots:
     void BitBtn1Click();
 
@@ -36,4 +37,6 @@ private:
     // The acceptance; the titles of its messages depend on whether Enter in
     // Edit3 or the button ran it.
     void acceptFrom(bool enterKey);
+
+    QString m_password;
 };

@@ -1,4 +1,5 @@
 #include "core/ui/userfm.h"
+#include "core/ui/dbguard.h"
 #include "core/ui/windowregistry.h"
 #include "core/context.h"
 #include "core/dbhouse.h"
@@ -148,11 +149,9 @@ Tuserfm::~Tuserfm() = default;
 // All operators, the first one current, in the browse state.
 void Tuserfm::FormShow()
 {
-    try {
+    core::guarded([&] {
         m_ops.open();
-    } catch (const db::DbError &e) {
-        core::ShowPrompt(e.message());
-    }
+    });
     setCodeAndNameWritable(false);
     reload(0);
 }
@@ -294,7 +293,7 @@ void Tuserfm::spSkinButton3Click()
         setCodeAndNameWritable(false);
         reload(row);
     } catch (const db::DbError &e) {
-        core::ShowPrompt(e.message());
+        core::showDatabaseError(e);
     }
 }
 
@@ -360,31 +359,22 @@ void Tuserfm::spSkinButton5Click()
         m_ops.open();
         reload(0);
     } catch (const db::DbError &e) {
-        core::ShowPrompt(e.message());
+        core::showDatabaseError(e);
     }
 }
 
 // 密码修改: the old password must be right.
 void Tuserfm::spSkinButton6Click()
 {
-    core::SharedVariables &v = vars();
-    v.PasswordEntered.clear();
-    v.PasswordConfirmed.clear();
     Tmmlr1_fm dialog(this);
-    const bool accepted = dialog.exec() == QDialog::Accepted;
-    const QString oldPassword = v.PasswordEntered;
-    const QString newPassword = v.PasswordConfirmed;
-    // The texts are not kept after use.
-    v.PasswordEntered.clear();
-    v.PasswordConfirmed.clear();
-    if (!accepted || oldPassword.isEmpty() || newPassword.isEmpty())
+    if (dialog.exec() != QDialog::Accepted)
         return;
-    try {
+    const QString oldPassword = dialog.oldPassword();
+    const QString newPassword = dialog.newPassword();
+    core::guarded([&] {
         const core::PasswordChange result = m_ops.changePassword(DBEdit1->text(), oldPassword, newPassword);
         core::ShowPrompt(core::OperatorAdmin::messageFor(result));
-    } catch (const db::DbError &e) {
-        core::ShowPrompt(e.message());
-    }
+    });
 }
 
 void Tuserfm::N1Click()

@@ -1,4 +1,5 @@
 #include "core/ui/yhsqglfm.h"
+#include "core/ui/dbguard.h"
 #include "core/ui/windowregistry.h"
 #include "db/schema.h"
 #include "core/context.h"
@@ -143,7 +144,7 @@ Tyhsqglfm::~Tyhsqglfm() = default;
 void Tyhsqglfm::FormShow()
 {
     ComboBox1->setFocus();
-    try {
+    core::guarded([&] {
         fill(Look1, m_rights.openGroups());
         m_groupsOpen = true;
         const QSignalBlocker block(ComboBox1);
@@ -151,9 +152,7 @@ void Tyhsqglfm::FormShow()
         ComboBox1->addItems(m_rights.operatorCodes());
         ComboBox1->setCurrentIndex(-1);
         ComboBox1->clearEditText();
-    } catch (const db::DbError &e) {
-        core::ShowPrompt(e.message());
-    }
+    });
 }
 
 bool Tyhsqglfm::eventFilter(QObject *watched, QEvent *event)
@@ -198,22 +197,18 @@ void Tyhsqglfm::fill(QListWidget *list, const QList<core::RightEntry> &entries)
 
 void Tyhsqglfm::groupChanged()
 {
-    try {
+    core::guarded([&] {
         const QString group = currentKey(Look1);
         fill(look3, group.isEmpty() ? QList<core::RightEntry>() : m_rights.openFunctions(group));
-    } catch (const db::DbError &e) {
-        core::ShowPrompt(e.message());
-    }
+    });
 }
 
 void Tyhsqglfm::showGrants()
 {
-    try {
+    core::guarded([&] {
         fill(Look2, m_rights.openGrants(code()));
         m_grantsOpen = true;
-    } catch (const db::DbError &e) {
-        core::ShowPrompt(e.message());
-    }
+    });
 }
 
 void Tyhsqglfm::ComboBox1Change(const QString &text)
@@ -221,11 +216,9 @@ void Tyhsqglfm::ComboBox1Change(const QString &text)
     if (text.isEmpty())
         return;
     showGrants();
-    try {
+    core::guarded([&] {
         Edit1->setText(m_rights.operatorNameByPrefix(text));
-    } catch (const db::DbError &e) {
-        core::ShowPrompt(e.message());
-    }
+    });
     Look1->setCursor(Qt::PointingHandCursor);
     look3->setCursor(Qt::PointingHandCursor);
 }
@@ -290,22 +283,18 @@ bool Tyhsqglfm::done(core::RightsResult result)
 
 void Tyhsqglfm::grantGroup()
 {
-    try {
+    core::guarded([&] {
         if (done(m_rights.grantGroup(code(), currentKey(Look1))))
             showGrants();
-    } catch (const db::DbError &e) {
-        core::ShowPrompt(e.message());
-    }
+    });
 }
 
 void Tyhsqglfm::grantFunction()
 {
-    try {
+    core::guarded([&] {
         if (done(m_rights.grantFunction(code(), currentKey(look3))))
             showGrants();
-    } catch (const db::DbError &e) {
-        core::ShowPrompt(e.message());
-    }
+    });
 }
 
 // The super user's rights are never revoked, whichever way the revoke is asked for.
@@ -313,12 +302,10 @@ void Tyhsqglfm::revokeCurrent()
 {
     if (!m_grantsOpen)
         return;
-    try {
+    core::guarded([&] {
         if (done(m_rights.revoke(code(), currentKey(Look2))))
             showGrants();
-    } catch (const db::DbError &e) {
-        core::ShowPrompt(e.message());
-    }
+    });
 }
 
 void Tyhsqglfm::Look1DblClick()
@@ -356,12 +343,10 @@ void Tyhsqglfm::SB1Click()
 // 全部授权
 void Tyhsqglfm::sb2Click()
 {
-    try {
+    core::guarded([&] {
         if (done(m_rights.grantAll(code())))
             showGrants();
-    } catch (const db::DbError &e) {
-        core::ShowPrompt(e.message());
-    }
+    });
 }
 
 // 撤消
@@ -373,12 +358,10 @@ void Tyhsqglfm::SB3Click()
 // 全部撤消
 void Tyhsqglfm::SB4Click()
 {
-    try {
+    core::guarded([&] {
         if (done(m_rights.revokeAll(code())))
             showGrants();
-    } catch (const db::DbError &e) {
-        core::ShowPrompt(e.message());
-    }
+    });
 }
 
 void Tyhsqglfm::BitBtn1Click()

@@ -1,5 +1,6 @@
 #include "stock_reports/ui/stocksheetwindow.h"
 #include "core/ui/controls.h"
+#include "core/log.h"
 
 #include "core/context.h"
 #include "core/ui/datebox.h"
@@ -23,6 +24,8 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
 
 using stock::SheetKind;
 using stock::SheetOutcome;
@@ -227,7 +230,8 @@ void TStockSheetWindow::showItems(const QString &search, bool quiet)
         try {
             stock::StockRows::openItemList(qlb(), search, ComboBox1->currentText());
             return true;
-        } catch (const db::DbError &) {
+        } catch (const db::DbError &e) {
+            db::logCaught(lcWindows, u"the item list"_s, e);
             return false;
         }
     }()
@@ -328,7 +332,8 @@ void TStockSheetWindow::spSkinButton4Click()
     } else {
         try {
             sheet().removeLine(iid);
-        } catch (const db::DbError &) {
+        } catch (const db::DbError &e) {
+            db::logCaught(lcWindows, u"deleting a stock sheet line"_s, e);
             // The stock-out window lets a failed delete pass without a word.
         }
     }

@@ -1,5 +1,8 @@
 #include "tables/items/itemquery.h"
+#include "core/log.h"
 #include "core/db/query.h"
+
+using namespace Qt::StringLiterals;
 
 namespace tables {
 
@@ -113,7 +116,8 @@ ItemDelete ItemQuery::remove(qint64 iid, const QString &itemName)
         q.setParam(field("xmmc"), itemName.trimmed());
         q.exec();
         tx.commit();
-    } catch (const db::DbError &) {
+    } catch (const db::DbError &e) {
+        m_lastError = db::logCaught(lcOrders, u"deleting an item"_s, e);
         return ItemDelete::Failed;
     }
     return ItemDelete::Deleted;

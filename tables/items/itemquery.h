@@ -48,8 +48,12 @@ public:
     static QString messageFor(ItemDelete result);
     static const QString NothingFound;  // "没有查询到您需要的数据！"
 
+    // The database's text of the last failure answered (also in the log).
+    const QString &lastError() const { return m_lastError; }
+
 private:
     db::Database &m_db;
+    QString m_lastError;
 };
 
 } // namespace tables

@@ -1,4 +1,5 @@
 #include "tables/ui/ftgl.h"
+#include "core/log.h"
 #include "core/ui/dbguard.h"
 #include "core/context.h"
 #include "core/dbhouse.h"
@@ -21,6 +22,8 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
 
 using tables::MapTable;
 using tables::TableState;
@@ -267,7 +270,8 @@ void TFormftgl::ImageEnMView1ImageSelect(int index)
         const tables::PopupText text = tables::TableMap::popupText(*d, core::now());
         MSNPopUp->close();
         MSNPopUp->showMessage(text.title, text.body, 4);
-    } catch (const db::DbError &) {
+    } catch (const db::DbError &e) {
+        db::logCaught(lcWindows, u"the reservation pop-up"_s, e);
         // The pop-up is a courtesy; a failure to fill it is not the operator's concern.
     }
 }
@@ -381,21 +385,23 @@ void TFormftgl::ToolButton2Click()
 
 void TFormftgl::spSkinButton2Click()
 {
-    vars().CancelPasswordOk = false;
     const MapTable *selected = selectedTable();
     if (!selected) {
         core::showPlain(QStringLiteral("请您先选择一个台号！"));
         return;
     }
     const MapTable table = *selected;
-    auto *kept = qobject_cast<QDialog *>(core::WindowRegistry::instance().keptForm(QStringLiteral("Formqxmm")));
+    auto *kept = qobject_cast<TFormqxmm *>(core::WindowRegistry::instance().keptForm(QStringLiteral("Formqxmm")));
+    bool passwordOk = false;
     if (kept) {
         kept->exec();
+        passwordOk = kept->passwordOk();
     } else {
         TFormqxmm password(this);
         password.exec();
+        passwordOk = password.passwordOk();
     }
-    if (!vars().CancelPasswordOk)
+    if (!passwordOk)
         return;
     tables::CancelOutcome outcome = tables::CancelOutcome::Allowed;
     if (!core::guarded([&] { outcome = m_map.checkCancel(table.fjh); }))

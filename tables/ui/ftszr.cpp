@@ -1,4 +1,5 @@
 #include "tables/ui/ftszr.h"
+#include "core/ui/dbguard.h"
 #include "core/context.h"
 #include "core/dbhouse.h"
 #include "core/ui/gridexport.h"
@@ -86,12 +87,10 @@ void TFormftszr::FormShow()
 
 void TFormftszr::reopen(qint64 iidToShow)
 {
-    try {
+    core::guarded([&] {
         list().setSql(QStringLiteral("select * from ftb order by iid "));
         list().open();
-    } catch (const db::DbError &e) {
-        core::showPlain(e.message());
-    }
+    });
     m_model->reload();
     int row = 0;
     for (int r = 0; iidToShow && r < list().recordCount(); ++r) {
@@ -130,12 +129,10 @@ void TFormftszr::spSkinButton6Click()
     DBGrid1CellClick();
     const QString fjh = db::Query::textOf(list().valueAt(row, QStringLiteral("fjh")));
     std::optional<tables::TableFields> fields;
-    try {
+    if (!core::guarded([&] {
         fields = tables::TableSetup(dbhouse().adoacccon).fieldsOf(fjh);
-    } catch (const db::DbError &e) {
-        core::showPlain(e.message());
+    }))
         return;
-    }
     if (fields) {
         TFormxgft dialog(this);
         dialog.fill(*fields);
@@ -153,12 +150,10 @@ void TFormftszr::spSkinButton1Click()
     if (!core::askYesNo(QStringLiteral("您确定要删除餐台名称为：") + name + QStringLiteral("记录吗？")))
         return;
     tables::SetupOutcome outcome;
-    try {
+    if (!core::guarded([&] {
         outcome = tables::TableSetup(dbhouse().adoacccon).remove(db::Query::textOf(list().valueAt(row, QStringLiteral("fjh"))));
-    } catch (const db::DbError &e) {
-        core::showPlain(e.message());
+    }))
         return;
-    }
     if (outcome == tables::SetupOutcome::HasOpenLines)
         core::showPlain(tables::TableSetup::messageFor(outcome));
     reopen();

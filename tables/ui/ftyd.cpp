@@ -1,4 +1,5 @@
 #include "tables/ui/ftyd.h"
+#include "core/ui/dbguard.h"
 #include "core/context.h"
 #include "core/ui/datebox.h"
 #include "core/dbhouse.h"
@@ -105,11 +106,9 @@ void TFormftyd::FormShow()
     // The main window has placed the frame at ChildLeft/ChildTop.
     esj->setText(core::now().toString(QStringLiteral("HH:mm")));
     cb1->clear();
-    try {
+    core::guarded([&] {
         cb1->addItems(tables::Reservations(dbhouse().adoacccon).tableNames());
-    } catch (const db::DbError &e) {
-        core::showPlain(e.message());
-    }
+    });
     cb1->setCurrentIndex(-1);
     cb2->setCurrentIndex(-1);
     Edit1->clear();
@@ -136,12 +135,10 @@ void TFormftyd::spSkinButton5Click()
     in.remark = Edit4->text();
     in.operatorName = vars().CurrentOperator;
     tables::ReservationOutcome outcome;
-    try {
+    if (!core::guarded([&] {
         outcome = tables::Reservations(dbhouse().adoacccon).take(in);
-    } catch (const db::DbError &e) {
-        core::showPlain(e.message());
+    }))
         return;
-    }
     core::showPlain(tables::Reservations::messageFor(outcome));
     if (outcome != tables::ReservationOutcome::Taken) {
         if (outcome == tables::ReservationOutcome::GuestsNotInteger)

@@ -1,5 +1,6 @@
 #include "tables/ui/ftydcx.h"
 #include "core/ui/controls.h"
+#include "core/ui/dbguard.h"
 #include "core/context.h"
 #include "core/ui/datebox.h"
 #include "platform/report/datasource.h"
@@ -138,11 +139,9 @@ void TFormftydcx::FormShow()
     Edit1->setText(today);
     Edit2->setText(today);
     cb1->clear();
-    try {
+    core::guarded([&] {
         cb1->addItems(tables::Reservations(dbhouse().adoacccon).tableNames(true));
-    } catch (const db::DbError &e) {
-        core::showPlain(e.message());
-    }
+    });
     cb1->setCurrentIndex(-1);
     cb1->setEditText(QString());
 }
@@ -160,12 +159,10 @@ void TFormftydcx::BitBtn2Click()
 void TFormftydcx::runQuery(bool quiet)
 {
     tables::QueryOutcome outcome = tables::QueryOutcome::NothingFound;
-    try {
+    core::guarded([&] {
         outcome = tables::Reservations(dbhouse().adoacccon).query(ydcx(), Edit1->text(), Edit2->text(),
                                                                  cb1->currentText());
-    } catch (const db::DbError &e) {
-        core::showPlain(e.message());
-    }
+    });
     m_model->reload();
     if (outcome != tables::QueryOutcome::Found && !(quiet && outcome == tables::QueryOutcome::NothingFound))
         core::showPlain(tables::Reservations::messageFor(outcome));

@@ -1,4 +1,6 @@
 #include "tables/ui/fwydj.h"
+#include "core/log.h"
+#include "core/ui/dbguard.h"
 #include "core/context.h"
 #include "core/dbhouse.h"
 #include "core/ui/gridmodels.h"
@@ -13,6 +15,8 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 // The columns from 姓名 to 拼音检索码, where Enter moves to the next one.
@@ -89,13 +93,11 @@ TFormfwydj::TFormfwydj(QWidget *parent) : core::ChildWindow(parent), m_waiters(d
 
 void TFormfwydj::FormShow()
 {
-    try {
+    core::guarded([&] {
         m_model->setPickList(QStringLiteral("gw"), m_waiters.posts());
         m_model->setPickList(QStringLiteral("Bmmc"), m_waiters.departments());
         m_waiters.open();
-    } catch (const db::DbError &e) {
-        core::showPlain(e.message());
-    }
+    });
     reload(0);
 }
 
@@ -121,7 +123,8 @@ void TFormfwydj::spSkinButton1Click()
         spSkinButton3Click();
     try {
         m_waiters.append();
-    } catch (const db::DbError &) {
+    } catch (const db::DbError &e) {
+        db::logCaught(lcWindows, u"a new waiter row"_s, e);
         m_waiters.table().cancel();
     }
     m_posting = true;
@@ -142,7 +145,7 @@ void TFormfwydj::spSkinButton2Click()
     try {
         m_waiters.remove(row);
     } catch (const db::DbError &e) {
-        core::showPlain(e.message());
+        core::showDatabaseError(e);
         m_waiters.open();
     }
     reload(row);

@@ -1,5 +1,6 @@
 #include "tables/ui/ktgl.h"
 #include "core/ui/controls.h"
+#include "core/ui/dbguard.h"
 #include "core/context.h"
 #include "core/dbhouse.h"
 #include "core/ui/numerickeyfilter.h"
@@ -121,13 +122,11 @@ void TFormktgl::FormShow()
 {
     m_opened = false;
     tables::TableOpening opening(dbhouse().adoacccon, vars().CurrentUserId);
-    try {
+    core::guarded([&] {
         Edit2->setText(opening.proposeSerial());
         ComboBox1->clear();
         ComboBox1->addItems(opening.waiterNames());
-    } catch (const db::DbError &e) {
-        core::ShowPrompt(e.message());
-    }
+    });
     ComboBox1->setCurrentIndex(-1);
     ComboBox1->setEditText(QString());
     Edit1->clear();
@@ -150,12 +149,10 @@ void TFormktgl::spSkinButton5Click()
     in.waiter = ComboBox1->currentText();
     in.proposedSerial = Edit2->text();
     tables::OpeningResult r;
-    try {
+    if (!core::guarded([&] {
         r = tables::TableOpening(dbhouse().adoacccon, vars().CurrentUserId).open(in);
-    } catch (const db::DbError &e) {
-        core::showPlain(e.message());
+    }))
         return;
-    }
     switch (r.outcome) {
     case tables::OpeningOutcome::Opened:
         m_opened = true;

@@ -1,5 +1,6 @@
 #include "tables/ui/tablefieldsdialog.h"
 #include "core/ui/controls.h"
+#include "core/ui/dbguard.h"
 #include "core/context.h"
 #include "core/dbhouse.h"
 
@@ -58,11 +59,9 @@ TableFieldsDialog::TableFieldsDialog(const QString &objectName, const QString &c
 void TableFieldsDialog::loadTypes()
 {
     ComboBox2->clear();
-    try {
+    core::guarded([&] {
         ComboBox2->addItems(tables::TableSetup(dbhouse().adoacccon).types());
-    } catch (const db::DbError &e) {
-        core::showPlain(e.message());
-    }
+    });
     ComboBox2->setCurrentIndex(-1);
 }
 

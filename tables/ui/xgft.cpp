@@ -1,5 +1,6 @@
 #include "tables/ui/xgft.h"
 #include "core/ui/controls.h"
+#include "core/ui/dbguard.h"
 #include "core/context.h"
 #include "core/dbhouse.h"
 #include "core/ui/widgetparts.h"
@@ -44,12 +45,10 @@ void TFormxgft::fill(const tables::TableFields &f)
 void TFormxgft::BitBtn1Click()
 {
     tables::SetupOutcome outcome;
-    try {
+    if (!core::guarded([&] {
         outcome = tables::TableSetup(dbhouse().adoacccon).modify(fields(), m_readState);
-    } catch (const db::DbError &e) {
-        core::showPlain(e.message());
+    }))
         return;
-    }
     if (outcome != tables::SetupOutcome::Saved) {
         refuse(outcome);
         if (outcome == tables::SetupOutcome::ChangedMeanwhile || outcome == tables::SetupOutcome::NoSuchTable)

@@ -1,4 +1,5 @@
 #include "tables/ui/xhjz.h"
+#include "core/log.h"
 #include "core/context.h"
 #include "platform/report/datasource.h"
 #include "core/ui/dbguard.h"
@@ -31,6 +32,8 @@
 #include <QShortcut>
 #include <QTableView>
 #include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
 
 using tables::OrderLines;
 using tables::OrderOutcome;
@@ -485,7 +488,8 @@ void TFormxhjz::Edit1Change()
     db::Query &items = dbhouse().dataset(QStringLiteral("qsfxm"));
     try {
         orderLines().searchItems(items, Edit1->text(), ComboBox1->currentText());
-    } catch (const db::DbError &) {
+    } catch (const db::DbError &e) {
+        db::logCaught(lcWindows, u"the item search"_s, e);
         items.close();  // a search that fails lists nothing
     }
     m_items->reload();
@@ -499,7 +503,8 @@ void TFormxhjz::ComboBox1Change()
     db::Query &items = dbhouse().dataset(QStringLiteral("qsfxm"));
     try {
         orderLines().searchItems(items, QString(), ComboBox1->currentText());
-    } catch (const db::DbError &) {
+    } catch (const db::DbError &e) {
+        db::logCaught(lcWindows, u"the item search"_s, e);
         items.close();
     }
     m_items->reload();

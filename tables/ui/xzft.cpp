@@ -1,5 +1,6 @@
 #include "tables/ui/xzft.h"
 #include "core/ui/controls.h"
+#include "core/ui/dbguard.h"
 #include "core/context.h"
 #include "core/dbhouse.h"
 #include "core/ui/keyfilter.h"
@@ -96,12 +97,10 @@ void TFormxzft::resetFields()
 void TFormxzft::BitBtn1Click()
 {
     tables::SetupOutcome outcome;
-    try {
+    if (!core::guarded([&] {
         outcome = tables::TableSetup(dbhouse().adoacccon).add(fields());
-    } catch (const db::DbError &e) {
-        core::showPlain(e.message());
+    }))
         return;
-    }
     if (outcome != tables::SetupOutcome::Saved) {
         refuse(outcome);
         return;
@@ -124,12 +123,10 @@ void TFormxzft::spSkinButton3Click()
 void TFormxzft::spSkinButton1Click()
 {
     std::optional<tables::TableFields> last;
-    try {
+    if (!core::guarded([&] {
         last = tables::TableSetup(dbhouse().adoacccon).lastTable();
-    } catch (const db::DbError &e) {
-        core::showPlain(e.message());
+    }))
         return;
-    }
     if (last)
         setFields(*last);
     Edit1->setFocus();

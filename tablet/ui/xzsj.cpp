@@ -1,5 +1,6 @@
 #include "tablet/ui/xzsj.h"
 #include "core/ui/controls.h"
+#include "core/log.h"
 #include "core/context.h"
 #include "core/db/database.h"
 #include "tablet/masterdownload.h"
@@ -76,6 +77,7 @@ void TFormxzsj::spSkinButton2Click()
                 pg1->setValue(percent);
         });
     } catch (const db::DbError &e) {
+        db::logCaught(lcTablet, u"the master data download"_s, e);
         error = e.message();
     }
     // Shown after the local transaction has ended.

@@ -290,8 +290,6 @@ void TestCardWindows::issueAsksForPasswordOfItsType()
     q.setSql(u"select mm from fkb where khkh = '6002'"_s);
     q.open();
     QVERIFY(core::verifyPassword(q.text(u"mm"_s), u"2468"_s));
-    // The typed password is not kept in the shared variables.
-    QVERIFY(vars().PasswordConfirmed.isEmpty());
 
     // Closing the dialog issues nothing.
     typeInto(w.Edit1, u"6003"_s);

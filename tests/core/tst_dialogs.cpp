@@ -247,11 +247,10 @@ void TestDialogs::inputBox()
     QFETCH(QString, result);
     QFETCH(QString, message);
 
-    vars().InputBoxText = QStringLiteral("left over");
     TForminputbox box;
     box.Edit1->setText(QStringLiteral("left over"));
     box.show();
-    QCOMPARE(vars().InputBoxText, QString());
+    QCOMPARE(box.typedText(), QString());
     QCOMPARE(box.Edit1->text(), QString());
     QCOMPARE(box.Edit1->echoMode(), QLineEdit::Password);
 
@@ -262,7 +261,7 @@ void TestDialogs::inputBox()
         box.findChild<QPushButton *>(button)->click();
 
     QCOMPARE(box.isVisible(), open);
-    QCOMPARE(vars().InputBoxText, result);
+    QCOMPARE(box.typedText(), result);
     QCOMPARE(m_ctx->prompt().lastText(), message);
     if (open)
         QCOMPARE(box.focusWidget(), static_cast<QWidget *>(box.Edit1));
@@ -276,10 +275,10 @@ void TestDialogs::inputBoxEnterMovesToConfirm()
     QTest::keyClick(box.Edit1, Qt::Key_Return);
     QVERIFY(box.isVisible());  // Enter does not confirm by itself
     QCOMPARE(box.focusWidget(), static_cast<QWidget *>(box.BitBtn1));
-    QCOMPARE(vars().InputBoxText, QString());
+    QCOMPARE(box.typedText(), QString());
     QTest::keyClick(box.BitBtn1, Qt::Key_Return);
     QVERIFY(!box.isVisible());
-    QCOMPARE(vars().InputBoxText, QStringLiteral("9"));
+    QCOMPARE(box.typedText(), QStringLiteral("9"));
 }
 
 // ---------------------------------------------------------------------------
@@ -315,7 +314,6 @@ void TestDialogs::cancelPassword()
         typed = GlobalSettings().TableCancelPassword;
     TFormqxmm box;
     QCOMPARE(box.windowTitle(), QStringLiteral("请输入密码"));
-    vars().CancelPasswordOk = false;
     box.show();
     box.Edit1->setText(typed);
     if (action == "enter")
@@ -323,7 +321,7 @@ void TestDialogs::cancelPassword()
     else
         box.findChild<QPushButton *>(action)->click();
 
-    QCOMPARE(vars().CancelPasswordOk, ok);
+    QCOMPARE(box.passwordOk(), ok);
     QCOMPARE(box.isVisible(), open);
     QCOMPARE(m_ctx->prompt().lastText(), message);
 }
@@ -347,11 +345,10 @@ void TestDialogs::emptyCancelPasswordInTheIniFile()
     GlobalSettings().LoadSettings();
     QCOMPARE(GlobalSettings().TableCancelPassword, QString());
     TFormqxmm box;
-    vars().CancelPasswordOk = false;
     box.show();
     box.Edit1->setText(typed);
     box.BitBtn1->click();
-    QCOMPARE(vars().CancelPasswordOk, ok);
+    QCOMPARE(box.passwordOk(), ok);
     QCOMPARE(box.isVisible(), !ok);
 }
 

@@ -77,7 +77,7 @@ private slots:
     void passwordDialogs_data();
     void passwordDialogs();
     void dialogKeys();
-    void closedDialogsLeaveTheVariables();
+    void closedDialogsGiveNoPassword();
 
 private:
     void addOperator(const QString &code, const QString &name, const QString &id, const QString &password);
@@ -447,9 +447,6 @@ void TestOperators::passwordChange()
     QFETCH(QStringList, messages);
     QFETCH(QString, validPassword);
     addOperator(QStringLiteral("007"), QStringLiteral("小王"), QStringLiteral("007"), QStringLiteral("123"));
-    // Texts an earlier dialog left behind are not taken for a confirmed change.
-    vars().PasswordEntered = QStringLiteral("123");
-    vars().PasswordConfirmed = QStringLiteral("777");
     Tuserfm w;
     w.show();
     clickRow(w, code);
@@ -471,8 +468,6 @@ void TestOperators::passwordChange()
         w.spSkinButton6->click();
     QVERIFY(dialog.wasAnswered());
     QCOMPARE(m_ctx->prompt().texts(), messages);
-    QVERIFY(vars().PasswordEntered.isEmpty());
-    QVERIFY(vars().PasswordConfirmed.isEmpty());
     QCOMPARE(login(code, validPassword), core::LoginOutcome::Success);
 }
 
@@ -581,13 +576,17 @@ void TestOperators::passwordDialogs()
     QFETCH(QString, message);
     QFETCH(QString, title);
     QFETCH(QString, focus);
-    vars().PasswordEntered = QStringLiteral("before1");
-    vars().PasswordConfirmed = QStringLiteral("before2");
     std::unique_ptr<QDialog> dialog;
     if (withOld)
         dialog = std::make_unique<Tmmlr1_fm>();
     else
         dialog = std::make_unique<Tmmlr99_fm>();
+    // What the dialog gives its caller: the old password when it asks for one, and the new one.
+    const auto given = [&] {
+        if (auto *three = qobject_cast<Tmmlr1_fm *>(dialog.get()))
+            return QStringList{three->oldPassword(), three->newPassword()};
+        return QStringList{static_cast<Tmmlr99_fm *>(dialog.get())->newPassword()};
+    };
     dialog->show();
     const auto edit = [&](const char *name) {
         auto *e = dialog->findChild<QLineEdit *>(QLatin1String(name));
@@ -607,9 +606,8 @@ void TestOperators::passwordDialogs()
         QCOMPARE(m_ctx->prompt().texts(), QStringList());
         QCOMPARE(dialog->result(), int(QDialog::Accepted));
         QVERIFY(!dialog->isVisible());
-        // The old password when it is asked, else the new one.
-        QCOMPARE(vars().PasswordEntered, withOld ? oldText : newText);
-        QCOMPARE(vars().PasswordConfirmed, confirmText);
+        const QStringList expected = withOld ? QStringList{oldText, confirmText} : QStringList{confirmText};
+        QCOMPARE(given(), expected);
         return;
     }
     QCOMPARE(m_ctx->prompt().texts(), QStringList{message});
@@ -617,8 +615,8 @@ void TestOperators::passwordDialogs()
     QCOMPARE(m_ctx->prompt().requests().last().icon, core::PromptIcon::Information);
     QVERIFY(dialog->isVisible());
     QCOMPARE(dialog->focusWidget()->objectName(), focus);
-    QCOMPARE(vars().PasswordEntered, QStringLiteral("before1"));
-    QCOMPARE(vars().PasswordConfirmed, QStringLiteral("before2"));
+    const QStringList nothing = withOld ? QStringList{QString(), QString()} : QStringList{QString()};
+    QCOMPARE(given(), nothing);
 }
 
 void TestOperators::dialogKeys()
@@ -643,8 +641,8 @@ void TestOperators::dialogKeys()
     QCOMPARE(three.Edit3->text(), QStringLiteral("9."));
     QTest::keyClick(three.Edit3, Qt::Key_Return);
     QCOMPARE(three.result(), int(QDialog::Accepted));
-    QCOMPARE(vars().PasswordEntered, QStringLiteral("1234567"));
-    QCOMPARE(vars().PasswordConfirmed, QStringLiteral("9."));
+    QCOMPARE(three.oldPassword(), QStringLiteral("1234567"));
+    QCOMPARE(three.newPassword(), QStringLiteral("9."));
 
     // New/confirm: letters cannot be typed into the new password, but can into
     // the confirmation; both take at most 6.
@@ -661,10 +659,8 @@ void TestOperators::dialogKeys()
     QVERIFY(two.isVisible());
 }
 
-void TestOperators::closedDialogsLeaveTheVariables()
+void TestOperators::closedDialogsGiveNoPassword()
 {
-    vars().PasswordEntered = QStringLiteral("keep1");
-    vars().PasswordConfirmed = QStringLiteral("keep2");
     Tmmlr1_fm three;
     three.show();
     three.Edit1->setText(QStringLiteral("1"));
@@ -678,8 +674,9 @@ void TestOperators::closedDialogsLeaveTheVariables()
     two.close();
     QCOMPARE(three.result(), int(QDialog::Rejected));
     QCOMPARE(two.result(), int(QDialog::Rejected));
-    QCOMPARE(vars().PasswordEntered, QStringLiteral("keep1"));
-    QCOMPARE(vars().PasswordConfirmed, QStringLiteral("keep2"));
+    QCOMPARE(three.oldPassword(), QString());
+    QCOMPARE(three.newPassword(), QString());
+    QCOMPARE(two.newPassword(), QString());
 }
 
 QTEST_MAIN(TestOperators)

@@ -1,0 +1,38 @@
+#include "core/db/dblog.h"
+#include "core/db/database.h"
+
+Q_LOGGING_CATEGORY(lcDatabase, "restaurant.db", QtWarningMsg)
+
+namespace db {
+
+namespace {
+
+const char *kindName(DbError::Kind kind)
+{
+    switch (kind) {
+    case DbError::Kind::UniqueViolation: return "duplicate key";
+    case DbError::Kind::ValueTooLong: return "value too long";
+    case DbError::Kind::BadValue: return "bad value";
+    case DbError::Kind::RowNotFound: return "row changed or deleted";
+    case DbError::Kind::Busy: return "busy or deadlock";
+    case DbError::Kind::Failure: break;
+    }
+    return "failure";
+}
+
+} // namespace
+
+QString logCaught(LogCategory category, const QString &work, const DbError &error)
+{
+    qCWarning(category).noquote() << work << "failed," << kindName(error.kind()) << ":" << error.databaseText()
+                                  << "| statement:" << error.statement();
+    return error.databaseText();
+}
+
+void logFailedStatement(const DbError &error)
+{
+    qCDebug(lcDatabase).noquote() << kindName(error.kind()) << ":" << error.databaseText()
+                                  << "| statement:" << error.statement();
+}
+
+} // namespace db
