@@ -3,6 +3,7 @@
 #include "core/db/database.h"
 #include "core/db/query.h"
 #include "core/globalsettings.h"
+#include "core/log.h"
 #include "core/passwordhash.h"
 
 using namespace Qt::StringLiterals;
@@ -22,6 +23,7 @@ DiscountOutcome DiscountAuthorisation::check(const QString &operatorCode, const 
             return DiscountOutcome::WrongOperator;
         m_limit = q.money(u"yfjejx"_s);
     } catch (const db::DbError &e) {
+        db::logCaught(lcPosting, u"checking the discount's operator"_s, e);
         m_error = e.message();
         return DiscountOutcome::Failed;
     }

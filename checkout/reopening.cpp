@@ -3,6 +3,7 @@
 #include "checkout/cashierdesk.h"
 #include "checkout/posting.h"
 #include "core/context.h"
+#include "core/log.h"
 #include "core/db/database.h"
 #include "core/db/query.h"
 #include "db/schema.h"
@@ -83,7 +84,7 @@ ReopenResult BillReopening::reopen(const QString &billNo)
     } catch (const db::DbError &e) {
         result = ReopenResult();
         result.outcome = ReopenOutcome::Failed;
-        result.error = e.databaseText();
+        result.error = db::logCaught(lcPosting, u"reopening a settled bill"_s, e);
         return result;
     }
     result.outcome = ReopenOutcome::Reopened;
