@@ -7,6 +7,7 @@
 #include "checkout/signbillunit.h"
 #include "core/db/database.h"
 #include "core/db/query.h"
+#include "core/log.h"
 
 #include <stdexcept>
 
@@ -194,7 +195,7 @@ CreditResult CreditSettlement::settle(const CreditInput &input)
             result.outcome = post(run, result);
     } catch (const db::DbError &e) {
         result.outcome = CreditOutcome::Failed;
-        result.error = e.databaseText();
+        result.error = db::logCaught(lcPosting, u"settling a credit bill"_s, e);
     } catch (const std::exception &e) {
         result.outcome = CreditOutcome::Failed;
         result.error = QString::fromUtf8(e.what());
