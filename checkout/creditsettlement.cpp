@@ -199,6 +199,7 @@ CreditResult CreditSettlement::settle(const CreditInput &input)
     } catch (const std::exception &e) {
         result.outcome = CreditOutcome::Failed;
         result.error = QString::fromUtf8(e.what());
+        qCWarning(lcPosting).noquote() << "settling a credit bill failed:" << result.error;
     }
     if (result.outcome == CreditOutcome::Settled)
         fillBill(run, result.bill);
