@@ -2,6 +2,7 @@
 
 #include "checkout/ui/billforms.h"
 #include "core/context.h"
+#include "core/db/query.h"
 #include "core/dbhouse.h"
 #include "core/ui/dbguard.h"
 #include "core/ui/numerickeyfilter.h"
@@ -85,6 +86,20 @@ CreditDialog::CreditDialog(CreditKind kind, const QString &billNo, QWidget *pare
     connect(cb1, &QCheckBox::clicked, this, &CreditDialog::cb1Click);
     connect(spSkinButton1, &QPushButton::clicked, this, &CreditDialog::spSkinButton1Click);
     connect(spSkinButton5, &QPushButton::clicked, this, &CreditDialog::spSkinButton5Click);
+}
+
+bool CreditDialog::showBill(const db::Query &header, const QString &amountField)
+{
+    const QString fjh = header.text(u"fjh"_s);
+    QString name;
+    if (!core::guarded([&] { name = checkout::CreditSettlement::tableName(dbhouse().adoacccon, fjh); }))
+        return false;
+    Edit4->setText(name);
+    Edit5->setText(header.money(amountField).toPlainString());
+    Edit1->clear();
+    Edit2->clear();
+    Edit6->setText(fjh);
+    return true;
 }
 
 void CreditDialog::finishLayout()

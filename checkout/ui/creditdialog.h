@@ -12,6 +12,10 @@
 
 #include <QDialog>
 
+namespace db {
+class Query;
+}
+
 class QCheckBox;
 class QComboBox;
 class QGridLayout;
@@ -38,6 +42,10 @@ public:
     QPushButton *spSkinButton1;  // 返回
 
     const QString &billNo() const { return m_billNo; }
+    // Shows the bill of the list's current header row: its table (number and
+    // name, the hidden fields) and its amount (the header's amountField).
+    // False, after the error was shown, when the table could not be read.
+    bool showBill(const db::Query &header, const QString &amountField);
     checkout::PaymentMethod method() const;
     // What the settlement reads.
     virtual checkout::CreditInput input() const;

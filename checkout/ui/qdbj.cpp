@@ -14,7 +14,6 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -89,19 +88,11 @@ void TFormqdbj::spSkinButton4Click()
     const QString billNo = bills().text(u"reallsh"_s);
     if (!core::askYesNo(u"您确定要补款流水号为"_s + billNo, u"询问"_s))
         return;
-    const QString fjh = bills().text(u"fjh"_s);
-    QString name;
-    if (!core::guarded([&] { name = CreditSettlement::tableName(dbhouse().adoacccon, fjh); }))
-        return;
     int result = QDialog::Rejected;
     {
         Tformqrjzbj dialog(billNo, this);
-        dialog.Edit4->setText(name);
-        dialog.Edit5->setText(bills().money(u"zkhje"_s).toPlainString());
-        dialog.Edit1->clear();
-        dialog.Edit2->clear();
-        dialog.Edit6->setText(fjh);
-        result = dialog.exec();
+        if (dialog.showBill(bills(), u"zkhje"_s))
+            result = dialog.exec();
     }
     if (result == QDialog::Accepted)
         closeList();

@@ -15,7 +15,6 @@
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -97,18 +96,10 @@ void TFormqkbj::spSkinButton4Click()
         return;
     }
     bill().first();
-    const QString fjh = bill().text(u"fjh"_s);
-    QString name;
-    if (!core::guarded([&] { name = CreditSettlement::tableName(dbhouse().adoacccon, fjh); }))
-        return;
     {
         TFormqrqkbj dialog(bill().text(u"reallsh"_s), this);
-        dialog.Edit4->setText(name);
-        dialog.Edit5->setText(bill().money(u"xsje"_s).toPlainString());
-        dialog.Edit1->clear();
-        dialog.Edit2->clear();
-        dialog.Edit6->setText(fjh);
-        dialog.exec();
+        if (dialog.showBill(bill(), u"xsje"_s))
+            dialog.exec();
     }
     fillNumbers();
     closeBill();
