@@ -307,12 +307,6 @@ ConsumptionTotals consumptionTotals(db::Database &database, const ConsumptionCon
     return ConsumptionTotals{q.money(field("expr1001")), q.money(field("expr1002"))};
 }
 
-void billLinesStatement(db::Query &q, const QString &billSerial)
-{
-    q.setSql(QStringLiteral("select * from ftxhmxb where reallsh= :t0 order by iid"));
-    q.setParam(field("t0"), billSerial);
-}
-
 qint64 billLineCount(db::Database &database, const QString &billSerial)
 {
     db::Query q(database);

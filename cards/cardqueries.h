@@ -122,8 +122,7 @@ struct ConsumptionTotals {
 };
 void consumptionStatement(db::Query &statement, const ConsumptionConditions &conditions);
 ConsumptionTotals consumptionTotals(db::Database &database, const ConsumptionConditions &conditions);
-// The lines of a settled bill, in line order.
-void billLinesStatement(db::Query &statement, const QString &billSerial);
+// How many lines a settled bill has.
 qint64 billLineCount(db::Database &database, const QString &billSerial);
 
 // Whether a column of the card tables holds money (ten-thousandths).

@@ -9,6 +9,7 @@
 #include "core/globalsettings.h"
 #include "core/log.h"
 #include "tables/items/itemwindows.h"
+#include "stock_reports/ui/reportwindows.h"
 #include "stock_reports/ui/stockwindows.h"
 #include "tables/ui/tablewindows.h"
 #include "core/ui/widgetparts.h"
@@ -103,6 +104,7 @@ int main(int argc, char *argv[])
     tables::registerTableWindows();
     tables::registerItemWindows();
     stock::registerStockWindows();
+    reportui::registerReportWindows();
     TFormmain mainWindow;
     terminator->setMainWindow(&mainWindow);
     context.setDataModule(std::make_unique<Tdbhouse>(GlobalSettings().connectionSettings()));

@@ -1,5 +1,4 @@
 #include "cards/ui/fyxhcx.h"
-#include "core/ui/controls.h"
 #include "core/ui/billlineview.h"
 #include "cards/carddesk.h"
 #include "cards/cardqueries.h"
@@ -24,40 +23,7 @@ db::Database &database()
     return dbhouse().adoacccon;
 }
 
-// The grid of a bill's lines.
-class BillLineGrid : public cards::CardQueryWindow
-{
-public:
-    explicit BillLineGrid(QWidget *parent) : CardQueryWindow(QStringLiteral("BillLines"), QString(), false, parent)
-    {
-        finish(QString(), 900, 360);
-    }
-    void show(const QString &serial)
-    {
-        db::Query statement(database());
-        cards::billLinesStatement(statement, serial);
-        showRows(statement, {{"xh", "序号", ColumnType::Integer}, {"xmmc", "项目名称"}, {"dw", "单位"},
-                             {"sl", "数量", ColumnType::Real}, {"yfhdj", "单价", ColumnType::Money},
-                             {"xsje", "金额", ColumnType::Money}, {"zkd", "折扣", ColumnType::Real},
-                             {"zkhje", "折扣后金额", ColumnType::Money}, {"fwy", "服务员"}, {"jzsj", "结帐时间", ColumnType::DateTime}});
-    }
-};
 } // namespace
-
-CardBillLines::CardBillLines(const QString &billSerial, QWidget *parent) : QDialog(parent)
-{
-    setObjectName(QStringLiteral("CardBillLines"));
-    setWindowTitle(QStringLiteral("消费明细 ") + billSerial);
-    auto *grid = new BillLineGrid(this);
-    grid->show(billSerial);
-    m_lines = grid;
-    auto *close = core::control<QPushButton>(this, QStringLiteral("BitBtn1"), QStringLiteral("关闭"));
-    connect(close, &QPushButton::clicked, this, &QDialog::accept);
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(grid, 1);
-    layout->addWidget(close, 0, Qt::AlignRight);
-    resize(940, 420);
-}
 
 TFormfyxhcx::TFormfyxhcx(QWidget *parent)
     : CardQueryWindow(QStringLiteral("Formfyxhcx"), QStringLiteral("Formfyxhcx"), true, parent)
@@ -142,8 +108,6 @@ void TFormfyxhcx::spSkinButton3Click()
         core::showPlain(QStringLiteral("没有找到您需要的数据！"));
         return;
     }
-    if (core::showBillLines(serial, this))
-        return;
-    CardBillLines view(serial, this);
-    view.exec();
+    // The program installs the settled-bill line view at start-up.
+    core::showBillLines(serial, this);
 }

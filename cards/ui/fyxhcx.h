@@ -5,8 +5,6 @@
 
 #include "cards/ui/cardquerywindow.h"
 
-#include <QDialog>
-
 class QLineEdit;
 class QPushButton;
 
@@ -32,15 +30,3 @@ public slots:
     void spSkinButton3Click();
 };
 
-// The lines of one settled bill, read straight from the settled lines, for
-// as long as no bill-line view is installed in core (billlineview.h).
-class CardBillLines : public QDialog
-{
-    Q_OBJECT
-public:
-    CardBillLines(const QString &billSerial, QWidget *parent = nullptr);
-    cards::CardQueryWindow *lines() const { return m_lines; }
-
-private:
-    cards::CardQueryWindow *m_lines;
-};

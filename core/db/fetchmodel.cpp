@@ -2,6 +2,7 @@
 #include "core/db/query.h"
 #include "core/db/tableobject.h"
 
+#include <QMetaObject>
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -16,10 +17,30 @@ void runOn(Database &connection, const QString &statement)
         throw DbError(q.lastError().text(), statement);
 }
 
+QString scalarOn(Database &connection, const QString &statement)
+{
+    QSqlQuery q(connection.handle());
+    if (!q.exec(statement) || !q.next())
+        throw DbError(q.lastError().text(), statement);
+    return q.value(0).toString();
+}
+
 bool isPlainName(const QString &name)
 {
     static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
     return plain.match(name).hasMatch();
+}
+
+const QString ReadOnlySnapshot = QStringLiteral("start transaction isolation level repeatable read, read only");
+const QString OffsetParameter = QStringLiteral("fetch_model_offset");
+
+std::unique_ptr<Database> openConnection(const ConnectionSettings &settings, const QString &sql)
+{
+    auto connection = std::make_unique<Database>(settings);
+    QString error;
+    if (!connection->open(settings, &error))
+        throw DbError(error, sql);
+    return connection;
 }
 } // namespace
 
@@ -32,10 +53,24 @@ FetchModel::~FetchModel()
 
 void FetchModel::setQuery(Query &statement, QList<ColumnSpec> columns, const QStringList &sumColumns)
 {
-    beginResetModel();
+    start(statement, std::move(columns), [&] {
+        if (!sumColumns.isEmpty())
+            computeTotals(statement, sumColumns);
+    });
+}
+
+void FetchModel::setQuery(Query &statement, QList<ColumnSpec> columns, Query &totalsStatement)
+{
+    start(statement, std::move(columns), [&] { readTotals(totalsStatement); });
+}
+
+void FetchModel::resetState()
+{
     release();
     m_values.clear();
-    m_rows = 0;
+    m_first = m_kept = m_rows = m_readerRow = 0;
+    m_complete = true;
+    m_wantedRow = -1;
     m_error.clear();
     m_hasTotals = false;
     m_totalRows = 0;
@@ -45,21 +80,21 @@ void FetchModel::setQuery(Query &statement, QList<ColumnSpec> columns, const QSt
     m_columnSource.clear();
     m_fieldIndex.clear();
     m_width = 0;
-    try {
-        const ConnectionSettings settings = statement.database().settings();
-        m_connection = std::make_unique<Database>(settings);
-        QString error;
-        if (!m_connection->open(settings, &error))
-            throw DbError(error, statement.sql());
-        // One snapshot for the totals and every row. On SQLite a plain BEGIN
-        // takes no write lock: the reader never holds up a workstation's posting.
-        runOn(*m_connection, settings.backend == Backend::Postgres
-                                 ? QStringLiteral("start transaction isolation level repeatable read, read only")
-                                 : QStringLiteral("begin"));
-        if (!sumColumns.isEmpty())
-            computeTotals(statement, sumColumns);
+    m_sql.clear();
+    m_params.clear();
+}
 
-        m_reader = std::make_unique<ForwardQuery>(*m_connection);
+void FetchModel::start(Query &statement, QList<ColumnSpec> columns, const std::function<void()> &totals)
+{
+    beginResetModel();
+    resetState();
+    try {
+        openConnections(statement);
+        totals();
+        m_sql = statement.sql();
+        m_params = statement.m_params;
+        m_complete = false;
+        m_reader = std::make_unique<ForwardQuery>(streamConnection());
         m_reader->open(statement);
         const QStringList fields = m_reader->fieldNames();
         m_width = int(fields.size());
@@ -71,30 +106,49 @@ void FetchModel::setQuery(Query &statement, QList<ColumnSpec> columns, const QSt
         }
         for (const ColumnSpec &c : std::as_const(columns)) {
             const auto it = m_fieldIndex.constFind(c.field.toLower());
-            if (it == m_fieldIndex.cend())
+            if (c.derive)
+                m_columnSource.append(-1);
+            else if (it == m_fieldIndex.cend())
                 throw DbError(QStringLiteral("no field %1 in the result").arg(c.field), statement.sql());
-            m_columnSource.append(*it);
+            else
+                m_columnSource.append(*it);
             m_columnTypes.append(Column{c.field, c.type});
         }
         m_columns = std::move(columns);
 
-        int rows = 0;
-        m_values = readBatch(&rows);
-        m_rows = rows;
+        readRows(m_batchSize);
         if (!m_error.isEmpty())
             throw DbError(m_error, statement.sql());
+        m_rows = m_readerRow;
+        if (m_complete)
+            settleAfterEnd();
     } catch (...) {
-        release();
-        m_values.clear();
-        m_rows = 0;
-        m_columns.clear();
-        m_columnTypes.clear();
-        m_columnSource.clear();
-        m_hasTotals = false;
+        resetState();
         endResetModel();
         throw;
     }
     endResetModel();
+}
+
+void FetchModel::openConnections(const Query &statement)
+{
+    const ConnectionSettings settings = statement.database().settings();
+    m_connection = openConnection(settings, statement.sql());
+    if (settings.backend != Backend::Postgres) {
+        // One snapshot for the totals and every row. On SQLite a plain BEGIN
+        // takes no write lock: the reader never holds up a workstation's posting.
+        runOn(*m_connection, QStringLiteral("begin"));
+        return;
+    }
+    runOn(*m_connection, ReadOnlySnapshot);
+    m_snapshot = scalarOn(*m_connection, QStringLiteral("select pg_export_snapshot()"));
+    // The server's own name for the snapshot, never typed text.
+    static const QRegularExpression snapshotName(QStringLiteral("^[0-9A-Fa-f-]+$"));
+    if (!snapshotName.match(m_snapshot).hasMatch())
+        throw DbError(QStringLiteral("unexpected snapshot name"), statement.sql());
+    m_stream = openConnection(settings, statement.sql());
+    runOn(*m_stream, ReadOnlySnapshot);
+    runOn(*m_stream, QStringLiteral("set transaction snapshot '%1'").arg(m_snapshot));
 }
 
 void FetchModel::computeTotals(Query &statement, const QStringList &sumColumns)
@@ -117,78 +171,189 @@ void FetchModel::computeTotals(Query &statement, const QStringList &sumColumns)
     m_hasTotals = true;
 }
 
+void FetchModel::readTotals(Query &totalsStatement)
+{
+    Query totals(*m_connection);
+    totals.m_lines = totalsStatement.m_lines;
+    totals.m_params = totalsStatement.m_params;
+    totals.open();
+    for (const QString &f : totals.fieldNames())
+        m_totals.insert(f.toLower(), totals.value(f));
+    m_totalRows = -1;
+    m_hasTotals = true;
+}
+
 void FetchModel::clear()
 {
     beginResetModel();
-    release();
-    m_values.clear();
-    m_rows = 0;
-    m_columns.clear();
-    m_columnTypes.clear();
-    m_columnSource.clear();
-    m_fieldIndex.clear();
-    m_width = 0;
-    m_error.clear();
-    m_hasTotals = false;
-    m_totalRows = 0;
-    m_totals.clear();
+    resetState();
     endResetModel();
 }
 
-QList<QVariant> FetchModel::readBatch(int *rows)
+void FetchModel::setColumnTitle(int column, const QString &title)
 {
-    QList<QVariant> values;
-    *rows = 0;
+    if (column < 0 || column >= m_columns.size())
+        return;
+    m_columns[column].title = title;
+    emit headerDataChanged(Qt::Horizontal, column, column);
+}
+
+int FetchModel::readRows(int count)
+{
+    int read = 0;
     if (!m_reader)
-        return values;
-    values.reserve(qsizetype(m_batchSize) * m_width);
+        return 0;
+    m_values.reserve(qsizetype(m_kept + count) * m_width);
     try {
-        while (*rows < m_batchSize && m_reader->next()) {
+        while (read < count && m_reader->next()) {
             for (int i = 0; i < m_width; ++i)
-                values.append(m_reader->value(i));
-            ++*rows;
+                m_values.append(m_reader->value(i));
+            ++read;
         }
     } catch (const DbError &e) {
         m_error = e.message();
     }
-    if (!m_reader->isOpen() || !m_error.isEmpty())
-        finishReading();
-    return values;
+    m_kept += read;
+    m_readerRow += read;
+    if (!m_reader->isOpen() || !m_error.isEmpty()) {
+        m_reader.reset();
+        m_complete = true;
+    }
+    return read;
 }
 
-void FetchModel::finishReading()
+void FetchModel::settleAfterEnd()
 {
-    release();
+    // Nothing will be read again when the window holds the whole result, or
+    // when reading failed.
+    if (!m_error.isEmpty() || (m_first == 0 && m_kept == m_rows))
+        release();
+}
+
+void FetchModel::seek(int row)
+{
+    m_reader.reset();
+    if (m_stream) {
+        // Ending the stream's connection spares reading the rest off the
+        // server; a new one takes up the same snapshot.
+        m_stream.reset();
+        m_stream = openConnection(m_connection->settings(), m_sql);
+        runOn(*m_stream, ReadOnlySnapshot);
+        runOn(*m_stream, QStringLiteral("set transaction snapshot '%1'").arg(m_snapshot));
+    }
+    Query from(streamConnection());
+    from.m_lines = {m_sql, m_connection->backend() == Backend::Postgres
+                               ? QStringLiteral("offset :%1").arg(OffsetParameter)
+                               : QStringLiteral("limit -1 offset :%1").arg(OffsetParameter)};
+    from.m_params = m_params;
+    from.setParam(OffsetParameter, row);
+    m_reader = std::make_unique<ForwardQuery>(streamConnection());
+    m_reader->open(from);
+    m_readerRow = row;
+}
+
+void FetchModel::dropFront(int rows)
+{
+    rows = qMin(rows, m_kept);
+    if (rows <= 0)
+        return;
+    m_values.remove(0, qsizetype(rows) * m_width);
+    m_first += rows;
+    m_kept -= rows;
+}
+
+bool FetchModel::loadAround(int row, bool tellView)
+{
+    if (row < 0 || row >= m_rows || (row >= m_first && row < m_first + m_kept))
+        return true;
+    if (!m_connection)
+        return false;
+    const int window = windowRows();
+    const int from = qBound(0, row - window / 2, qMax(0, m_rows - window));
+    const int to = qMin(m_rows, from + window);
+    try {
+        seek(from);
+    } catch (const DbError &e) {
+        m_error = e.message();
+        emit readFailed(m_error);
+        return false;
+    }
+    m_values.clear();
+    m_first = from;
+    m_kept = 0;
+    readRows(to - from);
+    if (!m_error.isEmpty()) {
+        emit readFailed(m_error);
+        return false;
+    }
+    if (tellView && m_kept > 0)
+        emit dataChanged(index(m_first, 0), index(m_first + m_kept - 1, qMax(0, columnCount() - 1)));
+    return true;
+}
+
+void FetchModel::requestRow(int row) const
+{
+    const bool pending = m_wantedRow >= 0;
+    m_wantedRow = row;
+    if (pending)
+        return;
+    auto *self = const_cast<FetchModel *>(this);
+    QMetaObject::invokeMethod(
+        self,
+        [self] {
+            const int wanted = self->m_wantedRow;
+            self->m_wantedRow = -1;
+            if (wanted >= 0)
+                self->loadAround(wanted, true);
+        },
+        Qt::QueuedConnection);
 }
 
 void FetchModel::release()
 {
-    if (m_reader && m_reader->isOpen() && m_connection) {
+    if (m_reader && m_reader->isOpen() && !m_stream && m_connection) {
         // Rows left unread: ending the connection first spares reading them
         // off the server.
         m_connection->close();
     }
     m_reader.reset();
+    m_stream.reset();
     m_connection.reset();
 }
 
 bool FetchModel::canFetchMore(const QModelIndex &parent) const
 {
-    return !parent.isValid() && m_reader;
+    return !parent.isValid() && !m_complete && m_error.isEmpty();
 }
 
 void FetchModel::fetchMore(const QModelIndex &parent)
 {
-    if (parent.isValid() || !m_reader)
+    if (!canFetchMore(parent))
         return;
-    int rows = 0;
-    QList<QVariant> values = readBatch(&rows);
-    if (rows > 0) {
-        beginInsertRows(QModelIndex(), m_rows, m_rows + rows - 1);
-        m_values.append(std::move(values));
-        m_rows += rows;
+    // The window continues at the end of the rows known; one elsewhere is let go.
+    if (m_first + m_kept != m_rows) {
+        m_values.clear();
+        m_first = m_rows;
+        m_kept = 0;
+    }
+    try {
+        if (!m_reader || m_readerRow != m_rows)
+            seek(m_rows);
+    } catch (const DbError &e) {
+        m_error = e.message();
+        emit readFailed(m_error);
+        return;
+    }
+    const int read = readRows(m_batchSize);
+    if (read > 0) {
+        beginInsertRows(QModelIndex(), m_rows, m_readerRow - 1);
+        m_rows = m_readerRow;
         endInsertRows();
     }
+    if (m_kept > windowRows())
+        dropFront(m_kept - windowRows());
+    if (m_complete)
+        settleAfterEnd();
     // The view may ask from a paint or a scroll: the failure is told, not thrown.
     if (!m_error.isEmpty())
         emit readFailed(m_error);
@@ -204,6 +369,11 @@ double FetchModel::totalReal(const QString &field) const
     return Query::realOf(m_totals.value(field.toLower()));
 }
 
+QVariant FetchModel::cell(int row, int source) const
+{
+    return m_values[qsizetype(row - m_first) * m_width + source];
+}
+
 QVariant FetchModel::valueAt(int row, const QString &field) const
 {
     const auto it = m_fieldIndex.constFind(field.toLower());
@@ -211,7 +381,9 @@ QVariant FetchModel::valueAt(int row, const QString &field) const
         throw DbError(QStringLiteral("no field %1 in the result").arg(field));
     if (row < 0 || row >= m_rows)
         return {};
-    return m_values[qsizetype(row) * m_width + *it];
+    if (!const_cast<FetchModel *>(this)->loadAround(row, true))
+        return {};
+    return cell(row, *it);
 }
 
 int FetchModel::rowCount(const QModelIndex &parent) const
@@ -229,15 +401,7 @@ QVariant FetchModel::data(const QModelIndex &index, int role) const
     if (!index.isValid() || index.row() >= m_rows || index.column() >= m_columns.size())
         return {};
     const Column &column = m_columnTypes[index.column()];
-    const QVariant &value = m_values[qsizetype(index.row()) * m_width + m_columnSource[index.column()]];
-    switch (role) {
-    case Qt::DisplayRole:
-        return displayText(&column, value);
-    case Qt::EditRole:
-        if (column.type == ColumnType::Money && !value.isNull())
-            return QVariant::fromValue(Query::moneyOf(value));
-        return value;
-    case Qt::TextAlignmentRole:
+    if (role == Qt::TextAlignmentRole) {
         switch (column.type) {
         case ColumnType::Money:
         case ColumnType::Real:
@@ -247,9 +411,26 @@ QVariant FetchModel::data(const QModelIndex &index, int role) const
         default:
             return {};
         }
-    default:
+    }
+    if (role != Qt::DisplayRole && role != Qt::EditRole)
+        return {};
+    const int row = index.row();
+    if (row < m_first || row >= m_first + m_kept) {
+        // Read once the view has finished painting.
+        requestRow(row);
         return {};
     }
+    const int source = m_columnSource[index.column()];
+    const QVariant value = source >= 0 ? cell(row, source)
+                                       : m_columns[index.column()].derive([this, row](const QString &field) {
+                                             const auto it = m_fieldIndex.constFind(field.toLower());
+                                             return it == m_fieldIndex.cend() ? QVariant() : cell(row, *it);
+                                         });
+    if (role == Qt::DisplayRole)
+        return displayText(&column, value);
+    if (column.type == ColumnType::Money && !value.isNull())
+        return QVariant::fromValue(Query::moneyOf(value));
+    return value;
 }
 
 QVariant FetchModel::headerData(int section, Qt::Orientation orientation, int role) const

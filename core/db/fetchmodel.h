@@ -1,15 +1,29 @@
 #pragma once
 // A grid model for results too large to hold at once (a year of bills): the
 // rows are read forward a batch at a time as the grid scrolls (canFetchMore /
-// fetchMore), and the totals under the grid come from one SQL aggregate over
-// the same statement, never from the rows read so far.
+// fetchMore), and the totals under the grid come from SQL over the same
+// statement, never from the rows read so far.
+//
+// Only a window of rows near the view is kept (windowRows(), 4,096 unless
+// set): the rows scrolled past are dropped, and a row asked for again is read
+// again by its position in the result. Memory therefore does not grow with the
+// rows scrolled through. A row outside the window shows empty for a moment:
+// the model reads its neighbourhood once control returns to the event loop
+// (never inside a paint) and tells the view the rows changed; valueAt() reads
+// it at once.
 //
 // The model reads on a connection of its own, opened with the settings of the
 // statement's database, inside a read-only transaction: the program's
 // connection stays free for its work while the grid is open, and the totals
-// and every row come from one snapshot of the database, so a bill posted
-// meanwhile shows neither in the rows nor in the totals. The connection is
-// given back once the last row has been read, or when the model is cleared.
+// and every row, read again or not, come from one snapshot of the database, so
+// a bill posted meanwhile shows neither in the rows nor in the totals. On
+// PostgreSQL the rows stream over a second connection that shares that
+// snapshot, so that a re-read can cut the stream at once. A result that fits
+// in the window gives its connections back once its last row has been read; a
+// larger one keeps them until the model is cleared.
+//
+// A re-read by position finds the same rows only when the statement orders
+// its rows completely (end its order by with a key).
 
 #include "core/db/forwardquery.h"
 #include "core/db/tabledef.h"
@@ -19,6 +33,7 @@
 #include <QList>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 #include <memory>
 
 namespace db {
@@ -29,11 +44,18 @@ class FetchModel : public QAbstractTableModel
 {
     Q_OBJECT
 public:
+    // The value of a field of the row being shown, for a derived column.
+    using FieldReader = std::function<QVariant(const QString &field)>;
+    // A column worked out from other fields of its row (an amount that needs
+    // more than SQL may do with money).
+    using Derive = std::function<QVariant(const FieldReader &row)>;
+
     // A column of the grid: the result's field, its title, and how values show.
     struct ColumnSpec {
         QString field;
         QString title;
         ColumnType type = ColumnType::Text;
+        Derive derive = {};  // set: the column is worked out, `field` only names it
     };
 
     explicit FetchModel(QObject *parent = nullptr);
@@ -42,6 +64,9 @@ public:
     // Rows read in one step as the grid scrolls (256 unless set).
     void setBatchSize(int rows) { m_batchSize = qMax(1, rows); }
     int batchSize() const { return m_batchSize; }
+    // Rows kept at most (at least two batches).
+    void setWindowRows(int rows) { m_windowRows = qMax(1, rows); }
+    int windowRows() const { return qMax(m_windowRows, 2 * m_batchSize); }
 
     // Shows the statement's rows: opens the model's connection, computes the
     // totals when sum columns are named (each must be a column of the result),
@@ -49,23 +74,35 @@ public:
     // field of the result shows under its own name. A failure throws DbError
     // and leaves the model empty.
     void setQuery(Query &statement, QList<ColumnSpec> columns = {}, const QStringList &sumColumns = {});
+    // The same, with the totals from a statement of their own (one row of
+    // aggregates, read by their aliases through totalValue()), run in the
+    // same snapshot as the rows.
+    void setQuery(Query &statement, QList<ColumnSpec> columns, Query &totalsStatement);
     // Empties the model and gives its connection back.
     void clear();
+    // A new title for a column of the grid.
+    void setColumnTitle(int column, const QString &title);
 
     // Whether every row of the result has been read.
-    bool isComplete() const { return !m_reader; }
+    bool isComplete() const { return m_complete; }
     // What went wrong when a read failed while the grid scrolled (also signalled).
     QString lastError() const { return m_error; }
 
-    // Totals over the whole result, as of setQuery: the number of rows, and
-    // the sums of the named columns (money and quantities read as Query does).
+    // Totals over the whole result, as of setQuery: the number of rows (with
+    // sum columns), and the sums of the named columns or the aliases of the
+    // totals statement (money and quantities read as Query does).
     bool hasTotals() const { return m_hasTotals; }
     qint64 totalRowCount() const { return m_totalRows; }
+    QVariant totalValue(const QString &name) const { return m_totals.value(name.toLower()); }
     Money totalMoney(const QString &field) const;
     double totalReal(const QString &field) const;
 
-    // A value of a row already read, by field of the result (shown or not).
+    // A value of a row read so far, by field of the result (shown or not); a
+    // row outside the window is read again first.
     QVariant valueAt(int row, const QString &field) const;
+    // The rows held now: [firstKeptRow(), firstKeptRow() + keptRows()).
+    int firstKeptRow() const { return m_first; }
+    int keptRows() const { return m_kept; }
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -80,22 +117,45 @@ signals:
     void readFailed(const QString &message);
 
 private:
+    void start(Query &statement, QList<ColumnSpec> columns, const std::function<void()> &totals);
+    void openConnections(const Query &statement);
     void computeTotals(Query &statement, const QStringList &sumColumns);
-    // Reads up to one batch; returns the values read, row after row.
-    QList<QVariant> readBatch(int *rows);
-    void finishReading();
+    void readTotals(Query &totalsStatement);
+    void resetState();
+    // Reads up to `count` rows at the reader's position into the window's end.
+    int readRows(int count);
+    // Puts the reader at a row of the result (re-running the statement from there).
+    void seek(int row);
+    // Makes the window hold the rows around `row`; tells the view when asked.
+    bool loadAround(int row, bool tellView);
+    void requestRow(int row) const;
+    void dropFront(int rows);
+    // Releases the connections when nothing will be read again.
+    void settleAfterEnd();
     void release();
+    Database &streamConnection() { return m_stream ? *m_stream : *m_connection; }
+    QVariant cell(int row, int source) const;
 
-    std::unique_ptr<Database> m_connection;
+    std::unique_ptr<Database> m_connection;  // the snapshot: totals, and the rows on SQLite
+    std::unique_ptr<Database> m_stream;      // PostgreSQL: the rows, in the same snapshot
+    QString m_snapshot;
     std::unique_ptr<ForwardQuery> m_reader;
+    QString m_sql;
+    QHash<QString, QVariant> m_params;
     QList<ColumnSpec> m_columns;
     QList<Column> m_columnTypes;   // for the display text
-    QList<int> m_columnSource;     // field of the result behind each column
+    QList<int> m_columnSource;     // field of the result behind each column; -1 derived
     QHash<QString, int> m_fieldIndex;
     int m_width = 0;               // fields of the result
-    QList<QVariant> m_values;      // rows read, row after row, m_width values each
-    int m_rows = 0;
+    QList<QVariant> m_values;      // the window, row after row, m_width values each
+    int m_first = 0;               // result row of the window's first row
+    int m_kept = 0;                // rows in the window
+    int m_rows = 0;                // rows known (read at least once)
+    int m_readerRow = 0;           // result row the reader gives next
+    bool m_complete = true;
     int m_batchSize = 256;
+    int m_windowRows = 4096;
+    mutable int m_wantedRow = -1;  // a row the view asked for outside the window
     QString m_error;
     bool m_hasTotals = false;
     qint64 m_totalRows = 0;

@@ -916,8 +916,6 @@ void TestCardLife::consumptionQuery()
 
     QCOMPARE(cards::billLineCount(db(), u"XH2"_s), 2);
     QCOMPARE(cards::billLineCount(db(), u"XH3"_s), 0);
-    cards::billLinesStatement(q, u"XH2"_s);
-    QCOMPARE(keys(q, u"xmmc"_s), QStringList({u"鱼"_s, u"汤"_s}));
 }
 
 void TestCardLife::exportReadBack()

@@ -408,18 +408,7 @@ void TestCardLifeWindows::consumptionWithBillLines()
     QCOMPARE(w.panelText(1), u"150"_s);
     QCOMPARE(w.panelText(3), u"140"_s);
 
-    // No viewer installed: the window shows the lines itself.
-    int linesShown = -1;
-    ModalAnswer answer([&](QWidget *dialog) {
-        auto *view = qobject_cast<CardBillLines *>(dialog);
-        QVERIFY(view);
-        linesShown = view->lines()->shownRows();
-        view->accept();
-    });
-    w.spSkinButton3->click();
-    QVERIFY(answer.wasAnswered());
-    QCOMPARE(linesShown, 1);
-    // Through the door in core once a viewer is installed.
+    // The lines open through the door in core.
     QString opened;
     core::setBillLineViewer([&](const QString &serial, QWidget *) { opened = serial; });
     w.spSkinButton3->click();

@@ -38,6 +38,7 @@ private slots:
     void modelFetchesBatchByBatch();
     void modelKeepsOneSnapshotWithItsTotals();
     void scrollingTheGridToTheEndFetchesMore();
+    void modelKeepsOnlyAWindowOfRows();
     void failedReadWhileScrollingIsReported();
     void failingStatementLeavesModelEmpty();
 
@@ -275,6 +276,47 @@ void TestLargeResult::scrollingTheGridToTheEndFetchesMore()
     QCoreApplication::processEvents();  // the view lays out the new rows
     bar->setValue(bar->maximum());
     QCOMPARE(model.rowCount(), 150);
+}
+
+void TestLargeResult::modelKeepsOnlyAWindowOfRows()
+{
+    db::Query statement(db());
+    statement.setSql(QStringLiteral("select iid, xmmc, xsje from ftxhmxb where iid <= :last order by iid"));
+    statement.setParam(QStringLiteral("last"), LineCount);
+    db::FetchModel model;
+    model.setBatchSize(50);
+    model.setWindowRows(120);
+    model.setQuery(statement, {{QStringLiteral("xmmc"), QStringLiteral("项目"), db::ColumnType::Text},
+                               {QStringLiteral("xsje"), QStringLiteral("金额"), db::ColumnType::Money}});
+    int most = 0;
+    while (model.canFetchMore({})) {
+        model.fetchMore({});
+        most = qMax(most, model.keptRows());
+    }
+    QCOMPARE(model.rowCount(), LineCount);
+    QVERIFY(most <= 120);
+    QCOMPARE(model.firstKeptRow() + model.keptRows(), LineCount);
+
+    // Rows changed after the query do not show when earlier rows are read again.
+    db::Query change(db());
+    change.setSql(QStringLiteral("update ftxhmxb set xmmc = 'changed' where iid <= 10"));
+    QCOMPARE(change.exec(), 10);
+
+    // The grid asks for a row it scrolled past: empty now, read once control
+    // returns to the event loop, and the view told.
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    QCOMPARE(model.data(model.index(4, 0)), QVariant());
+    QCOMPARE(changed.size(), 0);
+    QCoreApplication::processEvents();
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(model.data(model.index(4, 0)).toString(), QStringLiteral("菜5"));
+    QCOMPARE(model.data(model.index(4, 1), Qt::EditRole).value<Money>(), Money::fromUnits(5 * UnitsPerLine));
+    QVERIFY(model.keptRows() <= 120);
+    // Anywhere, at once through valueAt, in result order.
+    for (int row : {999, 500, 0, 998, 123})
+        QCOMPARE(model.valueAt(row, QStringLiteral("iid")).toLongLong(), qint64(row + 1));
+    QCOMPARE(model.valueAt(0, QStringLiteral("xmmc")).toString(), QStringLiteral("菜1"));
+    QVERIFY(model.keptRows() <= 120);
 }
 
 void TestLargeResult::failedReadWhileScrollingIsReported()

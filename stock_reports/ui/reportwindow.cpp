@@ -1,0 +1,351 @@
+#include "stock_reports/ui/reportwindow.h"
+
+#include "core/context.h"
+#include "core/db/dbtime.h"
+#include "core/db/query.h"
+#include "core/dbhouse.h"
+#include "core/ui/datebox.h"
+#include "core/ui/dbguard.h"
+#include "core/ui/widgetparts.h"
+#include "core/ui/windowregistry.h"
+#include "platform/report/datasource.h"
+#include "platform/report/report.h"
+#include "stock_reports/ui/stockwindows.h"
+
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace reportui {
+
+namespace {
+QPushButton *frameButton(const char *name, const QString &text, QWidget *parent)
+{
+    QPushButton *b = core::newButton(QLatin1String(name), text, parent);
+    b->setMinimumSize(84, 30);
+    return b;
+}
+
+QPushButton *pickerButton(const char *name, QWidget *parent)
+{
+    QPushButton *b = core::newButton(QLatin1String(name), QStringLiteral(">>>"), parent);
+    b->setFixedWidth(36);
+    QSizePolicy keep = b->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    b->setSizePolicy(keep);
+    return b;
+}
+
+QString printedDate(const QVariant &value)
+{
+    const QDateTime dt = db::dateTimeFromDb(value);
+    return dt.time() == QTime(0, 0) ? dt.toString(db::DateFormat) : dt.toString(QStringLiteral("yyyy-MM-dd H:mm:ss"));
+}
+} // namespace
+
+void setUpReportGrid(QTableView *grid, db::FetchModel *model)
+{
+    grid->setObjectName(QStringLiteral("DBGrid1"));
+    grid->setModel(model);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setAlternatingRowColors(true);
+    grid->verticalHeader()->setDefaultSectionSize(24);
+    grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    grid->horizontalHeader()->setDefaultSectionSize(100);
+    grid->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
+    QObject::connect(model, &db::FetchModel::readFailed, grid, [](const QString &message) { core::showPlain(message); });
+}
+
+ReportWindow::ReportWindow(const QString &objectName, const QString &caption, reports::ReportSpec spec,
+                           QWidget *parent)
+    : QWidget(parent), m_spec(std::move(spec)), m_conditions(new QGridLayout), m_buttons(new QHBoxLayout),
+      m_model(new db::FetchModel(this))
+{
+    setObjectName(objectName);
+    setWindowTitle(caption);
+
+    Edit1 = new QLineEdit(this);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit2 = new QLineEdit(this);
+    Edit2->setObjectName(QStringLiteral("Edit2"));
+    BitBtn1 = pickerButton("BitBtn1", this);
+    BitBtn2 = pickerButton("BitBtn2", this);
+    for (QLineEdit *e : {Edit1, Edit2})
+        e->setFixedWidth(110);
+    auto *from = new DateBox(Edit1, BitBtn1, Edit2);
+    auto *to = new DateBox(Edit2, BitBtn2);
+    connect(BitBtn1, &QPushButton::clicked, from, &DateBox::pick);
+    connect(BitBtn2, &QPushButton::clicked, to, &DateBox::pick);
+    auto *fromLabel = new QLabel(QStringLiteral("日期从"), this);
+    fromLabel->setObjectName(QStringLiteral("LabelFrom"));
+    m_conditions->addWidget(fromLabel, 0, 0);
+    m_conditions->addWidget(Edit1, 0, 1);
+    m_conditions->addWidget(BitBtn1, 0, 2);
+    m_conditions->addWidget(new QLabel(QStringLiteral("到"), this), 0, 3);
+    m_conditions->addWidget(Edit2, 0, 4);
+    m_conditions->addWidget(BitBtn2, 0, 5);
+
+    spSkinButton2 = frameButton("spSkinButton2", QStringLiteral("查询"), this);
+    spSkinButton1 = frameButton("spSkinButton1", QStringLiteral("打印预览"), this);
+    spSkinButton4 = frameButton("spSkinButton4", QStringLiteral("返回"), this);
+    m_buttons->addWidget(spSkinButton2);
+    m_buttons->addWidget(spSkinButton1);
+    connect(spSkinButton2, &QPushButton::clicked, this, [this] { spSkinButton2Click(); });
+    connect(spSkinButton1, &QPushButton::clicked, this, &ReportWindow::spSkinButton1Click);
+    connect(spSkinButton4, &QPushButton::clicked, this, &ReportWindow::spSkinButton4Click);
+
+    DBGrid1 = new QTableView(this);
+    setUpReportGrid(DBGrid1, m_model);
+
+    sb1 = new QStatusBar(this);
+    sb1->setObjectName(QStringLiteral("sb1"));
+    sb1->setSizeGripEnabled(false);
+    QStringList captions;
+    for (const reports::Total &t : m_spec.totals)
+        captions << t.caption;
+    setPanelCaptions(captions);
+}
+
+ReportWindow::~ReportWindow() = default;
+
+void ReportWindow::setPanelCaptions(const QStringList &captions)
+{
+    qDeleteAll(m_panels);
+    m_panels.clear();
+    for (const QString &caption : captions) {
+        auto *c = new QLabel(caption, sb1);
+        auto *v = new QLabel(sb1);
+        c->setFrameStyle(QFrame::Panel | QFrame::Raised);
+        c->setAlignment(Qt::AlignCenter);
+        c->setMinimumWidth(90);
+        v->setMinimumWidth(90);
+        sb1->addWidget(c);
+        sb1->addWidget(v);
+        m_panels << c << v;
+    }
+}
+
+void ReportWindow::addFilter(const QString &label, QWidget *control)
+{
+    const int column = m_conditions->columnCount();
+    m_conditions->addWidget(new QLabel(label, this), 0, column);
+    m_conditions->addWidget(control, 0, column + 1);
+}
+
+QPushButton *ReportWindow::addButton(const char *name, const QString &text)
+{
+    QPushButton *b = frameButton(name, text, this);
+    m_buttons->addWidget(b);
+    return b;
+}
+
+void ReportWindow::finish(int width, int height)
+{
+    m_buttons->addWidget(spSkinButton4);
+    m_buttons->addStretch();
+    auto *panel = new QGroupBox(this);
+    panel->setObjectName(QStringLiteral("Panel1"));
+    auto *title = new QLabel(QStringLiteral("查询条件"), panel);
+    QPalette blue = title->palette();
+    blue.setColor(QPalette::WindowText, Qt::blue);
+    title->setPalette(blue);
+    auto *inner = new QVBoxLayout(panel);
+    inner->addWidget(title);
+    auto *fields = new QHBoxLayout;
+    fields->addLayout(m_conditions);
+    fields->addStretch();
+    inner->addLayout(fields);
+    inner->addLayout(m_buttons);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 6, 6, 2);
+    layout->addWidget(panel);
+    layout->addWidget(DBGrid1, 1);
+    layout->addWidget(sb1);
+    resize(width, height);
+}
+
+void ReportWindow::setPanelValue(int pair, const QString &value)
+{
+    if (pair * 2 + 1 < m_panels.size())
+        m_panels.at(pair * 2 + 1)->setText(value);
+}
+
+QString ReportWindow::panelText(int index) const
+{
+    return index >= 0 && index < m_panels.size() ? m_panels.at(index)->text() : QString();
+}
+
+bool ReportWindow::hasRows() const
+{
+    return m_model->rowCount() > 0;
+}
+
+QVariant ReportWindow::currentValue(const QString &field) const
+{
+    const QModelIndex current = DBGrid1->currentIndex();
+    return current.isValid() ? m_model->valueAt(current.row(), field) : QVariant();
+}
+
+void ReportWindow::FormShow()
+{
+    const QDate today = core::today();
+    Edit1->setText(today.addDays(-m_daysBack).toString(db::DateFormat));
+    Edit2->setText(today.toString(db::DateFormat));
+}
+
+db::FetchModel::ColumnSpec plainColumn(const reports::ReportColumn &column)
+{
+    return {column.field, column.title, column.type, {}};
+}
+
+db::FetchModel::ColumnSpec ReportWindow::columnSpec(const reports::ReportColumn &column) const
+{
+    return plainColumn(column);
+}
+
+bool ReportWindow::spSkinButton2Click()
+{
+    if (const QString refused = refusal(); !refused.isEmpty()) {
+        core::showPlain(refused);
+        return false;
+    }
+    reports::DateRange range;
+    QString bad;
+    const reports::RangeOutcome outcome = reports::readRange(Edit1->text(), Edit2->text(), &range, &bad);
+    if (outcome != reports::RangeOutcome::Ok) {
+        core::showPlain(reports::rangeMessage(outcome, bad));
+        return false;
+    }
+    const reports::ReportSpec spec = currentSpec();
+    const QList<reports::Filter> conditions = filters();
+    db::Query list(dbhouse().adoacccon), totals(dbhouse().adoacccon);
+    reports::ReportStatements::build(spec, range, conditions, list, totals);
+    QList<db::FetchModel::ColumnSpec> columns;
+    for (const reports::ReportColumn &c : spec.columns)
+        columns << columnSpec(c);
+    const bool ok = core::guarded([&] { m_model->setQuery(list, columns, totals); });
+    for (int i = 0; i < spec.columns.size(); ++i)
+        DBGrid1->setColumnHidden(i, spec.columns.at(i).hidden);
+    if (!ok || m_model->rowCount() == 0) {
+        clearRows();
+        clearTotals();
+        if (ok)
+            core::showPlain(spec.emptyMessage);
+        return false;
+    }
+    m_range = range;
+    m_filters = conditions;
+    m_spec = spec;
+    DBGrid1->resizeColumnsToContents();
+    for (int i = 0; i < spec.columns.size(); ++i)
+        DBGrid1->setColumnWidth(i, qBound(70, DBGrid1->columnWidth(i) + 12, 260));
+    DBGrid1->selectRow(0);
+    showTotals();
+    return true;
+}
+
+void ReportWindow::showTotals()
+{
+    for (int i = 0; i < m_spec.totals.size(); ++i)
+        setPanelValue(i, reports::totalText(m_model->totalValue(reports::ReportStatements::totalAlias(i)),
+                                            m_spec.totals[i].kind));
+}
+
+void ReportWindow::clearTotals()
+{
+    for (int i = 0; i * 2 + 1 < m_panels.size(); ++i)
+        setPanelValue(i, QString());
+}
+
+void ReportWindow::clearRows()
+{
+    m_model->clear();
+}
+
+std::unique_ptr<report::DataSource> printData(db::Query &list, const QList<reports::ReportColumn> &columns,
+                                              const ColumnSpecOf &specOf)
+{
+    list.open();
+    QStringList fields = list.fieldNames();
+    const qsizetype read = fields.size();
+    QList<db::FetchModel::Derive> derived;
+    QHash<QString, db::ColumnType> types;
+    for (const reports::ReportColumn &c : columns) {
+        types.insert(c.field.toLower(), c.type);
+        if (const db::FetchModel::ColumnSpec spec = specOf(c); spec.derive) {
+            fields << c.field;
+            derived << spec.derive;
+        }
+    }
+    auto rows = std::make_unique<report::TableData>(fields);
+    const auto field = [&list](const QString &name) { return list.value(name); };
+    for (list.first(); !list.eof(); list.next()) {
+        QVariantList values;
+        for (qsizetype i = 0; i < fields.size(); ++i) {
+            const QVariant v = i < read ? list.value(fields[i]) : derived[i - read](field);
+            const db::ColumnType type = types.value(fields[i].toLower(), db::ColumnType::Text);
+            if (v.isNull())
+                values << v;
+            else if (type == db::ColumnType::Money)
+                values << db::Query::moneyOf(v).units();
+            else if (type == db::ColumnType::DateTime)
+                values << printedDate(v);
+            else
+                values << v;
+        }
+        rows->addRow(values);
+    }
+    return rows;
+}
+
+std::unique_ptr<report::DataSource> ReportWindow::printRows() const
+{
+    db::Query list(dbhouse().adoacccon), unused(dbhouse().adoacccon);
+    reports::ReportStatements::build(m_spec, m_range, m_filters, list, unused);
+    return printData(list, m_spec.columns, [this](const reports::ReportColumn &c) { return columnSpec(c); });
+}
+
+void ReportWindow::spSkinButton1Click()
+{
+    if (!hasRows())
+        return;
+    std::unique_ptr<report::DataSource> rows;
+    if (!core::guarded([&] { rows = printRows(); }))
+        return;
+    stock::previewReport(layout(), *rows, this);
+}
+
+void ReportWindow::spSkinButton4Click()
+{
+    core::closeChildWindow(this);
+}
+
+void ReportWindow::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    if (QWidget *frame = parentWidget())
+        frame->move(vars().ChildLeft, vars().ChildTop);
+    FormShow();
+}
+
+void ReportWindow::closeEvent(QCloseEvent *event)
+{
+    m_model->clear();
+    event->accept();
+}
+
+} // namespace reportui
