@@ -269,6 +269,15 @@ bool FetchModel::loadAround(int row, bool tellView)
     if (!m_connection)
         return false;
     const int window = windowRows();
+    const int end = m_first + m_kept;
+    if (m_reader && m_readerRow == end && row >= end && row < end + window) {
+        // Just past the window: read on and let the oldest rows go, as a
+        // forward walk through the rows (a printout) does at every step.
+        readRows(qMin(m_rows, row + window / 2) - end);
+        if (m_kept > window)
+            dropFront(m_kept - window);
+        return windowLoaded(tellView) && row < m_first + m_kept;
+    }
     const int from = qBound(0, row - window / 2, qMax(0, m_rows - window));
     const int to = qMin(m_rows, from + window);
     try {
@@ -282,6 +291,11 @@ bool FetchModel::loadAround(int row, bool tellView)
     m_first = from;
     m_kept = 0;
     readRows(to - from);
+    return windowLoaded(tellView);
+}
+
+bool FetchModel::windowLoaded(bool tellView)
+{
     if (!m_error.isEmpty()) {
         emit readFailed(m_error);
         return false;

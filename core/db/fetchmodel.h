@@ -128,6 +128,8 @@ private:
     void seek(int row);
     // Makes the window hold the rows around `row`; tells the view when asked.
     bool loadAround(int row, bool tellView);
+    // After a read into the window: tells a failure, or the view (when asked) which rows it holds.
+    bool windowLoaded(bool tellView);
     void requestRow(int row) const;
     void dropFront(int rows);
     // Releases the connections when nothing will be read again.

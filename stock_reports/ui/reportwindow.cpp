@@ -51,6 +51,35 @@ QString printedDate(const QVariant &value)
 }
 } // namespace
 
+DateEdits newDateEdits(QWidget *window, const char *fromPicker, const char *toPicker)
+{
+    DateEdits d{new QLineEdit(window), new QLineEdit(window), pickerButton(fromPicker, window),
+                pickerButton(toPicker, window)};
+    d.from->setObjectName(QStringLiteral("Edit1"));
+    d.to->setObjectName(QStringLiteral("Edit2"));
+    for (QLineEdit *e : {d.from, d.to})
+        e->setFixedWidth(110);
+    auto *from = new DateBox(d.from, d.fromPicker, d.to);
+    auto *to = new DateBox(d.to, d.toPicker);
+    QObject::connect(d.fromPicker, &QPushButton::clicked, from, &DateBox::pick);
+    QObject::connect(d.toPicker, &QPushButton::clicked, to, &DateBox::pick);
+    return d;
+}
+
+QWidget *conditionPanel(QWidget *window, QLayout *content)
+{
+    auto *panel = new QGroupBox(window);
+    panel->setObjectName(QStringLiteral("Panel1"));
+    auto *title = new QLabel(QStringLiteral("查询条件"), panel);
+    QPalette blue = title->palette();
+    blue.setColor(QPalette::WindowText, Qt::blue);
+    title->setPalette(blue);
+    auto *inner = new QVBoxLayout(panel);
+    inner->addWidget(title);
+    inner->addLayout(content);
+    return panel;
+}
+
 void setUpReportGrid(QTableView *grid, db::FetchModel *model)
 {
     grid->setObjectName(QStringLiteral("DBGrid1"));
@@ -74,18 +103,11 @@ ReportWindow::ReportWindow(const QString &objectName, const QString &caption, re
     setObjectName(objectName);
     setWindowTitle(caption);
 
-    Edit1 = new QLineEdit(this);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit2 = new QLineEdit(this);
-    Edit2->setObjectName(QStringLiteral("Edit2"));
-    BitBtn1 = pickerButton("BitBtn1", this);
-    BitBtn2 = pickerButton("BitBtn2", this);
-    for (QLineEdit *e : {Edit1, Edit2})
-        e->setFixedWidth(110);
-    auto *from = new DateBox(Edit1, BitBtn1, Edit2);
-    auto *to = new DateBox(Edit2, BitBtn2);
-    connect(BitBtn1, &QPushButton::clicked, from, &DateBox::pick);
-    connect(BitBtn2, &QPushButton::clicked, to, &DateBox::pick);
+    const DateEdits dates = newDateEdits(this, "BitBtn1", "BitBtn2");
+    Edit1 = dates.from;
+    Edit2 = dates.to;
+    BitBtn1 = dates.fromPicker;
+    BitBtn2 = dates.toPicker;
     auto *fromLabel = new QLabel(QStringLiteral("日期从"), this);
     fromLabel->setObjectName(QStringLiteral("LabelFrom"));
     m_conditions->addWidget(fromLabel, 0, 0);
@@ -153,19 +175,13 @@ void ReportWindow::finish(int width, int height)
 {
     m_buttons->addWidget(spSkinButton4);
     m_buttons->addStretch();
-    auto *panel = new QGroupBox(this);
-    panel->setObjectName(QStringLiteral("Panel1"));
-    auto *title = new QLabel(QStringLiteral("查询条件"), panel);
-    QPalette blue = title->palette();
-    blue.setColor(QPalette::WindowText, Qt::blue);
-    title->setPalette(blue);
-    auto *inner = new QVBoxLayout(panel);
-    inner->addWidget(title);
+    auto *content = new QVBoxLayout;
     auto *fields = new QHBoxLayout;
     fields->addLayout(m_conditions);
     fields->addStretch();
-    inner->addLayout(fields);
-    inner->addLayout(m_buttons);
+    content->addLayout(fields);
+    content->addLayout(m_buttons);
+    QWidget *panel = conditionPanel(this, content);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 2);

@@ -26,6 +26,7 @@
 
 class QGridLayout;
 class QHBoxLayout;
+class QLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -48,6 +49,17 @@ std::unique_ptr<report::DataSource> printData(db::Query &list, const QList<repor
 db::FetchModel::ColumnSpec plainColumn(const reports::ReportColumn &column);
 // A read-only grid with whole-row selection.
 void setUpReportGrid(QTableView *grid, db::FetchModel *model);
+// The start and end date edits Edit1 and Edit2 of a report window with their
+// ">>>" pickers, named as given; a picked start date moves on to the end date.
+struct DateEdits {
+    QLineEdit *from;
+    QLineEdit *to;
+    QPushButton *fromPicker;
+    QPushButton *toPicker;
+};
+DateEdits newDateEdits(QWidget *window, const char *fromPicker, const char *toPicker);
+// The condition panel Panel1: the blue title "查询条件" over its content.
+QWidget *conditionPanel(QWidget *window, QLayout *content);
 
 class ReportWindow : public QWidget
 {

@@ -1,10 +1,10 @@
 #include "stock_reports/ui/xs_cptsfm.h"
+#include "stock_reports/ui/reportwindow.h"
 
 #include "core/context.h"
 #include "core/db/dbtime.h"
 #include "core/dbhouse.h"
 #include "core/services.h"
-#include "core/ui/datebox.h"
 #include "core/ui/dbguard.h"
 #include "core/ui/widgetparts.h"
 #include "core/ui/windowregistry.h"
@@ -92,22 +92,11 @@ Txs_cptsfm::Txs_cptsfm(QWidget *parent) : QWidget(parent), m_day(new Chart), m_m
     setObjectName(QStringLiteral("Txs_cptsfm"));
     setWindowTitle(QStringLiteral("销售分析图示"));
 
-    Edit1 = new QLineEdit(this);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit2 = new QLineEdit(this);
-    Edit2->setObjectName(QStringLiteral("Edit2"));
-    BitBtn7 = button("BitBtn7", QStringLiteral(">>>"), this);
-    BitBtn8 = button("BitBtn8", QStringLiteral(">>>"), this);
-    for (QPushButton *b : {BitBtn7, BitBtn8}) {
-        b->setFixedWidth(36);
-        QSizePolicy keep = b->sizePolicy();
-        keep.setRetainSizeWhenHidden(true);
-        b->setSizePolicy(keep);
-    }
-    auto *fromBox = new DateBox(Edit1, BitBtn7, Edit2);
-    auto *toBox = new DateBox(Edit2, BitBtn8);
-    connect(BitBtn7, &QPushButton::clicked, fromBox, &DateBox::pick);
-    connect(BitBtn8, &QPushButton::clicked, toBox, &DateBox::pick);
+    const DateEdits dates = newDateEdits(this, "BitBtn7", "BitBtn8");
+    Edit1 = dates.from;
+    Edit2 = dates.to;
+    BitBtn7 = dates.fromPicker;
+    BitBtn8 = dates.toPicker;
     rb1 = new QRadioButton(QStringLiteral("按日期"), this);
     rb1->setObjectName(QStringLiteral("rb1"));
     rb2 = new QRadioButton(QStringLiteral("按月份"), this);
@@ -175,12 +164,6 @@ Txs_cptsfm::Txs_cptsfm(QWidget *parent) : QWidget(parent), m_day(new Chart), m_m
     BitBtn3 = button("BitBtn3", QStringLiteral("保存&S"), this);
 
     // The condition panel.
-    auto *panel = new QGroupBox(this);
-    panel->setObjectName(QStringLiteral("Panel1"));
-    auto *title = new QLabel(QStringLiteral("查询条件"), panel);
-    QPalette blue = title->palette();
-    blue.setColor(QPalette::WindowText, Qt::blue);
-    title->setPalette(blue);
     auto *conditions = new QHBoxLayout;
     conditions->addWidget(new QLabel(QStringLiteral("日期从"), this));
     conditions->addWidget(Edit1);
@@ -195,9 +178,7 @@ Txs_cptsfm::Txs_cptsfm(QWidget *parent) : QWidget(parent), m_day(new Chart), m_m
     conditions->addWidget(spSkinButton4);
     conditions->addWidget(spSkinButton1);
     conditions->addStretch();
-    auto *panelLayout = new QVBoxLayout(panel);
-    panelLayout->addWidget(title);
-    panelLayout->addLayout(conditions);
+    QWidget *panel = conditionPanel(this, conditions);
 
     // The chart controls beside the charts.
     auto *controls = new QGridLayout;

@@ -317,6 +317,12 @@ void TestLargeResult::modelKeepsOnlyAWindowOfRows()
         QCOMPARE(model.valueAt(row, QStringLiteral("iid")).toLongLong(), qint64(row + 1));
     QCOMPARE(model.valueAt(0, QStringLiteral("xmmc")).toString(), QStringLiteral("菜1"));
     QVERIFY(model.keptRows() <= 120);
+    // A walk from the first row to the last, as a printout reads them.
+    bool inOrder = true;
+    for (int row = 0; row < LineCount; ++row)
+        inOrder = inOrder && model.valueAt(row, QStringLiteral("iid")).toLongLong() == row + 1;
+    QVERIFY(inOrder);
+    QVERIFY(model.keptRows() <= 120);
 }
 
 void TestLargeResult::failedReadWhileScrollingIsReported()

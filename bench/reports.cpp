@@ -1,0 +1,208 @@
+// The manager's reports over the year: each report's list shown in the grid's
+// fetch model with its totals from SQL, scrolled to the end with every cell
+// shown once, beside the same statements run bare; the sales chart by day
+// and by month; and the settled lines of the whole year scrolled to the end
+// in the grid, which keeps only a window of rows however far it scrolls.
+
+#include "bench/benchmark.h"
+#include "core/db/fetchmodel.h"
+#include "core/db/query.h"
+#include "stock_reports/billreports.h"
+
+#include <functional>
+#include <stdexcept>
+
+namespace {
+
+// Every bill of the generated year lies between these days.
+const QString FromText = QStringLiteral("2000-01-01 00:00:00");
+const QString ToText = QStringLiteral("2099-12-31 23:59:59");
+
+reports::DateRange wholeYear()
+{
+    reports::DateRange range;
+    reports::readRange(FromText, ToText, &range);
+    return range;
+}
+
+// Shows every row of a grid once, as a grid scrolled to its end does; returns the rows shown.
+qint64 scrollToEnd(db::FetchModel &grid)
+{
+    qint64 shown = 0;
+    QString value;
+    const int columns = grid.columnCount();
+    for (;;) {
+        for (; shown < grid.rowCount(); ++shown) {
+            for (int c = 0; c < columns; ++c)
+                value = grid.data(grid.index(int(shown), c)).toString();
+        }
+        if (!grid.canFetchMore(QModelIndex()))
+            return shown;
+        grid.fetchMore(QModelIndex());
+    }
+}
+
+// The report as its window shows it: totals and list, the list scrolled to the end.
+qint64 showReport(db::Database &database, const reports::ReportSpec &spec, const QList<reports::Filter> &filters = {})
+{
+    db::Query list(database), totals(database);
+    reports::ReportStatements::build(spec, wholeYear(), filters, list, totals);
+    QList<db::FetchModel::ColumnSpec> columns;
+    for (const reports::ReportColumn &c : spec.columns) {
+        if (c.field != QLatin1String("je"))  // worked out by the returns window from its row
+            columns.append({c.field, c.title, c.type, {}});
+    }
+    db::FetchModel grid;
+    grid.setBatchSize(1000);
+    grid.setQuery(list, columns, totals);
+    return scrollToEnd(grid);
+}
+
+// The same statements bare: the totals, then every row of the list.
+qint64 bareReport(db::Database &database, const QString &totals, const QString &list,
+                  const QVariantList &extra = {})
+{
+    const QVariantList values = QVariantList{FromText, ToText} + extra;
+    bench::BareStatement(database, totals).run(values);
+    return bench::BareStatement(database, list).run(values);
+}
+
+struct ReportPath {
+    const char *name;
+    std::function<qint64(db::Database &)> program;
+    std::function<qint64(db::Database &)> bare;
+};
+
+const QList<ReportPath> &reportPaths()
+{
+    static const QList<ReportPath> all{
+        {"settled-bill list, the year (300,000 bills)",
+         [](db::Database &d) { return showReport(d, reports::settledBills()); },
+         [](db::Database &d) {
+             return bareReport(d,
+                               QStringLiteral("select count(*), sum(xsje), sum(zkhje), sum(btje), sum(cbje), sum(qtje) "
+                                              "from ftxhhzb where djrq>=? and djrq<=?"),
+                               QStringLiteral("select iid,reallsh,fjh,djsj,xsje,zkhje,btje,cbje,qtje,jzfs,khkh,rs,fpje,"
+                                              "zjje,lsxje,sgsryhje,sgdh,jzr,djrq from ftxhhzb where djrq>=? and djrq<=? "
+                                              "order by iid"));
+         }},
+        {"business list, the year", [](db::Database &d) { return showReport(d, reports::businessList()); },
+         [](db::Database &d) {
+             return bareReport(d,
+                               QStringLiteral("select count(*), sum(xsje), sum(btje), sum(cbje), sum(qtje), sum(rs), "
+                                              "sum(fpje), sum(zjje), sum(sgsryhje) from ftxhhzb where djrq>=? and "
+                                              "djrq<=?"),
+                               QStringLiteral("select iid,djrq,xsje,btje,cbje,qtje,rs,fpje,zjje,sgsryhje from ftxhhzb "
+                                              "where djrq>=? and djrq<=? order by djrq,iid"));
+         }},
+        {"category income, the year", [](db::Database &d) { return showReport(d, reports::categoryIncome()); },
+         [](db::Database &d) {
+             return bareReport(d,
+                               QStringLiteral("select count(*), sum(zkhje) from ftxhmxb where djrq>=? and djrq<=?"),
+                               QStringLiteral("select coalesce(xl,'') as xl, sum(zkhje) from ftxhmxb where djrq>=? "
+                                              "and djrq<=? group by coalesce(xl,'') order by 1"));
+         }},
+        {"payment-method totals, the year", [](db::Database &d) { return showReport(d, reports::methodTotals()); },
+         [](db::Database &d) {
+             return bareReport(d,
+                               QStringLiteral("select count(*), sum(xsje), sum(zkhje) from ftxhhzb where djrq>=? and "
+                                              "djrq<=?"),
+                               QStringLiteral("select jzfs, sum(xsje), sum(zkhje) from ftxhhzb where djrq>=? and "
+                                              "djrq<=? group by jzfs order by jzfs"));
+         }},
+        {"waiter commission, the year", [](db::Database &d) { return showReport(d, reports::commission()); },
+         [](db::Database &d) {
+             return bareReport(d,
+                               QStringLiteral("select count(*), sum(sl), sum(ztcje) from ygtcb where rq>=? and rq<=?"),
+                               QStringLiteral("select xmmc,xmdj,sl,dwtcje,ztcje,ygxm,rq,zdlsh from ygtcb where rq>=? "
+                                              "and rq<=? order by ygxm,rq,zdlsh,xmmc,sl"));
+         }},
+        {"item sales by quantity, the year", [](db::Database &d) { return showReport(d, reports::itemSales(false)); },
+         [](db::Database &d) {
+             return bareReport(d, QStringLiteral("select count(*) from ftxhmxb where djrq>=? and djrq<=?"),
+                               QStringLiteral("select xmmc, sum(sl), sum(xsje), sum(zkhje) from ftxhmxb where "
+                                              "djrq>=? and djrq<=? group by xmmc order by 2 desc, 1"));
+         }},
+        {"gifts, the year",
+         [](db::Database &d) {
+             const QList<reports::Filter> gifts{
+                 reports::Filter::contains(QStringLiteral("xmmcbz"), reports::markOf(reports::MarkKind::Gifts))};
+             const qint64 rows = showReport(d, reports::returnsAndGifts(reports::MarkKind::Gifts), gifts);
+             reports::markedTotals(d, wholeYear(), gifts);
+             return rows;
+         },
+         [](db::Database &d) {
+             const QVariantList gift{QStringLiteral("%(赠送)%")};
+             const qint64 rows = bareReport(
+                 d,
+                 QStringLiteral("select count(*), sum(sl) from ftxhmxb where djrq>=? and djrq<=? and xmmcbz like ? "
+                                "escape '!'"),
+                 QStringLiteral("select iid,fjh,xmmcbz as xmmc,yfhdj,sl,sgdh,reallsh,bz,djsj from ftxhmxb where "
+                                "djrq>=? and djrq<=? and xmmcbz like ? escape '!' order by fjh,iid"),
+                 gift);
+             bench::BareStatement(d, QStringLiteral("select yfhdj,sl from ftxhmxb where djrq>=? and djrq<=? and "
+                                                    "xmmcbz like ? escape '!' order by fjh,iid"))
+                 .run(QVariantList{FromText, ToText} + gift);
+             return rows;
+         }},
+        {"sales chart by day, the year",
+         [](db::Database &d) { return qint64(reports::salesBars(d, reports::ChartMode::ByDay, wholeYear()).size()); },
+         [](db::Database &d) {
+             return qint64(bench::BareStatement(d, QStringLiteral("select djrq,sum(xsje) from ftxhhzb where djrq>=? "
+                                                                  "and djrq<=? group by djrq order by djrq"))
+                               .run({FromText, ToText}));
+         }},
+        {"sales chart by month, the year",
+         [](db::Database &d) {
+             return qint64(reports::salesBars(d, reports::ChartMode::ByMonth, wholeYear()).size());
+         },
+         [](db::Database &d) {
+             return qint64(bench::BareStatement(d, QStringLiteral("select nyf,sum(xsje) from ftxhhzb where nyf>=? "
+                                                                  "and nyf<=? group by nyf order by nyf"))
+                               .run({QStringLiteral("200001"), QStringLiteral("209912")}));
+         }},
+    };
+    return all;
+}
+
+// One registration per report: goal 1.2 of its bare statements.
+const bool registered = [] {
+    for (const ReportPath &p : reportPaths()) {
+        bench::Registration({
+            QString::fromUtf8(p.name),
+            QStringLiteral("the same list and totals statements, every row read"),
+            1.2,
+            bench::Needs::Year,
+            [p](bench::Fixture &f) { f.state = {p.bare(f.database)}; },
+            [p](bench::Fixture &f) {
+                if (p.program(f.database) != f.state.value(0).toLongLong())
+                    throw std::runtime_error("the report shows another number of rows than its bare statement");
+            },
+            [p](bench::Fixture &f) { p.bare(f.database); },
+        });
+    }
+    return true;
+}();
+
+// The settled lines of the year in the grid, scrolled to the last one.
+const QString AllLines = QStringLiteral("select * from ftxhmxb order by iid");
+
+const bench::Registration scrolledLines({
+    QStringLiteral("settled lines scrolled to the end in the grid (3,000,000 lines)"),
+    QStringLiteral("select * from ftxhmxb order by iid, forward only, every value read"),
+    1.5,
+    bench::Needs::Year,
+    [](bench::Fixture &f) { f.state = {bench::readAllRows(f.database, AllLines)}; },
+    [](bench::Fixture &f) {
+        db::Query statement(f.database);
+        statement.setSql(AllLines);
+        db::FetchModel grid;
+        grid.setBatchSize(1000);
+        grid.setQuery(statement);
+        if (scrollToEnd(grid) != f.state.value(0).toLongLong())
+            throw std::runtime_error("the grid shows another number of lines than the bare read");
+    },
+    [](bench::Fixture &f) { bench::readAllRows(f.database, AllLines); },
+});
+
+} // namespace
