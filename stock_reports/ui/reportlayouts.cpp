@@ -104,20 +104,20 @@ report::Report listLayout(const Sheet &sheet, const QList<Column> &columns)
 report::Report settledBillsLayout()
 {
     return listLayout({QStringLiteral("结帐汇总表"), true},
-                      {{"餐台号", "fjh", 0, 16},
-                       {"结帐时间", "djsj", 17, 34},
-                       {"消费金额", "xsje", 52, 20, Kind::Money, true},
-                       {"打折后金额", "zkhje", 73, 20, Kind::Money, true},
-                       {"吧台金额", "btje", 94, 18, Kind::Money, true},
-                       {"厨部金额", "cbje", 113, 18, Kind::Money, true},
-                       {"其它金额", "qtje", 132, 18, Kind::Money, true},
-                       {"结帐方式", "jzfs", 152, 20},
-                       {"会员卡号/签单", "khkh", 173, 22},
-                       {"人数", "rs", 196, 9, Kind::Number, true},
-                       {"发票金额", "fpje", 206, 16, Kind::Money, true},
-                       {"赠卷金额", "zjje", 223, 16, Kind::Money, true},
-                       {"其它优惠", "sgsryhje", 240, 16, Kind::Money, true},
-                       {"结帐单号", "reallsh", 258, 23}});
+                      {{"餐台号", "fjh", 0, 14},
+                       {"结帐时间", "djsj", 15, 30},
+                       {"消费金额", "xsje", 46, 19, Kind::Money, true},
+                       {"打折后金额", "zkhje", 66, 20, Kind::Money, true},
+                       {"吧台金额", "btje", 87, 17, Kind::Money, true},
+                       {"厨部金额", "cbje", 105, 17, Kind::Money, true},
+                       {"其它金额", "qtje", 123, 16, Kind::Money, true},
+                       {"结帐方式", "jzfs", 141, 20},
+                       {"会员卡号/签单", "khkh", 162, 21},
+                       {"人数", "rs", 184, 8, Kind::Number, true},
+                       {"发票金额", "fpje", 193, 16, Kind::Money, true},
+                       {"赠卷金额", "zjje", 210, 16, Kind::Money, true},
+                       {"其它优惠", "sgsryhje", 227, 16, Kind::Money, true},
+                       {"结帐单号", "reallsh", 245, 36}});
 }
 
 report::Report billLinesLayout()

@@ -66,6 +66,22 @@ DateEdits newDateEdits(QWidget *window, const char *fromPicker, const char *toPi
     return d;
 }
 
+void placeReportFrame(QWidget *window, const QSize &designed, bool maximised)
+{
+    QWidget *frame = window->parentWidget();
+    if (!frame)
+        return;
+    if (maximised) {
+        core::maximiseChildFrame(window);
+        return;
+    }
+    QSize size = designed + (frame->size() - window->size());
+    if (QWidget *area = frame->parentWidget())
+        size = size.boundedTo(area->size() - QSize(vars().ChildLeft, vars().ChildTop));
+    frame->move(vars().ChildLeft, vars().ChildTop);
+    frame->resize(size);
+}
+
 QWidget *conditionPanel(QWidget *window, QLayout *content)
 {
     auto *panel = new QGroupBox(window);
@@ -149,8 +165,8 @@ void ReportWindow::setPanelCaptions(const QStringList &captions)
         auto *v = new QLabel(sb1);
         c->setFrameStyle(QFrame::Panel | QFrame::Raised);
         c->setAlignment(Qt::AlignCenter);
-        c->setMinimumWidth(90);
-        v->setMinimumWidth(90);
+        c->setMinimumWidth(c->sizeHint().width() + 10);
+        v->setMinimumWidth(captions.size() > 4 ? 70 : 100);
         sb1->addWidget(c);
         sb1->addWidget(v);
         m_panels << c << v;
@@ -188,7 +204,8 @@ void ReportWindow::finish(int width, int height)
     layout->addWidget(panel);
     layout->addWidget(DBGrid1, 1);
     layout->addWidget(sb1);
-    resize(width, height);
+    m_designed = QSize(width, height);
+    resize(m_designed);
 }
 
 void ReportWindow::setPanelValue(int pair, const QString &value)
@@ -222,7 +239,14 @@ void ReportWindow::FormShow()
 
 db::FetchModel::ColumnSpec plainColumn(const reports::ReportColumn &column)
 {
-    return {column.field, column.title, column.type, {}};
+    if (column.type != db::ColumnType::DateTime)
+        return {column.field, column.title, column.type, {}};
+    // A day shows without its midnight; a time of day shows as it is.
+    const QString field = column.field;
+    return {column.field, column.title, db::ColumnType::Text, [field](const db::FetchModel::FieldReader &row) {
+                const QVariant v = row(field);
+                return v.isNull() ? QVariant() : QVariant(printedDate(v));
+            }};
 }
 
 db::FetchModel::ColumnSpec ReportWindow::columnSpec(const reports::ReportColumn &column) const
@@ -299,7 +323,8 @@ std::unique_ptr<report::DataSource> printData(db::Query &list, const QList<repor
     QHash<QString, db::ColumnType> types;
     for (const reports::ReportColumn &c : columns) {
         types.insert(c.field.toLower(), c.type);
-        if (const db::FetchModel::ColumnSpec spec = specOf(c); spec.derive) {
+        const db::FetchModel::ColumnSpec spec = specOf(c);
+        if (spec.derive && !list.fieldNames().contains(c.field, Qt::CaseInsensitive)) {
             fields << c.field;
             derived << spec.derive;
         }
@@ -353,8 +378,7 @@ void ReportWindow::showEvent(QShowEvent *event)
     if (m_shown)
         return;
     m_shown = true;
-    if (QWidget *frame = parentWidget())
-        frame->move(vars().ChildLeft, vars().ChildTop);
+    placeReportFrame(this, m_designed, m_maximised);
     FormShow();
 }
 

@@ -58,6 +58,9 @@ struct DateEdits {
     QPushButton *toPicker;
 };
 DateEdits newDateEdits(QWidget *window, const char *fromPicker, const char *toPicker);
+// Places a report window's MDI frame at ChildLeft/ChildTop with the window
+// at its designed size (within the area), or maximised.
+void placeReportFrame(QWidget *window, const QSize &designed, bool maximised);
 // The condition panel Panel1: the blue title "查询条件" over its content.
 QWidget *conditionPanel(QWidget *window, QLayout *content);
 
@@ -115,6 +118,8 @@ protected:
     void setSpec(reports::ReportSpec spec) { m_spec = std::move(spec); }
     // How many days before today the start date stands at FormShow.
     void setStartDaysBack(int days) { m_daysBack = days; }
+    // The window fills the main window's area when shown.
+    void setMaximised(bool on) { m_maximised = on; }
     // The range of the last successful query.
     const reports::DateRange &range() const { return m_range; }
 
@@ -141,6 +146,8 @@ private:
     QList<reports::Filter> m_filters;
     int m_daysBack = 30;
     bool m_shown = false;
+    bool m_maximised = false;
+    QSize m_designed;
     QGridLayout *m_conditions;
     QHBoxLayout *m_buttons;
     QList<QLabel *> m_panels;

@@ -118,6 +118,7 @@ bool showBillLines(const QString &billNo, QWidget *parent)
             core::showPlain(QStringLiteral("没有找到您需要的数据！"));
         return false;
     }
+    core::centreOnScreen(&view);
     view.exec();
     return true;
 }
@@ -145,7 +146,7 @@ TFormjzmxcx::TFormjzmxcx(QWidget *parent)
     const auto popUp = [this](const QPoint &) { PopupMenu1->exec(QCursor::pos()); };
     connect(this, &QWidget::customContextMenuRequested, this, popUp);
     connect(DBGrid1, &QWidget::customContextMenuRequested, this, popUp);
-    finish(1000, 600);
+    finish(1100, 600);
 }
 
 void TFormjzmxcx::FormShow()
@@ -200,7 +201,7 @@ void TFormjzmxcx::N1Click()
 TFormmrcx::TFormmrcx(QWidget *parent)
     : ReportWindow(QStringLiteral("TFormmrcx"), QStringLiteral("日营业查询"), reports::businessList(), parent)
 {
-    finish();
+    finish(1220, 600);
 }
 
 report::Report TFormmrcx::layout() const
@@ -280,6 +281,7 @@ TFormsffx::TFormsffx(QWidget *parent)
     : ReportWindow(QStringLiteral("TFormsffx"), QStringLiteral("收费项目销售分析"), reports::itemSales(false), parent)
 {
     setStartDaysBack(0);
+    setMaximised(true);
     ComboBox1 = dropDownList("ComboBox1", this, true);
     ComboBox2 = dropDownList("ComboBox2", this, true);
     addFilter(QStringLiteral("大类"), ComboBox1);
@@ -331,6 +333,7 @@ TFormtdcx::TFormtdcx(QWidget *parent)
                    reports::returnsAndGifts(reports::MarkKind::Returns), parent)
 {
     setStartDaysBack(0);
+    setMaximised(true);
     ComboBox1 = dropDownList("ComboBox1", this);
     ComboBox1->addItems({QStringLiteral("退单查询 "), QStringLiteral("赠单查询")});
     Edit3 = new QLineEdit(this);

@@ -16,7 +16,9 @@
 #include <QChartView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -262,8 +264,7 @@ void Txs_cptsfm::FormShow()
     for (Chart *c : {m_month.get(), m_day.get()})
         drawPage(*c);
     refreshPageControls();
-    if (QWidget *frame = parentWidget())
-        frame->move(vars().ChildLeft, vars().ChildTop);
+    placeReportFrame(this, QSize(960, 600), false);
     const QString today = core::today().toString(db::DateFormat);
     Edit1->setText(today);
     Edit2->setText(today);
@@ -369,6 +370,7 @@ void Txs_cptsfm::styleBars(Chart &chart)
         set->setBrush(red);
     }
     set->setPen(QPen(red.darker(160), 1));
+    set->setLabelColor(Qt::black);
     chart.series->setLabelsVisible(chart.labels);
     chart.series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
 }
@@ -391,7 +393,8 @@ void Txs_cptsfm::drawPage(Chart &chart)
         const reports::Bar &bar = chart.bars.at(i);
         const double value = bar.amount.toDouble();
         *set << value;
-        labels << bar.label;
+        // A day under its bar as "MM-dd" (the range names the year), a month as "yyyyMM".
+        labels << (bar.label.size() == 10 ? bar.label.mid(5) : bar.label);
         highest = qMax(highest, value);
         chart.shown << bar.label + QLatin1Char('=') + bar.amount.toPlainString();
     }
@@ -406,13 +409,16 @@ void Txs_cptsfm::drawPage(Chart &chart)
     x->setTitleText(chart.foot);
     x->setTitleBrush(Qt::red);
     auto *y = new QValueAxis;
-    y->setRange(0, highest > 0 ? highest * 1.15 : 1);
+    // Room above the highest bar for its value.
+    y->setRange(0, highest > 0 ? highest * 1.15 : 100);
+    y->applyNiceNumbers();
     y->setLabelFormat(QStringLiteral("%.0f"));
     chart.chart->addAxis(x, Qt::AlignBottom);
     chart.chart->addAxis(y, Qt::AlignLeft);
     chart.series->attachAxis(x);
     chart.series->attachAxis(y);
     chart.series->setLabelsFormat(QStringLiteral("@value"));
+    chart.series->setLabelsPrecision(12);  // amounts in full, not 1.02928e+06
     styleBars(chart);
 }
 
@@ -544,7 +550,8 @@ bool Txs_cptsfm::saveChart(const QString &fileName)
 void Txs_cptsfm::BitBtn3Click()
 {
     QString file = core::Context::current().fileDialogs().saveFileName(QStringLiteral("保存图象文件"),
-                                                                  QStringLiteral("ts.bmp"),
+                                                                  QDir(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation))
+                                                                      .filePath(QStringLiteral("ts.bmp")),
                                                                   QStringLiteral("Bitmaps (*.bmp);;PNG (*.png)"));
     if (file.isEmpty())
         return;
