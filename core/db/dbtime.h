@@ -25,6 +25,11 @@ inline QString toDbText(const QTime &t)
 
 // Reads what either driver returns for a date column.
 QDateTime dateTimeFromDb(const QVariant &value);
+// The stored form ("yyyy-MM-dd HH:mm:ss") of what either driver returns for a
+// date column; empty for null. A text already in that form is taken as it
+// is: a local date-time costs a look-up of the time zone, and grids show
+// thousands of dates.
+QString dbTextOf(const QVariant &value);
 // Reads a date, a date with a time, or a time of day as people type them:
 // "2026-3-5", "2026/03/05 9:05", "2026-03-05T09:05:00", "9:05:30". Seconds
 // left out are 0; a time alone falls on TimeOfDayDate. Invalid for other text.

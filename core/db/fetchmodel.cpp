@@ -232,15 +232,17 @@ void FetchModel::settleAfterEnd()
 
 void FetchModel::seek(int row)
 {
-    m_reader.reset();
     if (m_stream) {
         // Ending the stream's connection spares reading the rest off the
         // server; a new one takes up the same snapshot.
+        m_stream->close();
+        m_reader.reset();
         m_stream.reset();
         m_stream = openConnection(m_connection->settings(), m_sql);
         runOn(*m_stream, ReadOnlySnapshot);
         runOn(*m_stream, QStringLiteral("set transaction snapshot '%1'").arg(m_snapshot));
     }
+    m_reader.reset();
     Query from(streamConnection());
     from.m_lines = {m_sql, m_connection->backend() == Backend::Postgres
                                ? QStringLiteral("offset :%1").arg(OffsetParameter)
@@ -325,10 +327,10 @@ void FetchModel::requestRow(int row) const
 
 void FetchModel::release()
 {
-    if (m_reader && m_reader->isOpen() && !m_stream && m_connection) {
+    if (m_reader && m_reader->isOpen() && m_connection) {
         // Rows left unread: ending the connection first spares reading them
         // off the server.
-        m_connection->close();
+        streamConnection().close();
     }
     m_reader.reset();
     m_stream.reset();

@@ -26,6 +26,19 @@ QDateTime dateTimeFromDb(const QVariant &value)
     return dt;
 }
 
+QString dbTextOf(const QVariant &value)
+{
+    if (value.isNull())
+        return {};
+    if (value.metaType().id() == QMetaType::QString) {
+        const QString text = value.toString();
+        if (text.size() == 19 && text[4] == u'-' && text[7] == u'-' && text[10] == u' ' && text[13] == u':'
+            && text[16] == u':')
+            return text;
+    }
+    return toDbText(dateTimeFromDb(value));
+}
+
 QDateTime dateTimeFromText(const QString &text)
 {
     static const QRegularExpression dateTime(QStringLiteral(

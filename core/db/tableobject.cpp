@@ -549,7 +549,7 @@ QString displayText(const Column *column, const QVariant &value)
     case ColumnType::Boolean:
         return Query::booleanOf(value) ? QStringLiteral("是") : QStringLiteral("否");
     case ColumnType::DateTime:
-        return toDbText(dateTimeFromDb(value));
+        return dbTextOf(value);
     case ColumnType::Real: {
         const double d = Query::realOf(value);
         return QString::number(d, 'g', 12);

@@ -44,10 +44,11 @@ QPushButton *pickerButton(const char *name, QWidget *parent)
     return b;
 }
 
+// A day without its midnight; a time of day as it stands.
 QString printedDate(const QVariant &value)
 {
-    const QDateTime dt = db::dateTimeFromDb(value);
-    return dt.time() == QTime(0, 0) ? dt.toString(db::DateFormat) : dt.toString(QStringLiteral("yyyy-MM-dd H:mm:ss"));
+    const QString text = db::dbTextOf(value);
+    return text.endsWith(QLatin1String(" 00:00:00")) ? text.left(10) : text;
 }
 } // namespace
 
