@@ -4,6 +4,7 @@
 #include "core/db/dbtime.h"
 #include "core/db/query.h"
 #include "core/dbhouse.h"
+#include "core/ui/controls.h"
 #include "core/ui/datebox.h"
 #include "core/ui/dbguard.h"
 #include "core/ui/widgetparts.h"
@@ -29,14 +30,12 @@ namespace reportui {
 namespace {
 QPushButton *frameButton(const char *name, const QString &text, QWidget *parent)
 {
-    QPushButton *b = core::newButton(QLatin1String(name), text, parent);
-    b->setMinimumSize(84, 30);
-    return b;
+    return core::control<QPushButton>(parent, QLatin1String(name), text, {.minimumSize = QSize(84, 30)});
 }
 
 QPushButton *pickerButton(const char *name, QWidget *parent)
 {
-    QPushButton *b = core::newButton(QLatin1String(name), QStringLiteral(">>>"), parent);
+    auto *b = core::control<QPushButton>(parent, QLatin1String(name), QStringLiteral(">>>"));
     b->setFixedWidth(36);
     QSizePolicy keep = b->sizePolicy();
     keep.setRetainSizeWhenHidden(true);

@@ -4,6 +4,7 @@
 #include "core/db/query.h"
 #include "core/dbhouse.h"
 #include "core/ui/billlineview.h"
+#include "core/ui/controls.h"
 #include "core/ui/dbguard.h"
 #include "core/ui/widgetparts.h"
 #include "core/ui/windowregistry.h"
@@ -66,8 +67,8 @@ TFormxhmx::TFormxhmx(QWidget *parent) : QDialog(parent), m_model(new db::FetchMo
     setWindowTitle(QStringLiteral("消费明细查询"));
     DBGrid1 = new QTableView(this);
     setUpReportGrid(DBGrid1, m_model);
-    spSkinButton4 = core::newButton(QStringLiteral("spSkinButton4"), QStringLiteral("打印预览"), this);
-    spSkinButton1 = core::newButton(QStringLiteral("spSkinButton1"), QStringLiteral("返回"), this);
+    spSkinButton4 = core::control<QPushButton>(this, QStringLiteral("spSkinButton4"), QStringLiteral("打印预览"));
+    spSkinButton1 = core::control<QPushButton>(this, QStringLiteral("spSkinButton1"), QStringLiteral("返回"));
     connect(spSkinButton4, &QPushButton::clicked, this, &TFormxhmx::spSkinButton4Click);
     connect(spSkinButton1, &QPushButton::clicked, this, &QDialog::accept);
     auto *buttons = new QHBoxLayout;

@@ -5,6 +5,7 @@
 #include "core/db/dbtime.h"
 #include "core/dbhouse.h"
 #include "core/services.h"
+#include "core/ui/controls.h"
 #include "core/ui/dbguard.h"
 #include "core/ui/widgetparts.h"
 #include "core/ui/windowregistry.h"
@@ -60,9 +61,7 @@ struct Txs_cptsfm::Chart {
 namespace {
 QPushButton *button(const char *name, const QString &text, QWidget *parent)
 {
-    QPushButton *b = core::newButton(QLatin1String(name), text, parent);
-    b->setMinimumHeight(28);
-    return b;
+    return core::control<QPushButton>(parent, QLatin1String(name), text, {.minimumSize = QSize(0, 28)});
 }
 
 QChartView *newChartView(const char *name, QWidget *parent)
