@@ -316,7 +316,7 @@ void GridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, cons
     QStyledItemDelegate::setModelData(editor, model, index);
 }
 
-QueryModel *setUpListGrid(QTableView *grid, QueryModel *model, int columnWidth)
+void setUpReadOnlyGrid(QTableView *grid, QAbstractItemModel *model, int columnWidth)
 {
     grid->setModel(model);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -327,6 +327,11 @@ QueryModel *setUpListGrid(QTableView *grid, QueryModel *model, int columnWidth)
     grid->verticalHeader()->hide();
     grid->horizontalHeader()->setDefaultSectionSize(columnWidth);
     grid->horizontalHeader()->setStretchLastSection(true);
+}
+
+QueryModel *setUpListGrid(QTableView *grid, QueryModel *model, int columnWidth)
+{
+    setUpReadOnlyGrid(grid, model, columnWidth);
     for (int i = 0; i < model->columnCount(); ++i) {
         const QString &field = model->column(i).field;
         if (field == u"iid")

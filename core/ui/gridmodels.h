@@ -118,9 +118,11 @@ public:
 // Text of a stored value for a cell of this kind.
 QString gridText(GridColumn::Kind kind, const QVariant &value);
 
-// A read-only list grid over model, with whole-row selection: alternating
-// rows 26 pixels high, no row numbers, columns columnWidth wide and the last
-// one stretched; the "iid" column hidden, 项目名称 ("xmmc", in any case) 150
+// The look of a read-only list grid over any model, with whole-row
+// selection: alternating rows 26 pixels high, no row numbers, columns
+// columnWidth wide and the last one stretched. The grid shows the model.
+void setUpReadOnlyGrid(QTableView *grid, QAbstractItemModel *model, int columnWidth = 92);
+// A read-only list grid over model, in that look; the "iid" column hidden, 项目名称 ("xmmc", in any case) 150
 // and 序号 ("xh") 50 wide. The grid takes the model; returns it.
 QueryModel *setUpListGrid(QTableView *grid, QueryModel *model, int columnWidth = 92);
 // The same over a plain model of the rows in those columns.

@@ -6,6 +6,7 @@
 #include "core/dbhouse.h"
 #include "core/ui/controls.h"
 #include "core/ui/datebox.h"
+#include "core/ui/gridmodels.h"
 #include "core/ui/dbguard.h"
 #include "core/ui/widgetparts.h"
 #include "core/ui/windowregistry.h"
@@ -53,10 +54,9 @@ QString printedDate(const QVariant &value)
 
 DateEdits newDateEdits(QWidget *window, const char *fromPicker, const char *toPicker)
 {
-    DateEdits d{new QLineEdit(window), new QLineEdit(window), pickerButton(fromPicker, window),
+    DateEdits d{core::control<QLineEdit>(window, QStringLiteral("Edit1")),
+                core::control<QLineEdit>(window, QStringLiteral("Edit2")), pickerButton(fromPicker, window),
                 pickerButton(toPicker, window)};
-    d.from->setObjectName(QStringLiteral("Edit1"));
-    d.to->setObjectName(QStringLiteral("Edit2"));
     for (QLineEdit *e : {d.from, d.to})
         e->setFixedWidth(110);
     auto *from = new DateBox(d.from, d.fromPicker, d.to);
@@ -66,26 +66,21 @@ DateEdits newDateEdits(QWidget *window, const char *fromPicker, const char *toPi
     return d;
 }
 
-void placeReportFrame(QWidget *window, const QSize &designed, bool maximised)
+void placeReportFrame(QWidget *window, const QSize &designed)
 {
     QWidget *frame = window->parentWidget();
     if (!frame)
         return;
-    if (maximised) {
-        core::maximiseChildFrame(window);
-        return;
-    }
     QSize size = designed + (frame->size() - window->size());
     if (QWidget *area = frame->parentWidget())
         size = size.boundedTo(area->size() - QSize(vars().ChildLeft, vars().ChildTop));
-    frame->move(vars().ChildLeft, vars().ChildTop);
+    core::placeAtChildCorner(window);
     frame->resize(size);
 }
 
 QWidget *conditionPanel(QWidget *window, QLayout *content)
 {
-    auto *panel = new QGroupBox(window);
-    panel->setObjectName(QStringLiteral("Panel1"));
+    auto *panel = core::control<QGroupBox>(window, QStringLiteral("Panel1"));
     auto *title = new QLabel(QStringLiteral("查询条件"), panel);
     QPalette blue = title->palette();
     blue.setColor(QPalette::WindowText, Qt::blue);
@@ -98,22 +93,14 @@ QWidget *conditionPanel(QWidget *window, QLayout *content)
 
 void setUpReportGrid(QTableView *grid, db::FetchModel *model)
 {
-    grid->setObjectName(QStringLiteral("DBGrid1"));
-    grid->setModel(model);
-    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid->setAlternatingRowColors(true);
-    grid->verticalHeader()->setDefaultSectionSize(24);
-    grid->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    grid->horizontalHeader()->setDefaultSectionSize(100);
+    core::setUpReadOnlyGrid(grid, model, 100);
     grid->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     QObject::connect(model, &db::FetchModel::readFailed, grid, [](const QString &message) { core::showPlain(message); });
 }
 
 ReportWindow::ReportWindow(const QString &objectName, const QString &caption, reports::ReportSpec spec,
                            QWidget *parent)
-    : QWidget(parent), m_spec(std::move(spec)), m_conditions(new QGridLayout), m_buttons(new QHBoxLayout),
+    : core::ChildWindow(parent), m_spec(std::move(spec)), m_conditions(new QGridLayout), m_buttons(new QHBoxLayout),
       m_model(new db::FetchModel(this))
 {
     setObjectName(objectName);
@@ -124,9 +111,7 @@ ReportWindow::ReportWindow(const QString &objectName, const QString &caption, re
     Edit2 = dates.to;
     BitBtn1 = dates.fromPicker;
     BitBtn2 = dates.toPicker;
-    auto *fromLabel = new QLabel(QStringLiteral("日期从"), this);
-    fromLabel->setObjectName(QStringLiteral("LabelFrom"));
-    m_conditions->addWidget(fromLabel, 0, 0);
+    m_conditions->addWidget(core::control<QLabel>(this, QStringLiteral("LabelFrom"), QStringLiteral("日期从")), 0, 0);
     m_conditions->addWidget(Edit1, 0, 1);
     m_conditions->addWidget(BitBtn1, 0, 2);
     m_conditions->addWidget(new QLabel(QStringLiteral("到"), this), 0, 3);
@@ -142,11 +127,10 @@ ReportWindow::ReportWindow(const QString &objectName, const QString &caption, re
     connect(spSkinButton1, &QPushButton::clicked, this, &ReportWindow::spSkinButton1Click);
     connect(spSkinButton4, &QPushButton::clicked, this, &ReportWindow::spSkinButton4Click);
 
-    DBGrid1 = new QTableView(this);
+    DBGrid1 = core::control<QTableView>(this, QStringLiteral("DBGrid1"));
     setUpReportGrid(DBGrid1, m_model);
 
-    sb1 = new QStatusBar(this);
-    sb1->setObjectName(QStringLiteral("sb1"));
+    sb1 = core::control<QStatusBar>(this, QStringLiteral("sb1"));
     sb1->setSizeGripEnabled(false);
     QStringList captions;
     for (const reports::Total &t : m_spec.totals)
@@ -372,14 +356,12 @@ void ReportWindow::spSkinButton4Click()
     core::closeChildWindow(this);
 }
 
-void ReportWindow::showEvent(QShowEvent *event)
+void ReportWindow::placeWindow()
 {
-    QWidget::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    placeReportFrame(this, m_designed, m_maximised);
-    FormShow();
+    if (m_maximised)
+        core::maximiseChildFrame(this);
+    else
+        placeReportFrame(this, m_designed);
 }
 
 void ReportWindow::closeEvent(QCloseEvent *event)

@@ -16,11 +16,11 @@
 //     };
 
 #include "core/db/fetchmodel.h"
+#include "core/ui/childwindow.h"
 #include "stock_reports/billreports.h"
 
 #include <QList>
 #include <QString>
-#include <QWidget>
 #include <functional>
 #include <memory>
 
@@ -47,7 +47,7 @@ std::unique_ptr<report::DataSource> printData(db::Query &list, const QList<repor
                                               const ColumnSpecOf &specOf);
 // The plain grid column of a report column.
 db::FetchModel::ColumnSpec plainColumn(const reports::ReportColumn &column);
-// A read-only grid with whole-row selection.
+// A report's grid in the list grids' look; a failed read while it scrolls is shown.
 void setUpReportGrid(QTableView *grid, db::FetchModel *model);
 // The start and end date edits Edit1 and Edit2 of a report window with their
 // ">>>" pickers, named as given; a picked start date moves on to the end date.
@@ -58,13 +58,13 @@ struct DateEdits {
     QPushButton *toPicker;
 };
 DateEdits newDateEdits(QWidget *window, const char *fromPicker, const char *toPicker);
-// Places a report window's MDI frame at ChildLeft/ChildTop with the window
-// at its designed size (within the area), or maximised.
-void placeReportFrame(QWidget *window, const QSize &designed, bool maximised);
+// Places a report window's MDI frame at the main window's child corner with
+// the window at its designed size (within the area).
+void placeReportFrame(QWidget *window, const QSize &designed);
 // The condition panel Panel1: the blue title "查询条件" over its content.
 QWidget *conditionPanel(QWidget *window, QLayout *content);
 
-class ReportWindow : public QWidget
+class ReportWindow : public core::ChildWindow
 {
     Q_OBJECT
 public:
@@ -91,7 +91,8 @@ public:
     QVariant currentValue(const QString &field) const;
 
 public slots:
-    virtual void FormShow();
+    // The dates: the start the report's days back, the end today.
+    void FormShow() override;
     // 查询: true when rows were found.
     virtual bool spSkinButton2Click();
     // 打印预览: the layout over the listed rows, when there are any.
@@ -137,7 +138,7 @@ protected:
     // ten-thousandths, dates as text, derived columns worked out.
     std::unique_ptr<report::DataSource> printRows() const;
 
-    void showEvent(QShowEvent *event) override;
+    void placeWindow() override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
@@ -145,7 +146,6 @@ private:
     reports::DateRange m_range;
     QList<reports::Filter> m_filters;
     int m_daysBack = 30;
-    bool m_shown = false;
     bool m_maximised = false;
     QSize m_designed;
     QGridLayout *m_conditions;

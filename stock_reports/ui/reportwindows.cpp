@@ -35,8 +35,7 @@ db::Database &database()
 
 QComboBox *dropDownList(const char *name, QWidget *parent, bool editable = false)
 {
-    auto *box = new QComboBox(parent);
-    box->setObjectName(QLatin1String(name));
+    auto *box = core::control<QComboBox>(parent, QLatin1String(name));
     box->setEditable(editable);
     box->setMinimumWidth(120);
     return box;
@@ -65,7 +64,7 @@ TFormxhmx::TFormxhmx(QWidget *parent) : QDialog(parent), m_model(new db::FetchMo
 {
     setObjectName(QStringLiteral("TFormxhmx"));
     setWindowTitle(QStringLiteral("消费明细查询"));
-    DBGrid1 = new QTableView(this);
+    DBGrid1 = core::control<QTableView>(this, QStringLiteral("DBGrid1"));
     setUpReportGrid(DBGrid1, m_model);
     spSkinButton4 = core::control<QPushButton>(this, QStringLiteral("spSkinButton4"), QStringLiteral("打印预览"));
     spSkinButton1 = core::control<QPushButton>(this, QStringLiteral("spSkinButton1"), QStringLiteral("返回"));
@@ -137,8 +136,7 @@ TFormjzmxcx::TFormjzmxcx(QWidget *parent)
     connect(spSkinButton3, &QPushButton::clicked, this, &TFormjzmxcx::spSkinButton3Click);
     connect(DBGrid1, &QTableView::doubleClicked, this, &TFormjzmxcx::spSkinButton3Click);
     DBGrid1->setToolTip(QStringLiteral("双击查看消费明细"));
-    PopupMenu1 = new QMenu(this);
-    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    PopupMenu1 = core::control<QMenu>(this, QStringLiteral("PopupMenu1"));
     N1 = PopupMenu1->addAction(QStringLiteral("删除一张结算单"));
     N1->setObjectName(QStringLiteral("N1"));
     connect(N1, &QAction::triggered, this, &TFormjzmxcx::N1Click);
@@ -177,7 +175,7 @@ void TFormjzmxcx::spSkinButton3Click()
 {
     if (!hasRows())
         return;
-    showBillLines(currentValue(QStringLiteral("reallsh")).toString(), this);
+    reportui::showBillLines(currentValue(QStringLiteral("reallsh")).toString(), this);
 }
 
 void TFormjzmxcx::N1Click()
@@ -287,10 +285,8 @@ TFormsffx::TFormsffx(QWidget *parent)
     ComboBox2 = dropDownList("ComboBox2", this, true);
     addFilter(QStringLiteral("大类"), ComboBox1);
     addFilter(QStringLiteral("小类"), ComboBox2);
-    rb1 = new QRadioButton(QStringLiteral("销售数量排序"), this);
-    rb1->setObjectName(QStringLiteral("rb1"));
-    rb2 = new QRadioButton(QStringLiteral("销售金额排序"), this);
-    rb2->setObjectName(QStringLiteral("rb2"));
+    rb1 = core::control<QRadioButton>(this, QStringLiteral("rb1"), QStringLiteral("销售数量排序"));
+    rb2 = core::control<QRadioButton>(this, QStringLiteral("rb2"), QStringLiteral("销售金额排序"));
     rb1->setChecked(true);
     addFilter(QString(), rb1);
     addFilter(QString(), rb2);
@@ -337,8 +333,7 @@ TFormtdcx::TFormtdcx(QWidget *parent)
     setMaximised(true);
     ComboBox1 = dropDownList("ComboBox1", this);
     ComboBox1->addItems({QStringLiteral("退单查询 "), QStringLiteral("赠单查询")});
-    Edit3 = new QLineEdit(this);
-    Edit3->setObjectName(QStringLiteral("Edit3"));
+    Edit3 = core::control<QLineEdit>(this, QStringLiteral("Edit3"));
     Edit3->setFixedWidth(90);
     addFilter(QStringLiteral("查询类型"), ComboBox1);
     addFilter(QStringLiteral("餐台号"), Edit3);

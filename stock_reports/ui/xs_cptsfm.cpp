@@ -88,7 +88,7 @@ QChartView *newChartView(const char *name, QWidget *parent)
 }
 } // namespace
 
-Txs_cptsfm::Txs_cptsfm(QWidget *parent) : QWidget(parent), m_day(new Chart), m_month(new Chart)
+Txs_cptsfm::Txs_cptsfm(QWidget *parent) : core::ChildWindow(parent), m_day(new Chart), m_month(new Chart)
 {
     setObjectName(QStringLiteral("Txs_cptsfm"));
     setWindowTitle(QStringLiteral("销售分析图示"));
@@ -98,10 +98,8 @@ Txs_cptsfm::Txs_cptsfm(QWidget *parent) : QWidget(parent), m_day(new Chart), m_m
     Edit2 = dates.to;
     BitBtn7 = dates.fromPicker;
     BitBtn8 = dates.toPicker;
-    rb1 = new QRadioButton(QStringLiteral("按日期"), this);
-    rb1->setObjectName(QStringLiteral("rb1"));
-    rb2 = new QRadioButton(QStringLiteral("按月份"), this);
-    rb2->setObjectName(QStringLiteral("rb2"));
+    rb1 = core::control<QRadioButton>(this, QStringLiteral("rb1"), QStringLiteral("按日期"));
+    rb2 = core::control<QRadioButton>(this, QStringLiteral("rb2"), QStringLiteral("按月份"));
     rb1->setChecked(true);
     spSkinButton4 = button("spSkinButton4", QStringLiteral("查询统计"), this);
     spSkinButton1 = button("spSkinButton1", QStringLiteral("返回"), this);
@@ -124,41 +122,33 @@ Txs_cptsfm::Txs_cptsfm(QWidget *parent) : QWidget(parent), m_day(new Chart), m_m
         drawPage(*c);
     }
 
-    ComboBox1 = new QComboBox(this);
-    ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
+    ComboBox1 = core::control<QComboBox>(this, QStringLiteral("ComboBox1"));
     ComboBox1->setEditable(true);
     ComboBox1->addItems({QStringLiteral("棱柱图"), QStringLiteral("棱锥图"), QStringLiteral("反棱锥"),
                          QStringLiteral("圆柱图"), QStringLiteral("圆饼图"), QStringLiteral("箭矢图"),
                          QStringLiteral("渐变图")});
     ComboBox1->setEditText(QStringLiteral("棱柱图"));
-    CheckBox1 = new QCheckBox(QStringLiteral("立体"), this);
-    CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
+    CheckBox1 = core::control<QCheckBox>(this, QStringLiteral("CheckBox1"), QStringLiteral("立体"));
     CheckBox1->setChecked(true);
     ScrollBar2 = new QScrollBar(Qt::Horizontal, this);
     ScrollBar2->setObjectName(QStringLiteral("ScrollBar2"));
     ScrollBar2->setRange(1, 100);
     ScrollBar2->setValue(15);
     ScrollBar2->setMinimumWidth(100);
-    CheckBox3 = new QCheckBox(QStringLiteral("标示1"), this);
-    CheckBox3->setObjectName(QStringLiteral("CheckBox3"));
+    CheckBox3 = core::control<QCheckBox>(this, QStringLiteral("CheckBox3"), QStringLiteral("标示1"));
     CheckBox3->setChecked(true);
-    CheckBox2 = new QCheckBox(QStringLiteral("最后页自动处理"), this);
-    CheckBox2->setObjectName(QStringLiteral("CheckBox2"));
+    CheckBox2 = core::control<QCheckBox>(this, QStringLiteral("CheckBox2"), QStringLiteral("最后页自动处理"));
     CheckBox2->setChecked(true);
-    RadioButton6 = new QRadioButton(QStringLiteral("全部"), this);
-    RadioButton6->setObjectName(QStringLiteral("RadioButton6"));
-    RadioButton7 = new QRadioButton(QStringLiteral("部分"), this);
-    RadioButton7->setObjectName(QStringLiteral("RadioButton7"));
+    RadioButton6 = core::control<QRadioButton>(this, QStringLiteral("RadioButton6"), QStringLiteral("全部"));
+    RadioButton7 = core::control<QRadioButton>(this, QStringLiteral("RadioButton7"), QStringLiteral("部分"));
     RadioButton7->setChecked(true);
-    spinedit1 = new QSpinBox(this);
-    spinedit1->setObjectName(QStringLiteral("spinedit1"));
+    spinedit1 = core::control<QSpinBox>(this, QStringLiteral("spinedit1"));
     spinedit1->setRange(0, 100000);
     BFirstPage = button("BFirstPage", QStringLiteral("最前页"), this);
     ButtonPrevious = button("ButtonPrevious", QStringLiteral("前一页"), this);
     ButtonNext = button("ButtonNext", QStringLiteral("后一页"), this);
     BLastPage = button("BLastPage", QStringLiteral("最尾页"), this);
-    Label3 = new QLabel(this);
-    Label3->setObjectName(QStringLiteral("Label3"));
+    Label3 = core::control<QLabel>(this, QStringLiteral("Label3"));
     BitBtn1 = button("BitBtn1", QStringLiteral("放 大"), this);
     BitBtn2 = button("BitBtn2", QStringLiteral("缩 小"), this);
     BitBtn6 = button("BitBtn6", QStringLiteral("重 设"), this);
@@ -246,13 +236,9 @@ Txs_cptsfm::Txs_cptsfm(QWidget *parent) : QWidget(parent), m_day(new Chart), m_m
 
 Txs_cptsfm::~Txs_cptsfm() = default;
 
-void Txs_cptsfm::showEvent(QShowEvent *event)
+void Txs_cptsfm::placeWindow()
 {
-    QWidget::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    FormShow();
+    placeReportFrame(this, QSize(960, 600));
 }
 
 void Txs_cptsfm::FormShow()
@@ -263,7 +249,6 @@ void Txs_cptsfm::FormShow()
     for (Chart *c : {m_month.get(), m_day.get()})
         drawPage(*c);
     refreshPageControls();
-    placeReportFrame(this, QSize(960, 600), false);
     const QString today = core::today().toString(db::DateFormat);
     Edit1->setText(today);
     Edit2->setText(today);

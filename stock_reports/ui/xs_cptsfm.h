@@ -6,9 +6,9 @@
 // nearest flat form, and the bar shapes other than the plain and the
 // gradient rectangle draw as plain rectangles.
 
+#include "core/ui/childwindow.h"
 #include "stock_reports/billreports.h"
 
-#include <QWidget>
 #include <memory>
 
 class QCheckBox;
@@ -25,7 +25,7 @@ class QBarSeries;
 
 namespace reportui {
 
-class Txs_cptsfm : public QWidget
+class Txs_cptsfm : public core::ChildWindow
 {
     Q_OBJECT
 public:
@@ -67,7 +67,7 @@ public:
     QStringList shownLabels(reports::ChartMode mode) const;
 
 public slots:
-    void FormShow();
+    void FormShow() override;
     void spSkinButton4Click();
     void rb1Click();
     void rb2Click();
@@ -91,7 +91,7 @@ public slots:
     bool saveChart(const QString &fileName);
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    void placeWindow() override;
 
 private:
     struct Chart;
@@ -106,7 +106,6 @@ private:
 
     std::unique_ptr<Chart> m_day;
     std::unique_ptr<Chart> m_month;
-    bool m_shown = false;
 };
 
 } // namespace reportui
