@@ -1,6 +1,7 @@
 #include "stock_reports/billreports.h"
 
 #include "core/db/database.h"
+#include "core/db/dblog.h"
 #include "core/db/dbtime.h"
 #include "core/db/forwardquery.h"
 #include "core/db/query.h"
@@ -9,7 +10,8 @@
 
 #include <cmath>
 
-Q_LOGGING_CATEGORY(lcReports, "restaurant.reports")
+// The manager's reports; a deleted settled bill is recorded at info level.
+Q_LOGGING_CATEGORY(lcReports, "restaurant.reports", QtInfoMsg)
 
 namespace reports {
 
@@ -347,8 +349,7 @@ DeleteOutcome SettledBills::deleteBill(const QString &billNo)
                                            .arg(commission);
         return DeleteOutcome::Deleted;
     } catch (const db::DbError &e) {
-        m_error = e.message();
-        qCWarning(lcReports).noquote() << QStringLiteral("delete of settled bill %1 failed: %2").arg(billNo, m_error);
+        m_error = db::logCaught(lcReports, QStringLiteral("delete of settled bill %1").arg(billNo), e);
         return DeleteOutcome::Failed;
     }
 }

@@ -7,6 +7,7 @@
 #include "core/commandtable.h"
 #include "core/ui/corewindows.h"
 #include "core/ui/windowregistry.h"
+#include "stock_reports/ui/reportwindows.h"
 #include "stock_reports/ui/stockwindows.h"
 #include "tables/items/itemwindows.h"
 #include "tables/ui/tablewindows.h"
@@ -86,6 +87,7 @@ void TestWindowMap::initTestCase()
     tables::registerTableWindows();
     tables::registerItemWindows();
     stock::registerStockWindows();
+    reportui::registerReportWindows();
     m_map = readMap();
     QVERIFY2(!m_map.isEmpty(), "docs/windows.md has no table of windows");
 }
