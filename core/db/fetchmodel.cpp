@@ -203,7 +203,9 @@ int FetchModel::readRows(int count)
     int read = 0;
     if (!m_reader)
         return 0;
-    m_values.reserve(qsizetype(m_kept + count) * m_width);
+    // No reserve here: once rows were dropped from the front, a reserve
+    // copies the whole window again at every batch; appending slides the
+    // rows into the room the dropped ones left.
     try {
         while (read < count && m_reader->next()) {
             for (int i = 0; i < m_width; ++i)
