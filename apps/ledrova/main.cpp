@@ -14,8 +14,10 @@
 #include "tables/ui/tablewindows.h"
 #include "core/ui/widgetparts.h"
 #include "core/ui/widgetservices.h"
+#include "core/ui/dialogplacement.h"
 
 #include <QApplication>
+#include <QColor>
 #include <QEvent>
 #include <QFont>
 #include <QIcon>
@@ -91,6 +93,8 @@ int main(int argc, char *argv[])
     text.setHintingPreference(QFont::PreferNoHinting);
     QApplication::setFont(text);
     core::loadChineseTranslations();
+    core::centreDialogsOnTheirWindows(app);
+    QApplication::setWindowIcon(core::programIcon(QColor(0x4a, 0x6d, 0x8c)));
 
     core::startLogFile(QApplication::applicationFilePath());
     core::Context context;

@@ -8,8 +8,10 @@
 #include "tablet/ui/touchparts.h"
 #include "core/ui/widgetparts.h"
 #include "core/ui/widgetservices.h"
+#include "core/ui/dialogplacement.h"
 
 #include <QApplication>
+#include <QColor>
 #include <QStyleFactory>
 
 int main(int argc, char *argv[])
@@ -17,6 +19,8 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     core::loadChineseTranslations();
+    core::centreDialogsOnTheirWindows(app);
+    QApplication::setWindowIcon(core::programIcon(QColor(0x3a, 0x8c, 0x5c)));
     app.setStyleSheet(tablet::touchStyleSheet());
     QApplication::setApplicationDisplayName(QStringLiteral("Zantrel平板电脑点菜系统"));
 

@@ -1,6 +1,7 @@
 #include "core/ui/widgetparts.h"
 
 #include <QDialog>
+#include <QEvent>
 #include <QFormLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -80,10 +81,46 @@ void layOutPasswordEntry(QDialog *box, const QList<std::pair<QLabel *, QLineEdit
     layout->addWidget(statusBar);
 }
 
+namespace {
+
+void moveToMiddleOfScreen(QWidget *window)
+{
+    if (QScreen *s = window->screen()) {
+        QRect placed(QPoint(0, 0), window->frameGeometry().size());
+        placed.moveCenter(s->availableGeometry().center());
+        window->move(placed.topLeft());
+    }
+}
+
+// Centres its window when the window is shown: only then has the layout
+// given it its size.
+class CentreWhenShown : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show) {
+            moveToMiddleOfScreen(static_cast<QWidget *>(watched));
+            watched->removeEventFilter(this);
+            deleteLater();
+        }
+        return false;
+    }
+};
+
+} // namespace
+
 void centreOnScreen(QWidget *window)
 {
-    if (QScreen *s = window->screen())
-        window->move(s->availableGeometry().center() - window->rect().center());
+    // The program places this window: no one else moves it.
+    window->setAttribute(Qt::WA_Moved);
+    if (window->isVisible())
+        moveToMiddleOfScreen(window);
+    else
+        window->installEventFilter(new CentreWhenShown(window));
 }
 
 void showMaximisedOnScreen(QWidget *window)

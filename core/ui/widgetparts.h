@@ -33,7 +33,8 @@ void layOutPasswordBox(QDialog *box, QLabel *prompt, QLineEdit *edit, QPushButto
 void layOutPasswordEntry(QDialog *box, const QList<std::pair<QLabel *, QLineEdit *>> &fields,
                          const QList<QLabel *> &notes, QPushButton *button, QStatusBar *statusBar, int spacing);
 
-// Moves the window to the middle of its screen.
+// Moves the window to the middle of its screen: at once when it is shown,
+// else when it is first shown, in the size its layout gives it then.
 void centreOnScreen(QWidget *window);
 
 // Shows the window maximised. Where no window manager acts on the request

@@ -11,7 +11,10 @@
 #include "core/ui/widgetservices.h"
 #include "core/ui/windowregistry.h"
 
+#include <QDialog>
 #include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QVBoxLayout>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -36,10 +39,20 @@ private slots:
     void childWindowsFitASmallScreen_data();
     void childWindowsFitASmallScreen();
     void standardButtonsSpeakChinese();
+    void dialogsOpenInTheMiddle();
 
 private:
     std::unique_ptr<TestContext> m_ctx;
 };
+
+// A dialog as the windows build theirs: controls in a layout, no size given.
+static void fillDialog(QDialog *dialog)
+{
+    auto *layout = new QVBoxLayout(dialog);
+    for (int i = 0; i < 8; ++i)
+        layout->addWidget(new QLineEdit(dialog));
+    dialog->setMinimumWidth(420);
+}
 
 // The login follows the main window's first paint at once; these tests look
 // at the windows only.
@@ -77,6 +90,20 @@ void TestScreenFit::standardButtonsSpeakChinese()
     QCOMPARE(box.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("取消"));
     QCOMPARE(box.button(QDialogButtonBox::Open)->text(), QStringLiteral("打开"));
     QCOMPARE(QLocale().language(), QLocale::Chinese);
+}
+
+void TestScreenFit::dialogsOpenInTheMiddle()
+{
+    // Placed by the program while it is built, before any layout has sized
+    // it (the table, order and password dialogs do so).
+    QDialog centred;
+    fillDialog(&centred);
+    core::centreOnScreen(&centred);
+    centred.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&centred));
+    const QPoint middle = centred.screen()->availableGeometry().center();
+    QVERIFY2((centred.frameGeometry().center() - middle).manhattanLength() <= 2,
+             qPrintable(QStringLiteral("opened at %1,%2").arg(centred.x()).arg(centred.y())));
 }
 
 QTEST_MAIN(TestScreenFit)
