@@ -59,6 +59,9 @@ QWidget *WindowRegistry::open(const QString &windowClass, QMdiArea *area)
         return nullptr;
     QWidget *window = factory();
     window->setAttribute(Qt::WA_DeleteOnClose);
+    // The size the window gave itself; the frame would otherwise take the
+    // window's size hint, which knows nothing of its grids' columns.
+    const QSize chosen = window->testAttribute(Qt::WA_Resized) ? window->size() : QSize();
     QMdiSubWindow *sub = area->addSubWindow(window);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->setObjectName(windowClass + QStringLiteral("_frame"));
@@ -70,6 +73,10 @@ QWidget *WindowRegistry::open(const QString &windowClass, QMdiArea *area)
             m_open.remove(windowClass);
     });
     sub->show();
+    if (chosen.isValid()) {
+        const QSize framed = sub->size() + chosen - window->size();
+        sub->resize(framed.boundedTo(area->viewport()->size() - QSize(v.ChildLeft, v.ChildTop)));
+    }
     return window;
 }
 

@@ -3,7 +3,9 @@
 #include "core/ui/windowregistry.h"
 
 #include <QMdiArea>
+#include <QHeaderView>
 #include <QMdiSubWindow>
+#include <QTableView>
 #include <QtTest>
 
 namespace testsupport {
@@ -29,6 +31,21 @@ void checkFitsSmallScreen(const QString &windowClass)
     const QSize needed = frame->minimumSizeHint().expandedTo(frame->minimumSize());
     QVERIFY2(needed.width() <= area.width() && needed.height() <= area.height(),
              qPrintable(QStringLiteral("%1 needs %2").arg(windowClass, QDebug::toString(needed))));
+    // A window that opens in its own size shows every column of its grids
+    // without scrolling.
+    if (!frame->isMaximized()) {
+        QCoreApplication::processEvents();
+        for (const QTableView *grid : window->findChildren<QTableView *>()) {
+            if (!grid->isVisible())
+                continue;
+            const QHeaderView *header = grid->horizontalHeader();
+            QVERIFY2(header->length() <= grid->viewport()->width() + 1,
+                     qPrintable(QStringLiteral("%1: the columns of %2 need %3 of %4")
+                                    .arg(windowClass, grid->objectName())
+                                    .arg(header->length())
+                                    .arg(grid->viewport()->width())));
+        }
+    }
     core::WindowRegistry::instance().reset();
 }
 

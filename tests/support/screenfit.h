@@ -10,7 +10,9 @@ class QWidget;
 namespace testsupport {
 
 // Opens the registered child window of this class in such a main window and
-// checks it; a window that does not fit fails the running test.
+// checks it; a window that does not fit fails the running test. A window
+// that opens in its own size (not maximised) must show every column of its
+// grids.
 void checkFitsSmallScreen(const QString &windowClass);
 
 // Shows a dialog on its own, as the program opens it, and checks that its
