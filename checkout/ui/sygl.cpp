@@ -356,7 +356,19 @@ void TFormsygl::reopenWorkLines(bool byTable)
         q.open();
     });
     m_lines->reload();
+    fitWorkLineColumns();
+}
+
+void TFormsygl::fitWorkLineColumns()
+{
+    // Every column as wide as its widest text with room around it; the item
+    // name takes what is left, so long names and amounts stay readable.
+    QHeaderView *header = DBGrid3->horizontalHeader();
     DBGrid3->resizeColumnsToContents();
+    for (int c = 0; c < m_lines->columnCount(); ++c)
+        header->resizeSection(c, header->sectionSize(c) + 16);
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(WorkLineNameColumn, QHeaderView::Stretch);
 }
 
 void TFormsygl::refreshTotal()

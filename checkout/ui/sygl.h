@@ -83,6 +83,9 @@ private:
     void reopenCandidates();
     void reopenPrepared();
     void reopenWorkLines(bool byTable);
+    void fitWorkLineColumns();
+    // The work lines' column of the item name.
+    static constexpr int WorkLineNameColumn = 2;
     void refreshTotal();
     void takeDesk();
     // Before a change of the work list: false, after telling the cashier who

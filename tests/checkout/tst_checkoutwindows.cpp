@@ -151,6 +151,14 @@ void TestCheckoutWindows::deskGathersAndRemoves()
     QCOMPARE(desk.DBGrid1->model()->rowCount(), 0);
     QCOMPARE(desk.DBGrid3->model()->rowCount(), 4);
     QCOMPARE(desk.lhj->text(), u"239"_s);
+    // Every line column shows its widest text with room to spare.
+    const QAbstractItemModel *lines = desk.DBGrid3->model();
+    const QFontMetrics metrics(desk.DBGrid3->font());
+    for (int c = 0; c < lines->columnCount(); ++c)
+        for (int r = 0; r < lines->rowCount(); ++r) {
+            const QString text = lines->index(r, c).data().toString();
+            QVERIFY2(desk.DBGrid3->columnWidth(c) >= metrics.horizontalAdvance(text) + 12, qPrintable(text));
+        }
     // Sold lines in the dark colour, the rest in red.
     QCOMPARE(desk.DBGrid3->model()->index(0, 2).data(Qt::ForegroundRole).value<QColor>(), QColor(0x60, 0x59, 0x4A));
 
