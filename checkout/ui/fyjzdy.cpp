@@ -57,7 +57,7 @@ report::Report layout()
     d.field(76.7, 0.8, u"sl"_s).name(u"QRDBText4"_s).width(9);
     d.field(86.3, 0.8, u"zkhje"_s).name(u"QRDBText5"_s).format(u"0.00"_s).width(18);
 
-    report::Band &s = r.summary().height(35.7);
+    report::Band &s = r.summary().height(38.6);
     s.text(68.3, 2.4, u"总计栏："_s).name(u"QRLabel3"_s);
     s.sum(86.0, 2.1, u"zkhje"_s).name(u"QRExpr6"_s).format(u"0.00"_s).bold();
     s.hline(0.3, 7.9, 100.3);
@@ -76,9 +76,9 @@ report::Report layout()
     s.label(u"qzl"_s, 98.4, 17.2).width(12);
     s.label(u"QRLabel23"_s, 33.9, 22.5, u"折扣后总金额："_s);
     s.label(u"qsdje"_s, 57.9, 22.5).width(30);
-    s.text(2.1, 25.6, u"大写："_s).name(u"QRLabel27"_s);
-    s.label(u"qdx"_s, 12.0, 25.6).width(88);
-    s.label(u"qrbz"_s, 2.1, 28.8, u"qrbz"_s).width(100);
+    s.text(2.1, 27.6, u"大写："_s).name(u"QRLabel27"_s);
+    s.label(u"qdx"_s, 12.0, 27.6).width(88);
+    s.label(u"qrbz"_s, 2.1, 32.7, u"qrbz"_s).width(100);
     return r;
 }
 

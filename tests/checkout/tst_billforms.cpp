@@ -207,9 +207,18 @@ void TestBillForms::cardBillForm()
     QCOMPARE(model.textsOf(u"qfykh"_s), QStringList{u"K001"_s});
     QCOMPARE(model.textsOf(u"qxye"_s), QStringList{u"315.5"_s});
     const double left = model.pageLayout().margins(QPageLayout::Millimeter).left();
-    for (const report::PlacedItem &item : model.page(0).items)
+    QHash<QString, QRectF> placed;
+    for (const report::PlacedItem &item : model.page(0).items) {
         QVERIFY2((item.rect.width() > 0 ? item.rect.right() : item.rect.left()) <= left + 113,
                  qPrintable(item.name));
+        placed.insert(item.name, item.rect);
+    }
+    // The amount in capitals has a line of its own, between the amounts
+    // above it and the closing line under it.
+    for (const auto &[above, below] : {std::pair{u"QRLabel23"_s, u"QRLabel27"_s}, std::pair{u"qsdje"_s, u"qdx"_s},
+                                       std::pair{u"QRLabel27"_s, u"qrbz"_s}, std::pair{u"qdx"_s, u"qrbz"_s}})
+        QVERIFY2(placed.value(above).bottom() <= placed.value(below).top(),
+                 qPrintable(above + u" runs into "_s + below));
 }
 
 void TestBillForms::asPdf()
