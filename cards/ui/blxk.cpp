@@ -1,4 +1,5 @@
 #include "cards/ui/blxk.h"
+#include "core/ui/controls.h"
 #include "core/ui/dbguard.h"
 #include "cards/cardlifecycle.h"
 #include "cards/cardtypes.h"
@@ -42,6 +43,7 @@ TFormblxk::TFormblxk(QWidget *parent) : core::ShownOnce<QWidget>(parent), m_issu
     ComboBox1 = new QComboBox(this);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
     ComboBox1->setMinimumWidth(170);
+    core::hintWhenEmpty(ComboBox1, QStringLiteral("在 会员卡管理→会员类型设置 中设置"));
     Edit1 = form.edit(QStringLiteral("Edit1"), cards::MaxCardNumberLength);
     Edit2 = form.edit(QStringLiteral("Edit2"), 50);
     Edit3 = form.edit(QStringLiteral("Edit3"), 50, true);

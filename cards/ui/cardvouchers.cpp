@@ -1,5 +1,6 @@
 #include "cards/ui/cardvouchers.h"
 #include "core/routines.h"
+#include "core/ui/printednotice.h"
 
 namespace cards {
 
@@ -236,7 +237,7 @@ report::TableData dayReportRows(const QList<RechargeVoucher> &vouchers)
 CardPrinting &CardPrinting::current()
 {
     static CardPrinting printing{
-        [](const report::Report &r) { return report::printDirect(r, report::NoData()); },
+        [](const report::Report &r) { return core::printAndTell(r, report::NoData()); },
         [](const report::Report &r, const report::DataSource &data, QWidget *parent) {
             report::preview(r, data, parent);
         },

@@ -9,6 +9,7 @@
 //
 // Buttons are never pressed by Enter in another control (no auto-default).
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -32,6 +33,10 @@ inline const Look ListButton{.minimumSize = QSize(84, 32)};
 
 // Read-only, on a pale background.
 void showReadOnly(QLineEdit *edit);
+
+// What a pick list shows while it has no entries: where they are set up (a
+// new database has no waiters, card types, units or sub-categories).
+void hintWhenEmpty(QComboBox *box, const QString &hint);
 
 template <class Control>
 Control *control(QWidget *parent, const QString &name, const QString &text = {}, const Look &look = {})

@@ -66,6 +66,8 @@ TItemDialog::TItemDialog(const QString &caption, bool newItem, QWidget *parent)
     ComboBox4 = dropDownList(QStringLiteral("ComboBox4"), this);
     ComboBox5 = dropDownList(QStringLiteral("ComboBox5"), this);
     ComboBox6 = dropDownList(QStringLiteral("ComboBox6"), this);
+    core::hintWhenEmpty(ComboBox2, QStringLiteral("在其它参数设置中添加小类"));
+    core::hintWhenEmpty(ComboBox3, QStringLiteral("在其它参数设置中添加单位"));
     for (QComboBox *box : {ComboBox4, ComboBox5, ComboBox6}) {
         box->addItems({Yes, No});
         box->setCurrentIndex(-1);

@@ -43,6 +43,7 @@ TFormktgl::TFormktgl(QWidget *parent) : QDialog(parent)
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
     ComboBox1->setEditable(true);
     ComboBox1->setInsertPolicy(QComboBox::NoInsert);
+    core::hintWhenEmpty(ComboBox1, QStringLiteral("在 基础数据管理→服务员登记 中登记服务员"));
     Edit4 = core::control<QLineEdit>(this, u"Edit4"_s, {}, field);
     Edit2 = core::control<QLineEdit>(this, u"Edit2"_s, {}, field);
     Edit2->setReadOnly(true);

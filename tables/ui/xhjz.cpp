@@ -3,6 +3,7 @@
 #include "core/context.h"
 #include "platform/report/datasource.h"
 #include "core/ui/dbguard.h"
+#include "core/ui/printednotice.h"
 #include "core/db/dbtime.h"
 #include "core/dbhouse.h"
 #include "core/ui/gridmodels.h"
@@ -104,7 +105,7 @@ TFormxhjz::Printing &TFormxhjz::Printing::current()
         [](const report::Report &r, const report::DataSource &d, QWidget *parent) {
             return report::previewForPrinting(r, d, parent);
         },
-        [](const report::Report &r, const report::DataSource &d) { return report::printDirect(r, d); },
+        [](const report::Report &r, const report::DataSource &d) { return core::printAndTell(r, d); },
     };
     return printing;
 }

@@ -10,6 +10,8 @@
 #include "core/passwordhash.h"
 #include "tests/support/testcontext.h"
 #include "core/ui/tsfm.h"
+#include "core/ui/printednotice.h"
+#include "platform/notice/notice.h"
 
 #include <QAbstractButton>
 #include <QCalendarWidget>
@@ -31,6 +33,7 @@ private slots:
     void cleanup() { m_ctx.reset(); }
 
     void datePickerOpensOnToday();
+    void printedFileIsNamed();
     void datePickerSteps_data();
     void datePickerSteps();
     void datePickerDoubleClickConfirmsThatDay();
@@ -462,6 +465,28 @@ void TestDialogs::numericBoxCancelKeepsText()
     box.exec();
     QVERIFY(answer.wasAnswered());
     QCOMPARE(box.Edit1->text(), QStringLiteral("4321"));
+}
+
+static Notice *printedNotice()
+{
+    for (QWidget *w : QApplication::allWidgets())
+        if (w->objectName() == QLatin1String("PrintedNotice") && w->isVisible())
+            return qobject_cast<Notice *>(w);
+    return nullptr;
+}
+
+void TestDialogs::printedFileIsNamed()
+{
+    core::tellWherePrinted({report::PrintOutcome::Printed, QString()});
+    QVERIFY(!printedNotice());
+    const QString file = QStringLiteral("/home/cashier/Documents/充值凭证.pdf");
+    core::tellWherePrinted({report::PrintOutcome::SavedAsPdf, file});
+    Notice *notice = printedNotice();
+    QVERIFY(notice);
+    QVERIFY2(notice->text().contains(file), qPrintable(notice->text()));
+    notice->closeTimer().setInterval(0);
+    notice->closeTimer().start();
+    QTRY_VERIFY(!printedNotice());
 }
 
 QTEST_MAIN(TestDialogs)
