@@ -33,16 +33,9 @@ struct SharedVariables {
     bool LoginOk = false;
     bool LoggedIn = false;
     QString StockMode = QStringLiteral("是");
-    bool CancelPasswordOk = false;
-    QString InputBoxText;
-    QString PasswordEntered;
-    QString PasswordConfirmed;
     QString CardNeedsPassword;
-    QString CardPasswordCipher;
     QString RechargeVoucherNo;
-    QString SignBillUnitCode;
     qint64 SelectedRowIid = 0;
-    QString NewTableType;
     Money ReturnLinePrice;
     QString ReturnLineCategory;
     QString ReturnLineSubCategory;

@@ -40,19 +40,13 @@ static const QString WaiterNameTaken = QStringLiteral("服务员姓名相同不�
 
 Tdbhouse::Tdbhouse(const db::ConnectionSettings &settings)
     : adoacccon(settings),
-      qcx(adoacccon), qins(adoacccon), qup(adoacccon), qy(adoacccon), qpd(adoacccon), qd(adoacccon),
-      q1(adoacccon), pub(adoacccon), pub1(adoacccon), q4(adoacccon), q6(adoacccon), qdx(adoacccon),
-      q8(adoacccon), qls(adoacccon), qtc(adoacccon), qsum(adoacccon), qlsh(adoacccon), qcb(adoacccon),
-      qcx4(adoacccon), qup4(adoacccon), tongy(adoacccon), query1(adoacccon), cx8(adoacccon), cx(adoacccon),
-      dcsj(adoacccon), h1(adoacccon), userk(adoacccon), qed(adoacccon), funk(adoacccon), cshb(adoacccon),
-      qtp(adoacccon),
+      qlsh(adoacccon), qcb(adoacccon),
       tftsz(adoacccon, db::serverTable(QStringLiteral("ftb"))), tsfxm(adoacccon, db::serverTable(QStringLiteral("sfxmb"))),
       txhlsb(adoacccon, db::serverTable(QStringLiteral("ftxhmxlsb"))), tqddw(adoacccon, db::serverTable(QStringLiteral("qddwb"))),
       tklx(adoacccon, db::serverTable(QStringLiteral("fyklxb"))), cprk(adoacccon, db::serverTable(QStringLiteral("cprkb"))),
       cpck(adoacccon, db::serverTable(QStringLiteral("cpckb"))), cppd(adoacccon, db::serverTable(QStringLiteral("cppdb"))),
       tfwy(adoacccon, db::serverTable(QStringLiteral("fwydjb"))), quserk(adoacccon, db::serverTable(QStringLiteral("userk"))),
-      subfunk(adoacccon, db::serverTable(QStringLiteral("scd")), QStringLiteral("ownerename")),
-      qsave2(adoacccon, db::serverTable(QStringLiteral("x_tpb")))
+      subfunk(adoacccon, db::serverTable(QStringLiteral("scd")), QStringLiteral("ownerename"))
 {
     tftsz.setBeforePost([this](TableObject &t) { return tftszBeforePost(t); });
     tsfxm.setBeforePost([this](TableObject &t) { return tsfxmBeforePost(t); });

@@ -21,9 +21,10 @@ public:
     // The connection; opened by the login and the backup window only.
     db::Database adoacccon;
 
-    // General-purpose queries: whoever uses one sets its statement first.
-    db::Query qcx, qins, qup, qy, qpd, qd, q1, pub, pub1, q4, q6, qdx, q8, qls, qtc, qsum, qlsh, qcb,
-        qcx4, qup4, tongy, query1, cx8, cx, dcsj, h1, userk, qed, funk, cshb, qtp;
+    // Shared queries: whoever uses one sets its statement first. Logic classes
+    // use queries of their own; these serve the bill serials (qlsh) and the
+    // kitchen ticket's lines (qcb).
+    db::Query qlsh, qcb;
 
     // Table components, each on one table with its posting rule.
     db::TableObject tftsz;    // ftb
@@ -37,7 +38,6 @@ public:
     db::TableObject tfwy;     // fwydjb
     db::TableObject quserk;   // userk
     db::TableObject subfunk;  // scd, ordered by ownerename
-    db::TableObject qsave2;   // x_tpb
 
     // The queries that belong to one window or report layout, by name
     // ("qftszr", "kccx", "rzcx", ...). Created on first use.

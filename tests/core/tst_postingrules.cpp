@@ -289,7 +289,7 @@ void TestPostingRules::rulesLeaveSharedQueriesAlone()
 {
     Tdbhouse &dm = dbhouse();
     QVERIFY(post(dm.tsfxm, item("可乐", true)));
-    for (db::Query *shared : {&dm.qcx, &dm.qpd, &dm.qy}) {
+    for (db::Query *shared : {&dm.qlsh, &dm.qcb}) {
         shared->setSql(QStringLiteral("select * from sfxmb"));
         shared->open();
     }
@@ -297,7 +297,7 @@ void TestPostingRules::rulesLeaveSharedQueriesAlone()
     QVERIFY(post(dm.tsfxm, item("雪碧", true)));
     QVERIFY(post(dm.tfwy, {{"Ygxm", "王小明"}}));
     QVERIFY(post(dm.tftsz, {{"fjh", "01"}, {"fjmc", "01 大厅"}, {"fjzt", "空闲"}}));
-    for (db::Query *shared : {&dm.qcx, &dm.qpd, &dm.qy}) {
+    for (db::Query *shared : {&dm.qlsh, &dm.qcb}) {
         QVERIFY(shared->isOpen());
         QCOMPARE(shared->recordCount(), 1);
         QCOMPARE(shared->text(QStringLiteral("xmmc")), QStringLiteral("可乐"));
