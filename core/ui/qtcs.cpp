@@ -40,7 +40,45 @@ TFormqtcs::TFormqtcs(QWidget *parent) : QWidget(parent), m_params(dbhouse().adoa
     setObjectName(QStringLiteral("Formqtcs"));
     setWindowTitle(QStringLiteral("其它参数设置"));
 
-    // The five name lists, each in a group with its save and delete buttons.
+    QVBoxLayout *listColumn = buildNameLists();
+    QGroupBox *mealGroup = buildMealGroup();
+    QGroupBox *printGroup = buildPrintGroup();
+    QGroupBox *hoursGroup = buildHoursGroup();
+    QGroupBox *discountGroup = buildDiscountGroup();
+    QGroupBox *stockGroup = buildStockGroup();
+    QGroupBox *cancelGroup = buildCancelGroup();
+
+    auto *middle = new QVBoxLayout;
+    middle->addWidget(mealGroup);
+    middle->addWidget(printGroup);
+    middle->addWidget(hoursGroup);
+    middle->addStretch();
+    auto *right = new QVBoxLayout;
+    right->addWidget(discountGroup);
+    right->addWidget(stockGroup);
+    right->addWidget(cancelGroup);
+    right->addStretch();
+
+    QPushButton *closeButton = core::control<QPushButton>(this, QStringLiteral("closeButton"), QStringLiteral("返回"));
+    connect(closeButton, &QPushButton::clicked, this, &TFormqtcs::closeButtonClick);
+    auto *bottom = new QHBoxLayout;
+    bottom->addStretch();
+    bottom->addWidget(closeButton);
+
+    auto *columns = new QHBoxLayout;
+    columns->addLayout(listColumn, 1);
+    columns->addLayout(middle, 1);
+    columns->addLayout(right, 1);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(columns);
+    layout->addLayout(bottom);
+
+    FormShow();
+}
+
+// The five name lists, each in a group with its save and delete buttons.
+QVBoxLayout *TFormqtcs::buildNameLists()
+{
     struct ListGroup {
         const char *box;
         const char *title;
@@ -84,8 +122,12 @@ TFormqtcs::TFormqtcs(QWidget *parent) : QWidget(parent), m_params(dbhouse().adoa
     cb3 = m_listBoxes[2];
     cb4 = m_listBoxes[3];
     cb7 = m_listBoxes[4];
+    return listColumn;
+}
 
-    // Meal periods.
+// Meal periods.
+QGroupBox *TFormqtcs::buildMealGroup()
+{
     auto *mealGroup = new QGroupBox(QStringLiteral("餐次维护"), this);
     cb5 = new QComboBox(mealGroup);
     cb5->setObjectName(QStringLiteral("cb5"));
@@ -110,8 +152,12 @@ TFormqtcs::TFormqtcs(QWidget *parent) : QWidget(parent), m_params(dbhouse().adoa
     mealLayout->addWidget(esj2, 1, 3);
     mealLayout->addWidget(saveCc, 1, 4);
     mealLayout->setColumnStretch(5, 1);
+    return mealGroup;
+}
 
-    // Bill header and left margin.
+// Bill header and left margin.
+QGroupBox *TFormqtcs::buildPrintGroup()
+{
     auto *printGroup = new QGroupBox(QStringLiteral("打印信息设置"), this);
     Edit1 = core::control<QLineEdit>(printGroup, QStringLiteral("Edit1"));
     Edit2 = core::control<QLineEdit>(printGroup, QStringLiteral("Edit2"));
@@ -136,8 +182,12 @@ TFormqtcs::TFormqtcs(QWidget *parent) : QWidget(parent), m_params(dbhouse().adoa
     printLayout->addLayout(printFields);
     printLayout->addWidget(hint(QStringLiteral("提示：需要打印宽纸票据的请和开发商联系，开发商品有现成的"), printGroup));
     printLayout->addWidget(hint(QStringLiteral("软件程序，比如针式打印机等打印机用的！"), printGroup));
+    return printGroup;
+}
 
-    // Hour rule of private rooms.
+// Hour rule of private rooms.
+QGroupBox *TFormqtcs::buildHoursGroup()
+{
     auto *hoursGroup = new QGroupBox(QStringLiteral("小时约定"), this);
     Edit3 = core::control<QLineEdit>(hoursGroup, QStringLiteral("Edit3"));
     Edit4 = core::control<QLineEdit>(hoursGroup, QStringLiteral("Edit4"));
@@ -157,8 +207,12 @@ TFormqtcs::TFormqtcs(QWidget *parent) : QWidget(parent), m_params(dbhouse().adoa
     hoursLayout->addWidget(core::control<QLabel>(hoursGroup, {}, QStringLiteral("算半小时")), 1, 2);
     hoursLayout->addWidget(saveHours, 1, 3, Qt::AlignRight);
     hoursLayout->setColumnStretch(3, 1);
+    return hoursGroup;
+}
 
-    // Manual-discount password.
+// Manual-discount password.
+QGroupBox *TFormqtcs::buildDiscountGroup()
+{
     auto *discountGroup = new QGroupBox(QStringLiteral("手动折扣设置时需要的密码"), this);
     Edit5 = core::control<QLineEdit>(discountGroup, QStringLiteral("Edit5"));
     Edit5->setEchoMode(QLineEdit::Password);
@@ -170,8 +224,12 @@ TFormqtcs::TFormqtcs(QWidget *parent) : QWidget(parent), m_params(dbhouse().adoa
     discountLayout->addWidget(core::control<QLabel>(discountGroup, {}, QStringLiteral("密码")));
     discountLayout->addWidget(Edit5, 1);
     discountLayout->addWidget(saveDiscount);
+    return discountGroup;
+}
 
-    // Stock mode.
+// Stock mode.
+QGroupBox *TFormqtcs::buildStockGroup()
+{
     auto *stockGroup = new QGroupBox(QStringLiteral("库存处理"), this);
     rb1 = new QRadioButton(QStringLiteral("收银结帐时，自动减库存处理"), stockGroup);
     rb1->setObjectName(QStringLiteral("rb1"));
@@ -184,8 +242,12 @@ TFormqtcs::TFormqtcs(QWidget *parent) : QWidget(parent), m_params(dbhouse().adoa
     stockLayout->addWidget(rb2, 1, 0);
     stockLayout->addWidget(saveStock, 1, 1, Qt::AlignRight);
     stockLayout->setColumnStretch(0, 1);
+    return stockGroup;
+}
 
-    // Table-cancel password.
+// Table-cancel password.
+QGroupBox *TFormqtcs::buildCancelGroup()
+{
     auto *cancelGroup = new QGroupBox(QStringLiteral("开台取消密码设置"), this);
     Edit6 = core::control<QLineEdit>(cancelGroup, QStringLiteral("Edit6"));
     Edit6->setEchoMode(QLineEdit::Password);
@@ -198,33 +260,7 @@ TFormqtcs::TFormqtcs(QWidget *parent) : QWidget(parent), m_params(dbhouse().adoa
     cancelLayout->addWidget(Edit6, 1, 0);
     cancelLayout->addWidget(saveCancel, 1, 1);
     cancelLayout->setColumnStretch(0, 1);
-
-    auto *middle = new QVBoxLayout;
-    middle->addWidget(mealGroup);
-    middle->addWidget(printGroup);
-    middle->addWidget(hoursGroup);
-    middle->addStretch();
-    auto *right = new QVBoxLayout;
-    right->addWidget(discountGroup);
-    right->addWidget(stockGroup);
-    right->addWidget(cancelGroup);
-    right->addStretch();
-
-    QPushButton *closeButton = core::control<QPushButton>(this, QStringLiteral("closeButton"), QStringLiteral("返回"));
-    connect(closeButton, &QPushButton::clicked, this, &TFormqtcs::closeButtonClick);
-    auto *bottom = new QHBoxLayout;
-    bottom->addStretch();
-    bottom->addWidget(closeButton);
-
-    auto *columns = new QHBoxLayout;
-    columns->addLayout(listColumn, 1);
-    columns->addLayout(middle, 1);
-    columns->addLayout(right, 1);
-    auto *layout = new QVBoxLayout(this);
-    layout->addLayout(columns);
-    layout->addLayout(bottom);
-
-    FormShow();
+    return cancelGroup;
 }
 
 void TFormqtcs::FormShow()

@@ -10,9 +10,11 @@
 #include <QWidget>
 
 class QComboBox;
+class QGroupBox;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QVBoxLayout;
 
 class TFormqtcs : public QWidget
 {
@@ -55,6 +57,15 @@ public slots:
     void closeButtonClick();
 
 private:
+    // One builder per group of controls, in the order the window shows them.
+    QVBoxLayout *buildNameLists();
+    QGroupBox *buildMealGroup();
+    QGroupBox *buildPrintGroup();
+    QGroupBox *buildHoursGroup();
+    QGroupBox *buildDiscountGroup();
+    QGroupBox *buildStockGroup();
+    QGroupBox *buildCancelGroup();
+
     void reloadList(int list);
     void report(const core::OtherParams::Result &result);
 
