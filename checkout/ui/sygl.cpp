@@ -96,7 +96,31 @@ TFormsygl::TFormsygl(QWidget *parent) : core::ChildWindow(parent)
     setWindowTitle(u"前台收银管理"_s);
     m_lock = std::make_unique<CheckoutLock>(dbhouse().adoacccon, QSysInfo::machineHostName(), vars().CurrentOperator);
 
-    // Top panel.
+    QHBoxLayout *top = buildTopPanel();
+    QGroupBox *candidates = buildCandidates();
+    QGroupBox *prepared = buildPreparedTables();
+    QGroupBox *lines = buildWorkLines();
+
+    auto *body = new QHBoxLayout;
+    body->addWidget(candidates, 2);
+    body->addWidget(prepared, 2);
+    body->addWidget(lines, 7);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(10, 8, 10, 10);
+    layout->addLayout(top);
+    layout->addLayout(body, 1);
+
+    buildPopupMenu();
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(u"Timer1"_s);
+    Timer1->setInterval(600);
+
+    connectHandlers();
+}
+
+// Top panel.
+QHBoxLayout *TFormsygl::buildTopPanel()
+{
     spSkinButton1 = core::control<QPushButton>(this, u"spSkinButton1"_s, u"优惠"_s, core::ListButton);
     spSkinButton1->setVisible(false);
     spSkinButton2 = core::control<QPushButton>(this, u"spSkinButton2"_s, u"结帐 (F7)"_s, core::ListButton);
@@ -116,8 +140,12 @@ TFormsygl::TFormsygl(QWidget *parent) : core::ChildWindow(parent)
     top->addSpacing(20);
     top->addWidget(lsd);
     top->addStretch(1);
+    return top;
+}
 
-    // Candidates.
+// Candidates.
+QGroupBox *TFormsygl::buildCandidates()
+{
     auto *candidates = group(u"待选餐台"_s, this);
     candidates->setObjectName(u"GroupBox1"_s);
     Label1 = new QLabel(u"餐台号"_s, candidates);
@@ -139,8 +167,12 @@ TFormsygl::TFormsygl(QWidget *parent) : core::ChildWindow(parent)
     left->addLayout(byNumber);
     left->addWidget(DBGrid1, 1);
     left->addWidget(blueHint(u"提示:请双击列表中的记录！"_s, candidates));
+    return candidates;
+}
 
-    // Prepared tables.
+// Prepared tables.
+QGroupBox *TFormsygl::buildPreparedTables()
+{
     auto *prepared = group(u"准备结帐餐台"_s, this);
     prepared->setObjectName(u"GroupBox2"_s);
     DBGrid2 = grid(u"DBGrid2"_s, prepared);
@@ -149,8 +181,12 @@ TFormsygl::TFormsygl(QWidget *parent) : core::ChildWindow(parent)
     auto *middle = new QVBoxLayout(prepared);
     middle->addWidget(DBGrid2, 1);
     middle->addWidget(blueHint(u"提示:双击取消列表中的记录"_s, prepared));
+    return prepared;
+}
 
-    // Work lines.
+// Work lines.
+QGroupBox *TFormsygl::buildWorkLines()
+{
     auto *lines = group(u"消费清单"_s, this);
     lines->setObjectName(u"GroupBox3"_s);
     DBGrid3 = grid(u"DBGrid3"_s, lines);
@@ -182,18 +218,13 @@ TFormsygl::TFormsygl(QWidget *parent) : core::ChildWindow(parent)
     auto *right = new QVBoxLayout(lines);
     right->addWidget(DBGrid3, 1);
     right->addLayout(totalRow);
+    return lines;
+}
 
-    auto *body = new QHBoxLayout;
-    body->addWidget(candidates, 2);
-    body->addWidget(prepared, 2);
-    body->addWidget(lines, 7);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(10, 8, 10, 10);
-    layout->addLayout(top);
-    layout->addLayout(body, 1);
-
-    // The popup menu's items are never shown (the menu does not open); their
-    // shortcuts work anywhere in the desk.
+// The popup menu's items are never shown (the menu does not open); their
+// shortcuts work anywhere in the desk.
+void TFormsygl::buildPopupMenu()
+{
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(u"PopupMenu1"_s);
     N1 = new QAction(u"结帐"_s, this);
@@ -207,11 +238,11 @@ TFormsygl::TFormsygl(QWidget *parent) : core::ChildWindow(parent)
         PopupMenu1->addAction(a);
         addAction(a);
     }
+}
 
-    Timer1 = new QTimer(this);
-    Timer1->setObjectName(u"Timer1"_s);
-    Timer1->setInterval(600);
-
+// Every control and action to its handler.
+void TFormsygl::connectHandlers()
+{
     connect(DBGrid1, &QTableView::doubleClicked, this, &TFormsygl::DBGrid1DblClick);
     connect(spSkinButton5, &QPushButton::clicked, this, &TFormsygl::spSkinButton5Click);
     connect(Edit1, &QLineEdit::returnPressed, this, &TFormsygl::Edit1KeyPress);

@@ -15,6 +15,7 @@
 
 class QAction;
 class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -76,6 +77,14 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // One builder per group of controls, in the order the desk shows them.
+    QHBoxLayout *buildTopPanel();
+    QGroupBox *buildCandidates();
+    QGroupBox *buildPreparedTables();
+    QGroupBox *buildWorkLines();
+    void buildPopupMenu();
+    void connectHandlers();
+
     void FormClose();
     checkout::CashierDesk desk() const;
     // Shows the outcome of a change of the work list; true when it was done.
