@@ -116,7 +116,30 @@ TFormxhjz::TFormxhjz(QWidget *parent)
     setObjectName(QStringLiteral("Formxhjz"));
     setWindowTitle(QStringLiteral("录入消费数据"));
 
-    // Items.
+    buildItemPanel();
+    buildLinePanel();
+    buildHiddenControls();
+    buildPopupMenu();
+
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(8, 8, 8, 8);
+    layout->setSpacing(8);
+    layout->addWidget(GroupBox1, 4);
+    layout->addWidget(GroupBox2, 7);
+
+    // Edit2 takes digits and the point; Enter is handled by the window.
+    FilterNumericKey::installOn(Edit2);
+
+    connectHandlers();
+    connectFunctionKeys();
+    routeArrowAndEnterKeys();
+
+    resize(1180, 680);
+}
+
+// Items: the search, the quantity, the category and the item list.
+void TFormxhjz::buildItemPanel()
+{
     GroupBox1 = new QGroupBox(QStringLiteral("消费项目清单"), this);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
     Label1 = new QLabel(QStringLiteral("拼音检索码/名称"), GroupBox1);
@@ -139,26 +162,7 @@ TFormxhjz::TFormxhjz(QWidget *parent)
     Label2->setBuddy(Edit2);
     Label3->setBuddy(ComboBox1);
 
-    m_items = new core::QueryModel(dbhouse().dataset(QStringLiteral("qsfxm")),
-                             {{QStringLiteral("Pyjsm"), QStringLiteral("检索码")},
-                              {QStringLiteral("xmmc"), QStringLiteral("项目名称")},
-                              {QStringLiteral("yhhdj"), QStringLiteral("销售单价"), core::GridColumn::Money},
-                              {QStringLiteral("dw"), QStringLiteral("单位")}},
-                             this);
-    DBGrid2 = new QTableView(GroupBox1);
-    DBGrid2->setObjectName(QStringLiteral("DBGrid2"));
-    DBGrid2->setModel(m_items);
-    DBGrid2->setToolTip(QStringLiteral("双击可以新增消费"));
-    DBGrid2->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGrid2->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGrid2->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGrid2->setAlternatingRowColors(true);
-    DBGrid2->verticalHeader()->hide();
-    DBGrid2->verticalHeader()->setDefaultSectionSize(24);
-    DBGrid2->horizontalHeader()->setStretchLastSection(true);
-    DBGrid2->setColumnWidth(0, 80);
-    DBGrid2->setColumnWidth(1, 130);
-    DBGrid2->setColumnWidth(2, 72);
+    buildItemGrid();
     Label6 = new QLabel(QStringLiteral("提示：双击网络中一条记录可以新增消费"), GroupBox1);
     Label6->setObjectName(QStringLiteral("Label6"));
     QPalette blue = Label6->palette();
@@ -182,8 +186,36 @@ TFormxhjz::TFormxhjz(QWidget *parent)
     items->addLayout(search);
     items->addWidget(DBGrid2, 1);
     items->addWidget(Label6);
+}
 
-    // The table's lines.
+// The item list, read-only; a double click adds the item.
+void TFormxhjz::buildItemGrid()
+{
+    m_items = new core::QueryModel(dbhouse().dataset(QStringLiteral("qsfxm")),
+                             {{QStringLiteral("Pyjsm"), QStringLiteral("检索码")},
+                              {QStringLiteral("xmmc"), QStringLiteral("项目名称")},
+                              {QStringLiteral("yhhdj"), QStringLiteral("销售单价"), core::GridColumn::Money},
+                              {QStringLiteral("dw"), QStringLiteral("单位")}},
+                             this);
+    DBGrid2 = new QTableView(GroupBox1);
+    DBGrid2->setObjectName(QStringLiteral("DBGrid2"));
+    DBGrid2->setModel(m_items);
+    DBGrid2->setToolTip(QStringLiteral("双击可以新增消费"));
+    DBGrid2->setSelectionBehavior(QAbstractItemView::SelectRows);
+    DBGrid2->setSelectionMode(QAbstractItemView::SingleSelection);
+    DBGrid2->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DBGrid2->setAlternatingRowColors(true);
+    DBGrid2->verticalHeader()->hide();
+    DBGrid2->verticalHeader()->setDefaultSectionSize(24);
+    DBGrid2->horizontalHeader()->setStretchLastSection(true);
+    DBGrid2->setColumnWidth(0, 80);
+    DBGrid2->setColumnWidth(1, 130);
+    DBGrid2->setColumnWidth(2, 72);
+}
+
+// The table's lines: the grid, the total and the buttons.
+void TFormxhjz::buildLinePanel()
+{
     GroupBox2 = new QGroupBox(GroupBox1->parentWidget());
     GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
     QPalette red = GroupBox2->palette();
@@ -191,6 +223,21 @@ TFormxhjz::TFormxhjz(QWidget *parent)
     GroupBox2->setPalette(red);
     Label4 = new QLabel(QStringLiteral("提示：双击删除一条记录,右键可设置重新打印到厨部"), GroupBox2);
     Label4->setObjectName(QStringLiteral("Label4"));
+    buildLineGrid();
+    QHBoxLayout *total = buildTotalRow();
+    QHBoxLayout *buttons = buildLineButtons();
+    auto *lines = new QVBoxLayout(GroupBox2);
+    lines->setContentsMargins(8, 10, 8, 8);
+    lines->setSpacing(8);
+    lines->addWidget(Label4);
+    lines->addWidget(DBGrid1, 1);
+    lines->addLayout(total);
+    lines->addLayout(buttons);
+}
+
+// The lines grid, edited in place.
+void TFormxhjz::buildLineGrid()
+{
     m_lines = new OrderLinesGridModel(
         dbhouse().txhlsb,
         {{QStringLiteral("xh"), QStringLiteral("序号"), core::GridColumn::Text, true},
@@ -224,7 +271,11 @@ TFormxhjz::TFormxhjz(QWidget *parent)
     for (int c = 0; c < 10; ++c)
         DBGrid1->setColumnWidth(c, widths[c]);
     m_lines->postWhenLeavingRow(DBGrid1->selectionModel());
+}
 
+// The total of the lines.
+QHBoxLayout *TFormxhjz::buildTotalRow()
+{
     Label5 = new QLabel(QStringLiteral("合计金额："), GroupBox2);
     Label5->setObjectName(QStringLiteral("Label5"));
     lhj = new QLabel(GroupBox2);
@@ -245,6 +296,16 @@ TFormxhjz::TFormxhjz(QWidget *parent)
     colour(Label5, text);
     lhj->setMinimumWidth(120);
 
+    auto *total = new QHBoxLayout;
+    total->addWidget(Label5);
+    total->addWidget(lhj);
+    total->addStretch();
+    return total;
+}
+
+// The buttons under the lines.
+QHBoxLayout *TFormxhjz::buildLineButtons()
+{
     auto button = [this](const char *name, const char *text) {
         auto *b = new QPushButton(QString::fromUtf8(text), GroupBox2);
         b->setObjectName(QLatin1String(name));
@@ -264,24 +325,17 @@ TFormxhjz::TFormxhjz(QWidget *parent)
     spSkinButton8 = button("spSkinButton8", "厨部打印(F9)");
     spSkinButton7 = button("spSkinButton7", "返回(F5)");
 
-    auto *total = new QHBoxLayout;
-    total->addWidget(Label5);
-    total->addWidget(lhj);
-    total->addStretch();
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(6);
     for (QPushButton *b : {spSkinButton2, spSkinButton3, spSkinButton4, spSkinButton5, spSkinButton6,
                            spSkinButton8, spSkinButton7})
         buttons->addWidget(b);
-    auto *lines = new QVBoxLayout(GroupBox2);
-    lines->setContentsMargins(8, 10, 8, 8);
-    lines->setSpacing(8);
-    lines->addWidget(Label4);
-    lines->addWidget(DBGrid1, 1);
-    lines->addLayout(total);
-    lines->addLayout(buttons);
+    return buttons;
+}
 
-    // Hidden controls.
+// Hidden controls.
+void TFormxhjz::buildHiddenControls()
+{
     Edit3 = new QLineEdit(this);
     Edit3->setObjectName(QStringLiteral("Edit3"));
     Edit3->hide();
@@ -289,8 +343,11 @@ TFormxhjz::TFormxhjz(QWidget *parent)
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     BitBtn1->setAutoDefault(false);
     BitBtn1->hide();
+}
 
-    // The pop-up menu; the hidden items carry the function keys of the buttons.
+// The pop-up menu; the hidden items carry the function keys of the buttons.
+void TFormxhjz::buildPopupMenu()
+{
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     auto item = [this](const char *name, const char *text, QKeySequence key = {}) {
@@ -312,16 +369,11 @@ TFormxhjz::TFormxhjz(QWidget *parent)
     N6 = item("N6", "返回", Qt::Key_F5);
     for (QAction *hidden : {N1, N2, N3, N4, N5, N6})
         hidden->setVisible(false);
+}
 
-    auto *layout = new QHBoxLayout(this);
-    layout->setContentsMargins(8, 8, 8, 8);
-    layout->setSpacing(8);
-    layout->addWidget(GroupBox1, 4);
-    layout->addWidget(GroupBox2, 7);
-
-    // Edit2 takes digits and the point; Enter is handled by the window.
-    FilterNumericKey::installOn(Edit2);
-
+// Every control and menu item to its handler.
+void TFormxhjz::connectHandlers()
+{
     connect(Edit1, &QLineEdit::textChanged, this, &TFormxhjz::Edit1Change);
     connect(ComboBox1, &QComboBox::currentIndexChanged, this, [this] {
         if (!m_filling)
@@ -348,7 +400,11 @@ TFormxhjz::TFormxhjz(QWidget *parent)
     connect(N8, &QAction::triggered, this, &TFormxhjz::N8Click);
     connect(N10, &QAction::triggered, this, &TFormxhjz::N10Click);
     connect(N11, &QAction::triggered, this, &TFormxhjz::N11Click);
-    // The function keys work with the menu closed, hidden items included.
+}
+
+// The function keys work with the menu closed, hidden items included.
+void TFormxhjz::connectFunctionKeys()
+{
     const std::pair<QKeySequence, void (TFormxhjz::*)()> keys[] = {
         {Qt::Key_F2, &TFormxhjz::N1Click}, {Qt::Key_F3, &TFormxhjz::N2Click}, {Qt::Key_F4, &TFormxhjz::N3Click},
         {Qt::Key_F6, &TFormxhjz::N4Click}, {Qt::Key_F7, &TFormxhjz::N5Click}, {Qt::Key_F9, &TFormxhjz::N8Click},
@@ -356,10 +412,13 @@ TFormxhjz::TFormxhjz(QWidget *parent)
     };
     for (const auto &[key, handler] : keys)
         connect(new QShortcut(key, this), &QShortcut::activated, this, handler);
+}
 
-    // Up and Down move through the items from anywhere but the category list
-    // (and the item list itself, which moves on its own); Enter steps from
-    // the search to the quantity, to the add button, and adds from the list.
+// Up and Down move through the items from anywhere but the category list
+// (and the item list itself, which moves on its own); Enter steps from
+// the search to the quantity, to the add button, and adds from the list.
+void TFormxhjz::routeArrowAndEnterKeys()
+{
     const QList<QWidget *> children = findChildren<QWidget *>();
     for (QWidget *w : children) {
         if (w->focusPolicy() == Qt::NoFocus || w == ComboBox1 || ComboBox1->isAncestorOf(w) || w == DBGrid2
@@ -368,8 +427,6 @@ TFormxhjz::TFormxhjz(QWidget *parent)
         w->installEventFilter(this);
     }
     DBGrid2->installEventFilter(this);
-
-    resize(1180, 680);
 }
 
 TFormxhjz::~TFormxhjz() = default;

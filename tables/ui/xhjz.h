@@ -22,6 +22,7 @@
 class QAction;
 class QComboBox;
 class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -123,6 +124,20 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // One builder per group of controls, in the order the window shows them.
+    void buildItemPanel();
+    void buildItemGrid();
+    void buildLinePanel();
+    void buildLineGrid();
+    QHBoxLayout *buildTotalRow();
+    QHBoxLayout *buildLineButtons();
+    void buildHiddenControls();
+    void buildPopupMenu();
+    void connectHandlers();
+    void connectFunctionKeys();
+    // Up, Down and Enter from the controls, through the window's event filter.
+    void routeArrowAndEnterKeys();
+
     void FormShow() override;
     void FormClose();
     QString tableNumber() const;
