@@ -69,8 +69,7 @@ TFormqdcx::TFormqdcx(QWidget *parent) : core::ChildWindow(parent)
     for (QPushButton *b : {spSkinButton4, spSkinButton2, spSkinButton1})
         row->addWidget(b);
     row->addStretch();
-    m_from = new DateBox(Edit1, BitBtn1, Edit2);
-    m_to = new DateBox(Edit2, BitBtn2, ComboBox1);
+    m_dates = new DateRange(Edit1, BitBtn1, Edit2, BitBtn2, ComboBox1);
 
     DBGrid1 = core::control<QTableView>(this, u"DBGrid1"_s);
     QList<core::GridColumn> columns = creditui::billColumns(u"挂帐时间"_s, u"zkhje"_s);
@@ -97,9 +96,8 @@ void TFormqdcx::FormShow()
     ComboBox1->addItem(SignBillQuery::allUnits());
     core::guarded([&] { ComboBox1->addItems(checkout::signBillUnitItems(dbhouse().adoacccon)); });
     ComboBox1->setCurrentIndex(0);
-    const QDate today = core::now().date();
-    Edit1->setText(today.addDays(-30).toString(u"yyyy-MM-dd"_s));
-    Edit2->setText(today.toString(u"yyyy-MM-dd"_s));
+    const QDate today = core::today();
+    m_dates->showPeriod(today.addDays(-30), today);
     list().close();
     m_model->reload();
 }
@@ -129,12 +127,12 @@ void TFormqdcx::spSkinButton1Click()
 
 void TFormqdcx::BitBtn1Click()
 {
-    m_from->pick();
+    m_dates->pickFrom();
 }
 
 void TFormqdcx::BitBtn2Click()
 {
-    m_to->pick();
+    m_dates->pickTo();
 }
 
 void TFormqdcx::closeEvent(QCloseEvent *event)

@@ -4,7 +4,7 @@
 
 #include "core/ui/childwindow.h"
 
-class DateBox;
+class DateRange;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -45,6 +45,5 @@ protected:
 
 private:
     core::QueryModel *m_model;
-    DateBox *m_from;
-    DateBox *m_to;
+    DateRange *m_dates;
 };

@@ -2,7 +2,6 @@
 
 #include "checkout/reopening.h"
 #include "core/context.h"
-#include "core/db/dbtime.h"
 #include "core/db/query.h"
 #include "core/dbhouse.h"
 #include "core/ui/controls.h"
@@ -51,8 +50,7 @@ TFormyjzbwjz::TFormyjzbwjz(QWidget *parent) : core::ChildWindow(parent)
     layout->addWidget(summary);
     layout->addWidget(DBGrid1, 1);
 
-    m_from = new DateBox(Edit2, BitBtn1, Edit3);
-    m_to = new DateBox(Edit3, BitBtn2);
+    m_dates = new DateRange(Edit2, BitBtn1, Edit3, BitBtn2);
     connect(BitBtn1, &QPushButton::clicked, this, &TFormyjzbwjz::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &TFormyjzbwjz::BitBtn2Click);
     connect(spSkinButton3, &QPushButton::clicked, this, &TFormyjzbwjz::spSkinButton3Click);
@@ -148,11 +146,7 @@ void TFormyjzbwjz::buildGrid()
                              this);
     DBGrid1 = new QTableView(this);
     DBGrid1->setObjectName(u"DBGrid1"_s);
-    DBGrid1->setModel(m_model);
-    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGrid1->verticalHeader()->setDefaultSectionSize(24);
+    core::setUpListGrid(DBGrid1, m_model);
     DBGrid1->horizontalHeader()->setDefaultAlignment(Qt::AlignCenter);
     DBGrid1->setColumnHidden(1, true);
     DBGrid1->setColumnHidden(2, true);
@@ -169,20 +163,18 @@ void TFormyjzbwjz::FormShow()
     for (QLineEdit *e : {Edit1, Edit4, Edit5, Edit6, Edit7, Edit8})
         e->clear();
     Edit8->setText(u"0"_s);
-    const QString today = core::today().toString(db::DateFormat);
-    Edit2->setText(today);
-    Edit3->setText(today);
+    m_dates->showToday();
     Edit1->setFocus();
 }
 
 void TFormyjzbwjz::BitBtn1Click()
 {
-    m_from->pick();
+    m_dates->pickFrom();
 }
 
 void TFormyjzbwjz::BitBtn2Click()
 {
-    m_to->pick();
+    m_dates->pickTo();
 }
 
 void TFormyjzbwjz::reopenList()

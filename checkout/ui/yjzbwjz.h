@@ -6,7 +6,7 @@
 
 #include "core/ui/childwindow.h"
 
-class DateBox;
+class DateRange;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -74,8 +74,7 @@ private:
     void clearPanel();
 
     core::QueryModel *m_model;
-    DateBox *m_from;
-    DateBox *m_to;
+    DateRange *m_dates;
     // The search the list shows, so that it can be run again.
     QString m_billNo;
     QString m_fromText;

@@ -3,7 +3,6 @@
 #include "checkout/reprint.h"
 #include "checkout/ui/billforms.h"
 #include "core/context.h"
-#include "core/db/dbtime.h"
 #include "core/db/query.h"
 #include "core/dbhouse.h"
 #include "core/ui/controls.h"
@@ -15,7 +14,6 @@
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -44,8 +42,7 @@ TFormzdbdy::TFormzdbdy(QWidget *parent) : core::ChildWindow(parent)
     layout->addWidget(conditions);
     layout->addWidget(DBGrid1, 1);
 
-    m_from = new DateBox(Edit2, BitBtn1, Edit3);
-    m_to = new DateBox(Edit3, BitBtn2);
+    m_dates = new DateRange(Edit2, BitBtn1, Edit3, BitBtn2);
     connect(BitBtn1, &QPushButton::clicked, this, &TFormzdbdy::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &TFormzdbdy::BitBtn2Click);
     connect(spSkinButton3, &QPushButton::clicked, this, &TFormzdbdy::spSkinButton3Click);
@@ -110,12 +107,7 @@ void TFormzdbdy::buildGrid()
                              this);
     DBGrid1 = new QTableView(this);
     DBGrid1->setObjectName(u"DBGrid1"_s);
-    DBGrid1->setModel(m_model);
-    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGrid1->verticalHeader()->setDefaultSectionSize(24);
-    DBGrid1->horizontalHeader()->setDefaultSectionSize(96);
+    core::setUpListGrid(DBGrid1, m_model, 96);
     for (int c : {1, 2, 9})
         DBGrid1->setColumnWidth(c, 150);
 }
@@ -124,20 +116,18 @@ void TFormzdbdy::FormShow()
 {
     core::maximiseChildFrame(this);
     Edit1->clear();
-    const QString today = core::today().toString(db::DateFormat);
-    Edit2->setText(today);
-    Edit3->setText(today);
+    m_dates->showToday();
     Edit1->setFocus();
 }
 
 void TFormzdbdy::BitBtn1Click()
 {
-    m_from->pick();
+    m_dates->pickFrom();
 }
 
 void TFormzdbdy::BitBtn2Click()
 {
-    m_to->pick();
+    m_dates->pickTo();
 }
 
 void TFormzdbdy::spSkinButton3Click()

@@ -5,7 +5,7 @@
 
 #include "core/ui/childwindow.h"
 
-class DateBox;
+class DateRange;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -48,6 +48,5 @@ private:
     void buildGrid();
 
     core::QueryModel *m_model;
-    DateBox *m_from;
-    DateBox *m_to;
+    DateRange *m_dates;
 };

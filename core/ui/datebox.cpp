@@ -1,5 +1,6 @@
 #include "core/ui/datebox.h"
 #include "core/ui/brdateform.h"
+#include "core/context.h"
 #include "core/db/dbtime.h"
 
 #include <QApplication>
@@ -41,4 +42,32 @@ bool DateBox::eventFilter(QObject *watched, QEvent *event)
         m_button->hide();
     }
     return QObject::eventFilter(watched, event);
+}
+
+DateRange::DateRange(QLineEdit *from, QPushButton *fromButton, QLineEdit *to, QPushButton *toButton, QWidget *next)
+    : QObject(from), m_fromBox(from), m_toBox(to), m_from(new DateBox(from, fromButton, to)),
+      m_to(new DateBox(to, toButton, next))
+{
+}
+
+void DateRange::pickFrom()
+{
+    m_from->pick();
+}
+
+void DateRange::pickTo()
+{
+    m_to->pick();
+}
+
+void DateRange::showPeriod(const QDate &from, const QDate &to)
+{
+    m_fromBox->setText(from.toString(db::DateFormat));
+    m_toBox->setText(to.toString(db::DateFormat));
+}
+
+void DateRange::showToday()
+{
+    const QDate today = core::today();
+    showPeriod(today, today);
 }

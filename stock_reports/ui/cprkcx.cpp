@@ -6,7 +6,6 @@
 #include "platform/report/datasource.h"
 #include "core/ui/dbguard.h"
 #include "core/dbhouse.h"
-#include "core/db/dbtime.h"
 #include "stock_reports/stocklists.h"
 #include "stock_reports/ui/stockreports.h"
 #include "stock_reports/ui/stockwindows.h"
@@ -112,8 +111,7 @@ TStockHistoryWindow::TStockHistoryWindow(SheetKind kind, QWidget *parent) : core
     layout->addLayout(buttons);
     layout->addWidget(DBGrid1, 1);
 
-    m_from = new DateBox(Edit2, BitBtn1, Edit3);
-    m_to = new DateBox(Edit3, BitBtn2);
+    m_dates = new DateRange(Edit2, BitBtn1, Edit3, BitBtn2);
     connect(BitBtn1, &QPushButton::clicked, this, &TStockHistoryWindow::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &TStockHistoryWindow::BitBtn2Click);
     connect(spSkinButton3, &QPushButton::clicked, this, &TStockHistoryWindow::spSkinButton3Click);
@@ -136,19 +134,17 @@ void TStockHistoryWindow::FormShow()
     core::guarded([&] { categories = stock::StockRows(dbhouse().adoacccon).categories(); });
     stock::fillCategories(ComboBox1, categories);
     Edit1->clear();
-    const QString today = core::today().toString(db::DateFormat);
-    Edit2->setText(today);
-    Edit3->setText(today);
+    m_dates->showToday();
 }
 
 void TStockHistoryWindow::BitBtn1Click()
 {
-    m_from->pick();
+    m_dates->pickFrom();
 }
 
 void TStockHistoryWindow::BitBtn2Click()
 {
-    m_to->pick();
+    m_dates->pickTo();
 }
 
 void TStockHistoryWindow::runQuery(bool quiet)

@@ -8,7 +8,7 @@
 #include "core/ui/childwindow.h"
 #include "core/db/query.h"
 
-class DateBox;
+class DateRange;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -65,8 +65,7 @@ private:
 
     stock::SheetKind m_kind;
     core::QueryModel *m_model;
-    DateBox *m_from;
-    DateBox *m_to;
+    DateRange *m_dates;
 };
 
 // "产品入库查询".

@@ -12,7 +12,6 @@
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QPushButton>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -54,14 +53,7 @@ TFormftszr::TFormftszr(QWidget *parent) : core::ChildWindow(parent)
                              this);
     DBGrid1 = new QTableView(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->setModel(m_model);
-    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGrid1->setAlternatingRowColors(true);
-    DBGrid1->verticalHeader()->setDefaultSectionSize(26);
-    DBGrid1->horizontalHeader()->setDefaultSectionSize(120);
-    DBGrid1->horizontalHeader()->setStretchLastSection(true);
+    core::setUpListGrid(DBGrid1, m_model, 120);
     for (int c = 7; c <= 9; ++c)
         DBGrid1->setColumnHidden(c, true);
 

@@ -5,7 +5,6 @@
 #include "core/ui/datebox.h"
 #include "platform/report/datasource.h"
 #include "core/dbhouse.h"
-#include "core/db/dbtime.h"
 #include "tables/ui/ftydbb.h"
 #include "core/ui/gridmodels.h"
 #include "platform/report/reportprinting.h"
@@ -17,7 +16,6 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -102,17 +100,9 @@ TFormftydcx::TFormftydcx(QWidget *parent) : core::ChildWindow(parent)
                              this);
     DBGrid1 = new QTableView(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
-    DBGrid1->setModel(m_model);
+    core::setUpListGrid(DBGrid1, m_model, 120);
     DBGrid1->setToolTip(QStringLiteral("双击可以取消预定"));
-    DBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGrid1->setAlternatingRowColors(true);
-    DBGrid1->verticalHeader()->setDefaultSectionSize(26);
-    DBGrid1->horizontalHeader()->setDefaultSectionSize(120);
-    DBGrid1->horizontalHeader()->setStretchLastSection(true);
     DBGrid1->setColumnWidth(2, 150);
-    DBGrid1->setColumnHidden(7, true);
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(10, 10, 10, 10);
@@ -120,8 +110,7 @@ TFormftydcx::TFormftydcx(QWidget *parent) : core::ChildWindow(parent)
     layout->addLayout(buttons);
     layout->addWidget(DBGrid1, 1);
 
-    m_from = new DateBox(Edit1, BitBtn1, Edit2);
-    m_to = new DateBox(Edit2, BitBtn2);
+    m_dates = new DateRange(Edit1, BitBtn1, Edit2, BitBtn2);
     connect(BitBtn1, &QPushButton::clicked, this, &TFormftydcx::BitBtn1Click);
     connect(BitBtn2, &QPushButton::clicked, this, &TFormftydcx::BitBtn2Click);
     connect(spSkinButton2, &QPushButton::clicked, this, &TFormftydcx::spSkinButton2Click);
@@ -135,9 +124,7 @@ TFormftydcx::TFormftydcx(QWidget *parent) : core::ChildWindow(parent)
 
 void TFormftydcx::FormShow()
 {
-    const QString today = core::today().toString(db::DateFormat);
-    Edit1->setText(today);
-    Edit2->setText(today);
+    m_dates->showToday();
     cb1->clear();
     core::guarded([&] {
         cb1->addItems(tables::Reservations(dbhouse().adoacccon).tableNames(true));
@@ -148,12 +135,12 @@ void TFormftydcx::FormShow()
 
 void TFormftydcx::BitBtn1Click()
 {
-    m_from->pick();
+    m_dates->pickFrom();
 }
 
 void TFormftydcx::BitBtn2Click()
 {
-    m_to->pick();
+    m_dates->pickTo();
 }
 
 void TFormftydcx::runQuery(bool quiet)

@@ -6,7 +6,7 @@
 #include <QWidget>
 #include <functional>
 
-class DateBox;
+class DateRange;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -60,6 +60,5 @@ private:
     void runQuery(bool quiet);
 
     core::QueryModel *m_model;
-    DateBox *m_from;
-    DateBox *m_to;
+    DateRange *m_dates;
 };
