@@ -3,6 +3,8 @@
 #include "cards/cardlifecycle.h"
 #include "core/db/query.h"
 
+#include <stdexcept>
+
 using namespace Qt::StringLiterals;
 
 namespace cards {
@@ -71,6 +73,13 @@ RechargeResult CardRecharge::recharge(const RechargeRequest &request, const Card
     try {
         db::TransactionGuard tx(m_db);
         db::Query q(m_db);
+        // The new balance and total must fit an amount: checked on what is
+        // stored now, before the relative update (throws std::overflow_error).
+        q.setSql(QStringLiteral("select ye, cvalue from fkb where khkh = :khkh"));
+        q.setParam(field("khkh"), number);
+        q.open();
+        (void)(q.money(field("ye")) + result.credit);
+        (void)(q.money(field("cvalue")) + result.cash);
         // The card first, relative to what is stored; a card lost, refunded or
         // turned into a discount card since the checks above is not touched.
         q.setSql(QStringLiteral("update fkb set ye = coalesce(ye, 0) + :credit, cvalue = coalesce(cvalue, 0) + :cash, "
@@ -118,6 +127,10 @@ RechargeResult CardRecharge::recharge(const RechargeRequest &request, const Card
         result.error = e.message();
         db::logCaught(lcPosting, u"recharging a card"_s, e);
         return result;
+    } catch (const std::overflow_error &) {
+        result.outcome = RechargeOutcome::TooLarge;
+        result.voucherNo.clear();
+        return result;
     }
     result.outcome = RechargeOutcome::Recharged;
     return result;
@@ -157,6 +170,7 @@ QString CardRecharge::messageFor(RechargeOutcome outcome)
     case RechargeOutcome::BadCash: return QStringLiteral("收现金额不是有效的数字，请重输！");
     case RechargeOutcome::BadCredit: return QStringLiteral("可消费金额不是有效的数字，请重输！");
     case RechargeOutcome::NegativeAmount: return QStringLiteral("金额不能为负数，请重输！");
+    case RechargeOutcome::TooLarge: return QStringLiteral("金额太大，超出了允许的范围！");
     case RechargeOutcome::BalanceChanged: return QStringLiteral("此卡存在错误，不能充值!");
     case RechargeOutcome::Failed: return QStringLiteral("充值失败，请核对一下数据后，再重新充值");
     }

@@ -48,6 +48,7 @@ enum class RechargeOutcome {
     BadCash,         // cash empty or not a number
     BadCredit,       // credit not a number
     NegativeAmount,
+    TooLarge,        // the balance or total would leave the range of an amount
     BalanceChanged,  // the balance shown is 50.00 or more above the stored one
     Failed,
 };

@@ -1,4 +1,5 @@
 #include "checkout/billlabels.h"
+#include "checkout/posting.h"
 
 using namespace Qt::StringLiterals;
 
@@ -73,6 +74,8 @@ QHash<QString, QString> billLabels(const BillFacts &f)
     l.insert(u"qyfje"_s, showDiscount ? discountText : QString());
     l.insert(u"QRLabel24"_s, showDiscount ? u"优惠后总金额:"_s : QString());
     l.insert(u"qzl"_s, showDiscount ? after : QString());
+    // In capitals, what the guest pays: the amount due after the discount.
+    l.insert(u"qdx"_s, amountInCapitals(f.due));
     return l;
 }
 

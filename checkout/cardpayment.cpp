@@ -5,6 +5,8 @@
 #include "core/db/query.h"
 #include "core/passwordhash.h"
 
+#include <numeric>
+
 namespace checkout {
 
 namespace {
@@ -42,16 +44,14 @@ PostingOutcome lookUpPaymentCard(db::Database &database, PaymentMethod method, c
     if (method == PaymentMethod::DiscountCard && card.kbz != No)
         return PostingOutcome::NotDiscountCard;
     card.rate = q.real(field("Zk"));
-    card.pointsRate = q.real(field("Jfl")) / 100.0;
+    card.pointsPer100 = q.real(field("Jfl"));
     return PostingOutcome::Posted;
 }
 
-double cardPointsOf(const QList<Money> &earningAmounts, double pointsRate)
+double cardPointsOf(const QList<Money> &earningAmounts, double pointsPer100)
 {
-    double points = 0;
-    for (const Money &amount : earningAmounts)
-        points += amount.toDouble() * pointsRate;
-    return points;
+    const Money earning = std::accumulate(earningAmounts.cbegin(), earningAmounts.cend(), Money());
+    return CheckoutPosting::pointsFor(earning, pointsPer100);
 }
 
 void writeCardPoints(db::Database &database, const QString &billNo, const QString &cardNo, double points,

@@ -36,7 +36,7 @@ struct PaymentCard {
     QString number;          // trimmed khkh
     QString kbz;             // "是" stored-value, "否" other
     double rate = 10;        // fyklxb.zk
-    double pointsRate = 0;   // fyklxb.jfl / 100
+    double pointsPer100 = 0; // fyklxb.jfl
 };
 
 // The card check of a card method (储值卡结帐 or 非储值卡结帐): Posted when the
@@ -45,9 +45,9 @@ struct PaymentCard {
 PostingOutcome lookUpPaymentCard(db::Database &database, PaymentMethod method, const QString &cardNo,
                                  const QString &password, PaymentCard &card);
 
-// The points a bill earns: the amounts of its point-earning lines at the
-// card type's points rate.
-double cardPointsOf(const QList<Money> &earningAmounts, double pointsRate);
+// The points a bill earns: the sum of its point-earning lines at the card
+// type's points per 100, reckoned exactly (CheckoutPosting::pointsFor).
+double cardPointsOf(const QList<Money> &earningAmounts, double pointsPer100);
 
 // The points record of the bill and the card's points total; nothing when
 // the points are 0 or below.

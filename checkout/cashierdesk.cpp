@@ -1,8 +1,9 @@
 #include "checkout/cashierdesk.h"
 #include "core/log.h"
+#include "tables/tablestate.h"
 #include "checkout/checkoutlock.h"
 #include "core/db/database.h"
-#include "tables/preparedtables.h"
+#include "core/preparedtables.h"
 #include "core/db/query.h"
 #include "checkout/roomfee.h"
 #include "db/schema.h"
@@ -71,7 +72,7 @@ DeskOutcome CashierDesk::run(const QString &fjh, const QDateTime &now,
         db::TransactionGuard guard(m_db);
         if (!m_lock.claimInTransaction(now))
             return DeskOutcome::HeldElsewhere;
-        tables::takeTableTurn(m_db, key);
+        core::takeTableTurn(m_db, key);
         const DeskOutcome outcome = (this->*work)(key, now);
         if (outcome != DeskOutcome::Done)
             return outcome;
@@ -121,12 +122,16 @@ DeskOutcome CashierDesk::removePrepared(const QString &fjh, const QDateTime &now
 DeskOutcome CashierDesk::gather(const QString &fjh, const QDateTime &now)
 {
     db::Query q(m_db);
-    q.setSql(u"select fjh,fjmc from dxjzfjb where fjh= :fjh order by iid"_s);
+    // Only a candidate whose table is still occupied: one settled, freed or
+    // set up otherwise since the list was read is not gathered.
+    q.setSql(u"select d.fjh,d.fjmc from dxjzfjb d join ftb t on t.fjh = d.fjh where d.fjh= :fjh and t.fjzt= :fjzt "
+             "order by d.iid"_s);
     q.setParam(u"fjh"_s, fjh);
+    q.setParam(u"fjzt"_s, tables::stateText(tables::TableState::Occupied));
     q.open();
     // A candidate that another opening of the desk has gathered meanwhile, or
     // that is listed already, is not copied twice.
-    if (q.isEmpty() || tables::preparedForCheckout(m_db, fjh))
+    if (q.isEmpty() || core::preparedForCheckout(m_db, fjh))
         return DeskOutcome::NotACandidate;
     const QString fjmc = q.text(u"fjmc"_s);
 

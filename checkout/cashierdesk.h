@@ -8,7 +8,7 @@
 // one are each one transaction: the table's row, its copied lines, its fee
 // line and the renumbering commit together or not at all. Every change first
 // claims the desk's lock (checkoutlock.h) and the table's turn
-// (tables/preparedtables.h) inside its transaction.
+// (core/preparedtables.h) inside its transaction.
 //
 // The work lines keep the iid of their open line. The fee line takes the next
 // value of the open lines' own identity, reserved for it, so that no open line

@@ -295,7 +295,7 @@ CreditOutcome CreditSettlement::price(Run &run)
             if (l.earnsPoints)
                 earning << l.zkhje;
         }
-        run.points = cardPointsOf(earning, run.card.pointsRate);
+        run.points = cardPointsOf(earning, run.card.pointsPer100);
         for (Line &l : run.lines) {
             if (l.discountable && l.sl != 0) {
                 l.zkd = run.card.rate;

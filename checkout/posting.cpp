@@ -15,6 +15,7 @@
 #include "tables/tablestate.h"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 using namespace Qt::StringLiterals;
@@ -156,6 +157,16 @@ Money CheckoutPosting::discounted(Money amount, double rate)
     return amount.scaled(rateUnits, 10 * Money::UnitsPerOne);
 }
 
+double CheckoutPosting::pointsFor(Money amount, double pointsPer100)
+{
+    if (!std::isfinite(pointsPer100))
+        return 0;
+    // amount x jfl / 100 as a decimal text, read as a double once.
+    const auto rate = exact::ShortestDecimal::of(pointsPer100);
+    const exact::Int128 digits = exact::checkedMul(exact::Int128(amount.units()), rate.digits);
+    return (exact::Decimal::fromUnits(digits).toPlainString() + u'e' + QString::number(rate.exponent - 2)).toDouble();
+}
+
 QString CheckoutPosting::messageFor(PostingOutcome outcome, PaymentMethod method)
 {
     switch (outcome) {
@@ -173,6 +184,8 @@ QString CheckoutPosting::messageFor(PostingOutcome outcome, PaymentMethod method
     case PostingOutcome::NotStoredValueCard: return QStringLiteral("此卡不是储值卡！");
     case PostingOutcome::NotDiscountCard: return QStringLiteral("此卡不是非储值卡！");
     case PostingOutcome::InsufficientBalance: return QStringLiteral("会员余额不足,请先充值！");
+    case PostingOutcome::TableChangedMeanwhile:
+        return QStringLiteral("结帐的餐台已被其他操作改变，不再是占用状态，本次结帐已取消，请重新核对！");
     case PostingOutcome::UnitNotFound:
     case PostingOutcome::Failed:
         break;
@@ -308,7 +321,10 @@ PostingResult CheckoutPosting::post(const CheckoutInput &input)
         stockReduction(run);
         if (isCardMethod(run.method))
             cardVoucher(run);
-        release(run);
+        if (!release(run)) {
+            result.outcome = PostingOutcome::TableChangedMeanwhile;
+            return result;  // the guard rolls the whole posting back
+        }
         guard.commit();
     } catch (const db::DbError &e) {
         result.outcome = PostingOutcome::Failed;
@@ -359,26 +375,35 @@ bool CheckoutPosting::countLines(Run &run)
     return true;
 }
 
-// MergeLikeLines: the lines of one item fold into its first line by iid,
-// which takes the sums of quantity, amount and discounted amount. Items
+// MergeLikeLines: lines alike in item, price and mark (the shown name with
+// its gift or return mark) fold into the first of them by iid, which takes
+// the sums of quantity, amount and discounted amount; a gift, a return and
+// the charged lines of one item stay apart, as they were ordered. Items
 // whose lines are all marked merged already are left alone.
 void CheckoutPosting::mergeLikeLines()
 {
+    const db::Dialect &d = m_db.dialect();
+    const auto alike = [&d](const QString &other) {
+        return other + QStringLiteral(".xmmc = ftjzmxlsb.xmmc and ")
+               + d.nullSafeEquals(other + QStringLiteral(".yfhdj"), QStringLiteral("ftjzmxlsb.yfhdj")) + QStringLiteral(" and ")
+               + d.nullSafeEquals(other + QStringLiteral(".xmmcbz"), QStringLiteral("ftjzmxlsb.xmmcbz"));
+    };
     db::Query q(m_db);
     q.setSql(QStringLiteral(
         "update ftjzmxlsb set"
-        " sl= (select sum(b.sl) from ftjzmxlsb b where b.xmmc = ftjzmxlsb.xmmc),"
-        " xsje= (select sum(b.xsje) from ftjzmxlsb b where b.xmmc = ftjzmxlsb.xmmc),"
-        " zkhje= (select sum(b.zkhje) from ftjzmxlsb b where b.xmmc = ftjzmxlsb.xmmc),"
+        " sl= (select sum(b.sl) from ftjzmxlsb b where %1),"
+        " xsje= (select sum(b.xsje) from ftjzmxlsb b where %1),"
+        " zkhje= (select sum(b.zkhje) from ftjzmxlsb b where %1),"
         " hbbz= :live"
         " where iid in (select min(a.iid) from ftjzmxlsb a"
-        "   where a.xmmc in (select c.xmmc from ftjzmxlsb c where c.hbbz = :live2) group by a.xmmc)"));
+        "   where a.xmmc in (select c.xmmc from ftjzmxlsb c where c.hbbz = :live2) group by a.xmmc, a.yfhdj, a.xmmcbz)")
+                 .arg(alike(QStringLiteral("b"))));
     q.setParam(field("live"), Live);
     q.setParam(field("live2"), Live);
     q.exec();
     q.setSql(QStringLiteral(
         "delete from ftjzmxlsb where xmmc in (select c.xmmc from ftjzmxlsb c where c.hbbz = :live)"
-        " and exists (select 1 from ftjzmxlsb a where a.xmmc = ftjzmxlsb.xmmc and a.iid < ftjzmxlsb.iid)"));
+        " and exists (select 1 from ftjzmxlsb a where %1 and a.iid < ftjzmxlsb.iid)").arg(alike(QStringLiteral("a"))));
     q.setParam(field("live"), Live);
     q.exec();
 }
@@ -406,6 +431,11 @@ void CheckoutPosting::lineStamping(Run &run)
 {
     db::Query q(m_db);
     QString sql = QStringLiteral("update ftjzmxlsb set djrq= :t0, jzr= :jzr, jzfs= :jzfs, jzsj= :jzsj, zkd=10");
+    // A method without a rate settles every line at its full amount: a rate
+    // the dialog wrote for a card, a unit or a manual discount no longer
+    // chosen does not stay.
+    if (!isCardMethod(run.method) && run.method != PaymentMethod::SignBill && !run.manual)
+        sql += QStringLiteral(", zkhje=xsje");
     sql += run.several ? QStringLiteral(", reallsh= :reallsh") : QStringLiteral(", reallsh=zdlsh");
     if (isCardMethod(run.method))
         sql += QStringLiteral(", khkh= :khkh");
@@ -525,7 +555,7 @@ void CheckoutPosting::cardPoints(Run &run)
         if (l.earnsPoints)
             earning << l.zkhje;
     }
-    run.points = cardPointsOf(earning, run.card.pointsRate);
+    run.points = cardPointsOf(earning, run.card.pointsPer100);
     writeCardPoints(m_db, run.billNo, run.card.number, run.points, m_desk.now.date(), m_desk.operatorName);
 }
 
@@ -674,19 +704,24 @@ void CheckoutPosting::cardVoucher(Run &run)
 }
 
 // release: the open lines of the prepared tables, the work lines, the
-// tables' state and the prepared tables themselves.
-void CheckoutPosting::release(Run &run)
+// tables' state and the prepared tables themselves. False when a table is no
+// longer occupied (set free by the table setup, say): the posting is undone.
+bool CheckoutPosting::release(Run &run)
 {
     db::Query q(m_db);
     q.setSql(QStringLiteral("delete from ftxhmxlsb where fjh in (select fjh from zbjzfjb)"));
     q.exec();
     q.setSql(QStringLiteral("delete from ftjzmxlsb"));
     q.exec();
-    tables::TableStates(m_db).moveAll(run.tables, tables::TableMove::Checkout, tables::TableState::Occupied);
+    const int freed = tables::TableStates(m_db).moveAll(run.tables, tables::TableMove::Checkout,
+                                                        tables::TableState::Occupied);
+    if (freed != run.tables.size())
+        return false;
     q.setSql(QStringLiteral("delete from zbjzfjb"));
     q.exec();
     if (m_lock)
         m_lock->releaseInTransaction();
+    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -716,6 +751,13 @@ void CheckoutPosting::fillLabels(Run &run, PostedBill &bill) const
     facts.balanceBefore = run.balanceBefore;
     facts.balanceAfter = run.balanceAfter;
     bill.labels = billLabels(facts);
+}
+
+QString amountInCapitals(Money amount)
+{
+    const Money cents = amount.rounded(2);
+    const QString capitals = core::AmountToCapitals((cents.isNegative() ? -cents : cents).toPlainString());
+    return cents.isNegative() ? QStringLiteral("负") + capitals : capitals;
 }
 
 } // namespace checkout

@@ -116,6 +116,7 @@ enum class PostingOutcome {
     NotDiscountCard,
     InsufficientBalance,
     UnitNotFound,           // sign-bill unit not chosen or no longer there
+    TableChangedMeanwhile,  // a gathered table is no longer occupied: nothing is posted
     Failed,                 // a statement failed or an amount is no number; rolled back
 };
 
@@ -179,6 +180,10 @@ public:
     // The discounted amount of a line: amount x rate / 10, half to even to
     // four decimals.
     static Money discounted(Money amount, double rate);
+    // The points an amount earns at a card type's rate (jfl, points per 100):
+    // computed exactly and turned into the stored floating value once, so
+    // 108.80 at 10 gives 10.88 whatever the order of the lines summed.
+    static double pointsFor(Money amount, double pointsPer100);
 
 private:
     struct Card;
@@ -202,12 +207,16 @@ private:
     void stockReduction(Run &run);
     void cardVoucher(Run &run);
     PostingOutcome cardBalance(Run &run);
-    void release(Run &run);
+    bool release(Run &run);
     void fillLabels(Run &run, PostedBill &bill) const;
 
     db::Database &m_db;
     PostingDesk m_desk;
     CheckoutLock *m_lock;
 };
+
+// An amount in capital numerals to the cent ("肆拾元整"); a negative amount
+// begins with "负".
+QString amountInCapitals(Money amount);
 
 } // namespace checkout

@@ -7,7 +7,7 @@
 #include "core/db/database.h"
 #include "core/db/query.h"
 #include "db/schema.h"
-#include "tables/preparedtables.h"
+#include "core/preparedtables.h"
 #include "tables/tablestate.h"
 
 #include <QHash>
@@ -176,7 +176,7 @@ bool BillReopening::occupyTables(Bill &bill, ReopenResult &result)
             }
         }
         tables::MoveOutcome moved = tables::MoveOutcome::ChangedMeanwhile;
-        if (!tables::preparedForCheckout(m_db, fjh)) {
+        if (!core::preparedForCheckout(m_db, fjh)) {
             tables::RowValues values;
             if (party) {
                 values.text(u"Zdlsh"_s, party->zdlsh)

@@ -119,10 +119,14 @@ CardLookup WorkRates::lookUpCard(const QString &cardNumber, PaymentMethod method
     q.setSql(u"select sfymm,zk from fyklxb where klx= :klx"_s);
     q.setParam(u"klx"_s, card.cardType);
     q.open();
-    if (!q.isEmpty()) {
-        card.needsPassword = q.boolean(u"sfymm"_s);
-        card.rate = q.real(u"zk"_s);
+    // A type without a row has no rate: refused before any line is re-rated
+    // (a rate of 0 would make every discountable line 0.00).
+    if (q.isEmpty()) {
+        card.outcome = CardOutcome::TypeUnknown;
+        return card;
     }
+    card.needsPassword = q.boolean(u"sfymm"_s);
+    card.rate = q.real(u"zk"_s);
     return card;
 }
 
@@ -151,6 +155,8 @@ QString WorkRates::messageFor(CardOutcome outcome)
         return u"此卡不是储值卡！"_s;
     case CardOutcome::NotDiscountCard:
         return u"此卡不是非储值卡！"_s;
+    case CardOutcome::TypeUnknown:
+        return CheckoutPosting::messageFor(PostingOutcome::CardTypeUnknown, PaymentMethod::DiscountCard);
     }
     return {};
 }

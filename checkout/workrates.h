@@ -36,6 +36,7 @@ enum class CardOutcome {
     NoCard,          // "不存在此会员卡号！"
     NotStoredValue,  // "此卡不是储值卡！"
     NotDiscountCard, // "此卡不是非储值卡！"
+    TypeUnknown,     // the card's type has no row in fyklxb: no rate to apply
 };
 
 struct CardLookup {
@@ -44,7 +45,7 @@ struct CardLookup {
     Money balance;           // ye
     QString cardType;        // klx
     bool needsPassword = false;  // fyklxb.sfymm
-    double rate = 0;         // fyklxb.zk; a type without a row reads 0
+    double rate = 0;         // fyklxb.zk; 0 when the card is refused
 };
 
 enum class RateOutcome { Done, HeldElsewhere, NoSuchUnit };

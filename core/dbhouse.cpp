@@ -1,4 +1,5 @@
 #include "core/dbhouse.h"
+#include "core/preparedtables.h"
 #include "platform/pinyin/pinyin.h"
 #include "db/schema.h"
 
@@ -208,6 +209,10 @@ void Tdbhouse::writeStockRowOfItem(TableObject &item, const QString &pinyinCode)
 
 Decision Tdbhouse::txhlsbBeforePost(TableObject &t)
 {
+    // A line changed in the grid is a change of the table's order like any
+    // other: not while the table is at the cashier's desk or no longer open.
+    if (const auto answer = core::lineWriteAllowed(t.database(), key(t, "fjh").toString()); answer != core::LineWrite::Allowed)
+        return t.refuse(core::messageFor(answer));
     if (t.isNewRow()) {
         t.setValue(QStringLiteral("xh"), nextNumber(t.database(), QStringLiteral("select max(xh) as expr1001 from ftxhmxlsb where fjh= :fjh "),
                                                     QStringLiteral("fjh"), key(t, "fjh")));

@@ -31,7 +31,9 @@ bool installServerSchema(db::Database &database, const QString &adminPassword)
 
 int upgradeServerSchema(db::Database &database)
 {
-    return db::SchemaInstaller(database).upgrade(db::serverTables(), db::SchemaVersion, db::upgradeStatements);
+    return db::SchemaInstaller(database).upgrade(db::serverTables(), db::SchemaVersion, [&database](int version) {
+        return db::upgradeStatements(version, database.dialect());
+    });
 }
 
 bool connectAndPrepare(db::Database &database, const db::ConnectionSettings &settings, QString *error,

@@ -13,6 +13,11 @@
 #include <netinet/in.h>
 
 namespace {
+
+// The SQLite file in a folder of its own beside the settings: no file dialog
+// starts there, so nothing but SQLite ever opens it (on Linux closing any
+// handle of the file would drop SQLite's locks on it).
+const QString DefaultDatabaseFile = QStringLiteral("data/tovcat.db");
 const QString ReadSection = QStringLiteral("judge");
 const QString WriteSection = QStringLiteral("Judge");
 const QString DefaultTableCancelPassword = QStringLiteral("517");
@@ -90,7 +95,7 @@ void TGlobal::LoadSettings()
     if (m_tablet)
         LastUserCode = read("strjlczy", QString());
     Backend = read("backend", QStringLiteral("sqlite"));
-    DatabaseFile = read("db_file", QStringLiteral("tovcat.db"));
+    DatabaseFile = read("db_file", DefaultDatabaseFile);
     Port = read("port", QStringLiteral("5432"));
     DatabaseName = read("database", QStringLiteral("tovcat"));
     SqlUser = read("sql_user", QStringLiteral("sa"));
@@ -150,7 +155,7 @@ db::ConnectionSettings TGlobal::connectionSettings() const
 {
     db::ConnectionSettings s;
     s.backend = db::ConnectionSettings::backendFromName(Backend);
-    const QString file = DatabaseFile.isEmpty() ? QStringLiteral("tovcat.db") : DatabaseFile;
+    const QString file = DatabaseFile.isEmpty() ? DefaultDatabaseFile : DatabaseFile;
     s.sqliteFile = QDir(QFileInfo(IniFileName).absolutePath()).absoluteFilePath(file);
     s.host = ServerName;
     bool ok = false;

@@ -1,4 +1,5 @@
 #include "db/schema.h"
+#include "core/db/boundtext.h"
 
 #include <stdexcept>
 
@@ -39,6 +40,24 @@ int textWidth(const QString &table, const QString &column)
         return c && c->type == ColumnType::Text ? c->length : 0;
     }
     return 0;
+}
+
+void useSchemaTextWidths()
+{
+    // Built once: a statement's widths are looked up when it first runs.
+    setTextWidthLookup([](const QString &table, const QString &column) {
+        static const QHash<QString, int> widths = [] {
+            QHash<QString, int> all;
+            for (const Table &t : serverTables() + tabletTables()) {
+                for (const Column &c : t.columns) {
+                    if (c.type == ColumnType::Text && c.length > 0)
+                        all.insert(t.name.toLower() + u'.' + c.name.toLower(), c.length);
+                }
+            }
+            return all;
+        }();
+        return widths.value(table.toLower() + u'.' + column.toLower());
+    });
 }
 
 } // namespace db

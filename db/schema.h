@@ -20,6 +20,8 @@
 
 namespace db {
 
+class Dialect;
+
 // Tables of the shared database, grouped by the area that owns their rows.
 QList<Table> coreTables();       // operators, rights, log, parameters
 QList<Table> tableAndItemTables();  // dining tables, order lines, items, set meals, waiters, reservations
@@ -39,6 +41,9 @@ QList<Table> serverTables();
 const Table &serverTable(const QString &name);
 // The width of a text column of the shared database (0: unbounded or unknown).
 int textWidth(const QString &table, const QString &column);
+// Hands the widths of the text columns to the check where statements are
+// bound (core/db/boundtext.h). Every program calls it once at start-up.
+void useSchemaTextWidths();
 // The tablet's local data file.
 QList<Table> tabletTables();
 
@@ -52,13 +57,15 @@ QList<SeedRow> startingRows();
 // bill are marked reversed (xfjfhzb.cxsj). Version 5: the tablet's line
 // identity on the open lines, the serials each settled bill took (jzlshb),
 // the tablet's own identity in its local file (pbbsb). Version 6: sign-bill
-// unit codes unique.
-constexpr int SchemaVersion = 6;
+// unit codes unique. Version 7: text columns sort by code point on PostgreSQL
+// (collate "C"), whatever the server's locale.
+constexpr int SchemaVersion = 7;
 constexpr int UnitCodesUniqueVersion = 6;
+constexpr int CodePointOrderVersion = 7;
 
 // Statements an upgrade to this version runs after its tables, columns and
-// indexes are added (data moved or filled in); the same text on both back
-// ends. Most versions need none.
-QStringList upgradeStatements(int version);
+// indexes are added (data moved or filled in, columns retyped) for the back
+// end of the dialect. Most versions need none.
+QStringList upgradeStatements(int version, const Dialect &dialect);
 
 } // namespace db

@@ -3,10 +3,11 @@
 // table descriptions; only what they cannot say goes here.
 
 #include "db/schema.h"
+#include "core/db/dialect.h"
 
 namespace db {
 
-QStringList upgradeStatements(int version)
+QStringList upgradeStatements(int version, const Dialect &dialect)
 {
     switch (version) {
     case 2:
@@ -18,6 +19,13 @@ QStringList upgradeStatements(int version)
         return {QStringLiteral("insert into jzlshb(reallsh,fjh,zdlsh)"
                                " select reallsh, fjh, zdlsh from ftxhmxb where zdlsh <> '' and reallsh <> ''"
                                " union select reallsh, fjh, zdlsh from ftxhhzb where zdlsh <> '' and reallsh <> ''")};
+    case CodePointOrderVersion: {
+        // Text columns sort by code point on PostgreSQL too.
+        QStringList statements;
+        for (const Table &t : tablesAtVersion(serverTables(), version))
+            statements << dialect.codePointOrderSql(t);
+        return statements;
+    }
     default:
         return {};
     }

@@ -44,7 +44,10 @@ case "$action" in
     if [ "$(id -u)" -eq 0 ]; then
       chown postgres:postgres "$dir" || give_up "cannot give $dir to the postgres user"
     fi
-    as_postgres "$PGBIN/initdb" -D "$dir/data" -U postgres -A trust -E UTF8 --locale=C.UTF-8 >"$dir/initdb.log" 2>&1 \
+    # A Chinese ICU collation, as a restaurant's server has: a result that
+    # depends on the server's text order fails the suite.
+    as_postgres "$PGBIN/initdb" -D "$dir/data" -U postgres -A trust -E UTF8 --locale=C.UTF-8 \
+      --locale-provider=icu --icu-locale=zh >"$dir/initdb.log" 2>&1 \
       || give_up "initdb failed"
     port=$(free_port) || give_up "no free port"
     as_postgres "$PGBIN/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -t 60 \

@@ -7,6 +7,7 @@
 #include "core/routines.h"
 
 #include <cmath>
+#include <stdexcept>
 
 using namespace Qt::StringLiterals;
 
@@ -71,6 +72,8 @@ QString StockSheet::messageFor(SheetOutcome outcome, SheetKind kind)
         return in ? QStringLiteral("入库数量不能为0") : QStringLiteral("出库数量不能为0");
     case SheetOutcome::NotANumber:
         return QStringLiteral("数量和单价必须是数字！");
+    case SheetOutcome::TooLarge:
+        return QStringLiteral("数量或金额太大，超出了允许的范围！");
     case SheetOutcome::SaveFailed:
         return QStringLiteral("数据保存失败！");
     }
@@ -103,6 +106,12 @@ SheetOutcome StockSheet::addLine(const SheetLineInput &input)
     const std::optional<Money> price = Money::parse(priceText);
     if (!price)
         return SheetOutcome::NotANumber;
+    Money amount;
+    try {
+        amount = price->times(quantity);
+    } catch (const std::overflow_error &) {
+        return SheetOutcome::TooLarge;
+    }
 
     const Names &n = names(m_kind);
     db::Query item(m_db);
@@ -120,7 +129,7 @@ SheetOutcome StockSheet::addLine(const SheetLineInput &input)
     q.setParam(QStringLiteral("xmmc"), item.text(QStringLiteral("xmmc")));
     q.setParam(QStringLiteral("sl"), quantity);
     q.setMoney(QStringLiteral("dj"), *price);
-    q.setMoney(QStringLiteral("je"), price->times(quantity));
+    q.setMoney(QStringLiteral("je"), amount);
     q.setParam(QStringLiteral("cplb"), item.text(QStringLiteral("cplb")));
     q.setParam(QStringLiteral("czy"), input.operatorName);
     q.setDateTime(QStringLiteral("rq"), input.date.startOfDay());

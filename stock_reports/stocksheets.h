@@ -21,6 +21,7 @@ enum class SheetOutcome {
     QuantityEmptyOrZero, // the quantity text is empty or "0"
     QuantityZero,        // a number that is zero, such as "0.0"
     NotANumber,          // quantity or price is not a number
+    TooLarge,            // quantity x price beyond what can be stored
     NoItem,              // no stock row of that name
     EmptySheet,          // nothing of this workstation to post
     SaveFailed,          // the posting was rolled back

@@ -1,12 +1,14 @@
 #include "tables/orderlines.h"
 #include "core/log.h"
-#include "tables/preparedtables.h"
+#include "core/preparedtables.h"
 #include "core/context.h"
 #include "core/db/database.h"
 #include "core/db/query.h"
 #include "tables/tablestate.h"
 
+#include <cmath>
 #include <optional>
+#include <stdexcept>
 
 using namespace Qt::StringLiterals;
 
@@ -86,13 +88,26 @@ NewLine lineOfTable(const db::Query &table, const QString &fjh)
 
 } // namespace
 
-std::optional<double> positiveQuantity(const QString &text)
+std::optional<double> orderedQuantity(const QString &text)
 {
     bool ok = false;
     const double value = text.trimmed().toDouble(&ok);
-    if (!ok || !(value > 0))
+    if (!ok || !std::isfinite(value) || value < 0)
         return std::nullopt;
-    return value;
+    return value + 0.0;  // no -0
+}
+
+std::optional<double> positiveQuantity(const QString &text)
+{
+    const auto value = orderedQuantity(text);
+    if (value && *value > 0)
+        return value;
+    return std::nullopt;
+}
+
+bool quantityBeyondRange(const QString &text)
+{
+    return std::isinf(text.trimmed().toDouble());  // "inf", or beyond a double as "1e400"
 }
 
 OrderLines::OrderLines(db::Database &database, const QString &operatorName)
@@ -135,15 +150,24 @@ QStringList OrderLines::categories()
 
 bool OrderLines::lockedForCheckout(const QString &fjh)
 {
-    return preparedForCheckout(m_db, fjh);
+    return core::preparedForCheckout(m_db, fjh);
+}
+
+QString OrderLines::serialOf(const QString &fjh)
+{
+    db::Query table(m_db);
+    return readTable(table, fjh) ? table.text(u"Zdlsh"_s) : QString();
 }
 
 OrderOutcome OrderLines::run(const QString &fjh, const std::function<OrderOutcome()> &work)
 {
     try {
         db::TransactionGuard guard(m_db);
-        if (lockedForCheckout(fjh))
-            return OrderOutcome::LockedForCheckout;
+        switch (core::lineWriteAllowed(m_db, fjh, m_serial)) {
+        case core::LineWrite::Allowed: break;
+        case core::LineWrite::AtCheckoutDesk: return OrderOutcome::LockedForCheckout;
+        case core::LineWrite::NotTakingOrders: return OrderOutcome::NotTakingOrders;
+        }
         const OrderOutcome outcome = work();
         if (outcome != OrderOutcome::Done)
             return outcome;  // the guard rolls back whatever was written
@@ -152,6 +176,8 @@ OrderOutcome OrderLines::run(const QString &fjh, const std::function<OrderOutcom
     } catch (const db::DbError &e) {
         m_lastError = db::logCaught(lcOrders, u"changing the order of a table"_s, e);
         return OrderOutcome::Failed;
+    } catch (const std::overflow_error &) {
+        return OrderOutcome::TooLarge;
     }
 }
 
@@ -211,9 +237,10 @@ void OrderLines::rememberReason(const QString &reason, const QString &kind)
 
 OrderOutcome OrderLines::add(const QString &fjh, const QString &tableText, qint64 itemIid, const QString &quantity)
 {
-    const auto sl = positiveQuantity(quantity.trimmed().isEmpty() ? u"1"_s : quantity);
+    const QString typed = quantity.trimmed();
+    const auto sl = orderedQuantity(typed.isEmpty() ? u"1"_s : typed);
     if (!sl)
-        return OrderOutcome::QuantityInvalid;
+        return quantityBeyondRange(typed) ? OrderOutcome::TooLarge : OrderOutcome::QuantityInvalid;
     return run(fjh, [&] {
         db::Query item(m_db);
         item.setSql(u"select * from sfxmb where iid= :iid"_s);
@@ -388,7 +415,10 @@ OrderOutcome OrderLines::saveGuestDetails(const QString &fjh, const GuestDetails
         db::TransactionGuard guard(m_db);
         // Only the party of an occupied table; its state and opening time stay.
         db::Query q(m_db);
-        q.setSql(u"update ftb set xhrs= :xhrs,sgdh= :sgdh,zdlsh= :zdlsh,fwy= :fwy where fjh= :fjh and fjzt= :fjzt"_s);
+        q.setSql(u"update ftb set xhrs= :xhrs,sgdh= :sgdh,zdlsh= :zdlsh,fwy= :fwy where fjh= :fjh and fjzt= :fjzt"_s
+                 + (m_serial.isEmpty() ? QString() : u" and zdlsh= :opened"_s));
+        if (!m_serial.isEmpty())
+            q.setParam(u"opened"_s, m_serial);
         q.setParam(u"xhrs"_s, guests);
         q.setParam(u"sgdh"_s, details.manualNumber);
         q.setParam(u"zdlsh"_s, details.serial);
@@ -396,13 +426,22 @@ OrderOutcome OrderLines::saveGuestDetails(const QString &fjh, const GuestDetails
         q.setParam(u"fjh"_s, fjh);
         q.setParam(u"fjzt"_s, stateText(TableState::Occupied));
         if (q.exec() == 0)
-            return TableStates(m_db).stateOf(fjh) ? OrderOutcome::TableNotOpen : OrderOutcome::NoSuchTable;
+            return guestDetailsRefusal(fjh);
         guard.commit();
         return OrderOutcome::Done;
     } catch (const db::DbError &e) {
         m_lastError = db::logCaught(lcOrders, u"saving the guest details"_s, e);
         return OrderOutcome::Failed;
     }
+}
+
+// Why the party of the table was not written: no such table; settled, freed
+// or opened again since the window read its serial; or not open at all.
+OrderOutcome OrderLines::guestDetailsRefusal(const QString &fjh)
+{
+    if (!TableStates(m_db).stateOf(fjh))
+        return OrderOutcome::NoSuchTable;
+    return m_serial.isEmpty() ? OrderOutcome::TableNotOpen : OrderOutcome::NotTakingOrders;
 }
 
 QStringList OrderLines::reasons(const QString &kind)
@@ -516,11 +555,13 @@ QString OrderLines::messageFor(OrderOutcome outcome, const QString &itemName)
 {
     switch (outcome) {
     case OrderOutcome::Done: return QString();
-    case OrderOutcome::LockedForCheckout: return u"此餐台已准备结帐了，不能修改消费数据！"_s;
+    case OrderOutcome::LockedForCheckout: return core::messageFor(core::LineWrite::AtCheckoutDesk);
+    case OrderOutcome::NotTakingOrders: return core::messageFor(core::LineWrite::NotTakingOrders);
     case OrderOutcome::NoSuchTable: return TableStates::messageFor(MoveOutcome::ChangedMeanwhile);
     case OrderOutcome::NoSuchItem: return QString();
     case OrderOutcome::NoSuchLine: return QString();
-    case OrderOutcome::QuantityInvalid: return u"数量格式不对，应为大于0的数字！"_s;
+    case OrderOutcome::QuantityInvalid: return u"数量格式不对，应为不小于0的数字！"_s;
+    case OrderOutcome::TooLarge: return u"数量或金额太大，超出了允许的范围！"_s;
     case OrderOutcome::ReturnQuantityEmpty: return u"退单数量不能为空！"_s;
     case OrderOutcome::ReturnQuantityOutOfRange: return u"退单数量应大于0，且不能超过未退的数量！"_s;
     case OrderOutcome::AlreadyReturned: return u"项目名称为："_s + itemName + u"已经退单了！"_s;

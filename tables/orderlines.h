@@ -3,9 +3,12 @@
 // set meals, the party's details and the kitchen marking.
 //
 // Every change runs in one transaction and first looks, inside it, whether the
-// cashier's desk has taken the table for checkout (a row in zbjzfjb); then
-// nothing is written and the answer is LockedForCheckout. A database failure
-// rolls everything back and answers Failed. Amounts are computed in Money.
+// table still takes orders (core::lineWriteAllowed): the cashier's desk has
+// not taken it for checkout (else LockedForCheckout), it is occupied or
+// reserved and still carries the serial the window opened with (else
+// NotTakingOrders). Then nothing is written. A database failure rolls
+// everything back and answers Failed; an amount beyond Money's range answers
+// TooLarge. Amounts are computed in Money.
 //
 // Returns and gifts never make an item's paid quantity on the table negative:
 // a return takes more than 0 and at most what the line has left of the item,
@@ -32,9 +35,11 @@ enum class OrderOutcome {
     Done,
     LockedForCheckout,
     NoSuchTable,        // the table is not occupied (any more)
+    NotTakingOrders,    // settled, freed or opened again under another serial since the window opened
     NoSuchItem,
     NoSuchLine,
-    QuantityInvalid,    // not a number greater than 0
+    QuantityInvalid,    // not a number of 0 or more
+    TooLarge,           // a quantity or amount beyond what can be stored
     ReturnQuantityEmpty,
     ReturnQuantityOutOfRange,
     AlreadyReturned,    // the line is a return or a gift: it cannot be returned
@@ -47,9 +52,14 @@ enum class OrderOutcome {
     Failed,
 };
 
-// A quantity typed for a new line: a number greater than 0; nullopt for any
-// other text. The order entry and the tablet both read quantities so.
+// A quantity typed for a new line at the order entry: a finite number of 0 or
+// more (0 makes a line of 0); nullopt for any other text.
+std::optional<double> orderedQuantity(const QString &text);
+// The tablet's rule: the same, greater than 0.
 std::optional<double> positiveQuantity(const QString &text);
+// Whether the text reads as a number beyond any quantity ("inf", "1e400"),
+// so that the refusal says "too large" rather than "not a number".
+bool quantityBeyondRange(const QString &text);
 
 // What the guest-details dialog saves.
 struct GuestDetails {
@@ -64,6 +74,13 @@ class OrderLines
 public:
     // operatorName: written to czy of every new line.
     OrderLines(db::Database &database, const QString &operatorName);
+    // The serial (ftb.Zdlsh) the table carried when the window opened: every
+    // change is refused once the table carries another. Empty: not checked.
+    OrderLines &expectSerial(const QString &serial)
+    {
+        m_serial = serial;
+        return *this;
+    }
 
     static QString allCategories();  // "所有类别"
 
@@ -73,9 +90,11 @@ public:
     QStringList categories();
 
     bool lockedForCheckout(const QString &fjh);
+    // The serial the table carries now (ftb.Zdlsh), for expectSerial.
+    QString serialOf(const QString &fjh);
 
-    // Adds quantity (empty: 1) of the item with this iid; tableText is the
-    // map's caption of the table, written to fjmc.
+    // Adds quantity (empty: 1; 0 gives a line of 0) of the item with this
+    // iid; tableText is the map's caption of the table, written to fjmc.
     OrderOutcome add(const QString &fjh, const QString &tableText, qint64 itemIid, const QString &quantity);
     // Deletes the line and numbers the table's remaining lines 1..n by iid.
     OrderOutcome deleteLine(const QString &fjh, qint64 lineIid);
@@ -121,6 +140,7 @@ public:
 
 private:
     OrderOutcome run(const QString &fjh, const std::function<OrderOutcome()> &work);
+    OrderOutcome guestDetailsRefusal(const QString &fjh);
     bool readTable(db::Query &table, const QString &fjh);
     // The line with this iid, when it belongs to the table.
     bool readLine(db::Query &line, const QString &fjh, qint64 lineIid);
@@ -131,6 +151,7 @@ private:
     db::Database &m_db;
     QString m_operator;
     QString m_lastError;
+    QString m_serial;
 };
 
 } // namespace tables

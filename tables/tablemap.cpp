@@ -1,5 +1,5 @@
 #include "tables/tablemap.h"
-#include "tables/preparedtables.h"
+#include "core/preparedtables.h"
 #include "core/context.h"
 #include "core/db/database.h"
 #include "core/db/forwardquery.h"
@@ -228,7 +228,7 @@ Money TableMap::linesTotal(const QString &fjh)
 
 CancelOutcome TableMap::checkCancel(const QString &fjh)
 {
-    return preparedForCheckout(m_db, fjh) ? CancelOutcome::PreparedForCheckout : CancelOutcome::Allowed;
+    return core::preparedForCheckout(m_db, fjh) ? CancelOutcome::PreparedForCheckout : CancelOutcome::Allowed;
 }
 
 CancelOutcome TableMap::cancelOpened(const QString &fjh)

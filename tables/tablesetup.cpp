@@ -1,4 +1,5 @@
 #include "tables/tablesetup.h"
+#include "core/preparedtables.h"
 #include "core/db/database.h"
 #include "core/db/query.h"
 
@@ -153,6 +154,9 @@ SetupOutcome TableSetup::modify(const TableFields &f, const QString &readState)
         return SetupOutcome::EmptyState;
     const QString fjh = f.number.trimmed();
     db::TransactionGuard guard(m_db);
+    // A table gathered at the cashier's desk is the desk's until it is settled.
+    if (core::preparedForCheckout(m_db, fjh))
+        return SetupOutcome::AtCheckoutDesk;
     db::Query q(m_db);
     q.setSql(QStringLiteral("select fjmc, (select count(*) from ftb b where b.fjmc= :fjmc and b.fjh<> :fjh1) as expr1001 "
                             "from ftb where fjh= :fjh"));
@@ -213,6 +217,8 @@ bool TableSetup::hasOpenLines(const QString &fjh)
 SetupOutcome TableSetup::remove(const QString &fjh)
 {
     db::TransactionGuard guard(m_db);
+    if (core::preparedForCheckout(m_db, fjh))
+        return SetupOutcome::AtCheckoutDesk;
     if (hasOpenLines(fjh))
         return SetupOutcome::HasOpenLines;
     db::Query q(m_db);
@@ -382,6 +388,7 @@ QString TableSetup::messageFor(SetupOutcome outcome)
     case SetupOutcome::FeeNotNumber: return QStringLiteral("每小时包厢费用格式不对，应为数字！");
     case SetupOutcome::DuplicateNumber: return QStringLiteral("餐台号相同不能保存！");
     case SetupOutcome::DuplicateName: return QStringLiteral("餐台名称相同不能保存！");
+    case SetupOutcome::AtCheckoutDesk: return core::messageFor(core::LineWrite::AtCheckoutDesk);
     case SetupOutcome::HasOpenLines: return QStringLiteral("此餐台还有没有结帐的消费记录，不能删除或更改餐台名称！");
     case SetupOutcome::SomeOccupied: return QStringLiteral("还有餐台在占用中，不能清空餐台！");
     case SetupOutcome::ChangedMeanwhile: return TableStates::messageFor(MoveOutcome::ChangedMeanwhile);

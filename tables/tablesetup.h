@@ -41,6 +41,7 @@ enum class SetupOutcome {
     DuplicateNumber,
     DuplicateName,
     HasOpenLines,      // deleting or renaming a table with open lines
+    AtCheckoutDesk,    // the table is gathered at the cashier's desk
     SomeOccupied,      // emptying the list while a table is occupied
     ChangedMeanwhile,  // the state changed since the dialog read it
     NoSuchTable,

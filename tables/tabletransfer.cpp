@@ -1,6 +1,6 @@
 #include "tables/tabletransfer.h"
 #include "core/log.h"
-#include "tables/preparedtables.h"
+#include "core/preparedtables.h"
 #include "core/db/database.h"
 #include "core/db/query.h"
 #include "tables/tablestate.h"
@@ -18,15 +18,15 @@ bool atCashierDesk(db::Database &database, const QString &fjh1, const QString &f
     const bool inOrder = fjh1.trimmed() <= fjh2.trimmed();
     const QString &first = inOrder ? fjh1 : fjh2;
     const QString &second = inOrder ? fjh2 : fjh1;
-    const bool firstPrepared = preparedForCheckout(database, first);
-    return preparedForCheckout(database, second) || firstPrepared;
+    const bool firstPrepared = core::preparedForCheckout(database, first);
+    return core::preparedForCheckout(database, second) || firstPrepared;
 }
 
-// The party columns of a freed table.
+// The party columns of a freed table: empty texts, not NULL.
 RowValues emptyParty()
 {
-    return RowValues().text(u"fwy"_s, QString()).text(u"zdlsh"_s, QString()).text(u"sgdh"_s, QString())
-        .integer(u"xhrs"_s, 0);
+    const QString empty = u""_s;
+    return RowValues().text(u"fwy"_s, empty).text(u"zdlsh"_s, empty).text(u"sgdh"_s, empty).integer(u"xhrs"_s, 0);
 }
 
 } // namespace
@@ -100,7 +100,8 @@ TransferOutcome TableTransfer::merge(const QString &sourceFjh, const QString &ta
         target.open();
         if (source.isEmpty() || target.isEmpty())
             return TransferOutcome::ChangedMeanwhile;
-        const qint64 guests = source.integer(u"xhrs"_s);
+        // Both parties now sit at the target.
+        const qint64 guests = source.integer(u"xhrs"_s) + target.integer(u"xhrs"_s);
         // The moved lines take the target's bill from its table row, which
         // holds it whether or not the target has lines yet.
         const QString serial = target.text(u"Zdlsh"_s);
@@ -116,7 +117,7 @@ TransferOutcome TableTransfer::merge(const QString &sourceFjh, const QString &ta
         q.setParam(u"rs"_s, guests);
         q.setParam(u"fjh2"_s, sourceFjh);
         q.exec();
-        // The target keeps its state and party but takes the source's guest count.
+        // The target keeps its state and party; its guests are both parties'.
         q.setSql(u"update ftb set xhrs= :xhrs where fjh= :fjh and fjzt= :fjzt"_s);
         q.setParam(u"xhrs"_s, guests);
         q.setParam(u"fjh"_s, targetFjh);

@@ -7,6 +7,7 @@
 
 #include <QSet>
 #include <functional>
+#include <stdexcept>
 
 using namespace Qt::StringLiterals;
 
@@ -204,9 +205,18 @@ TabletOutcome TabletOrders::order(const QString &fjh, const QString &fjmc, const
         return TabletOutcome::NoDishSelected;
     const auto typed = tables::positiveQuantity(quantity);
     if (!typed)
-        return TabletOutcome::QuantityInvalid;
-    const double sl = *typed;
+        return tables::quantityBeyondRange(quantity) ? TabletOutcome::QuantityTooLarge : TabletOutcome::QuantityInvalid;
+    try {
+        return orderInTransaction(fjh, fjmc, xmmc, *typed, operatorName);
+    } catch (const std::overflow_error &) {
+        return TabletOutcome::QuantityTooLarge;  // the transaction rolled back
+    }
+}
 
+// The rest of order(): the dish's line is written or raised in one transaction.
+TabletOutcome TabletOrders::orderInTransaction(const QString &fjh, const QString &fjmc, const QString &xmmc, double sl,
+                                               const QString &operatorName)
+{
     db::TransactionGuard guard(m_db);
     db::Query dish(m_db);
     dish.setSql(u"select * from sfxmb where xmmc= :xmmc"_s);
@@ -401,9 +411,11 @@ QString TabletOrders::messageFor(TabletOutcome outcome, const QString &text)
     case TabletOutcome::NoDishToDelete:
         return u"请先选择一道要取消的菜！"_s;
     case TabletOutcome::QuantityInvalid:
-        return tables::OrderLines::messageFor(tables::OrderOutcome::QuantityInvalid);
+        return u"数量格式不对，应为大于0的数字！"_s;  // the order entry takes 0, the tablet does not
     case TabletOutcome::NoSuchDish:
         return u"菜品%1已不在本机的菜单中，请重新下载数据！"_s.arg(text);
+    case TabletOutcome::QuantityTooLarge:
+        return tables::OrderLines::messageFor(tables::OrderOutcome::TooLarge);
     }
     return {};
 }

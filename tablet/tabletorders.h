@@ -46,6 +46,7 @@ enum class TabletOutcome {
     NoDishSelected,
     NoDishToDelete,
     QuantityInvalid,    // not a number greater than 0
+    QuantityTooLarge,   // an amount beyond what can be stored
     NoSuchDish,
 };
 
@@ -116,6 +117,8 @@ public:
     static QString messageFor(TabletOutcome outcome, const QString &text = QString());
 
 private:
+    TabletOutcome orderInTransaction(const QString &fjh, const QString &fjmc, const QString &xmmc, double sl,
+                                     const QString &operatorName);
     QStringList column(const QString &sql, const QString &field, const QString &param = QString(),
                        const QString &value = QString());
     void markUnsent(const QString &fjh);

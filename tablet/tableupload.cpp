@@ -3,7 +3,7 @@
 #include "core/db/database.h"
 #include "core/routines.h"
 #include "db/schema.h"
-#include "tables/preparedtables.h"
+#include "core/preparedtables.h"
 #include "tables/tablestate.h"
 #include "tablet/localfile.h"
 #include "tablet/rowcopier.h"
@@ -102,7 +102,7 @@ UploadOutcome TableUpload::sendToServer(TabletTable &table, const std::function<
     db::TransactionGuard guard(m_server);
     // Holds the table's turn until the commit, so the desk cannot gather it
     // halfway through.
-    if (tables::preparedForCheckout(m_server, table.fjh))
+    if (core::preparedForCheckout(m_server, table.fjh))
         return UploadOutcome::LockedForCheckout;
     if (alreadySettled(table.row.text(u"zdlsh"_s)))
         return UploadOutcome::AlreadySettled;

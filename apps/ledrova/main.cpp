@@ -12,6 +12,7 @@
 #include "stock_reports/ui/reportwindows.h"
 #include "stock_reports/ui/stockwindows.h"
 #include "tables/ui/tablewindows.h"
+#include "core/ui/guardedapplication.h"
 #include "core/ui/widgetparts.h"
 #include "core/ui/widgetservices.h"
 #include "core/ui/dialogplacement.h"
@@ -77,7 +78,7 @@ public:
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    core::GuardedApplication app(argc, argv);
     ExitAtLogin exitAtLogin;
     if (QCoreApplication::arguments().contains(QStringLiteral("--exit-at-login")))
         app.installEventFilter(&exitAtLogin);

@@ -6,6 +6,7 @@
 #include "core/log.h"
 #include "tablet/ui/tabletmain.h"
 #include "tablet/ui/touchparts.h"
+#include "core/ui/guardedapplication.h"
 #include "core/ui/widgetparts.h"
 #include "core/ui/widgetservices.h"
 #include "core/ui/dialogplacement.h"
@@ -16,7 +17,7 @@
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    core::GuardedApplication app(argc, argv);
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
     core::loadChineseTranslations();
     core::centreDialogsOnTheirWindows(app);

@@ -226,7 +226,8 @@ void TFormczpzb::report(RechargeOutcome outcome)
     case RechargeOutcome::NotStoredValue: how = {QStringLiteral("卡系统")}; break;
     case RechargeOutcome::BadCash:
     case RechargeOutcome::NegativeAmount: how = {system, core::PromptIcon::Information, Edit7}; break;
-    case RechargeOutcome::BadCredit: how = {system, core::PromptIcon::Information, Edit5}; break;
+    case RechargeOutcome::BadCredit:
+    case RechargeOutcome::TooLarge: how = {system, core::PromptIcon::Information, Edit5}; break;
     default: break;  // a plain message box
     }
     cards::answer(cards::CardRecharge::messageFor(outcome), how);

@@ -72,9 +72,7 @@ QString totalInCapitals(const report::DataSource &rows)
     qint64 units = 0;
     for (int i = 0; i < rows.rowCount(); ++i)
         units += rows.value(i, u"zkhje"_s).toLongLong();
-    const Money total = Money::fromUnits(units).rounded(2);
-    const QString capitals = core::AmountToCapitals((total.isNegative() ? -total : total).toPlainString());
-    return total.isNegative() ? u"负"_s + capitals : capitals;
+    return amountInCapitals(Money::fromUnits(units));
 }
 
 QString prepareBill(report::Report &form, bool receiptForm, const QHash<QString, QString> &labels,
@@ -89,7 +87,9 @@ QString prepareBill(report::Report &form, bool receiptForm, const QHash<QString,
     }
     for (auto it = labels.cbegin(); it != labels.cend(); ++it)
         form.setText(it.key(), it.value());
-    form.setText(u"qdx"_s, totalInCapitals(rows));
+    // The posting names the amount due; otherwise (a reprint) the lines' total.
+    if (!labels.contains(u"qdx"_s))
+        form.setText(u"qdx"_s, totalInCapitals(rows));
     return {};
 }
 

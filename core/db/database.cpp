@@ -2,7 +2,9 @@
 #include "core/db/dblog.h"
 
 #include <QAtomicInt>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -24,6 +26,8 @@ static void keepPrivate(const QString &fileName)
     const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
     QFile file(fileName);
     if (!file.exists()) {
+        // The database lives in a folder of its own (data/ by default).
+        QDir().mkpath(QFileInfo(fileName).absolutePath());
         file.open(QIODevice::WriteOnly | QIODevice::NewOnly, ownerOnly);
         return;
     }

@@ -53,6 +53,9 @@ public:
     // the last statement returns the value as expr1001. The table and column
     // are the program's own names.
     QStringList reserveIdentitySql(const QString &table, const QString &column) const;
+    // Statements that give a table's text columns code point order (an
+    // upgrade of a database made before its columns declared it); none on SQLite.
+    QStringList codePointOrderSql(const Table &table) const;
     // "a = b" that holds also when both are null.
     QString nullSafeEquals(const QString &left, const QString &right) const;
 

@@ -56,12 +56,24 @@ Money Money::rounded(int decimals) const
 
 Money Money::times(double factor) const
 {
-    // The factor taken as the decimal it was typed as, to four places: plenty
-    // for quantities, discount rates and points rates.
-    const auto f = exact::Decimal::fromDouble(factor);
-    if (!f)
+    if (!std::isfinite(factor))
         throw std::overflow_error("factor of an amount of money out of range");
-    return narrowed((toDecimal(*this) * *f).units());
+    // Multiplied exactly, rounded once: 3.00 x 0.33333 is 0.99999, so 1.0000.
+    const auto f = exact::ShortestDecimal::of(factor);
+    exact::Int128 product = exact::checkedMul(exact::Int128(m_units), f.digits);
+    if (f.exponent >= 0) {
+        for (int i = 0; i < f.exponent; ++i)
+            product = exact::checkedMul(product, exact::Int128(10));
+        return narrowed(product);
+    }
+    // |product| < 10^37 (19 digits of the amount, 17 of the factor): past 38
+    // places of division the result rounds to 0.
+    if (-f.exponent > 38)
+        return Money();
+    exact::Int128 divisor = 1;
+    for (int i = 0; i < -f.exponent; ++i)
+        divisor *= 10;
+    return narrowed(exact::divideHalfEven(product, divisor));
 }
 
 Money Money::scaled(qint64 numerator, qint64 denominator) const

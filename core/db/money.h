@@ -42,7 +42,9 @@ public:
 
     // Rounded half to even to the given number of decimals (0..4).
     Money rounded(int decimals) const;
-    // This amount times a quantity or rate, rounded half to even to four decimals.
+    // This amount times a quantity or rate, multiplied exactly with the factor's
+    // shortest decimal form (0.33333, not its binary value) and rounded once,
+    // half to even, to four decimals.
     Money times(double factor) const;
     // This amount times numerator / denominator, rounded half to even to four decimals.
     Money scaled(qint64 numerator, qint64 denominator) const;

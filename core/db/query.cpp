@@ -1,4 +1,5 @@
 #include "core/db/query.h"
+#include "core/db/boundtext.h"
 #include "core/db/dbtime.h"
 #include "core/db/dblog.h"
 #include "platform/decimal/decimal.h"
@@ -199,6 +200,7 @@ void Query::run(QSqlQuery &q, const QString &statement)
     QStringList names;
     const QString positional = toPositional(statement, &names);
     checkParameters(names, statement);
+    checkBoundTexts(statement, names, m_params);
     q.setForwardOnly(true);
     q.setNumericalPrecisionPolicy(QSql::HighPrecision);
     if (names.isEmpty()) {
@@ -268,6 +270,7 @@ QSqlQuery &Query::runPrepared(const QString &statement)
         m_preparedNames = names;
     }
     checkParameters(m_preparedNames, statement);
+    checkBoundTexts(statement, m_preparedNames, m_params);
     QSqlQuery &q = *m_prepared;
     for (int i = 0; i < m_preparedNames.size(); ++i)
         q.bindValue(i, m_params.value(m_preparedNames.at(i)));

@@ -1,4 +1,5 @@
 #include "core/db/tableobject.h"
+#include "core/db/boundtext.h"
 #include "core/db/dbtime.h"
 
 #include <QLocale>
@@ -182,8 +183,7 @@ QVariant TableObject::toColumnValue(const Table &table, const Column &column, co
         if (isKeyColumn(table, column.name))
             text = text.trimmed();
         if (column.type == ColumnType::Text && column.length > 0 && text.toUcs4().size() > column.length) {
-            throw DbError(DbError::Kind::ValueTooLong,
-                          QStringLiteral("字段 %1：内容太长，最多 %2 个字符！").arg(column.name).arg(column.length));
+            throw DbError(DbError::Kind::ValueTooLong, tooLongMessage(column.name, column.length));
         }
         return text;
     }

@@ -2,7 +2,13 @@
 #include "core/context.h"
 
 #include <QApplication>
+#include <QAbstractFileIconProvider>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QFileIconProvider>
+#include <QStandardPaths>
+#include <memory>
 #include <QHash>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -48,21 +54,76 @@ int MessageBoxPrompt::ask(const PromptRequest &r)
     return (r.buttons & Cancel) ? Cancel : (r.buttons & No) ? No : Ok;
 }
 
+namespace {
+
+// Icons and type texts from the name alone: folders, files, links.
+class NameOnlyIconProvider : public QAbstractFileIconProvider
+{
+public:
+    QIcon icon(IconType type) const override { return m_icons.icon(type); }
+    QIcon icon(const QFileInfo &info) const override
+    {
+        return m_icons.icon(info.isDir() ? QAbstractFileIconProvider::Folder : QAbstractFileIconProvider::File);
+    }
+    QString type(const QFileInfo &info) const override
+    {
+        if (info.isDir())
+            return QStringLiteral("文件夹");
+        const QString suffix = info.suffix();
+        return suffix.isEmpty() ? QStringLiteral("文件") : suffix.toUpper() + QStringLiteral(" 文件");
+    }
+
+private:
+    QFileIconProvider m_icons;  // asked only for the generic icons
+};
+
+QString runDialog(QFileDialog *dialog)
+{
+    std::unique_ptr<QFileDialog> owned(dialog);
+    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+        return QString();
+    return dialog->selectedFiles().constFirst();
+}
+
+} // namespace
+
+QFileDialog *WidgetFileDialogs::makeDialog(QWidget *parent, const QString &caption, const QString &dir,
+                                           const QString &filter)
+{
+    QString start = dir.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) : dir;
+    if (start.isEmpty() || !QFileInfo(start).isDir())
+        start = QDir::homePath();  // never the working folder, where the programs lie
+    auto *dialog = new QFileDialog(parent, caption, start, filter);
+    dialog->setOption(QFileDialog::DontUseNativeDialog);
+    static NameOnlyIconProvider provider;
+    dialog->setIconProvider(&provider);
+    return dialog;
+}
+
 QString WidgetFileDialogs::openFileName(const QString &caption, const QString &dir, const QString &filter)
 {
-    return QFileDialog::getOpenFileName(QApplication::activeWindow(), caption, dir, filter);
+    QFileDialog *dialog = makeDialog(QApplication::activeWindow(), caption, dir, filter);
+    dialog->setFileMode(QFileDialog::ExistingFile);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    return runDialog(dialog);
 }
 
 QString WidgetFileDialogs::saveFileName(const QString &caption, const QString &dir, const QString &filter)
 {
+    QFileDialog *dialog = makeDialog(QApplication::activeWindow(), caption, dir, filter);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
     // The callers ask themselves before they overwrite a file.
-    return QFileDialog::getSaveFileName(QApplication::activeWindow(), caption, dir, filter, nullptr,
-                                        QFileDialog::DontConfirmOverwrite);
+    dialog->setOption(QFileDialog::DontConfirmOverwrite);
+    return runDialog(dialog);
 }
 
 QString WidgetFileDialogs::existingDirectory(const QString &caption, const QString &dir)
 {
-    return QFileDialog::getExistingDirectory(QApplication::activeWindow(), caption, dir);
+    QFileDialog *dialog = makeDialog(QApplication::activeWindow(), caption, dir, QString());
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOption(QFileDialog::ShowDirsOnly);
+    return runDialog(dialog);
 }
 
 void MainWindowTerminator::terminate(int exitCode)

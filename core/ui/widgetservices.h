@@ -5,6 +5,8 @@
 #include "core/services.h"
 
 #include <QPointer>
+
+class QFileDialog;
 #include <QWidget>
 
 namespace core {
@@ -15,12 +17,20 @@ public:
     int ask(const PromptRequest &request) override;
 };
 
+// The programs' file dialogs. They never open a file they list: their icons
+// and type texts come from names alone, not from reading the contents (a
+// listing that opened and closed the SQLite file or its -wal/-shm files would
+// drop this process's locks on them). Without a folder given they start in
+// the user's documents.
 class WidgetFileDialogs : public FileDialogs
 {
 public:
     QString openFileName(const QString &caption, const QString &dir, const QString &filter) override;
     QString saveFileName(const QString &caption, const QString &dir, const QString &filter) override;
     QString existingDirectory(const QString &caption, const QString &dir) override;
+
+    // The dialog the three above show; for tests that look at what it lists.
+    static QFileDialog *makeDialog(QWidget *parent, const QString &caption, const QString &dir, const QString &filter);
 };
 
 class MainWindowTerminator : public Terminator

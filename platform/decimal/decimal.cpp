@@ -1,6 +1,8 @@
 #include "platform/decimal/decimal.h"
 
+#include <charconv>
 #include <cmath>
+#include <iterator>
 
 namespace exact {
 
@@ -111,6 +113,38 @@ std::optional<Decimal> Decimal::parse(QStringView text)
     else
         units += divideHalfEven(fraction, pow10(fractionDigits - Scale));
     return fromUnits(negative ? -units : units);
+}
+
+ShortestDecimal ShortestDecimal::of(double value)
+{
+    char text[64];
+    const auto written = std::to_chars(std::begin(text), std::end(text), value, std::chars_format::scientific);
+    ShortestDecimal d;
+    bool negative = false;
+    bool inFraction = false;
+    int fractionDigits = 0;
+    const char *p = text;
+    for (; p != written.ptr && *p != 'e'; ++p) {
+        if (*p == '-') {
+            negative = true;
+        } else if (*p == '.') {
+            inFraction = true;
+        } else {
+            d.digits = d.digits * 10 + (*p - '0');
+            fractionDigits += inFraction ? 1 : 0;
+        }
+    }
+    // The exponent after 'e' always has its sign: "e+05", "e-01".
+    int exponent = 0;
+    if (p + 2 <= written.ptr) {
+        std::from_chars(p + 2, written.ptr, exponent);
+        if (p[1] == '-')
+            exponent = -exponent;
+    }
+    d.exponent = exponent - fractionDigits;
+    if (negative)
+        d.digits = -d.digits;
+    return d;
 }
 
 std::optional<Decimal> Decimal::fromDouble(double value)

@@ -48,6 +48,17 @@ constexpr T checkedMul(T a, T b)
     return r;
 }
 
+// A finite double as the shortest decimal that reads back as the same double:
+// digits x 10^exponent. 0.33333 gives 33333 x 10^-5, not the binary value
+// just below it; 1e15 gives 1 x 10^15. For exact products with quantities
+// and rates that arrive as doubles.
+struct ShortestDecimal {
+    Int128 digits = 0;
+    int exponent = 0;
+    // value must be finite.
+    static ShortestDecimal of(double value);
+};
+
 class Decimal
 {
 public:

@@ -8,6 +8,7 @@
 #include "tables/items/itemwindows.h"
 #include "core/ui/widgetparts.h"
 
+#include <QStandardPaths>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -226,8 +227,9 @@ void TItemDialog::report(tables::ItemSave result)
 
 void TItemDialog::BitBtn2Click()
 {
-    const QString file = core::Context::current().fileDialogs().openFileName(QStringLiteral("选择图片"), QString(),
-                                                                              pictureFilter());
+    // The user's pictures, never the programs' folder with the database.
+    const QString file = core::Context::current().fileDialogs().openFileName(
+        QStringLiteral("选择图片"), QStandardPaths::writableLocation(QStandardPaths::PicturesLocation), pictureFilter());
     if (file.isEmpty())
         return;
     Edit6->setText(file);

@@ -115,6 +115,7 @@ void TFormktxg::spSkinButton5Click()
     details.serial = Edit2->text();
     details.waiter = ComboBox1->currentText();
     const auto outcome = tables::OrderLines(dbhouse().adoacccon, vars().CurrentOperator)
+                             .expectSerial(m_openedSerial.isEmpty() ? Edit2->text() : m_openedSerial)
                              .saveGuestDetails(Edit5->text(), details);
     if (outcome == tables::OrderOutcome::Done) {
         accept();

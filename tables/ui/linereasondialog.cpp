@@ -113,6 +113,7 @@ bool LineReasonDialog::answer(int outcome, const QString &success)
     case tables::OrderOutcome::ReturnQuantityEmpty:
     case tables::OrderOutcome::ReturnQuantityOutOfRange:
     case tables::OrderOutcome::QuantityInvalid:
+    case tables::OrderOutcome::TooLarge:
         Edit3->setFocus();
         Edit3->selectAll();
         break;

@@ -28,6 +28,9 @@ public:
 
     QString tableNumber() const;
     qint64 lineIid() const;
+    // The serial the order entry opened the table with; the dialog's write is
+    // refused once the table carries another (tables::OrderLines::expectSerial).
+    void setOpenedSerial(const QString &serial) { m_openedSerial = serial; }
 
 public slots:
     virtual void spSkinButton1Click() = 0;
@@ -46,7 +49,10 @@ protected:
     // The line's bill number (reallsh), as read.
     QString lineBill() const { return m_lineBill; }
 
+    QString openedSerial() const { return m_openedSerial; }
+
 private:
+    QString m_openedSerial;
     QString m_kind;
     QString m_lineBill;
     QGridLayout *m_form;

@@ -89,6 +89,7 @@ void TFormtc::spSkinButton1Click()
         return;
     }
     const auto outcome = tables::OrderLines(dbhouse().adoacccon, vars().CurrentOperator)
+                             .expectSerial(m_openedSerial)
                              .applySetMeal(Edit1->text(), ComboBox1->currentText(), rb1->isChecked());
     if (outcome == tables::OrderOutcome::Done) {
         accept();

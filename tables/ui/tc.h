@@ -31,6 +31,12 @@ public slots:
 protected:
     void showEvent(QShowEvent *event) override;
 
+public:
+    // The serial the order entry opened the table with; the dialog's write is
+    // refused once the table carries another (tables::OrderLines::expectSerial).
+    void setOpenedSerial(const QString &serial) { m_openedSerial = serial; }
+
 private:
+    QString m_openedSerial;
     void FormShow();
 };

@@ -28,6 +28,7 @@ void TFormtdgl::spSkinButton1Click()
         return;
     }
     const auto outcome = tables::OrderLines(dbhouse().adoacccon, vars().CurrentOperator)
+                             .expectSerial(openedSerial())
                              .returnLine(tableNumber(), lineIid(), Edit3->text(), ComboBox1->currentText());
     answer(int(outcome), u"退单成功！"_s);
 }

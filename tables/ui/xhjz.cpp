@@ -454,12 +454,15 @@ QString TFormxhjz::tableText() const
 
 tables::OrderLines TFormxhjz::orderLines() const
 {
-    return OrderLines(dbhouse().adoacccon, vars().CurrentOperator);
+    OrderLines lines(dbhouse().adoacccon, vars().CurrentOperator);
+    lines.expectSerial(m_openedSerial);
+    return lines;
 }
 
 void TFormxhjz::FormShow()
 {
     core::centreOnScreen(this);
+    core::guarded([this] { m_openedSerial = orderLines().serialOf(tableNumber()); });
     db::Query &items = dbhouse().dataset(QStringLiteral("qsfxm"));
     core::guarded([&] {
         items.setSql(QStringLiteral("select * from sfxmb order by iid"));
@@ -608,8 +611,9 @@ void TFormxhjz::BitBtn1Click()
         if (locked)
             outcome = OrderOutcome::LockedForCheckout;
     }
-    if (outcome == OrderOutcome::LockedForCheckout || outcome == OrderOutcome::NoSuchTable)
-        core::showPlain(OrderLines::messageFor(outcome));
+    // A refused quantity, a table settled meanwhile: the window says why.
+    if (const QString refusal = OrderLines::messageFor(outcome); !refusal.isEmpty())
+        core::showPlain(refusal);
     if (outcome == OrderOutcome::Done) {
         reopenLines(true);
         showTotal();
@@ -678,8 +682,8 @@ void TFormxhjz::DBGrid1DblClick()
         return;
     m_lines->cancel();  // the line goes: an edit of it is dropped
     const OrderOutcome outcome = orderLines().deleteLine(tableNumber(), line.iid);
-    if (outcome == OrderOutcome::LockedForCheckout || outcome == OrderOutcome::ItemPartlyReturned)
-        core::showPlain(OrderLines::messageFor(outcome, line.xmmc));
+    if (const QString refusal = OrderLines::messageFor(outcome, line.xmmc); !refusal.isEmpty())
+        core::showPlain(refusal);
     reopenLines(false);
     showTotal();
 }
@@ -688,6 +692,7 @@ void TFormxhjz::spSkinButton2Click()
 {
     postPendingEdit();
     TFormktxg dialog(tableNumber(), this);
+    dialog.setOpenedSerial(m_openedSerial);
     dialog.exec();
 }
 
@@ -709,6 +714,7 @@ void TFormxhjz::spSkinButton3Click()
     vars().ReturnLineUnit = line.dw;
     vars().ReturnLinePinyin = line.pyjsm;
     TFormtdgl dialog(tableNumber(), line.iid, this);
+    dialog.setOpenedSerial(m_openedSerial);
     dialog.exec();
     reopenLines(false);
     showTotal();
@@ -720,6 +726,7 @@ void TFormxhjz::spSkinButton4Click()
         return;
     postPendingEdit();
     TFormtc dialog(tableNumber(), this);
+    dialog.setOpenedSerial(m_openedSerial);
     dialog.exec();
     reopenLines(false);
     showTotal();
@@ -738,6 +745,7 @@ void TFormxhjz::spSkinButton5Click()
         return;
     }
     TFormzsgl dialog(tableNumber(), line.iid, this);
+    dialog.setOpenedSerial(m_openedSerial);
     dialog.exec();
     reopenLines(false);
     showTotal();

@@ -171,4 +171,5 @@ private:
     core::QueryModel *m_items;
     OrderLinesGridModel *m_lines;
     bool m_filling = false;
+    QString m_openedSerial;  // ftb.Zdlsh when the window opened
 };

@@ -622,6 +622,11 @@ void TestCardLogic::rechargeRefusals_data()
     QTest::newRow("spent 50 since the lookup") << u"6001"_s << u"150"_s << u"10"_s << u"10"_s << O::BalanceChanged;
     QTest::newRow("spent less than 50") << u"6001"_s << u"149.99"_s << u"10"_s << u"10"_s << O::Recharged;
     QTest::newRow("credited since the lookup") << u"6001"_s << u"20"_s << u"10"_s << u"10"_s << O::Recharged;
+    // The largest amount there is, on a balance of 100: beyond the range.
+    QTest::newRow("credit beyond the range") << u"6001"_s << u"100"_s << u"10"_s << u"922337203685477"_s
+                                             << O::TooLarge;
+    QTest::newRow("cash beyond the range") << u"6001"_s << u"100"_s << u"922337203685477"_s << u"10"_s
+                                           << O::TooLarge;
 }
 
 void TestCardLogic::rechargeRefusals()

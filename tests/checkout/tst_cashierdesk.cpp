@@ -52,6 +52,7 @@ private slots:
     void roomFeeOnlyOnce();
     void thresholdNotANumber();
     void gatherCopiesAndNumbers();
+    void gatherRechecksTheState();
     void removeRestores();
     void addByNumber_data();
     void addByNumber();
@@ -280,6 +281,21 @@ void TestCashierDesk::gatherCopiesAndNumbers()
     // A table gathered already is not copied a second time.
     QCOMPARE(d.addCandidate(u"A01"_s, Opened), DeskOutcome::NotACandidate);
     QCOMPARE(checkoutrows::workLines(db()).size(), 4);
+}
+
+// A candidate listed while occupied and set free before it is gathered (by
+// the table setup, say) is not gathered.
+void TestCashierDesk::gatherRechecksTheState()
+{
+    openTwoTables();
+    db::Query q(db());
+    q.setSql(u"update ftb set fjzt= :z where fjh= :h"_s);
+    q.setParam(u"z"_s, u"空闲"_s);
+    q.setParam(u"h"_s, u"A01"_s);
+    q.exec();
+    QCOMPARE(desk().addCandidate(u"A01"_s, Opened), DeskOutcome::NotACandidate);
+    QCOMPARE(checkoutrows::tableList(db(), u"zbjzfjb"_s), QStringList());
+    QCOMPARE(checkoutrows::workLines(db()).size(), 0);
 }
 
 void TestCashierDesk::removeRestores()

@@ -63,10 +63,14 @@ private slots:
     void billOfOneTable_data();
     void billOfOneTable();
     void likeLinesMerge();
+    void onlyAlikeLinesMerge();
+    void rateOfAnotherMethodDoesNotStay();
     void oneAndTwoTables();
     void memberCard_data();
     void memberCard();
     void discountCardMovesNoMoney();
+    void pointsAreExact_data();
+    void pointsAreExact();
     void cardRefusals_data();
     void cardRefusals();
     void checksBeforeWriting_data();
@@ -74,6 +78,7 @@ private slots:
     void failureAtEveryStatement_data();
     void failureAtEveryStatement();
     void secondOkIsRefused();
+    void tableFreedMeanwhileRollsBack();
     void deskHeldElsewhere();
     void stockOnlyInStockMode_data();
     void stockOnlyInStockMode();
@@ -198,7 +203,7 @@ void TestPosting::prepare(const QString &fjh)
     q.exec();
 }
 
-// Table A01: 红烧肉 twice with a return of one (merged to 1 x 25), beer that
+// Table A01: 红烧肉 ordered as 0.4 and 0.6 (merged to 1 x 25), beer that
 // takes no discount, the return of a fish alone, tea and a line without a
 // category. Total 44.
 void TestPosting::standardBill()
@@ -211,9 +216,9 @@ void TestPosting::standardBill()
     addStock(u"红烧肉"_s, 10);
     addStock(u"啤酒"_s, 10);
     openTable(u"A01"_s, u"XH26031500900001"_s,
-              {{u"红烧肉"_s, Kitchen, 2, u"25"_s, u"50"_s, {}, {}},
+              {{u"红烧肉"_s, Kitchen, 0.4, u"25"_s, u"10"_s, {}, {}},
                {u"啤酒"_s, Bar, 4, u"5"_s, u"20"_s, {}, {}},
-               {u"红烧肉"_s, Kitchen, -1, u"25"_s, u"-25"_s, {}, {}},
+               {u"红烧肉"_s, Kitchen, 0.6, u"25"_s, u"15"_s, {}, {}},
                {u"鱼"_s, Kitchen, -1, u"8"_s, u"-8"_s, {}, {}},
                {u"茶位"_s, Other, 2, u"3"_s, u"6"_s, {}, {}},
                {u"纸巾"_s, QString(), 1, u"1"_s, u"1"_s, {}, {}}});
@@ -471,13 +476,17 @@ void TestPosting::billOfOneTable()
     QCOMPARE(l.value(u"qrs"_s), u"4"_s);
     QCOMPARE(l.value(u"qrzt"_s), method == PaymentMethod::SignBill ? u"签单    D01 华兴公司"_s
                                                                    : checkout::paymentMethodText(method));
+    // In capitals the amount the guest pays.
+    QCOMPARE(l.value(u"qdx"_s), checkout::amountInCapitals(result.bill.due));
+    if (discount == u"4"_s && method == PaymentMethod::Cash)
+        QCOMPARE(l.value(u"qdx"_s), u"肆拾元整"_s);
     QVERIFY(!result.bill.cardForm);
     QCOMPARE(result.bill.lines.size(), 5);
     QCOMPARE(result.bill.lines.first().xmmc, u"纸巾"_s);
 }
 
-// Lines of one item fold into the first by iid, whatever table, price or
-// sign; the deleted line does not reach the settled lines.
+// Lines of one item at one price fold into the first by iid, whatever table;
+// the deleted line does not reach the settled lines.
 void TestPosting::likeLinesMerge()
 {
     standardBill();
@@ -501,6 +510,59 @@ void TestPosting::likeLinesMerge()
     sum.setSql(u"select sum(xsje) as expr1001 from ftxhmxb"_s);
     sum.open();
     QCOMPARE(sum.money(u"expr1001"_s), money(u"44"_s));
+}
+
+// A gift, a return and a line at another price stay apart from the charged
+// lines of the item, on the settled lines and on the bill.
+void TestPosting::onlyAlikeLinesMerge()
+{
+    addItem(u"青菜"_s, Kitchen, true);
+    openTable(u"A01"_s, u"XH26031500900001"_s,
+              {{u"青菜"_s, Kitchen, 3, u"12"_s, u"36"_s, {}, {}},
+               {u"青菜"_s, Kitchen, 1, u"12"_s, u"0"_s, {}, {}},
+               {u"青菜"_s, Kitchen, -1, u"12"_s, u"-12"_s, {}, {}},
+               {u"青菜"_s, Kitchen, 1, u"12"_s, u"12"_s, {}, {}},
+               {u"青菜"_s, Kitchen, 1, u"10"_s, u"10"_s, {}, {}}});
+    db::Query q(db());
+    q.setSql(u"update ftxhmxlsb set xmmcbz = '青菜(赠送)' where xsje = 0"_s);
+    q.exec();
+    prepare(u"A01"_s);
+    CheckoutInput in = input(PaymentMethod::Cash);
+    in.totalText = u"46"_s;
+    const auto result = post(in);
+    QCOMPARE(result.outcome, PostingOutcome::Posted);
+    QStringList printed;
+    for (const checkout::BillLine &l : result.bill.lines)
+        printed << u"%1 %2 x %3 = %4"_s.arg(l.xmmcbz, l.yfhdj.toPlainString(), QString::number(l.sl),
+                                            l.xsje.toPlainString());
+    printed.sort();
+    QCOMPARE(printed, (QStringList{u"青菜 10 x 1 = 10"_s, u"青菜 12 x 4 = 48"_s, u"青菜(赠送) 12 x 1 = 0"_s,
+                                   u"青菜(退单) 12 x -1 = -12"_s}));
+    QCOMPARE(count(u"select count(*) as expr1001 from ftxhmxb"_s), 4);
+    QCOMPARE(headerMoney(u"zkhje"_s), money(u"46"_s));
+}
+
+// The dialog re-rated the lines for a card, then the cashier chose cash: the
+// lines are settled at their full amounts, as the header and the bill say.
+void TestPosting::rateOfAnotherMethodDoesNotStay()
+{
+    addItem(u"A"_s, Kitchen, true);
+    addItem(u"B"_s, Bar, false);
+    openTable(u"A01"_s, u"XH26031500900001"_s,
+              {{u"A"_s, Kitchen, 1, u"50"_s, u"50"_s, u"40"_s, {}}, {u"B"_s, Bar, 1, u"20"_s, u"20"_s, {}, {}}});
+    prepare(u"A01"_s);
+    CheckoutInput in = input(PaymentMethod::Cash);
+    in.totalText = u"70"_s;
+    const auto result = post(in);
+    QCOMPARE(result.outcome, PostingOutcome::Posted);
+    QCOMPARE(settled(u"A"_s, u"zkd"_s), u"10"_s);
+    QCOMPARE(settled(u"A"_s, u"zkhje"_s), u"50"_s);
+    QCOMPARE(headerMoney(u"zkhje"_s), money(u"70"_s));
+    QCOMPARE(headerMoney(u"cbje"_s), money(u"50"_s));
+    Money printed;
+    for (const checkout::BillLine &l : result.bill.lines)
+        printed += l.zkhje;
+    QCOMPARE(printed, money(u"70"_s));
 }
 
 void TestPosting::oneAndTwoTables()
@@ -685,6 +747,48 @@ void TestPosting::discountCardMovesNoMoney()
     QCOMPARE(result.bill.labels.value(u"QRLabel25"_s), QString());
     QCOMPARE(result.bill.labels.value(u"qyye"_s), QString());
     QCOMPARE(result.bill.labels.value(u"qxye"_s), QString());
+}
+
+void TestPosting::pointsAreExact_data()
+{
+    QTest::addColumn<QStringList>("amounts");  // zkhje of the point-earning lines
+    QTest::addColumn<QString>("pointsPerHundred");
+    QTest::addColumn<double>("points");
+    QTest::newRow("three lines at 10") << QStringList{u"10.1"_s, u"20.2"_s, u"30.3"_s} << u"10"_s << 6.06;
+    QTest::newRow("tenths at 10") << QStringList{u"0.1"_s, u"0.2"_s, u"0.3"_s} << u"10"_s << 0.06;
+    QTest::newRow("rate with a decimal") << QStringList{u"33.3"_s, u"66.7"_s} << u"3.3"_s << 3.3;
+    QTest::newRow("not rounded") << QStringList{u"0.0001"_s} << u"1"_s << 0.000001;
+}
+
+// The points of a bill are the exact sum at the card type's rate, stored as
+// the double nearest to it, whatever order the lines are read in.
+void TestPosting::pointsAreExact()
+{
+    QFETCH(QStringList, amounts);
+    QFETCH(QString, pointsPerHundred);
+    QFETCH(double, points);
+    QList<LineSpec> lines;
+    Money total;
+    for (int i = 0; i < amounts.size(); ++i) {
+        const QString item = u"P"_s + QString::number(i);
+        addItem(item, Kitchen, false, true);
+        lines.append({item, Kitchen, 1, amounts.at(i), amounts.at(i), {}, {}});
+        total += money(amounts.at(i));
+    }
+    openTable(u"A01"_s, u"XH26031500900001"_s, lines);
+    prepare(u"A01"_s);
+    addCardType(u"银卡"_s, u"10"_s, pointsPerHundred, false);
+    addCard(u"9001"_s, u"银卡"_s, false, u"0"_s);
+
+    CheckoutInput in = input(PaymentMethod::DiscountCard);
+    in.totalText = total.toPlainString();
+    in.cardNo = u"9001"_s;
+    QCOMPARE(post(in).outcome, PostingOutcome::Posted);
+    db::Query q(db());
+    q.setSql(u"select bcjf from xfjfhzb"_s);
+    q.open();
+    QCOMPARE(q.real(u"bcjf"_s), points);
+    QCOMPARE(CheckoutPosting::pointsFor(total, pointsPerHundred.toDouble()), points);
 }
 
 void TestPosting::cardRefusals_data()
@@ -873,6 +977,22 @@ void TestPosting::secondOkIsRefused()
 }
 
 // While another workstation holds the cashier's desk, this one cannot settle.
+// The desk gathered the table, then the table setup wrote it free: the
+// posting is undone whole and says so.
+void TestPosting::tableFreedMeanwhileRollsBack()
+{
+    standardBill();
+    db::Query q(db());
+    q.setSql(u"update ftb set fjzt= :z where fjh= :h"_s);
+    q.setParam(u"z"_s, u"空闲"_s);
+    q.setParam(u"h"_s, u"A01"_s);
+    q.exec();
+    const QStringList before = snapshot();
+    QCOMPARE(post(input(PaymentMethod::Cash)).outcome, PostingOutcome::TableChangedMeanwhile);
+    QCOMPARE(snapshot(), before);
+    QVERIFY(!CheckoutPosting::messageFor(PostingOutcome::TableChangedMeanwhile, PaymentMethod::Cash).isEmpty());
+}
+
 void TestPosting::deskHeldElsewhere()
 {
     standardBill();

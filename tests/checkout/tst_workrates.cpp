@@ -211,8 +211,9 @@ void TestWorkRates::cardLookUp_data()
     QTest::newRow("other card for 12") << u"K002"_s << PaymentMethod::DiscountCard << CardOutcome::Found << false << 9.0;
     QTest::newRow("other card for 7") << u"K002"_s << PaymentMethod::StoredValueCard << CardOutcome::NotStoredValue
                                       << false << 0.0;
-    QTest::newRow("type without a row") << u"K003"_s << PaymentMethod::DiscountCard << CardOutcome::Found << false
-                                        << 0.0;
+    // No rate to give: refused, so that no line is rated at 0.
+    QTest::newRow("type without a row") << u"K003"_s << PaymentMethod::DiscountCard << CardOutcome::TypeUnknown
+                                        << false << 0.0;
     QTest::newRow("no such card") << u"K999"_s << PaymentMethod::StoredValueCard << CardOutcome::NoCard << false << 0.0;
 }
 

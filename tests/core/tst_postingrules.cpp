@@ -23,6 +23,7 @@ private slots:
     void diningTableChecksNameBeforeNumber();
     void firstRowsAreNumberedFromOne();
     void orderLinesAreNumberedPerTable();
+    void orderLineEditsOnlyWhileTheTableTakesOrders();
     void stockedItemKeepsOneStockRow();
     void renamedItemTakesItsStockAlong_data();
     void renamedItemTakesItsStockAlong();
@@ -159,12 +160,46 @@ void TestPostingRules::firstRowsAreNumberedFromOne()
 
 void TestPostingRules::orderLinesAreNumberedPerTable()
 {
+    QVERIFY(post(dbhouse().tftsz, {{"fjh", "01"}, {"fjmc", "01 大厅"}, {"fjzt", "占用"}}));
+    QVERIFY(post(dbhouse().tftsz, {{"fjh", "02"}, {"fjmc", "02 大厅"}, {"fjzt", "占用"}}));
     db::TableObject &t = dbhouse().txhlsb;
     QVERIFY(post(t, {{"Fjh", "01"}, {"Xmmc", "汤"}}));
     QVERIFY(post(t, {{"Fjh", "01"}, {"Xmmc", "饭"}}));
     QVERIFY(post(t, {{"Fjh", "02"}, {"Xmmc", "汤"}}));
     QCOMPARE(count(QStringLiteral("select max(xh) as expr1001 from ftxhmxlsb where fjh = '01'")), 2);
     QCOMPARE(count(QStringLiteral("select max(xh) as expr1001 from ftxhmxlsb where fjh = '02'")), 1);
+}
+
+// The lines grid edits through this rule: a taste note typed while the table
+// is at the cashier's desk, or after it was settled, is refused.
+void TestPostingRules::orderLineEditsOnlyWhileTheTableTakesOrders()
+{
+    QVERIFY(post(dbhouse().tftsz, {{"fjh", "01"}, {"fjmc", "01 大厅"}, {"fjzt", "占用"}}));
+    db::TableObject &t = dbhouse().txhlsb;
+    QVERIFY(post(t, {{"Fjh", "01"}, {"Xmmc", "汤"}}));
+    auto editNote = [&](const QString &note) {
+        t.open();
+        t.edit(0);
+        t.setValue(QStringLiteral("Kwsm"), note);
+        const bool posted = t.post();
+        m_refusal = t.refusal();
+        if (!posted)
+            t.cancel();
+        return posted;
+    };
+    QVERIFY(editNote(QStringLiteral("少辣")));
+    db::Query q(dbhouse().adoacccon);
+    q.setSql(QStringLiteral("insert into zbjzfjb(fjh,fjmc) values('01','01 大厅')"));
+    q.exec();
+    QVERIFY(!editNote(QStringLiteral("不要葱")));
+    QCOMPARE(m_refusal, QStringLiteral("此餐台已准备结帐了，不能修改消费数据！"));
+    q.setSql(QStringLiteral("delete from zbjzfjb"));
+    q.exec();
+    q.setSql(QStringLiteral("update ftb set fjzt='空闲'"));
+    q.exec();
+    QVERIFY(!editNote(QStringLiteral("不要葱")));
+    QVERIFY(!m_refusal.isEmpty());
+    QCOMPARE(count(QStringLiteral("select count(*) as expr1001 from ftxhmxlsb where kwsm = '少辣'")), 1);
 }
 
 void TestPostingRules::stockedItemKeepsOneStockRow()

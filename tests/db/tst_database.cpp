@@ -3,6 +3,7 @@
 
 #include "core/dbhouse.h"
 #include "core/db/query.h"
+#include "core/db/boundtext.h"
 #include "tests/support/testcontext.h"
 #include "tests/support/testdatabase.h"
 #include "tests/support/testrows.h"
@@ -34,6 +35,9 @@ private slots:
     void rowsStayReadableWhileTableChanges();
     void writerHoldsTheDatabaseFromItsBegin();
     void twoWritersWaitForEachOther();
+    void textSortsByCodePoint();
+    void typedTextRefusedAlike_data();
+    void typedTextRefusedAlike();
 
 private:
     db::Database &db() { return dbhouse().adoacccon; }
@@ -396,6 +400,75 @@ void TestDatabaseLayer::twoWritersWaitForEachOther()
     QVERIFY2(own.isEmpty(), qPrintable(own));
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     QCOMPARE(testsupport::scalar(db(), QStringLiteral("select count(*) as expr1001 from zdlshb")), 2);
+}
+
+// On both back ends, whatever the server's locale (the test cluster's is
+// Chinese): "the first line in order" is the same everywhere.
+void TestDatabaseLayer::textSortsByCodePoint()
+{
+    QStringList texts{QStringLiteral("中"), QStringLiteral("b"), QStringLiteral("啊"), QStringLiteral("B"),
+                      QStringLiteral("a"), QStringLiteral("阿"), QStringLiteral("10"), QStringLiteral("9")};
+    db::Query q(db());
+    q.setSql(QStringLiteral("insert into tdyyb(nr,bz) values(:nr,'T')"));
+    for (const QString &t : texts) {
+        q.setParam(QStringLiteral("nr"), t);
+        q.exec();
+    }
+    q.setSql(QStringLiteral("select nr from tdyyb order by nr"));
+    q.open();
+    QStringList sorted;
+    for (q.first(); !q.eof(); q.next())
+        sorted << q.text(QStringLiteral("nr"));
+    texts.sort();  // by UTF-16 code unit: code point order for these
+    QCOMPARE(sorted, texts);
+    q.setSql(QStringLiteral("select min(nr) as expr1001 from tdyyb"));
+    q.open();
+    QCOMPARE(q.text(QStringLiteral("expr1001")), QStringLiteral("10"));
+}
+
+void TestDatabaseLayer::typedTextRefusedAlike_data()
+{
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<QString>("text");     // bound as :t
+    QTest::addColumn<QString>("message");  // empty: accepted
+    const QString nul = QStringLiteral("青菜") + QChar(u'\0') + QStringLiteral("汤");
+    const QString hundred(100, QChar(u'汤'));
+    const QString tooLong = db::tooLongMessage(QStringLiteral("nr"), 100);
+    QTest::newRow("NUL in a search") << QStringLiteral("select * from tdyyb where nr like :t") << nul << db::nulMessage();
+    QTest::newRow("NUL in an insert") << QStringLiteral("insert into tdyyb(nr,bz) values(:t,'T')") << nul << db::nulMessage();
+    QTest::newRow("too long in an insert") << QStringLiteral("insert into tdyyb(nr,bz) values(:t,'T')") << hundred + u'汤'
+                                           << tooLong;
+    QTest::newRow("full width inserted") << QStringLiteral("insert into tdyyb(nr,bz) values(:t,'T')") << hundred
+                                         << QString();
+    QTest::newRow("too long in an update")
+        << QStringLiteral("update tdyyb set bz='Z', nr= :t where nr='x'") << hundred + u'汤' << tooLong;
+    QTest::newRow("too long in a search is no write")
+        << QStringLiteral("select * from tdyyb where nr= :t") << hundred + u'汤' << QString();
+}
+
+// Text that one back end would store and the other refuse is refused on
+// both with the same message, and nothing is written.
+void TestDatabaseLayer::typedTextRefusedAlike()
+{
+    QFETCH(QString, statement);
+    QFETCH(QString, text);
+    QFETCH(QString, message);
+    db::Query q(db());
+    q.setSql(statement);
+    q.setParam(QStringLiteral("t"), text);
+    QString refused;
+    try {
+        if (statement.startsWith(u"select"))
+            q.open();
+        else
+            q.exec();
+    } catch (const db::DbError &e) {
+        refused = e.message();
+    }
+    QCOMPARE(refused, message);
+    q.setSql(QStringLiteral("select count(*) as expr1001 from tdyyb"));
+    q.open();
+    QCOMPARE(q.integer(QStringLiteral("expr1001")), message.isEmpty() && statement.startsWith(u"insert") ? 1 : 0);
 }
 
 QTEST_GUILESS_MAIN(TestDatabaseLayer)

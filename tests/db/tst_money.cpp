@@ -82,6 +82,12 @@ void TestMoney::times_data()
     QTest::newRow("fraction of a quantity") << "19.99" << 0.5 << "9.995";
     QTest::newRow("rounded to four places") << "0.0003" << 0.5 << "0.0002";
     QTest::newRow("negative quantity") << "8" << -2.0 << "-16";
+    // Rounded once, after an exact product: not the factor first.
+    QTest::newRow("a third to five places") << "3" << 0.33333 << "1";
+    QTest::newRow("nine decimals of quantity") << "12.5" << 1.123456789 << "14.0432";
+    QTest::newRow("half to even after the product") << "0.0001" << 0.5 << "0";
+    QTest::newRow("tiny factor") << "1" << 1e-300 << "0";
+    QTest::newRow("large whole factor") << "0.01" << 1e15 << "10000000000000";
 }
 
 void TestMoney::times()

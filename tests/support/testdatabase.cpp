@@ -254,6 +254,8 @@ void TestDatabase::reset(db::Database &database)
 TestDatabase &testDatabase()
 {
     static TestDatabase instance;
+    static const bool widthsUsed = (db::useSchemaTextWidths(), true);
+    Q_UNUSED(widthsUsed);
     // The connections must go while the application and its SQL drivers
     // still exist, before the static objects are destroyed.
     static const bool cleanupRegistered = [] {

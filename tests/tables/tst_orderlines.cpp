@@ -58,6 +58,8 @@ private slots:
     void search();
     void deleteRenumbers();
     void lockRefusesEveryChange();
+    void settledTableRefusesEveryChange_data();
+    void settledTableRefusesEveryChange();
     void returnsAndGifts_data();
     void returnsAndGifts();
     void reasonsRemembered();
@@ -181,7 +183,13 @@ void TestOrderLines::addQuantity_data()
     QTest::newRow("half") << u"0.5"_s << OrderOutcome::Done << 0.5 << u"15.0000"_s;
     QTest::newRow("third rounds") << u"0.3333"_s << OrderOutcome::Done << 0.3333 << u"9.9990"_s;
     QTest::newRow("not a number") << u"1.2.3"_s << OrderOutcome::QuantityInvalid << 0.0 << QString();
-    QTest::newRow("zero") << u"0"_s << OrderOutcome::QuantityInvalid << 0.0 << QString();
+    QTest::newRow("zero makes a line of 0") << u"0"_s << OrderOutcome::Done << 0.0 << u"0.0000"_s;
+    QTest::newRow("negative") << u"-1"_s << OrderOutcome::QuantityInvalid << 0.0 << QString();
+    QTest::newRow("nine decimals, rounded once") << u"1.123456789"_s << OrderOutcome::Done << 1.123456789
+                                                 << u"33.7037"_s;
+    QTest::newRow("beyond the amounts") << u"99999999999999"_s << OrderOutcome::TooLarge << 0.0 << QString();
+    QTest::newRow("1e15") << u"1e15"_s << OrderOutcome::TooLarge << 0.0 << QString();
+    QTest::newRow("infinite") << u"inf"_s << OrderOutcome::TooLarge << 0.0 << QString();
 }
 
 void TestOrderLines::addQuantity()
@@ -194,6 +202,7 @@ void TestOrderLines::addQuantity()
     QCOMPARE(lines().add(u"A01"_s, u"A01 大厅"_s, m_fish, quantity), outcome);
     const QList<Line> all = linesOf(u"A01"_s);
     if (outcome != OrderOutcome::Done) {
+        QVERIFY(!OrderLines::messageFor(outcome).isEmpty());  // the window says why
         QCOMPARE(all.size(), 1);
         return;
     }
@@ -275,6 +284,47 @@ void TestOrderLines::lockRefusesEveryChange()
     QCOMPARE(snapshot(), before);
     QCOMPARE(testsupport::scalar(db(), u"select count(*) as expr1001 from tdyyb"_s), 0);
     QCOMPARE(OrderLines::messageFor(locked), u"此餐台已准备结帐了，不能修改消费数据！"_s);
+}
+
+void TestOrderLines::settledTableRefusesEveryChange_data()
+{
+    // What became of table A01 (opened under XH001) while its order entry stayed open.
+    QTest::addColumn<QString>("state");
+    QTest::addColumn<QString>("serial");
+    QTest::newRow("settled and free") << u"空闲"_s << u"XH001"_s;
+    QTest::newRow("opened again") << u"占用"_s << u"XH009"_s;
+}
+
+// An order entry left open at a second desk writes nothing on a table that
+// was settled meanwhile, free or opened again for the next party.
+void TestOrderLines::settledTableRefusesEveryChange()
+{
+    QFETCH(QString, state);
+    QFETCH(QString, serial);
+    OrderLines ol = lines();
+    ol.expectSerial(u"XH001"_s);
+    QCOMPARE(ol.add(u"A01"_s, u"A01"_s, m_fish, u"3"_s), OrderOutcome::Done);
+    const qint64 iid = iidsOf(u"A01"_s).first();
+    db::Query q(db());
+    q.setSql(u"insert into tcszb(tcmc,xmmc,sl,yfhdj) values('午餐','米饭',1,10000)"_s);
+    q.exec();
+    q.setSql(u"update ftb set fjzt= :z, zdlsh= :s where fjh='A01'"_s);
+    q.setParam(u"z"_s, state);
+    q.setParam(u"s"_s, serial);
+    q.exec();
+    const QString before = snapshot();
+    const OrderOutcome refused = OrderOutcome::NotTakingOrders;
+    QCOMPARE(ol.add(u"A01"_s, u"A01"_s, m_soup, u"1"_s), refused);
+    QCOMPARE(ol.deleteLine(u"A01"_s, iid), refused);
+    QCOMPARE(ol.returnLine(u"A01"_s, iid, u"1"_s, u"太咸"_s), refused);
+    QCOMPARE(ol.giftLine(u"A01"_s, iid, u"老客"_s), refused);
+    QCOMPARE(ol.applySetMeal(u"A01"_s, u"午餐"_s, false), refused);
+    QCOMPARE(ol.saveGuestDetails(u"A01"_s, GuestDetails{u"6"_s, u"M"_s, u"XH001"_s, u"王"_s}), refused);
+    QCOMPARE(snapshot(), before);
+    QVERIFY(!OrderLines::messageFor(refused).isEmpty());
+    // The window opened on the table as it stands now writes.
+    if (state == u"占用"_s)
+        QCOMPARE(lines().expectSerial(serial).add(u"A01"_s, u"A01"_s, m_soup, u"1"_s), OrderOutcome::Done);
 }
 
 void TestOrderLines::returnsAndGifts_data()
@@ -524,14 +574,19 @@ void TestOrderLines::mergeTables()
         QCOMPARE(lineValue(iid, u"Zdlsh"_s).toString(), u"XH003"_s);
         QCOMPARE(lineValue(iid, u"Sgdh"_s).toString(), u"M-3"_s);
         QCOMPARE(lineValue(iid, u"Fwy"_s).toString(), u"李四"_s);
-        QCOMPARE(lineValue(iid, u"Rs"_s).toInt(), 4);
+        QCOMPARE(lineValue(iid, u"Rs"_s).toInt(), 6);  // both parties: 4 + 2
         QCOMPARE(lineValue(iid, u"Fjmc"_s).toString(), u"A03 大厅"_s);
     }
     QCOMPARE(tablerows::stateOf(db(), u"A03"_s), u"占用"_s);
-    QCOMPARE(tablerows::tableValue(db(), u"A03"_s, u"xhrs"_s).toInt(), 4);  // the source's count, not the sum
+    QCOMPARE(tablerows::tableValue(db(), u"A03"_s, u"xhrs"_s).toInt(), 6);  // both parties' guests
     QCOMPARE(tablerows::tableValue(db(), u"A03"_s, u"Zdlsh"_s).toString(), u"XH003"_s);
     QCOMPARE(tablerows::stateOf(db(), u"A01"_s), u"空闲"_s);
-    QCOMPARE(tablerows::tableValue(db(), u"A01"_s, u"Zdlsh"_s).toString(), QString());
+    // The freed table's party columns hold empty text, not NULL.
+    for (const QString &column : {u"Zdlsh"_s, u"fwy"_s, u"Sgdh"_s}) {
+        const QVariant freed = tablerows::tableValue(db(), u"A01"_s, column);
+        QVERIFY2(!freed.isNull() && freed.toString().isEmpty(), qPrintable(column));
+    }
+    QCOMPARE(tablerows::tableValue(db(), u"A01"_s, u"xhrs"_s).toInt(), 0);
     // Into a free table: refused, nothing moves.
     const QString before = snapshot();
     QCOMPARE(transfer.merge(u"A03"_s, u"A02"_s, u"A02 大厅"_s), TransferOutcome::ChangedMeanwhile);

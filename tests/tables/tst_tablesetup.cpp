@@ -188,6 +188,14 @@ void TestTableSetup::modifyRefusals()
     q.exec();
     QCOMPARE(setup.modify(f, u"空闲"_s), SetupOutcome::ChangedMeanwhile);
     QCOMPARE(tablerows::stateOf(db(), u"A02"_s), u"占用"_s);
+    // A table gathered at the cashier's desk is neither set free nor deleted.
+    tablerows::prepareForCheckout(db(), u"A02"_s);
+    f = *setup.fieldsOf(u"A02"_s);
+    f.state = u"空闲"_s;
+    QCOMPARE(setup.modify(f, u"占用"_s), SetupOutcome::AtCheckoutDesk);
+    QCOMPARE(setup.remove(u"A02"_s), SetupOutcome::AtCheckoutDesk);
+    QCOMPARE(tablerows::stateOf(db(), u"A02"_s), u"占用"_s);
+    QVERIFY(!TableSetup::messageFor(SetupOutcome::AtCheckoutDesk).isEmpty());
 }
 
 void TestTableSetup::copyLast()

@@ -11,11 +11,12 @@
 
 #include <QString>
 
+
 namespace db {
 class Database;
 }
 
-namespace tables {
+namespace core {
 
 // Inside a transaction: waits for any other transaction that holds the table's
 // turn and holds it until this one ends. Does nothing on SQLite, whose
@@ -27,4 +28,16 @@ void takeTableTurn(db::Database &database, const QString &fjh);
 // until the transaction ends.
 bool preparedForCheckout(db::Database &database, const QString &fjh);
 
-} // namespace tables
+// Whether a table's order lines may be written now. Asked inside the writer's
+// transaction (it takes the table's turn first), so the answer holds until
+// the transaction ends: the table is not gathered at the cashier's desk, is
+// occupied or reserved, and, when a serial is given, still carries the serial
+// the window read when it opened (a table settled and opened again since
+// carries another). Every writer of open lines asks it: the order entry and
+// its dialogs, the lines grid's posting rule.
+enum class LineWrite { Allowed, AtCheckoutDesk, NotTakingOrders };
+LineWrite lineWriteAllowed(db::Database &database, const QString &fjh, const QString &serial = QString());
+// The refusal shown for an answer other than Allowed.
+QString messageFor(LineWrite answer);
+
+} // namespace core
