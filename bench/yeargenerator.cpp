@@ -1,5 +1,6 @@
 #include "bench/yeargenerator.h"
 #include "bench/bulkinsert.h"
+#include "checkout/posting.h"
 #include "core/db/database.h"
 #include "core/db/money.h"
 #include "core/passwordhash.h"
@@ -686,10 +687,12 @@ private:
                 after = before - headerAmount;
                 card->balance = after;
             }
+            Money earning;
             for (const Line &l : std::as_const(lines)) {
                 if (l.item->points)
-                    points += l.zkhje.toDouble() * (type.pointsPer100 / 100);
+                    earning += l.zkhje;
             }
+            points = checkout::CheckoutPosting::pointsFor(earning, type.pointsPer100);
         }
 
         // The rows.

@@ -16,6 +16,8 @@ QList<Table> serverTables()
         tables += checkoutTables();
         tables += stockTables();
         tables += legacyTables();
+        for (Table &t : tables)
+            t.codePointOrderSince = CodePointOrderVersion;
         return tables;
     }();
     return all;

@@ -20,7 +20,8 @@ public:
     // CREATE TABLE and CREATE INDEX statements of one table, with every
     // column and index the description holds (Table::atVersion picks a version's).
     QStringList createTable(const Table &table) const;
-    QString columnType(const Column &column) const;
+    // codePointOrder: text sorts by code point (Table::codePointOrder).
+    QString columnType(const Column &column, bool codePointOrder = true) const;
     // The pieces an upgrade adds or drops.
     QString addColumnSql(const Table &table, const Column &column) const;
     QString createIndexSql(const Table &table, const Index &index) const;
@@ -63,7 +64,7 @@ public:
     static QString indexName(const Table &table, const Index &index);
 
 private:
-    QString columnDefinition(const Column &column, bool inPrimaryKeyOfItsOwn) const;
+    QString columnDefinition(const Table &table, const Column &column, bool inPrimaryKeyOfItsOwn) const;
 
     Backend m_backend;
 };

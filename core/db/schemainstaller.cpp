@@ -154,9 +154,10 @@ bool SchemaInstaller::upgradeStep(const QList<Table> &tables, int version, const
                 run(statement);
             continue;
         }
-        for (const Column &c : t.columns) {
+        const Table asStood = t.atVersion(version);
+        for (const Column &c : asStood.columns) {
             if (c.sinceVersion == version)
-                run(dialect.addColumnSql(t, c));
+                run(dialect.addColumnSql(asStood, c));
         }
         for (const Index &ix : t.indexes) {
             if (ix.droppedInVersion == version)

@@ -24,6 +24,7 @@ Table Table::atVersion(int version) const
         if (ix.existsIn(version))
             t.indexes << ix;
     }
+    t.codePointOrder = version >= codePointOrderSince;
     return t;
 }
 

@@ -79,10 +79,15 @@ struct Table {
     QStringList primaryKey;  // empty: the identity column if there is one
     QList<Index> indexes;
     int sinceVersion = 1;  // schema version that added the table
+    // The schema version from which its text columns sort by code point on
+    // PostgreSQL (collate "C"; SQLite always does), and whether they do in
+    // this description (false only for a table as it stood before that).
+    int codePointOrderSince = 1;
+    bool codePointOrder = true;
 
     const Column *column(const QString &name) const;
     // The table as it stood at a schema version: its columns and indexes of
-    // that version.
+    // that version, its text order of that version.
     Table atVersion(int version) const;
 };
 

@@ -1,6 +1,6 @@
 // The generator writes a bill's rows as the checkout posting would: a bill of
 // the generated year is taken back to the cashier's desk (its lines put back
-// as work lines, its table prepared, its stock, card balance and points as
+// as work lines, its table occupied and prepared, its stock, card balance and points as
 // they were before it), posted through the checkout posting with the same
 // input, and the rows the posting writes are compared with the generator's.
 
@@ -132,6 +132,7 @@ void TestGeneratorPosting::sameRowsAsThePosting()
         exec(db(), u"insert into zbjzfjb(fjh,fjmc) select fjh,fjmc from ftb where fjh=(select fjh from ftjzmxlsb where reallsh= :r "
                    "order by iid limit 1)"_s,
              bill);
+        exec(db(), u"update ftb set fjzt='占用' where fjh in (select fjh from zbjzfjb) and :r <> ''"_s, bill);
         tx.commit();
     }
 

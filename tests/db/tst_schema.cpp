@@ -4,6 +4,7 @@
 
 #include "core/dbhouse.h"
 #include "core/passwordhash.h"
+#include "core/db/dialect.h"
 #include "core/db/query.h"
 #include "db/schema.h"
 #include "core/dbsetup.h"
@@ -44,6 +45,8 @@ private:
     db::Database &db() { return dbhouse().adoacccon; }
     // Every table's columns and every index as the database itself describes them.
     QStringList catalog();
+    // The statements that create the layout of a version on this back end.
+    QStringList layoutStatements(int version);
     void installVersion(int version);
     void run(const QString &sql);
     std::unique_ptr<TestContext> m_ctx;
@@ -177,7 +180,7 @@ QStringList TestSchema::catalog()
     db::Query q(db());
     if (db().backend() == db::Backend::Postgres) {
         q.setSql(QStringLiteral("select table_name, column_name, data_type, character_maximum_length, is_nullable,"
-                                " column_default, is_identity from information_schema.columns"
+                                " column_default, is_identity, collation_name from information_schema.columns"
                                 " where table_schema = current_schema() order by table_name, ordinal_position"));
         q.open();
         for (; !q.eof(); q.next()) {
@@ -210,6 +213,14 @@ QStringList TestSchema::catalog()
     q.open();
     for (; !q.eof(); q.next())
         out << q.text(QStringLiteral("sql"));
+    return out;
+}
+
+QStringList TestSchema::layoutStatements(int version)
+{
+    QStringList out;
+    for (const db::Table &t : db::tablesAtVersion(db::serverTables(), version))
+        out << db().dialect().createTable(t);
     return out;
 }
 
@@ -264,7 +275,9 @@ void TestSchema::upgradedDatabaseMatchesNewOne()
     QFETCH(int, from);
     const QStringList fresh = catalog();
     installVersion(from);
-    QVERIFY(catalog() != fresh);
+    // The older database differs wherever its layout does on this back end
+    // (text order changes nothing on SQLite, which sorts by code point already).
+    QCOMPARE(catalog() != fresh, layoutStatements(from) != layoutStatements(db::SchemaVersion));
     QCOMPARE(core::upgradeServerSchema(db()), db::SchemaVersion - from);
     QCOMPARE(catalog(), fresh);
     QCOMPARE(db::SchemaInstaller(db()).installedVersion(), db::SchemaVersion);

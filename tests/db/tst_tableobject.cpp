@@ -319,10 +319,9 @@ void TestTableObject::duplicatesAndLongTextsAreRefusedInChinese_data()
     QTest::newRow("text as long as its column") << "ftb" << "fjmc" << QString(80, u'餐') << -1 << "";
     QTest::newRow("characters beyond the basic plane count once") << "ftb" << "fjh" << QString::fromUcs4(U"𠀀").repeated(50)
                                                                    << -1 << "";
-    // Statements written by hand: only PostgreSQL knows the widths.
-    if (testsupport::TestDatabase::backendFromEnvironment() == db::Backend::Postgres)
-        QTest::newRow("statement with a text too long") << "dycsb" << "gsmc" << QString(101, u'店') << tooLong
-                                                        << "输入的内容太长，超出了字段的长度，不能保存！";
+    // Statements written by hand are checked where they are bound, alike on both back ends.
+    QTest::newRow("statement with a text too long") << "dycsb" << "gsmc" << QString(101, u'店') << tooLong
+                                                    << "字段 gsmc：内容太长，最多 100 个字符！";
 }
 
 void TestTableObject::duplicatesAndLongTextsAreRefusedInChinese()

@@ -339,7 +339,7 @@ void TestLineWindows::mergeTablesWindow()
     QCOMPARE(m_ctx->prompt().texts().mid(1), (QStringList{u"您确定要合并餐台吗？"_s, u"合并餐台成功！"_s}));
     QCOMPARE(tablerows::stateOf(db(), u"A01"_s), u"空闲"_s);
     QCOMPARE(shownLines(u"A03"_s), (QStringList{u"红烧鱼/1/30.00"_s, u"汉水汤/1/12.00"_s}));
-    QCOMPARE(tablerows::tableValue(db(), u"A03"_s, u"xhrs"_s).toInt(), 4);
+    QCOMPARE(tablerows::tableValue(db(), u"A03"_s, u"xhrs"_s).toInt(), 6);  // both parties: 4 + 2
     QCOMPARE(window.ComboBox1->count(), 1);
     QCOMPARE(window.ComboBox1->currentIndex(), -1);
 }

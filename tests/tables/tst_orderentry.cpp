@@ -251,6 +251,8 @@ void TestOrderEntry::addLines_data()
                                                  << QString();
     QTest::newRow("quantity not a number") << u"MF"_s << -1 << QStringList{u"米饭"_s} << u"1.2.3"_s << QString()
                                            << 0.0 << QString();
+    QTest::newRow("zero makes a line of 0") << u"MF"_s << -1 << QStringList{u"米饭"_s} << u"0"_s << u"米饭"_s
+                                            << 0.0 << u"0.0000"_s;
 }
 
 void TestOrderEntry::addLines()
@@ -276,12 +278,16 @@ void TestOrderEntry::addLines()
     // Whatever happened, the search and the quantity start again.
     QVERIFY(w->Edit1->text().isEmpty());
     QVERIFY(w->Edit2->text().isEmpty());
-    QVERIFY(m_ctx->prompt().requests().isEmpty());
     const QList<Line> all = lines();
     if (added.isEmpty()) {
+        // A refused quantity says why; an empty list adds nothing silently.
+        const QStringList said = listed.isEmpty() ? QStringList{}
+                                                  : QStringList{tables::OrderLines::messageFor(tables::OrderOutcome::QuantityInvalid)};
+        QCOMPARE(m_ctx->prompt().texts(), said);
         QCOMPARE(all.size(), 1);
         return;
     }
+    QVERIFY(m_ctx->prompt().requests().isEmpty());
     QCOMPARE(all.size(), 2);
     QCOMPARE(all[1].xh, 2);
     QCOMPARE(all[1].xmmcbz, added);
@@ -291,6 +297,8 @@ void TestOrderEntry::addLines()
     // The grid shows the new line last, with the cursor on it, and the new total.
     QCOMPARE(w->DBGrid1->model()->rowCount(), 2);
     QCOMPARE(w->DBGrid1->currentIndex().row(), 1);
+    const QColor drawn = w->DBGrid1->model()->index(1, 0).data(Qt::ForegroundRole).value<QBrush>().color();
+    QCOMPARE(drawn == QColor(Qt::red), Money::fromText(amount).isZero());  // a line of 0 stands out
     QCOMPARE(w->lhj->text(), (Money::fromWhole(10) + Money::fromText(amount)).toString(2));
     // The line carries the map's caption of the table.
     QCOMPARE(tablerows::count(db(), u"ftxhmxlsb"_s, u"fjmc= :fjh"_s, u"A01 大厅"_s), 1);
