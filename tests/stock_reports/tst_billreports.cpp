@@ -182,7 +182,8 @@ void TestBillReports::listsAndTotals_data()
     QTest::newRow("commission: all employees")
         << reports::commission() << u"2026-03-10"_s << u"2026-03-11"_s << QString() << QString()
         << QStringList{u"xmmc"_s, u"sl"_s, u"ztcje"_s}
-        << QStringList{u"啤酒;4;20000"_s, u"红烧肉;2;40000"_s, u"啤酒(赠送);2;10000"_s, u"红烧肉;1;20000"_s}
+        << QStringList{u"啤酒;4;20000"_s, u"红烧肉;2;40000"_s, u"啤酒(赠送);2;10000"_s, u"红烧肉;2;40000"_s,
+                       u"红烧肉(退单);-1;-20000"_s}
         << QStringList{u"9"_s, u"9"_s};
     QTest::newRow("commission: a waiter without rows")
         << reports::commission() << u"2026-03-10"_s << u"2026-03-11"_s << u"ygxm"_s << u"赵六"_s
@@ -235,13 +236,13 @@ void TestBillReports::returnsAndGiftsByTheirMarks_data()
     QTest::addColumn<QString>("quantity");
     QTest::addColumn<QString>("amount");
     QTest::newRow("returns") << int(reports::MarkKind::Returns) << QString()
-                             << QStringList{u"A03;鱼(退单);-1;太咸"_s} << u"-1"_s << u"-25"_s;
+                             << QStringList{u"A03;红烧肉(退单);-1;太咸"_s} << u"-1"_s << u"-25"_s;
     QTest::newRow("gifts, worth their price") << int(reports::MarkKind::Gifts) << QString()
                                               << QStringList{u"A03;啤酒(赠送);2;老客"_s} << u"2"_s << u"10"_s;
     QTest::newRow("gifts of another table") << int(reports::MarkKind::Gifts) << u"A01"_s << QStringList() << u"0"_s
                                             << u"0"_s;
     QTest::newRow("a table typed with a blank") << int(reports::MarkKind::Returns) << u"A03 "_s
-                                                << QStringList{u"A03;鱼(退单);-1;太咸"_s} << u"-1"_s << u"-25"_s;
+                                                << QStringList{u"A03;红烧肉(退单);-1;太咸"_s} << u"-1"_s << u"-25"_s;
 }
 
 void TestBillReports::returnsAndGiftsByTheirMarks()
@@ -252,15 +253,6 @@ void TestBillReports::returnsAndGiftsByTheirMarks()
     QFETCH(QString, quantity);
     QFETCH(QString, amount);
     const reports::MarkKind k = reports::MarkKind(kind);
-    // The checkout folds a return into the first line of its item, so a
-    // return line reaches the settled lines only where that line is the
-    // return itself: written here as the order entry writes one.
-    db::Query q(db());
-    q.setSql(u"insert into ftxhmxb (iid, fjh, reallsh, xmmc, xmmcbz, sl, yfhdj, xsje, zkhje, bz, djrq, dl) "
-             "values (9001, 'A03', 'XH260311A03', '鱼', '鱼(退单)', -1, 250000, -250000, -250000, '太咸', "
-             ":d, '厨部')"_s);
-    q.setDate(u"d"_s, QDate(2026, 3, 11));
-    q.exec();
     const QList<Filter> filters{Filter::contains(u"xmmcbz"_s, reports::markOf(k)), Filter::equals(u"fjh"_s, table)};
     const DateRange r = range(u"2026-03-01"_s, u"2026-03-31"_s);
     QStringList totals;
@@ -299,7 +291,7 @@ void TestBillReports::deleteTakesTheBillWhole()
     QCOMPARE(count(u"select count(*) from ygtcb where zdlsh='%1'"_s.arg(m_billA01)), 0);
     // The other bills stay.
     QCOMPARE(count(u"select count(*) from ftxhhzb"_s), 4);
-    QCOMPARE(count(u"select count(*) from ygtcb"_s), 3);
+    QCOMPARE(count(u"select count(*) from ygtcb"_s), 4);
     QCOMPARE(bills.deleteBill(m_billA01), reports::DeleteOutcome::NoSuchBill);
     QCOMPARE(reports::SettledBills::question(u"XH1"_s), u"您确定要删除此结帐单号为：XH1数据吗？"_s);
 }

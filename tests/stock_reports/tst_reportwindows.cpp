@@ -165,7 +165,7 @@ void TestReportWindows::reportsListTotalAndPrint_data()
                                      << u"分类收入报表"_s << QStringList{u"热菜"_s, u"149.00"_s};
     QTest::newRow("methods") << Factory([] { return new TFormjsfstj; }) << 2 << QStringList{u"149"_s, u"149"_s}
                              << u"结算方式统计报表"_s << QStringList{u"银联卡结帐"_s, u"131.00"_s, u"149.00"_s};
-    QTest::newRow("commission") << Factory([] { return new TFormygtc; }) << 4 << QStringList{u"9"_s, u"9"_s}
+    QTest::newRow("commission") << Factory([] { return new TFormygtc; }) << 5 << QStringList{u"9"_s, u"9"_s}
                                 << u"员工提成报表"_s
                                 << QStringList{u"员工姓名"_s, u"王五"_s, u"小计栏："_s, u"总计栏："_s, u"9.00"_s};
     QTest::newRow("item sales") << Factory([] { return new TFormsffx; }) << 4 << QStringList()
@@ -239,7 +239,7 @@ void TestReportWindows::billLinesOpenFromTheListAndTheCardQuery()
     w.spSkinButton3->click();
     QVERIFY(answer.wasAnswered());
     QCOMPARE(caption, u"消费明细查询"_s);
-    QCOMPARE(lines, QStringList({u"红烧肉"_s, u"啤酒(赠送)"_s}));
+    QCOMPARE(lines, QStringList({u"红烧肉"_s, u"红烧肉(退单)"_s, u"啤酒(赠送)"_s}));
 
     // Other windows open the lines through core's door; a bill without lines says so.
     QVERIFY(core::showBillLines(u"NO-SUCH-BILL"_s, &w));
