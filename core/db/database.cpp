@@ -114,6 +114,7 @@ bool Database::isOpen() const
 void Database::begin()
 {
     if (m_depth == 0) {
+        reconnectIfLost();
         QSqlDatabase sql = handle();
         if (m_settings.backend == Backend::Sqlite) {
             // Qt's own begin is a deferred one; commit and rollback are the same.
@@ -213,9 +214,34 @@ int Database::turnKey(const QString &text)
 
 DbError Database::errorFor(const QSqlError &error, const QString &statement) const
 {
+    if (m_dialect.isConnectionLost(error)) {
+        markConnectionLost();
+        DbError lost(DbError::Kind::ConnectionLost, connectionLostMessage(), statement, error.text());
+        logFailedStatement(lost);
+        return lost;
+    }
     DbError result(m_dialect.isBusy(error) ? DbError::Kind::Busy : DbError::Kind::Failure, error.text(), statement);
     logFailedStatement(result);
     return result;
+}
+
+QString Database::connectionLostMessage()
+{
+    return QStringLiteral("与数据库服务器的连接已断开，本次操作没有保存，请重试！");
+}
+
+void Database::reconnectIfLost()
+{
+    if (!m_connectionLost || m_depth > 0)
+        return;
+    QString error;
+    if (!open(m_settings, &error)) {
+        const DbError gone(DbError::Kind::ConnectionLost,
+                           QStringLiteral("无法连接数据库服务器，请检查服务器和网络后重试！"), QString(), error);
+        logFailedStatement(gone);
+        throw gone;
+    }
+    m_connectionLost = false;
 }
 
 bool Database::isInjectedFailure(const QString &sql) const

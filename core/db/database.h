@@ -25,6 +25,8 @@ public:
         RowNotFound,      // an update found its row deleted or changed by someone else
         Busy,             // another connection held the database past the busy timeout (SQLite),
                           // or PostgreSQL broke a deadlock: the whole transaction may be tried again
+        ConnectionLost,   // the server ended the connection or cannot be reached; the server
+                          // rolled back what the transaction had written
     };
 
     DbError(const QString &message, const QString &statement = QString(), bool uniqueViolation = false)
@@ -40,6 +42,7 @@ public:
     Kind kind() const { return m_kind; }
     bool isUniqueViolation() const { return m_kind == Kind::UniqueViolation; }
     bool isBusy() const { return m_kind == Kind::Busy; }
+    bool isConnectionLost() const { return m_kind == Kind::ConnectionLost; }
 
 private:
     QString m_message;
@@ -111,6 +114,16 @@ public:
     // The error of a failed begin, commit or lock.
     DbError errorFor(const QSqlError &error, const QString &statement) const;
 
+    // A statement found the connection to the server gone (the server ended
+    // it or the network dropped it). The next statement or transaction begun
+    // outside a transaction opens the connection again first; if the server
+    // cannot be reached, it fails with a ConnectionLost error saying so.
+    void markConnectionLost() const { m_connectionLost = true; }
+    bool connectionLost() const { return m_connectionLost; }
+    void reconnectIfLost();
+    // The text shown for a lost connection.
+    static QString connectionLostMessage();
+
 private:
     void applySessionSettings();
 
@@ -122,6 +135,7 @@ private:
     QStringList m_failFragments;
     int m_failAt = 0;
     mutable int m_statementsSeen = 0;
+    mutable bool m_connectionLost = false;
     qint64 m_statements = 0;
 };
 

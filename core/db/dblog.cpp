@@ -15,6 +15,7 @@ const char *kindName(DbError::Kind kind)
     case DbError::Kind::BadValue: return "bad value";
     case DbError::Kind::RowNotFound: return "row changed or deleted";
     case DbError::Kind::Busy: return "busy or deadlock";
+    case DbError::Kind::ConnectionLost: return "connection lost";
     case DbError::Kind::Failure: break;
     }
     return "failure";

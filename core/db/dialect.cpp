@@ -219,6 +219,25 @@ bool Dialect::isBusy(const QSqlError &error) const
            || error.databaseText().contains(u"database is locked", Qt::CaseInsensitive);
 }
 
+bool Dialect::isConnectionLost(const QSqlError &error) const
+{
+    if (m_backend != Backend::Postgres)
+        return false;
+    // Connection exceptions (08xxx) and the server shutting the session down
+    // (57P01 terminated by an administrator, 57P02 crash, 57P03 not yet up).
+    const QString code = error.nativeErrorCode();
+    if (code.startsWith(u"08") || code == u"57P01" || code == u"57P02" || code == u"57P03")
+        return true;
+    if (error.type() == QSqlError::ConnectionError)
+        return true;
+    // libpq reports a connection closed under it without a code.
+    const QString text = error.databaseText();
+    return text.contains(u"server closed the connection", Qt::CaseInsensitive)
+           || text.contains(u"no connection to the server", Qt::CaseInsensitive)
+           || text.contains(u"terminating connection", Qt::CaseInsensitive)
+           || text.contains(u"connection to server", Qt::CaseInsensitive);
+}
+
 QString Dialect::transactionLockSql() const
 {
     if (m_backend == Backend::Postgres)

@@ -45,6 +45,8 @@ public:
     // (SQLite's busy and locked codes; on PostgreSQL a deadlock or
     // serialization failure, which also succeed when tried again).
     bool isBusy(const QSqlError &error) const;
+    // The server ended the connection, or it cannot be reached (PostgreSQL).
+    bool isConnectionLost(const QSqlError &error) const;
     // A statement with two integer parameters (positional) that holds a lock
     // on that pair of keys until the transaction ends (Database::takeTurns).
     // Empty on SQLite, whose transactions hold the whole file from their begin.

@@ -165,14 +165,18 @@ static DbError kindOfFailure(const Dialect &dialect, const QSqlError &e, const Q
         return DbError(DbError::Kind::UniqueViolation, QStringLiteral("数据重复，已有相同的记录，不能保存！"), statement, e.text());
     if (dialect.isBusy(e))
         return DbError(DbError::Kind::Busy, e.text(), statement);
+    if (dialect.isConnectionLost(e))
+        return DbError(DbError::Kind::ConnectionLost, Database::connectionLostMessage(), statement, e.text());
     if (dialect.isValueTooLong(e))
         return DbError(DbError::Kind::ValueTooLong, QStringLiteral("输入的内容太长，超出了字段的长度，不能保存！"), statement, e.text());
     return DbError(e.text(), statement);
 }
 
-static DbError failure(const Dialect &dialect, const QSqlError &e, const QString &statement)
+static DbError failure(const Database &database, const QSqlError &e, const QString &statement)
 {
-    const DbError error = kindOfFailure(dialect, e, statement);
+    const DbError error = kindOfFailure(database.dialect(), e, statement);
+    if (error.isConnectionLost())
+        database.markConnectionLost();
     logFailedStatement(error);
     return error;
 }
@@ -206,17 +210,17 @@ void Query::run(QSqlQuery &q, const QString &statement)
     if (names.isEmpty()) {
         // Nothing to bind: run it directly (PostgreSQL cannot prepare DDL).
         if (!q.exec(positional)) {
-            throw failure(m_db->dialect(), q.lastError(), statement);
+            throw failure(*m_db, q.lastError(), statement);
         }
         return;
     }
     if (!q.prepare(positional)) {
-        throw failure(m_db->dialect(), q.lastError(), statement);
+        throw failure(*m_db, q.lastError(), statement);
     }
     for (const QString &name : std::as_const(names))
         q.addBindValue(m_params.value(name));
     if (!q.exec()) {
-        throw failure(m_db->dialect(), q.lastError(), statement);
+        throw failure(*m_db, q.lastError(), statement);
     }
 }
 
@@ -224,6 +228,7 @@ void Query::open()
 {
     close();
     const QString statement = sql();
+    m_db->reconnectIfLost();
     QSqlQuery q(m_db->handle());
     run(q, statement);
     const QSqlRecord rec = q.record();
@@ -255,6 +260,10 @@ QSqlQuery &Query::runPrepared(const QString &statement)
 {
     if (m_db->isInjectedFailure(statement))
         throw DbError(QStringLiteral("injected failure"), statement);
+    if (m_db->connectionLost()) {
+        m_prepared.reset();
+        m_db->reconnectIfLost();
+    }
     m_db->countStatement();
     if (!m_prepared || m_preparedText != statement) {
         m_prepared.reset();
@@ -264,7 +273,7 @@ QSqlQuery &Query::runPrepared(const QString &statement)
         q->setForwardOnly(true);
         q->setNumericalPrecisionPolicy(QSql::HighPrecision);
         if (!q->prepare(positional))
-            throw failure(m_db->dialect(), q->lastError(), statement);
+            throw failure(*m_db, q->lastError(), statement);
         m_prepared = std::move(q);
         m_preparedText = statement;
         m_preparedNames = names;
@@ -275,7 +284,7 @@ QSqlQuery &Query::runPrepared(const QString &statement)
     for (int i = 0; i < m_preparedNames.size(); ++i)
         q.bindValue(i, m_params.value(m_preparedNames.at(i)));
     if (!q.exec())
-        throw failure(m_db->dialect(), q.lastError(), statement);
+        throw failure(*m_db, q.lastError(), statement);
     return q;
 }
 
@@ -289,6 +298,7 @@ int Query::exec()
         q.finish();
         return affected;
     }
+    m_db->reconnectIfLost();
     QSqlQuery q(m_db->handle());
     run(q, statement);
     return q.numRowsAffected();
@@ -307,6 +317,7 @@ qint64 Query::insertReturningId(const QString &identityColumn)
         q.finish();
         return id;
     }
+    m_db->reconnectIfLost();
     QSqlQuery q(m_db->handle());
     if (m_db->backend() == Backend::Postgres) {
         statement += QStringLiteral(" returning ") + identityColumn;

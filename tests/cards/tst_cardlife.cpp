@@ -75,6 +75,8 @@ private slots:
     void birthdaysAcrossTheNewYear();
     void consumptionQuery();
     void exportReadBack();
+    void moneyFailsAtEveryStatement_data();
+    void moneyFailsAtEveryStatement();
 
 private:
     db::Database &db() { return dbhouse().adoacccon; }
@@ -941,6 +943,102 @@ void TestCardLife::exportReadBack()
     const TRowDatas birthdays = cards::birthdayExportRows(db(), {u"05-02"_s, u"05-31"_s});
     QCOMPARE(birthdays.size(), 2);
     QCOMPARE(birthdays.at(1), QStringList({u"E2"_s, u"陈二"_s, u"138E2"_s, u"05-02"_s}));
+}
+
+
+void TestCardLife::moneyFailsAtEveryStatement_data()
+{
+    QTest::addColumn<QString>("operation");
+    for (const char *operation : {"issue stored value", "issue discount card", "recharge", "refund", "report loss",
+                                  "reissue", "password change", "points exchange", "points reversal"})
+        QTest::newRow(operation) << QString::fromLatin1(operation);
+}
+
+// A stored-value card with a password, a recharge, points and an exchange
+// behind it: a failure at any statement of each card operation leaves the
+// whole database as it was, and the operation then goes through.
+void TestCardLife::moneyFailsAtEveryStatement()
+{
+    QFETCH(QString, operation);
+    issue(LockedType, u"L001"_s, u"100"_s, u"1234"_s, u"王五"_s);
+    cards::RechargeRequest r;
+    r.card = cards::CardRecharge(db()).lookup(u"L001"_s).first();
+    r.cash = u"50"_s;
+    r.credit = u"60.5"_s;
+    QCOMPARE(cards::CardRecharge(db()).recharge(r, desk()).outcome, cards::RechargeOutcome::Recharged);
+    setPoints(u"L001"_s, 80);
+    exec(u"insert into xs_jfb (khkh) values ('L001')"_s);
+    cards::CardPoints pts(db());
+    cards::ExchangeRequest ex;
+    QCOMPARE(pts.lookup(u"L001"_s, u"1234"_s, &ex.card), cards::PointsLookupOutcome::Found);
+    ex.cardNo = u"L001"_s;
+    ex.available = cards::pointsText(ex.card.points);
+    ex.points = u"30"_s;
+    ex.remark = u"毛巾"_s;
+    QCOMPARE(pts.exchange(ex, u"张三"_s, QDate(2024, 3, 16)).outcome, cards::ExchangeOutcome::Exchanged);
+    if (operation == u"reissue"_s)
+        QCOMPARE(cards::CardLoss(db()).apply(cards::LossAction::Report, u"L001"_s), cards::LossOutcome::Done);
+    ex.available = cards::pointsText(points(u"L001"_s));
+    ex.card.points = points(u"L001"_s);
+    ex.points = u"20"_s;
+    const qint64 exchangeRow = count(u"select max(iid) as expr1001 from jfdhmxb"_s);
+
+    std::function<bool()> run;
+    if (operation.startsWith(u"issue"_s)) {
+        const bool stored = operation.endsWith(u"stored value"_s);
+        run = [&, stored] {
+            cards::CardFields f;
+            f.cardType = stored ? LockedType : DiscountType;
+            f.cardNo = u"N001"_s;
+            f.cash = stored ? u"200"_s : u"0"_s;
+            f.holder = u"赵六"_s;
+            f.issuedAt = u"2024-03-15 9:05:00"_s;
+            f.birthday = u"12-20"_s;
+            const auto outcome = cards::CardIssue(db()).issue(f, u"55"_s, desk()).outcome;
+            return outcome == cards::IssueOutcome::Issued;
+        };
+    } else if (operation == u"recharge"_s) {
+        run = [&] {
+            cards::CardRecharge recharge(db());
+            const auto found = recharge.lookup(u"L001"_s);
+            if (found.isEmpty())
+                return false;
+            cards::RechargeRequest again{found.first(), u"10"_s, u"12"_s};
+            return recharge.recharge(again, desk()).outcome == cards::RechargeOutcome::Recharged;
+        };
+    } else if (operation == u"refund"_s) {
+        run = [&] {
+            return cards::CardRefund(db()).refund(u"L001"_s, u"1234"_s, u"李四"_s, QDate(2024, 3, 20)).outcome
+                == cards::RefundOutcome::Refunded;
+        };
+    } else if (operation == u"report loss"_s) {
+        run = [&] {
+            return cards::CardLoss(db()).apply(cards::LossAction::Report, u"L001"_s) == cards::LossOutcome::Done;
+        };
+    } else if (operation == u"reissue"_s) {
+        run = [&] {
+            return cards::CardReissue(db()).reissue(u"L001"_s, u"NEW1"_s, u"777"_s, desk())
+                == cards::ReissueOutcome::Reissued;
+        };
+    } else if (operation == u"password change"_s) {
+        run = [&] {
+            return cards::CardPasswordChange(db()).change(u"L001"_s, u"1234"_s, u"888"_s, u"888"_s)
+                == cards::PasswordChangeOutcome::Changed;
+        };
+    } else if (operation == u"points exchange"_s) {
+        run = [&] {
+            return cards::CardPoints(db()).exchange(ex, u"张三"_s, QDate(2024, 3, 17)).outcome
+                == cards::ExchangeOutcome::Exchanged;
+        };
+    } else {
+        run = [&] { return cards::CardPoints(db()).reverse(exchangeRow) == cards::ReversalOutcome::Reversed; };
+    }
+    const testsupport::StatementFaults faults =
+        testsupport::failEachStatement(db(), run, [&] { return testsupport::wholeDatabase(db()); });
+    QVERIFY2(faults.fault.isEmpty(), qPrintable(faults.fault));
+    QVERIFY(faults.wentThrough);
+    QVERIFY2(faults.failures >= 1, qPrintable(QString::number(faults.failures)));
+    qInfo("%s: %d statements failed in turn", qPrintable(operation), faults.failures);
 }
 
 QTEST_MAIN(TestCardLife)

@@ -48,6 +48,8 @@ private slots:
     void window_data();
     void window();
     void datePickerFillsTheBox();
+    void failureAtEveryStatement_data();
+    void failureAtEveryStatement();
 
 private:
     // Every table any group touches, plus two no group touches (the item
@@ -354,6 +356,35 @@ void TestInitialisation::datePickerFillsTheBox()
     QVERIFY(answer.wasAnswered());
     QCOMPARE(window.Edit1->text(), QStringLiteral("2025-12-31"));
     QVERIFY(!window.BitBtn3->isVisible());
+}
+
+void TestInitialisation::failureAtEveryStatement_data()
+{
+    QTest::addColumn<Group>("group");
+    for (const DatabaseInitialisation::GroupInfo &g : DatabaseInitialisation::groups())
+        QTest::newRow(qPrintable(g.caption)) << g.group;
+}
+
+// Each group, run once per statement with that statement failing, leaves the
+// whole database as it was, and then goes through.
+void TestInitialisation::failureAtEveryStatement()
+{
+    QFETCH(Group, group);
+    seedEverything(QDateTime(CutOff.addDays(-1), QTime(12, 0)));
+    if (QTest::currentTestFailed())
+        return;
+    db::Database &database = dbhouse().adoacccon;
+    const testsupport::StatementFaults faults = testsupport::failEachStatement(
+        database,
+        [&] {
+            DatabaseInitialisation(database).runGroup(group, CutOff);
+            return true;
+        },
+        [&] { return testsupport::wholeDatabase(database); });
+    QVERIFY2(faults.fault.isEmpty(), qPrintable(faults.fault));
+    QVERIFY(faults.wentThrough);
+    QVERIFY(faults.failures >= 1);
+    qInfo("%d statements failed in turn", faults.failures);
 }
 
 QTEST_MAIN(TestInitialisation)

@@ -39,6 +39,8 @@ private slots:
     void typedTextRefusedAlike_data();
     void typedTextRefusedAlike();
 
+    void terminatedConnectionIsRefusedThenReopened();
+
 private:
     db::Database &db() { return dbhouse().adoacccon; }
     std::unique_ptr<TestContext> m_ctx;
@@ -469,6 +471,88 @@ void TestDatabaseLayer::typedTextRefusedAlike()
     q.setSql(QStringLiteral("select count(*) as expr1001 from tdyyb"));
     q.open();
     QCOMPARE(q.integer(QStringLiteral("expr1001")), message.isEmpty() && statement.startsWith(u"insert") ? 1 : 0);
+}
+
+// PostgreSQL: the server ends the connection in the middle of a transaction
+// (an administrator's pg_terminate_backend from another connection). The
+// statement is refused with a text that says so, nothing of the transaction
+// stays, and the next transaction opens the connection again.
+void TestDatabaseLayer::terminatedConnectionIsRefusedThenReopened()
+{
+    if (db().backend() != db::Backend::Postgres)
+        QSKIP("a connection to a server");
+    auto countOf = [](db::Database &database) {
+        return testsupport::scalar(database, QStringLiteral("select count(*) as expr1001 from zdlshb"));
+    };
+    db::Database admin(db().settings());
+    QVERIFY(admin.open());
+    const qint64 before = countOf(admin);
+    const qint64 pid = testsupport::scalar(db(), QStringLiteral("select pg_backend_pid() as expr1001"));
+
+    db::DbError::Kind kind = db::DbError::Kind::Failure;
+    QString message;
+    try {
+        db::TransactionGuard tx(db());
+        db::Query q(db());
+        q.setSql(QStringLiteral("insert into zdlshb (zdlsh) values ('T1')"));
+        q.exec();
+        db::Query kill(admin);
+        kill.setSql(QStringLiteral("select pg_terminate_backend(:pid) as expr1001"));
+        kill.setParam(QStringLiteral("pid"), pid);
+        kill.open();
+        QVERIFY(kill.value(QStringLiteral("expr1001")).toBool());
+        q.setSql(QStringLiteral("insert into zdlshb (zdlsh) values ('T2')"));
+        q.exec();
+        tx.commit();
+    } catch (const db::DbError &e) {
+        kind = e.kind();
+        message = e.message();
+    }
+    QCOMPARE(kind, db::DbError::Kind::ConnectionLost);
+    QCOMPARE(message, db::Database::connectionLostMessage());
+    QVERIFY(!db().inTransaction());
+    QCOMPARE(countOf(admin), before);
+
+    // The next transaction reconnects and goes through.
+    {
+        db::TransactionGuard tx(db());
+        db::Query q(db());
+        q.setSql(QStringLiteral("insert into zdlshb (zdlsh) values ('T3')"));
+        q.exec();
+        tx.commit();
+    }
+    QVERIFY(!db().connectionLost());
+    QCOMPARE(countOf(admin), before + 1);
+    QVERIFY(testsupport::scalar(db(), QStringLiteral("select pg_backend_pid() as expr1001")) != pid);
+
+    // When the connection cannot be opened again, the refusal says that the
+    // server cannot be reached; once it can, the program goes on.
+    const QString name = db().settings().database;
+    db::ConnectionSettings maintenance = db().settings();
+    maintenance.database = QStringLiteral("postgres");
+    db::Database server(maintenance);
+    QVERIFY(server.open());
+    db::Query alter(server);
+    alter.setSql(QStringLiteral("alter database \"%1\" with allow_connections false").arg(name));
+    alter.exec();
+    db::Query kill(admin);
+    kill.setSql(QStringLiteral("select pg_terminate_backend(:pid) as expr1001"));
+    kill.setParam(QStringLiteral("pid"), testsupport::scalar(db(), QStringLiteral("select pg_backend_pid() as expr1001")));
+    kill.open();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        kind = db::DbError::Kind::Failure;
+        try {
+            testsupport::scalar(db(), QStringLiteral("select count(*) as expr1001 from zdlshb"));
+        } catch (const db::DbError &e) {
+            kind = e.kind();
+            message = e.message();
+        }
+        QCOMPARE(kind, db::DbError::Kind::ConnectionLost);
+    }
+    QCOMPARE(message, QStringLiteral("无法连接数据库服务器，请检查服务器和网络后重试！"));
+    alter.setSql(QStringLiteral("alter database \"%1\" with allow_connections true").arg(name));
+    alter.exec();
+    QCOMPARE(countOf(db()), before + 1);
 }
 
 QTEST_GUILESS_MAIN(TestDatabaseLayer)

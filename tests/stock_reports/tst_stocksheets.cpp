@@ -5,6 +5,8 @@
 #include "core/db/query.h"
 #include "tests/stock_reports/stockfixture.h"
 #include "stock_reports/stocksheets.h"
+#include "stock_reports/stocktaking.h"
+#include "tests/support/testrows.h"
 #include "tests/support/workstations.h"
 
 #include <QtTest>
@@ -44,6 +46,8 @@ private slots:
     void deleteLineReversesOnce_data();
     void deleteLineReversesOnce();
     void voidFailureLeavesEverything();
+    void failureAtEveryStatement_data();
+    void failureAtEveryStatement();
 
 private:
     db::Database &db() { return m_fx->db(); }
@@ -392,6 +396,61 @@ void TestStockSheets::voidFailureLeavesEverything()
         QCOMPARE(count(u"select count(*) as expr1001 from cprkbbak where zt='正常'"_s), 1);
     }
     QCOMPARE(StockHistory::messageFor(PostedOutcome::Failed, SheetKind::In), u"作废失败！"_s);
+}
+
+void TestStockSheets::failureAtEveryStatement_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<SheetKind>("kind");
+    QTest::newRow("post in") << u"post"_s << SheetKind::In;
+    QTest::newRow("post out") << u"post"_s << SheetKind::Out;
+    QTest::newRow("void in") << u"void"_s << SheetKind::In;
+    QTest::newRow("void out") << u"void"_s << SheetKind::Out;
+    QTest::newRow("delete in line") << u"delete"_s << SheetKind::In;
+    QTest::newRow("delete out line") << u"delete"_s << SheetKind::Out;
+    QTest::newRow("stocktaking") << u"stocktaking"_s << SheetKind::In;
+}
+
+// Each stock posting, run once per statement with that statement failing,
+// leaves the whole database as it was, and then goes through.
+void TestStockSheets::failureAtEveryStatement()
+{
+    QFETCH(QString, operation);
+    QFETCH(SheetKind, kind);
+    StockSheet sheet(db(), kind, u"desk1"_s);
+    add(sheet, u"可乐"_s, u"3"_s);
+    add(sheet, u"啤酒"_s, u"1"_s);
+    QString bill;
+    if (operation != u"post"_s) {
+        QCOMPARE(sheet.post(Day, u"009"_s, QString(), &bill), SheetOutcome::Ok);
+        add(sheet, u"可乐"_s, u"2"_s);  // an open line of the next sheet stays open
+    }
+    db::Query q(db());
+    q.setSql(u"select max(iid) as expr1001 from "_s + sheet.postedTable());
+    q.open();
+    const qint64 line = q.integer(u"expr1001"_s);
+    stock::Stocktaking taking(db());
+    if (operation == u"stocktaking"_s) {
+        taking.build(u"所有类别"_s, u"kqm"_s, Day);
+        q.setSql(u"update cppdb set Pdsl= 7 where Xmmc= '可乐'"_s);
+        QCOMPARE(q.exec(), 1);
+    }
+    StockHistory history(db(), kind);
+    const std::function<bool()> run = [&] {
+        if (operation == u"post"_s)
+            return sheet.post(Day, u"009"_s) == SheetOutcome::Ok;
+        if (operation == u"void"_s)
+            return history.voidBill(bill) == PostedOutcome::Ok;
+        if (operation == u"delete"_s)
+            return history.deleteLine(line) == PostedOutcome::Ok;
+        return taking.complete() == stock::TakingOutcome::Ok;
+    };
+    const testsupport::StatementFaults faults =
+        testsupport::failEachStatement(db(), run, [&] { return testsupport::wholeDatabase(db()); });
+    QVERIFY2(faults.fault.isEmpty(), qPrintable(faults.fault));
+    QVERIFY(faults.wentThrough);
+    QVERIFY(faults.failures >= 2);
+    qInfo("%d statements failed in turn", faults.failures);
 }
 
 QTEST_MAIN(TestStockSheets)

@@ -1,6 +1,7 @@
 #include "tests/support/testrows.h"
 #include "core/passwordhash.h"
 #include "core/db/query.h"
+#include "db/schema.h"
 
 namespace testsupport {
 
@@ -73,6 +74,70 @@ QStringList tableRows(db::Database &database, const QStringList &tables)
         all << rows;
     }
     return all;
+}
+
+QStringList wholeDatabase(db::Database &database)
+{
+    return wholeDatabase(database, db::serverTables());
+}
+
+QStringList wholeDatabase(db::Database &database, const QList<db::Table> &tables)
+{
+    QStringList names;
+    for (const db::Table &table : tables)
+        names << table.name;
+    return tableRows(database, names);
+}
+
+namespace {
+
+// The first line where two snapshots differ, for the failure message.
+QString firstDifference(const QStringList &before, const QStringList &after)
+{
+    for (qsizetype i = 0; i < std::max(before.size(), after.size()); ++i) {
+        const QString b = before.value(i, QStringLiteral("(none)"));
+        const QString a = after.value(i, QStringLiteral("(none)"));
+        if (a != b)
+            return QStringLiteral("before: %1\nafter:  %2").arg(b, a);
+    }
+    return QString();
+}
+
+} // namespace
+
+StatementFaults failEachStatement(db::Database &database, const std::function<bool()> &operation,
+                                  const std::function<QStringList()> &snapshot, int limit)
+{
+    StatementFaults result;
+    const QStringList before = snapshot();
+    for (int n = 1; n <= limit; ++n) {
+        database.failStatementNumber(n);
+        bool done = false;
+        QString error;
+        try {
+            done = operation();
+        } catch (const db::DbError &e) {
+            error = e.message();
+        }
+        database.clearInjectedFailures();
+        if (done) {
+            result.wentThrough = true;
+            return result;
+        }
+        ++result.failures;
+        if (database.inTransaction()) {
+            result.fault = QStringLiteral("statement %1 failing left a transaction open").arg(n);
+            return result;
+        }
+        const QStringList after = snapshot();
+        if (after != before) {
+            result.fault = QStringLiteral("statement %1 failing left rows changed (%2)\n%3")
+                               .arg(n).arg(error, firstDifference(before, after));
+            return result;
+        }
+    }
+    result.fault = QStringLiteral("the operation never went through in %1 runs").arg(limit);
+    return result;
 }
 
 } // namespace testsupport

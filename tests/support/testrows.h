@@ -2,9 +2,11 @@
 // Small reads and writes that many tests need to set up or check rows.
 
 #include "core/db/database.h"
+#include "core/db/tabledef.h"
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace testsupport {
 
@@ -24,6 +26,26 @@ QString storedPasswordHash(db::Database &database, const QString &code);
 // Every row of the tables as text ("table: v1|v2|..."), sorted per table:
 // compare before and after an operation that must leave them as they were.
 QStringList tableRows(db::Database &database, const QStringList &tables);
+
+// Every row of every table of the shared database (or of the tables given, such
+// as a tablet's local file), as tableRows writes them.
+QStringList wholeDatabase(db::Database &database);
+QStringList wholeDatabase(db::Database &database, const QList<db::Table> &tables);
+
+// What failEachStatement found.
+struct StatementFaults {
+    int failures = 0;         // runs refused with a statement failing
+    bool wentThrough = false; // the run with no statement left to fail succeeded
+    QString fault;            // the first run that broke a rule; empty when none did
+};
+
+// Runs the operation once per statement of it, the n-th statement on the
+// connection failing (n = 1, 2, ...), until a run goes through. A run counts
+// as refused when the operation returns false or throws db::DbError; a
+// refused run must end outside any transaction with snapshot() as it was
+// before the first run. Stops at the first fault or after `limit` runs.
+StatementFaults failEachStatement(db::Database &database, const std::function<bool()> &operation,
+                                  const std::function<QStringList()> &snapshot, int limit = 200);
 
 // Adds rows of a one-column list table (xlb, dwb, dlb, ...) in the given order.
 void insertListRows(db::Database &database, const QString &table, const QString &column, const QStringList &values);

@@ -18,6 +18,7 @@
 #include "checkout/posting.h"
 #include "core/db/schemainstaller.h"
 #include "db/schema.h"
+#include "tests/support/testrows.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -62,6 +63,8 @@ private slots:
     void settledAfterSeveralTableCheckout();
     void unsentLines();
     void tableWithoutDishes();
+    void failureAtEveryStatement_data();
+    void failureAtEveryStatement();
 
 private:
     db::Database &server() { return m_f->server(); }
@@ -697,6 +700,60 @@ void TestTabletLogic::tableWithoutDishes()
     q.setSql(u"delete from ftb where fjh= 'B01'"_s);
     q.exec();
     QCOMPARE(uploader().upload(u"B01"_s), UploadOutcome::NoSuchTable);
+}
+
+void TestTabletLogic::failureAtEveryStatement_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<bool>("onServer");  // which side's statements fail
+    QTest::newRow("download, tablet file") << u"download"_s << false;
+    QTest::newRow("download, server") << u"download"_s << true;
+    QTest::newRow("upload, server") << u"upload"_s << true;
+    QTest::newRow("upload, tablet file") << u"upload"_s << false;
+}
+
+// A table uploaded once and ordered on since, a menu changed since the last
+// download: each statement of the download and the upload fails in turn. A
+// refused run leaves both sides as they were; only an upload the server has
+// committed before the tablet's own file fails may stay, and the next upload
+// then leaves every line on the server once.
+void TestTabletLogic::failureAtEveryStatement()
+{
+    QFETCH(QString, operation);
+    QFETCH(bool, onServer);
+    openAndOrderA01();
+    QCOMPARE(uploader().upload(u"A01"_s), UploadOutcome::Uploaded);
+    QCOMPARE(orders().order(u"A01"_s, u"A01 大厅"_s, u"红烧鱼"_s, u"2"_s, u"kqm"_s), TabletOutcome::Done);
+    tablerows::addItem(server(), u"新菜"_s, u"XC"_s, u"热菜"_s, u"8"_s);
+
+    const bool serverCommitsFirst = operation == u"upload"_s && !onServer;
+    const auto snapshot = [&] {
+        QStringList rows = testsupport::wholeDatabase(local(), db::tabletTables());
+        if (!serverCommitsFirst)
+            rows += testsupport::wholeDatabase(server());
+        return rows;
+    };
+    const std::function<bool()> run = [&] {
+        if (operation == u"download"_s) {
+            m_f->download();
+            return true;
+        }
+        return uploader().upload(u"A01"_s) == UploadOutcome::Uploaded;
+    };
+    const testsupport::StatementFaults faults =
+        testsupport::failEachStatement(onServer ? server() : local(), run, snapshot);
+    QVERIFY2(faults.fault.isEmpty(), qPrintable(faults.fault));
+    QVERIFY(faults.wentThrough);
+    QVERIFY(faults.failures >= 1);
+    qInfo("%d statements failed in turn", faults.failures);
+    if (operation == u"upload"_s) {
+        QCOMPARE(serverLines(), 2);
+        QCOMPARE(count(server(), u"select sum(sl) from ftxhmxlsb where fjh= :fjh"_s, u"A01"_s), 5);
+        QVERIFY(!orders().hasUnsentLines(u"A01"_s));
+    } else {
+        QCOMPARE(count(local(), u"select count(*) from sfxmb where xmmc= '新菜'"_s), 1);
+        QCOMPARE(count(local(), u"select count(*) from ftxhmxlsb where fjh= :fjh"_s, u"A01"_s), 2);
+    }
 }
 
 QTEST_MAIN(TestTabletLogic)
