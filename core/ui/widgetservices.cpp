@@ -7,6 +7,11 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileIconProvider>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
+#include <QStyle>
+#include <QTreeView>
 #include <QStandardPaths>
 #include <memory>
 #include <QHash>
@@ -77,6 +82,46 @@ private:
     QFileIconProvider m_icons;  // asked only for the generic icons
 };
 
+// Sizes and dates in the program's language: the file model formats them in
+// the system's locale, which is English on a machine set up without one. The
+// values come from the model's cached file information; no file is opened.
+class ProgramLocaleFileColumns : public QIdentityProxyModel
+{
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        const auto *files = qobject_cast<const QFileSystemModel *>(sourceModel());
+        if (role != Qt::DisplayRole || !files || !index.isValid())
+            return QIdentityProxyModel::data(index, role);
+        const QModelIndex source = mapToSource(index);
+        switch (index.column()) {
+        case SizeColumn:
+            return files->isDir(source) ? QString() : QLocale().formattedDataSize(files->size(source));
+        case DateColumn:
+            return QLocale().toString(files->lastModified(source), dateFormat());
+        default:
+            return QIdentityProxyModel::data(index, role);
+        }
+    }
+
+    static QString dateFormat() { return QStringLiteral("yyyy-MM-dd HH:mm"); }
+
+    // The date column as wide as a date in this form, the view's own margins included.
+    static void fitDateColumn(QFileDialog *dialog)
+    {
+        auto *view = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
+        if (!view)
+            return;
+        const int text = view->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00 00:00"));
+        view->header()->resizeSection(DateColumn, text + 4 * view->style()->pixelMetric(QStyle::PM_HeaderMargin));
+    }
+
+private:
+    enum Column { SizeColumn = 1, DateColumn = 3 };  // the file model's columns
+};
+
 QString runDialog(QFileDialog *dialog)
 {
     std::unique_ptr<QFileDialog> owned(dialog);
@@ -97,6 +142,8 @@ QFileDialog *WidgetFileDialogs::makeDialog(QWidget *parent, const QString &capti
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     static NameOnlyIconProvider provider;
     dialog->setIconProvider(&provider);
+    dialog->setProxyModel(new ProgramLocaleFileColumns(dialog));
+    ProgramLocaleFileColumns::fitDateColumn(dialog);
     return dialog;
 }
 

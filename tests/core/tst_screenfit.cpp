@@ -13,6 +13,12 @@
 
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTreeView>
 #include <QLineEdit>
 #include <QVBoxLayout>
 #include <QMdiArea>
@@ -39,6 +45,7 @@ private slots:
     void childWindowsFitASmallScreen_data();
     void childWindowsFitASmallScreen();
     void standardButtonsSpeakChinese();
+    void fileDialogSpeaksChinese();
     void dialogsOpenInTheMiddle();
 
 private:
@@ -90,6 +97,40 @@ void TestScreenFit::standardButtonsSpeakChinese()
     QCOMPARE(box.button(QDialogButtonBox::Cancel)->text(), QStringLiteral("取消"));
     QCOMPARE(box.button(QDialogButtonBox::Open)->text(), QStringLiteral("打开"));
     QCOMPARE(QLocale().language(), QLocale::Chinese);
+}
+
+void TestScreenFit::fileDialogSpeaksChinese()
+{
+    // Every text of the file dialog but the names: labels, column headers,
+    // a file's size, type and date, on a machine whose system locale is not Chinese.
+    QVERIFY(core::loadChineseTranslations());
+    QTemporaryDir folder;
+    QFile file(folder.filePath(QStringLiteral("账单")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("0123456789");
+    file.close();
+    std::unique_ptr<QFileDialog> dialog(
+        core::WidgetFileDialogs::makeDialog(nullptr, QStringLiteral("选择文件"), folder.path(), QString()));
+    dialog->show();
+    const auto *view = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
+    QVERIFY(view);
+    const QAbstractItemModel *model = view->model();
+    QTRY_COMPARE(model->rowCount(view->rootIndex()), 1);
+
+    const QRegularExpression latin(QStringLiteral("[A-Za-z]"));
+    QStringList texts;
+    for (int column = 0; column < model->columnCount(view->rootIndex()); ++column) {
+        texts << model->headerData(column, Qt::Horizontal).toString()
+              << model->index(0, column, view->rootIndex()).data().toString();
+    }
+    for (const QLabel *label : dialog->findChildren<QLabel *>())
+        texts << QString(label->text()).remove(QRegularExpression(QStringLiteral("\\(&.\\)")));  // shortcut keys
+    for (const QString &text : std::as_const(texts))
+        QVERIFY2(!text.contains(latin), qPrintable(text));
+    QVERIFY(texts.contains(QStringLiteral("账单")));
+    const QStringList dates = texts.filter(QRegularExpression(QStringLiteral("^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}$")));
+    QVERIFY2(dates.size() == 1, qPrintable(texts.join(u'|')));
+    QVERIFY(view->header()->sectionSize(3) > view->fontMetrics().horizontalAdvance(dates.first()));  // not cut off
 }
 
 void TestScreenFit::dialogsOpenInTheMiddle()
