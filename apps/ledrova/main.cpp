@@ -22,10 +22,12 @@
 #include <QEvent>
 #include <QFont>
 #include <QIcon>
+#include <QMainWindow>
 #include <QPainter>
 #include <QPixmap>
 #include <QProxyStyle>
 #include <QStyleFactory>
+#include <QStyleOptionToolBar>
 #include <QTimer>
 
 namespace {
@@ -44,13 +46,38 @@ protected:
     }
 };
 
-// Fusion, with the menu bar's extension arrows drawn here: Fusion reads
-// them from image files, and the first image read makes Qt load every image
-// format plugin, before the main window can show.
+// Fusion, with two things drawn here:
+// - the menu bar's extension arrows: Fusion reads them from image files, and
+//   the first image read makes Qt load every image format plugin, before the
+//   main window can show;
+// - the main window's tool bar: a plain face with a shadow line towards the
+//   workspace. Fusion fills it with a faint gradient, and the first gradient
+//   over a few hundred lines makes Qt start a pool of painting threads.
 class ProgramStyle : public QProxyStyle
 {
 public:
     ProgramStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+
+    void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                     const QWidget *widget) const override
+    {
+        const auto *bar = qstyleoption_cast<const QStyleOptionToolBar *>(option);
+        if (element != CE_ToolBar || !bar || !widget || !qobject_cast<const QMainWindow *>(widget->parentWidget())) {
+            QProxyStyle::drawControl(element, option, painter, widget);
+            return;
+        }
+        const QRect r = option->rect;
+        const QColor face = option->palette.window().color();
+        painter->fillRect(r, face);
+        // Opaque lines: solid fills take the painter's quick path.
+        const QColor shadow = face.darker(130);
+        switch (bar->toolBarArea) {
+        case Qt::LeftToolBarArea: painter->fillRect(QRect(r.right(), r.top(), 1, r.height()), shadow); break;
+        case Qt::RightToolBarArea: painter->fillRect(QRect(r.left(), r.top(), 1, r.height()), shadow); break;
+        case Qt::BottomToolBarArea: painter->fillRect(QRect(r.left(), r.top(), r.width(), 1), shadow); break;
+        default: painter->fillRect(QRect(r.left(), r.bottom(), r.width(), 1), shadow); break;
+        }
+    }
 
     QIcon standardIcon(StandardPixmap icon, const QStyleOption *option, const QWidget *widget) const override
     {
