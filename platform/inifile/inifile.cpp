@@ -20,13 +20,17 @@ static bool isSectionLine(const QString &line, QString *name = nullptr)
 bool IniFile::load()
 {
     m_lines.clear();
+    m_onDisk.clear();
+    m_loaded = false;
     QFile f(m_path);
     if (!f.exists())
         return true;
     if (!f.open(QIODevice::ReadOnly))
         return false;
+    m_onDisk = f.readAll();
+    m_loaded = true;
     QStringDecoder decode(m_encoding.constData());
-    QString text = decode.isValid() ? decode.decode(f.readAll()) : QString::fromLocal8Bit(f.readAll());
+    QString text = decode.isValid() ? decode.decode(m_onDisk) : QString::fromLocal8Bit(m_onDisk);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     m_lines = text.split(u'\n');
     if (!m_lines.isEmpty() && m_lines.last().isEmpty())
@@ -44,15 +48,20 @@ QString IniFile::text() const
 
 bool IniFile::save() const
 {
-    QSaveFile f(m_path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QStringEncoder encode(m_encoding.constData());
     const QString t = text();
-    f.write(encode.isValid() ? QByteArray(encode.encode(t)) : t.toLocal8Bit());
-    if (!f.commit())
-        return false;
+    const QByteArray bytes = encode.isValid() ? QByteArray(encode.encode(t)) : t.toLocal8Bit();
+    // The same bytes as the file holds: nothing is written (no new file, no
+    // wait for the disk), only the rights are made the owner's.
+    if (!(m_loaded && bytes == m_onDisk)) {
+        QSaveFile f(m_path);
+        if (!f.open(QIODevice::WriteOnly))
+            return false;
+        f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        f.write(bytes);
+        if (!f.commit())
+            return false;
+    }
     QFile::setPermissions(m_path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     return true;
 }

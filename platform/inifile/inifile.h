@@ -15,7 +15,8 @@ public:
 
     // Reads the file; a missing file leaves the document empty and is not an error.
     bool load();
-    // Writes the document back, readable and writable by the owner only.
+    // Writes the document back, readable and writable by the owner only; a
+    // document that is the file as loaded leaves the file as it is.
     bool save() const;
 
     const QString &path() const { return m_path; }
@@ -43,4 +44,6 @@ private:
     QString m_path;
     QByteArray m_encoding;
     QList<QString> m_lines;
+    QByteArray m_onDisk;    // the file's bytes as loaded
+    bool m_loaded = false;  // whether load() read the file
 };

@@ -5,6 +5,7 @@
 #include "core/passwordhash.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTemporaryDir>
@@ -26,6 +27,7 @@ private slots:
     void valuesTheFileCannotHoldAreKeptOut_data();
     void valuesTheFileCannotHoldAreKeptOut();
     void tableCancelPasswordIsKeptHashed();
+    void unchangedSettingsLeaveTheFileAsItIs();
     void iniFileBesideTheProgram();
 
 private:
@@ -208,6 +210,30 @@ void TestGlobalSettings::tableCancelPasswordIsKeptHashed()
     TGlobal s(path());
     QVERIFY(core::verifyPassword(s.TableCancelPassword, QStringLiteral("999")));
     QVERIFY(!core::verifyPassword(s.TableCancelPassword, QStringLiteral("517")));
+}
+
+void TestGlobalSettings::unchangedSettingsLeaveTheFileAsItIs()
+{
+    { TGlobal first(path()); }
+    const QString before = readFile();
+    const QDateTime old(QDate(2001, 2, 3), QTime(4, 5, 6), Qt::UTC);
+    auto setOld = [&] {
+        QFile f(path());
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.setFileTime(old, QFileDevice::FileModificationTime));
+    };
+    setOld();
+    QVERIFY(QFile::setPermissions(path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther));
+    { TGlobal same(path()); }
+    QCOMPARE(QFileInfo(path()).lastModified().toUTC(), old);
+    QCOMPARE(readFile(), before);
+    QCOMPARE(QFile::permissions(path()) & QFileDevice::ReadOther, QFileDevice::Permissions());
+    {
+        TGlobal changed(path());
+        changed.BranchCode = QStringLiteral("02");
+    }
+    QVERIFY(QFileInfo(path()).lastModified().toUTC() != old);
+    QCOMPARE(TGlobal(path()).BranchCode, QStringLiteral("02"));
 }
 
 void TestGlobalSettings::iniFileBesideTheProgram()
