@@ -75,7 +75,6 @@ ReopenResult BillReopening::reopen(const QString &billNo)
             return result;
         restoreLines(bill);
         removeCommission(bill);
-        forgetSettledSerials(bill);
         restoreStock(bill);
         if (!reverseCard(bill, result))
             return result;
@@ -234,16 +233,6 @@ void BillReopening::removeCommission(const Bill &bill)
     db::Query q(m_db);
     q.setSql(u"delete from ygtcb where zdlsh= :zdlsh"_s);
     q.setParam(u"zdlsh"_s, bill.number);
-    q.exec();
-}
-
-// The table serials the bill settled are settled no more: a tablet may
-// upload those tables again.
-void BillReopening::forgetSettledSerials(const Bill &bill)
-{
-    db::Query q(m_db);
-    q.setSql(u"delete from jzlshb where reallsh= :reallsh"_s);
-    q.setParam(u"reallsh"_s, bill.number);
     q.exec();
 }
 

@@ -18,8 +18,11 @@
 //   lines      the settled lines go back into the open lines, without their
 //              discount (rate 10, the amount before discount, the unit price
 //              after discount back to the price where a rate made it so)
-//   commission the bill's commission rows are deleted, and the record of
-//              the table serials it settled (jzlshb)
+//   commission the bill's commission rows are deleted. The record of the
+//              table serials the bill settled (jzlshb) stays: the lines are
+//              back without the mark of the tablet that sent them, so a
+//              tablet still holding that party must not send its dishes a
+//              second time; it ends the meal and a new party uploads as usual
 //   stock      in stock mode the quantities of stock-tracked items come back
 //   card       a stored-value card gets the amount the bill charged back, by
 //              a relative update; the points of the bill's points rows not
@@ -125,7 +128,6 @@ private:
     bool occupyTables(Bill &bill, ReopenResult &result);
     void restoreLines(Bill &bill);
     void removeCommission(const Bill &bill);
-    void forgetSettledSerials(const Bill &bill);
     void restoreStock(const Bill &bill);
     bool reverseCard(const Bill &bill, ReopenResult &result);
     std::optional<QString> cardHoldingBill(const Bill &bill);

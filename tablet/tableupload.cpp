@@ -104,7 +104,7 @@ UploadOutcome TableUpload::sendToServer(TabletTable &table, const std::function<
     // halfway through.
     if (core::preparedForCheckout(m_server, table.fjh))
         return UploadOutcome::LockedForCheckout;
-    if (alreadySettled(table.row.text(u"zdlsh"_s)))
+    if (alreadySettled(table))
         return UploadOutcome::AlreadySettled;
     if (!tables::TableStates(m_server).stateOf(table.fjh))
         return UploadOutcome::NoSuchTable;
@@ -125,18 +125,49 @@ UploadOutcome TableUpload::sendToServer(TabletTable &table, const std::function<
     stamp.setParam(u"reallsh"_s, m_serial);
     stamp.setParam(u"fjh"_s, table.fjh);
     stamp.exec();
+    noteSerialOnTablet(table.fjh);
     guard.commit();
     return UploadOutcome::Uploaded;
 }
 
-// A bill has settled the serial: its lines must not come back.
-bool TableUpload::alreadySettled(const QString &serial)
+// The tablet's table takes the new serial before the server commits it: if
+// the program stops between the server's commit and the stamping of the
+// lines, the tablet still knows which serial the server may hold, and a bill
+// that settles it refuses the retry. The lines keep the serial they were sent
+// under until the stamping, so a serial the server never committed leaves
+// the one before it known.
+void TableUpload::noteSerialOnTablet(const QString &fjh)
 {
-    if (serial.isEmpty())
+    db::TransactionGuard guard(m_local);
+    db::Query q(m_local);
+    q.setSql(u"update ftb set zdlsh= :zdlsh where fjh= :fjh "_s);
+    q.setParam(u"zdlsh"_s, m_serial);
+    q.setParam(u"fjh"_s, fjh);
+    q.exec();
+    guard.commit();
+}
+
+// A bill has settled a serial the tablet's table or one of its lines
+// carries: those lines must not come back.
+bool TableUpload::alreadySettled(TabletTable &table)
+{
+    QStringList serials;
+    if (!table.row.text(u"zdlsh"_s).isEmpty())
+        serials << table.row.text(u"zdlsh"_s);
+    for (table.lines.first(); !table.lines.eof(); table.lines.next()) {
+        const QString serial = table.lines.text(u"zdlsh"_s);
+        if (!serial.isEmpty() && !serials.contains(serial))
+            serials << serial;
+    }
+    if (serials.isEmpty())
         return false;
+    QStringList markers;
+    for (qsizetype i = 0; i < serials.size(); ++i)
+        markers << u":z%1"_s.arg(i);
     db::Query q(m_server);
-    q.setSql(u"select count(*) as expr1001 from jzlshb where zdlsh= :zdlsh"_s);
-    q.setParam(u"zdlsh"_s, serial);
+    q.setSql(u"select count(*) as expr1001 from jzlshb where zdlsh in (%1)"_s.arg(markers.join(u',')));
+    for (qsizetype i = 0; i < serials.size(); ++i)
+        q.setParam(u"z%1"_s.arg(i), serials.at(i));
     q.open();
     return q.integer(u"expr1001"_s) > 0;
 }
@@ -185,7 +216,7 @@ void TableUpload::sendLines(TabletTable &table, const std::function<void(int, in
     m_lines = copier.copy(table.lines, progress);
 }
 
-// Phase three: the tablet's file, after the server's commit.
+// Phase three: the tablet's lines and its upload flag, after the server's commit.
 void TableUpload::stampTablet(const QString &fjh, UploadOutcome outcome)
 {
     QString mark;
@@ -203,10 +234,6 @@ void TableUpload::stampTablet(const QString &fjh, UploadOutcome outcome)
     db::TransactionGuard guard(m_local);
     db::Query q(m_local);
     if (!m_serial.isEmpty()) {
-        q.setSql(u"update ftb set zdlsh= :zdlsh where fjh= :fjh "_s);
-        q.setParam(u"zdlsh"_s, m_serial);
-        q.setParam(u"fjh"_s, fjh);
-        q.exec();
         q.setSql(u"update ftxhmxlsb set zdlsh= :zdlsh,reallsh= :reallsh where fjh= :fjh "_s);
         q.setParam(u"zdlsh"_s, m_serial);
         q.setParam(u"reallsh"_s, m_serial);

@@ -1,8 +1,10 @@
 #pragma once
 // The upload of one table from the tablet to the shared database, in three
 // phases: what the tablet holds is read, the server takes it in one
-// transaction, and only after the server has committed is the tablet's file
-// stamped, in one local transaction.
+// transaction, and only after the server has committed are the tablet's lines
+// stamped, in one local transaction. The tablet's table row takes the new
+// serial just before the server's commit, so that the tablet always knows a
+// serial the server may hold.
 //
 // On the server: a new bill serial is drawn (zdlshb, through the number
 // register), the server's row of the table takes the tablet's state and party
@@ -21,9 +23,11 @@
 //
 // Refused, with nothing written on the server: a table the cashier's desk
 // has taken for checkout (its lines would be deleted unbilled), a table whose
-// last uploaded serial a bill has since settled (jzlshb; its paid lines would
-// be billed a second time; the local upload flag then reads "已结帐"), and a
-// table the server does not have.
+// serial, or the serial one of its lines was sent under, a bill has since
+// settled (jzlshb; its paid lines would be billed a second time, also after
+// the bill was reopened, since the reopened lines no longer carry the
+// tablet's identity; the local upload flag then reads "已结帐", and the
+// waiter ends the meal on the tablet), and a table the server does not have.
 //
 //     tablet::TableUpload upload(server, local, userId, today);
 //     const auto outcome = upload.upload(fjh, [&](int done, int total) { bar->setValue(done); });
@@ -81,7 +85,8 @@ private:
     UploadOutcome sendToServer(TabletTable &table, const std::function<void(int, int)> &progress);
     void stampTablet(const QString &fjh, UploadOutcome outcome);
 
-    bool alreadySettled(const QString &serial);
+    bool alreadySettled(TabletTable &table);
+    void noteSerialOnTablet(const QString &fjh);
     int withdrawSent(const TabletTable &table);
     void copyTableRow(const TabletTable &table);
     void sendLines(TabletTable &table, const std::function<void(int, int)> &progress);

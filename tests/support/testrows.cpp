@@ -56,7 +56,7 @@ void insertListRows(db::Database &database, const QString &table, const QString 
     }
 }
 
-QStringList tableRows(db::Database &database, const QStringList &tables)
+QStringList tableRows(db::Database &database, const QStringList &tables, const QStringList &ignored)
 {
     QStringList all;
     db::Query q(database);
@@ -66,8 +66,10 @@ QStringList tableRows(db::Database &database, const QStringList &tables)
         QStringList rows;
         for (q.first(); !q.eof(); q.next()) {
             QStringList values;
-            for (const QString &f : q.fieldNames())
-                values << db::Query::textOf(q.value(f));
+            for (const QString &f : q.fieldNames()) {
+                if (!ignored.contains(table + u'.' + f, Qt::CaseInsensitive))
+                    values << db::Query::textOf(q.value(f));
+            }
             rows << table + QStringLiteral(": ") + values.join(u'|');
         }
         rows.sort();
@@ -81,12 +83,12 @@ QStringList wholeDatabase(db::Database &database)
     return wholeDatabase(database, db::serverTables());
 }
 
-QStringList wholeDatabase(db::Database &database, const QList<db::Table> &tables)
+QStringList wholeDatabase(db::Database &database, const QList<db::Table> &tables, const QStringList &ignored)
 {
     QStringList names;
     for (const db::Table &table : tables)
         names << table.name;
-    return tableRows(database, names);
+    return tableRows(database, names, ignored);
 }
 
 namespace {

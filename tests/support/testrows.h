@@ -25,12 +25,13 @@ QString storedPasswordHash(db::Database &database, const QString &code);
 
 // Every row of the tables as text ("table: v1|v2|..."), sorted per table:
 // compare before and after an operation that must leave them as they were.
-QStringList tableRows(db::Database &database, const QStringList &tables);
+// Columns named in ignored ("table.column", any case) are left out.
+QStringList tableRows(db::Database &database, const QStringList &tables, const QStringList &ignored = {});
 
 // Every row of every table of the shared database (or of the tables given, such
 // as a tablet's local file), as tableRows writes them.
 QStringList wholeDatabase(db::Database &database);
-QStringList wholeDatabase(db::Database &database, const QList<db::Table> &tables);
+QStringList wholeDatabase(db::Database &database, const QList<db::Table> &tables, const QStringList &ignored = {});
 
 // What failEachStatement found.
 struct StatementFaults {

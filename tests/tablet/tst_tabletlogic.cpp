@@ -16,6 +16,7 @@
 #include "checkout/cashierdesk.h"
 #include "checkout/checkoutlock.h"
 #include "checkout/posting.h"
+#include "checkout/reopening.h"
 #include "core/db/schemainstaller.h"
 #include "db/schema.h"
 #include "tests/support/testrows.h"
@@ -61,6 +62,9 @@ private slots:
     void cashierDeskRefuses();
     void settledSerialRefuses();
     void settledAfterSeveralTableCheckout();
+    void reopenedBillIsNotSentAgain();
+    void settledBeforeRetryIsNotSentAgain_data();
+    void settledBeforeRetryIsNotSentAgain();
     void unsentLines();
     void tableWithoutDishes();
     void failureAtEveryStatement_data();
@@ -82,6 +86,37 @@ private:
     qint64 serverLines(const QString &where = QString())
     {
         return count(server(), u"select count(*) from ftxhmxlsb where fjh= :fjh"_s + where, u"A01"_s);
+    }
+    // Cash checkout of these tables at the desk; answers the bill number.
+    QString settleAtDesk(const QStringList &tables)
+    {
+        const QDateTime now = m_f->context().clock().now();
+        checkout::CheckoutLock lock(server(), u"desk"_s, u"收银甲"_s);
+        if (lock.acquire(now) != checkout::LockOutcome::Held)
+            return {};
+        checkout::CashierDesk desk(server(), lock, {u"收银甲"_s, u"45"_s, u"30"_s});
+        desk.rebuildCandidates(now);
+        for (const QString &fjh : tables) {
+            if (desk.addByNumber(fjh, now) != checkout::DeskOutcome::Done)
+                return {};
+        }
+        checkout::CheckoutInput in;
+        in.method = checkout::PaymentMethod::Cash;
+        in.totalText = desk.total().toPlainString();
+        in.firstTableNo = desk.firstPrepared().fjh;
+        in.firstTableName = desk.firstPrepared().fjmc;
+        checkout::PostingDesk at;
+        at.operatorName = u"收银甲"_s;
+        at.userId = u"009"_s;
+        at.now = now;
+        at.businessDate = now.date();
+        const checkout::PostingResult posted = checkout::CheckoutPosting(server(), at, &lock).post(in);
+        return posted.outcome == checkout::PostingOutcome::Posted ? posted.bill.billNo : QString();
+    }
+    qint64 serverQuantity(const QString &xmmc)
+    {
+        return count(server(), u"select sum(sl) from ftxhmxlsb where xmmc= '"_s + xmmc + u"'"_s)
+               + count(server(), u"select sum(sl) from ftxhmxb where xmmc= '"_s + xmmc + u"'"_s);
     }
     std::unique_ptr<tabletfixture::Fixture> m_f;
 };
@@ -509,17 +544,21 @@ void TestTabletLogic::failureAtSecondInsertLeavesBothSides()
 void TestTabletLogic::retryAfterLocalFailure_data()
 {
     QTest::addColumn<QString>("statement");
-    QTest::newRow("table serial") << u"update ftb set zdlsh"_s;
-    QTest::newRow("line serials") << u"update ftxhmxlsb set zdlsh"_s;
-    QTest::newRow("upload flag") << u"update ftb set scf"_s;
+    QTest::addColumn<bool>("serverCommitted");
+    // The table's serial is written before the server's commit: its failure
+    // refuses the whole upload.
+    QTest::newRow("table serial") << u"update ftb set zdlsh"_s << false;
+    QTest::newRow("line serials") << u"update ftxhmxlsb set zdlsh"_s << true;
+    QTest::newRow("upload flag") << u"update ftb set scf"_s << true;
 }
 
-// The server has committed the upload, then the tablet's own file fails
-// (locked, full, the program killed): the tablet keeps its old serial, and
-// the retry still leaves every line on the server once.
+// The tablet's own file fails (locked, full, the program killed) before or
+// after the server has committed the upload; the retry leaves every line on
+// the server once.
 void TestTabletLogic::retryAfterLocalFailure()
 {
     QFETCH(QString, statement);
+    QFETCH(bool, serverCommitted);
     openAndOrderA01();
     QCOMPARE(orders().order(u"A01"_s, u"A01 大厅"_s, u"红烧鱼"_s, u"2"_s, u"kqm"_s), TabletOutcome::Done);
     local().failStatementsContaining(statement);
@@ -527,8 +566,10 @@ void TestTabletLogic::retryAfterLocalFailure()
     QCOMPARE(up.upload(u"A01"_s), UploadOutcome::Failed);
     local().clearInjectedFailures();
     QVERIFY(!up.error().isEmpty());
-    QCOMPARE(serverLines(), 2);
-    QCOMPARE(value(local(), u"select zdlsh from ftb where fjh= :fjh"_s, u"A01"_s).toString(), QString());
+    QCOMPARE(serverLines(), serverCommitted ? 2 : 0);
+    // The tablet's table knows the serial the server holds.
+    QCOMPARE(value(local(), u"select zdlsh from ftb where fjh= :fjh"_s, u"A01"_s).toString(),
+             serverCommitted ? tablerows::tableValue(server(), u"A01"_s, u"zdlsh"_s).toString() : QString());
     QVERIFY(orders().hasUnsentLines(u"A01"_s));
 
     QCOMPARE(uploader().upload(u"A01"_s), UploadOutcome::Uploaded);
@@ -626,24 +667,7 @@ void TestTabletLogic::settledAfterSeveralTableCheckout()
     noFee.setBool(u"no"_s, false);
     noFee.exec();
 
-    const QDateTime now = m_f->context().clock().now();
-    checkout::CheckoutLock lock(server(), u"desk"_s, u"收银甲"_s);
-    QCOMPARE(lock.acquire(now), checkout::LockOutcome::Held);
-    checkout::CashierDesk desk(server(), lock, {u"收银甲"_s, u"45"_s, u"30"_s});
-    QCOMPARE(desk.rebuildCandidates(now), checkout::DeskOutcome::Done);
-    QCOMPARE(desk.addByNumber(u"A01"_s, now), checkout::DeskOutcome::Done);
-    QCOMPARE(desk.addByNumber(u"B01"_s, now), checkout::DeskOutcome::Done);
-    checkout::CheckoutInput in;
-    in.method = checkout::PaymentMethod::Cash;
-    in.totalText = desk.total().toPlainString();
-    in.firstTableNo = u"A01"_s;
-    in.firstTableName = u"A01 大厅"_s;
-    checkout::PostingDesk at;
-    at.operatorName = u"收银甲"_s;
-    at.userId = u"009"_s;
-    at.now = now;
-    at.businessDate = now.date();
-    QCOMPARE(checkout::CheckoutPosting(server(), at, &lock).post(in).outcome, checkout::PostingOutcome::Posted);
+    QVERIFY(!settleAtDesk({u"A01"_s, u"B01"_s}).isEmpty());
     QCOMPARE(count(server(), u"select count(*) from ftxhmxb where zdlsh= :fjh"_s, b01.serial()), 0);
 
     const qint64 serials = count(server(), u"select count(*) from zdlshb"_s);
@@ -653,6 +677,62 @@ void TestTabletLogic::settledAfterSeveralTableCheckout()
     QCOMPARE(tablerows::stateOf(server(), u"B01"_s), u"空闲"_s);
     QCOMPARE(value(local(), u"select scf from ftb where fjh= :fjh"_s, u"B01"_s).toString(), u"已结帐"_s);
     QCOMPARE(uploader().upload(u"A01"_s), UploadOutcome::AlreadySettled);
+}
+
+// The desk settles the tablet's table and reopens the bill: its lines are
+// open on the server again, now without the tablet's mark. The tablet still
+// holds the same party; its next upload is refused as settled, since it
+// would put those dishes on the table a second time. A new party on the
+// tablet adds its own lines beside the reopened ones.
+void TestTabletLogic::reopenedBillIsNotSentAgain()
+{
+    openAndOrderA01();
+    QCOMPARE(uploader().upload(u"A01"_s), UploadOutcome::Uploaded);
+    const QString bill = settleAtDesk({u"A01"_s});
+    QVERIFY(!bill.isEmpty());
+    checkout::ReopenDesk at;
+    at.now = m_f->context().clock().now();
+    QCOMPARE(checkout::BillReopening(server(), at).reopen(bill).outcome, checkout::ReopenOutcome::Reopened);
+    QCOMPARE(serverLines(), 2);
+
+    QCOMPARE(orders().order(u"A01"_s, u"A01 大厅"_s, u"红烧鱼"_s, u"1"_s, u"kqm"_s), TabletOutcome::Done);
+    QCOMPARE(uploader().upload(u"A01"_s), UploadOutcome::AlreadySettled);
+    QCOMPARE(serverQuantity(u"红烧鱼"_s), 1);
+    QCOMPARE(serverQuantity(u"汉水汤"_s), 2);
+
+    orders().endMeal(u"A01"_s);
+    QCOMPARE(orders().openTable(u"A01"_s, u"2"_s, u"王五"_s), TabletOutcome::Done);
+    QCOMPARE(orders().order(u"A01"_s, u"A01 大厅"_s, u"红烧鱼"_s, u"1"_s, u"kqm"_s), TabletOutcome::Done);
+    QCOMPARE(uploader().upload(u"A01"_s), UploadOutcome::Uploaded);
+    QCOMPARE(serverQuantity(u"红烧鱼"_s), 2);
+    QCOMPARE(serverQuantity(u"汉水汤"_s), 2);
+    QCOMPARE(tables::TableMap(server()).linesTotal(u"A01"_s), Money::fromWhole(60 + 25));
+}
+
+void TestTabletLogic::settledBeforeRetryIsNotSentAgain_data()
+{
+    QTest::addColumn<QString>("statement");
+    QTest::newRow("line serials") << u"update ftxhmxlsb set zdlsh"_s;
+    QTest::newRow("upload flag") << u"update ftb set scf"_s;
+}
+
+// The server has committed the upload but the tablet's file failed after it
+// (the program killed at that moment), and the desk settles the table before
+// the tablet tries again: the retry is refused as settled, not sent as a new
+// party.
+void TestTabletLogic::settledBeforeRetryIsNotSentAgain()
+{
+    QFETCH(QString, statement);
+    openAndOrderA01();
+    local().failStatementsContaining(statement);
+    QCOMPARE(uploader().upload(u"A01"_s), UploadOutcome::Failed);
+    local().clearInjectedFailures();
+    QVERIFY(!settleAtDesk({u"A01"_s}).isEmpty());
+
+    QCOMPARE(uploader().upload(u"A01"_s), UploadOutcome::AlreadySettled);
+    QCOMPARE(serverQuantity(u"红烧鱼"_s), 1);
+    QCOMPARE(serverQuantity(u"汉水汤"_s), 2);
+    QCOMPARE(tablerows::stateOf(server(), u"A01"_s), u"空闲"_s);
 }
 
 // A table without a dish on the tablet: what the tablet sent for it goes
@@ -726,12 +806,14 @@ void TestTabletLogic::failureAtEveryStatement()
     QCOMPARE(orders().order(u"A01"_s, u"A01 大厅"_s, u"红烧鱼"_s, u"2"_s, u"kqm"_s), TabletOutcome::Done);
     tablerows::addItem(server(), u"新菜"_s, u"XC"_s, u"热菜"_s, u"8"_s);
 
+    // The tablet's table takes the new serial just before the server's
+    // commit; the tablet's statements after it fail with the server's part
+    // done.
     const bool serverCommitsFirst = operation == u"upload"_s && !onServer;
     const auto snapshot = [&] {
-        QStringList rows = testsupport::wholeDatabase(local(), db::tabletTables());
-        if (!serverCommitsFirst)
-            rows += testsupport::wholeDatabase(server());
-        return rows;
+        if (serverCommitsFirst)
+            return testsupport::wholeDatabase(local(), db::tabletTables(), {u"ftb.zdlsh"_s});
+        return testsupport::wholeDatabase(local(), db::tabletTables()) + testsupport::wholeDatabase(server());
     };
     const std::function<bool()> run = [&] {
         if (operation == u"download"_s) {
