@@ -41,6 +41,7 @@ struct Expected {
 struct Record {
     QString id, what, state;
     bool done = false;
+    bool refused = false;
 };
 
 QList<Record> readJournal(const QString &path)
@@ -57,6 +58,8 @@ QList<Record> readJournal(const QString &path)
             records << Record{fields.at(1), fields.at(2), fields.at(3)};
         } else if (fields.value(0) == QStringLiteral("done") && byId.contains(fields.value(1))) {
             records[byId.value(fields.value(1))].done = true;
+        } else if (fields.value(0) == QStringLiteral("refused") && byId.contains(fields.value(1))) {
+            records[byId.value(fields.value(1))].refused = true;
         }
     }
     return records;
@@ -70,6 +73,8 @@ Expected expectedLines(const QStringList &journals, Audit &a)
     QMap<QString, std::pair<Quantities, QList<Quantities>>> tables;
     for (const QString &path : journals) {
         for (const Record &r : readJournal(path)) {
+            if (r.refused)
+                continue;
             if (r.done)
                 ++a.linesEntered;
             else
@@ -174,14 +179,24 @@ void checkNumbers(db::Database &database, Audit &a)
 {
     const QList<std::pair<QString, QString>> numbers{
         {QStringLiteral("zdlshb"), QStringLiteral("zdlsh")},  {QStringLiteral("ftxhhzb"), QStringLiteral("reallsh")},
-        {QStringLiteral("czpzb"), QStringLiteral("czpzh")},   {QStringLiteral("xhpzhhz"), QStringLiteral("xhpzh")},
-        {QStringLiteral("jzlshb"), QStringLiteral("zdlsh")}};
+        {QStringLiteral("czpzb"), QStringLiteral("czpzh")},   {QStringLiteral("xhpzhhz"), QStringLiteral("xhpzh")}};
     for (const auto &[table, column] : numbers) {
         const int all = int(real(database, QStringLiteral("select count(*) as v from %1").arg(table)));
         const int distinct = int(real(database, QStringLiteral("select count(distinct %2) as v from %1").arg(table, column)));
         a.serials += all;
         finding(a, &a.doubled, all - distinct, QStringLiteral("%1 numbers in %2.%3 twice").arg(all - distinct).arg(table, column));
     }
+    // A table's serial settled by two bills that stand: its lines billed
+    // twice. Two tables may share a serial (a reopened bill of several tables
+    // gives a table without a line of its own the serial of the bill's first
+    // line) and be settled apart; the record of a reopened bill stays behind
+    // it, its bill gone.
+    const int settledTwice = int(real(database, QStringLiteral(
+        "select count(*) as v from (select j.fjh, j.zdlsh from jzlshb j where exists (select 1 from ftxhhzb h where "
+        "h.reallsh = j.reallsh) group by j.fjh, j.zdlsh having count(distinct j.reallsh) > 1) x")));
+    a.serials += int(real(database, QStringLiteral("select count(*) as v from jzlshb")));
+    finding(a, &a.doubled, settledTwice,
+            QStringLiteral("%1 table serials settled on one table by two bills").arg(settledTwice));
     // A stock bill number belongs to one workstation's sheet and one kind.
     const int shared = int(real(database, QStringLiteral(
         "select count(*) as v from (select Djh from cprkbbak group by Djh having count(distinct Zdm) > 1) x")));

@@ -36,6 +36,8 @@ struct Options {
                                  QStringLiteral("share"), QStringLiteral("0.05")};
     QCommandLineOption seed{QStringLiteral("seed"), QStringLiteral("Random seed (default 1)."), QStringLiteral("n"),
                             QStringLiteral("1")};
+    QCommandLineOption keep{QStringLiteral("keep"),
+                            QStringLiteral("Keep the working folder (journals, tablets' files, the SQLite database) for a look after the audit.")};
     // Worker mode, started by the soak itself.
     QCommandLineOption worker{QStringLiteral("worker"), QStringLiteral("(internal) office or tablet."),
                               QStringLiteral("kind")};
@@ -49,7 +51,7 @@ struct Options {
     void addTo(QCommandLineParser &p) const
     {
         connection.addTo(p);
-        for (const auto *o : {&rounds, &seconds, &killShare, &seed, &worker, &index, &database, &journal, &folder, &deadline})
+        for (const auto *o : {&rounds, &seconds, &killShare, &seed, &keep, &worker, &index, &database, &journal, &folder, &deadline})
             p.addOption(*o);
     }
 };
@@ -107,6 +109,10 @@ public:
         startWorkers();
         supervise();
         int status = report();
+        if (m_p.isSet(m_o.keep)) {
+            m_dir.setAutoRemove(false);
+            std::printf("kept: %s\n", qPrintable(m_dir.path()));
+        }
         copies.dropAll();
         return status;
     }

@@ -6,6 +6,7 @@
 // Journal records, one a line, '|' between fields:
 //   intent|<id>|<what>|<item>=<qty>,...   written before a change of lines
 //   done|<id>                             written after it went through
+//   refused|<id>                          the change was refused: nothing written
 //   round                                 a round finished
 // <what> is "office" (quantities added to the lines) or
 // "tablet:<tablet>:<table>:<opening>" (the whole state of that table on the
@@ -468,8 +469,13 @@ private:
     {
         const QString path = QDir(m_plan.folder).filePath(QStringLiteral("tablet%1/dat/tesvo.db").arg(m_plan.index));
         if (!QFile::exists(path)) {
+            // Made under another name and renamed: a kill while it is made
+            // leaves no half-made file behind.
             QDir().mkpath(QFileInfo(path).absolutePath());
-            tablet::createLocalFile(path);
+            const QString draft = path + QStringLiteral(".new");
+            QFile::remove(draft);
+            tablet::createLocalFile(draft);
+            QFile::rename(draft, path);
         }
         m_local = std::make_unique<db::Database>(tablet::localFileSettings(path));
         if (!tablet::openLocalFile(*m_local, path))
@@ -524,8 +530,22 @@ private:
                             .arg(m_openings.value(fjh))
                             .arg(state.join(u',')));
         tablet::TableUpload up(m_db, *m_local, m_userId, now().date());
-        if (up.upload(fjh) == tablet::UploadOutcome::Uploaded)
+        switch (up.upload(fjh)) {
+        case tablet::UploadOutcome::Uploaded:
+        case tablet::UploadOutcome::Withdrawn:
             m_journal.write(QStringLiteral("done|") + id);
+            break;
+        case tablet::UploadOutcome::AlreadySettled:
+            // As the answer says: the waiter ends the meal on the tablet.
+            m_journal.write(QStringLiteral("refused|") + id);
+            tablet::TabletOrders(*m_local).endMeal(fjh);
+            break;
+        case tablet::UploadOutcome::Failed:
+            break;  // the server may have committed before the tablet's file failed
+        default:
+            m_journal.write(QStringLiteral("refused|") + id);
+            break;
+        }
     }
 
     WorkerPlan m_plan;
