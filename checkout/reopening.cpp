@@ -154,8 +154,11 @@ void BillReopening::readLines(Bill &bill)
 }
 
 // tables: each table free -> occupied with the party of its own lines (its
-// first line; the opening time of its earliest line). A table left without a
-// line of its own (merged into another table's line) takes the bill's first line.
+// first line; the opening time of its earliest line). A table without a line
+// of its own (the bill's first table, settled before anything was ordered on
+// it) takes the party of the bill's first line under the bill's number: the
+// serial of another table would give two tables one serial, and the second
+// of them settled alone would take a bill number that is taken.
 bool BillReopening::occupyTables(Bill &bill, ReopenResult &result)
 {
     tables::TableStates states(m_db);
@@ -178,7 +181,7 @@ bool BillReopening::occupyTables(Bill &bill, ReopenResult &result)
         if (!core::preparedForCheckout(m_db, fjh)) {
             tables::RowValues values;
             if (party) {
-                values.text(u"Zdlsh"_s, party->zdlsh)
+                values.text(u"Zdlsh"_s, own ? party->zdlsh : bill.number)
                     .text(u"Sgdh"_s, party->sgdh)
                     .text(u"fwy"_s, party->fwy)
                     .integer(u"xhrs"_s, party->rs)

@@ -13,8 +13,10 @@
 //   tables     every table of the bill moves free -> occupied through the
 //              table states (a conditional update checked by rows affected),
 //              with the party of its own lines: serial, manual number,
-//              waiter, guests, opening time. A table that is not free now, or
-//              that the cashier's desk has gathered, refuses the reopening
+//              waiter, guests, opening time (a table without a line of its
+//              own: the bill's first line, under the bill's number). A table
+//              that is not free now, or that the cashier's desk has
+//              gathered, refuses the reopening
 //   lines      the settled lines go back into the open lines, without their
 //              discount (rate 10, the amount before discount, the unit price
 //              after discount back to the price where a rate made it so)

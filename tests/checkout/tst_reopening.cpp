@@ -80,6 +80,7 @@ private slots:
     void postThenReopen();
     void unitPriceBackAfterManualRate();
     void likeLinesStayTogether();
+    void firstTableWithoutLinesSettlesApart();
     void settleAgainReopenAgain();
     void failureAtEveryStatement();
     void refusals_data();
@@ -290,6 +291,35 @@ void TestReopening::likeLinesStayTogether()
     rows.sort();
     QCOMPARE(rows, (QStringList{u"红烧肉|3|75|75"_s, u"茶位|1|3|3"_s}));
     QCOMPARE(count(u"select count(*) as expr1001 from cpkcb where xmmc = '红烧肉' and kcsl = 20"_s), 1);
+}
+
+// A01 was opened and settled with B02 before it had a line; the bill is
+// A01's (the first table), its lines B02's. Reopened, A01 has no line of its
+// own to take its serial from: it takes the bill's number, not B02's serial,
+// so that each table can be settled again on a bill of its own.
+void TestReopening::firstTableWithoutLinesSettlesApart()
+{
+    order({{u"B02"_s, u"红烧肉"_s, u"1"_s}});
+    const auto posted = settle({u"A01"_s, u"B02"_s}, input(PaymentMethod::Cash));
+    QCOMPARE(posted.outcome, PostingOutcome::Posted);
+    QCOMPARE(count(u"select count(*) as expr1001 from ftxhhzb where fjh = 'A01'"_s), 1);
+    QCOMPARE(reopen(posted.bill.billNo).outcome, ReopenOutcome::Reopened);
+    const auto serialOf = [this](const QString &fjh) {
+        db::Query q(db());
+        q.setSql(u"select zdlsh from ftb where fjh = :f"_s);
+        q.setParam(u"f"_s, fjh);
+        q.open();
+        return q.text(u"zdlsh"_s);
+    };
+    QCOMPARE(serialOf(u"A01"_s), posted.bill.billNo);
+
+    order({{u"A01"_s, u"米饭"_s, u"1"_s}});
+    const auto b02 = settle({u"B02"_s}, input(PaymentMethod::Cash));
+    QCOMPARE(b02.outcome, PostingOutcome::Posted);
+    const auto a01 = settle({u"A01"_s}, input(PaymentMethod::Cash));
+    QCOMPARE(a01.outcome, PostingOutcome::Posted);
+    QVERIFY(a01.bill.billNo != b02.bill.billNo);
+    QCOMPARE(count(u"select count(*) as expr1001 from ftxhmxb where fjh = 'A01' and reallsh = '%1'"_s.arg(a01.bill.billNo)), 1);
 }
 
 // Settled by card, reopened, settled again when the card type's points rate
