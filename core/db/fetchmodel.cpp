@@ -146,7 +146,14 @@ void FetchModel::openConnections(const Query &statement)
     static const QRegularExpression snapshotName(QStringLiteral("^[0-9A-Fa-f-]+$"));
     if (!snapshotName.match(m_snapshot).hasMatch())
         throw DbError(QStringLiteral("unexpected snapshot name"), statement.sql());
-    m_stream = openConnection(settings, statement.sql());
+    // The rows stream on this connection too, after the totals; only a seek
+    // takes a connection of its own (openStream), as one login costs more
+    // than a short result.
+}
+
+void FetchModel::openStream()
+{
+    m_stream = openConnection(m_connection->settings(), m_sql);
     runOn(*m_stream, ReadOnlySnapshot);
     runOn(*m_stream, QStringLiteral("set transaction snapshot '%1'").arg(m_snapshot));
 }
@@ -234,15 +241,19 @@ void FetchModel::settleAfterEnd()
 
 void FetchModel::seek(int row)
 {
-    if (m_stream) {
+    if (m_connection->backend() == Backend::Postgres) {
         // Ending the stream's connection spares reading the rest off the
-        // server; a new one takes up the same snapshot.
-        m_stream->close();
-        m_reader.reset();
-        m_stream.reset();
-        m_stream = openConnection(m_connection->settings(), m_sql);
-        runOn(*m_stream, ReadOnlySnapshot);
-        runOn(*m_stream, QStringLiteral("set transaction snapshot '%1'").arg(m_snapshot));
+        // server; a new one takes up the same snapshot. The first rows came
+        // on the snapshot's own connection, which must stay: its reader is
+        // kept, unread, until the model lets the connection go.
+        if (m_stream) {
+            m_stream->close();
+            m_reader.reset();
+            m_stream.reset();
+        } else if (m_reader) {
+            m_firstReader = std::move(m_reader);
+        }
+        openStream();
     }
     m_reader.reset();
     Query from(streamConnection());
@@ -334,6 +345,9 @@ void FetchModel::release()
         // off the server.
         streamConnection().close();
     }
+    if (m_firstReader && m_connection)
+        m_connection->close();
+    m_firstReader.reset();
     m_reader.reset();
     m_stream.reset();
     m_connection.reset();

@@ -119,6 +119,7 @@ signals:
 private:
     void start(Query &statement, QList<ColumnSpec> columns, const std::function<void()> &totals);
     void openConnections(const Query &statement);
+    void openStream();
     void computeTotals(Query &statement, const QStringList &sumColumns);
     void readTotals(Query &totalsStatement);
     void resetState();
@@ -139,9 +140,10 @@ private:
     QVariant cell(int row, int source) const;
 
     std::unique_ptr<Database> m_connection;  // the snapshot: totals, and the rows on SQLite
-    std::unique_ptr<Database> m_stream;      // PostgreSQL: the rows, in the same snapshot
+    std::unique_ptr<Database> m_stream;      // PostgreSQL: the rows after a seek, in the same snapshot
     QString m_snapshot;
     std::unique_ptr<ForwardQuery> m_reader;
+    std::unique_ptr<ForwardQuery> m_firstReader;  // PostgreSQL: the snapshot connection's rows, left at a seek
     QString m_sql;
     QHash<QString, QVariant> m_params;
     QList<ColumnSpec> m_columns;
