@@ -3,6 +3,7 @@
 #include "core/db/query.h"
 
 #include <QRegularExpression>
+#include <QSet>
 
 namespace tables {
 
@@ -186,10 +187,13 @@ int TableStates::moveAll(const QStringList &fjhs, TableMove move, TableState exp
         return 0;
 
     QStringList numbers;
+    QSet<QString> seen;
     for (const QString &n : fjhs) {
         const QString key = n.trimmed();
-        if (!numbers.contains(key))
+        if (!seen.contains(key)) {
+            seen.insert(key);
             numbers << key;
+        }
     }
 
     db::TransactionGuard guard(m_db);
