@@ -272,20 +272,27 @@ void postBillBare(db::Database &database, BillPayment payment)
     const QString method = card ? QStringLiteral("储值卡结帐") : QStringLiteral("现金结帐");
     const BareCard cardRow = card ? bareCardLookUp(database, payment) : BareCard{};
     exec(database, sqlite ? QStringLiteral("begin immediate") : QStringLiteral("begin"));
-    exec(database, QStringLiteral(
-        "update ftjzmxlsb set sl= (select sum(b.sl) from ftjzmxlsb b where b.xmmc = ftjzmxlsb.xmmc),"
-        " xsje= (select sum(b.xsje) from ftjzmxlsb b where b.xmmc = ftjzmxlsb.xmmc),"
-        " zkhje= (select sum(b.zkhje) from ftjzmxlsb b where b.xmmc = ftjzmxlsb.xmmc), hbbz= 'N'"
-        " where iid in (select min(a.iid) from ftjzmxlsb a where a.hbbz = 'N' group by a.xmmc)"));
-    exec(database, QStringLiteral("delete from ftjzmxlsb where exists (select 1 from ftjzmxlsb a"
-                                  " where a.xmmc = ftjzmxlsb.xmmc and a.iid < ftjzmxlsb.iid)"));
     if (card)
         exec(database, QStringLiteral("update ftjzmxlsb set djrq= ?, jzr= ?, jzfs= ?, jzsj= ?, zkd=10, "
                                       "reallsh=zdlsh, khkh= ?"),
              {today, QStringLiteral("bench"), method, at, cardOf(payment)});
     else
-        exec(database, QStringLiteral("update ftjzmxlsb set djrq= ?, jzr= ?, jzfs= ?, jzsj= ?, zkd=10, reallsh=zdlsh"),
+        exec(database, QStringLiteral("update ftjzmxlsb set djrq= ?, jzr= ?, jzfs= ?, jzsj= ?, zkd=10, reallsh=zdlsh%1")
+                           .arg(manualRate ? QString() : QStringLiteral(", zkhje=xsje")),
              {today, QStringLiteral("bench"), method, at});
+    // The serials the bill settles, then like lines (item, price and mark) merged.
+    exec(database, QStringLiteral("insert into jzlshb(reallsh,fjh,zdlsh) select distinct reallsh, fjh, zdlsh from ftjzmxlsb"));
+    const QString same = sqlite ? QStringLiteral(" is ") : QStringLiteral(" is not distinct from ");
+    const QString alike = QStringLiteral("b.xmmc = ftjzmxlsb.xmmc and b.yfhdj%1ftjzmxlsb.yfhdj and b.xmmcbz%1ftjzmxlsb.xmmcbz")
+                              .arg(same);
+    exec(database, QStringLiteral(
+        "update ftjzmxlsb set sl= (select sum(b.sl) from ftjzmxlsb b where %1),"
+        " xsje= (select sum(b.xsje) from ftjzmxlsb b where %1),"
+        " zkhje= (select sum(b.zkhje) from ftjzmxlsb b where %1), hbbz= 'N'"
+        " where iid in (select min(a.iid) from ftjzmxlsb a where a.xmmc in (select c.xmmc from ftjzmxlsb c"
+        " where c.hbbz = 'N') group by a.xmmc, a.yfhdj, a.xmmcbz)").arg(alike));
+    exec(database, QStringLiteral("delete from ftjzmxlsb where xmmc in (select c.xmmc from ftjzmxlsb c where c.hbbz = 'N')"
+                                  " and exists (select 1 from ftjzmxlsb b where %1 and b.iid < ftjzmxlsb.iid)").arg(alike));
     if (manualRate)
         exec(database, QStringLiteral("update ftjzmxlsb set zkd= 9, zkhje= xsje * 9 / 10, zkdj= zkdj * 9 / 10"
                                       " where sl <> 0 and xmmc in (select xmmc from sfxmb where Sfcyyf = true)"));

@@ -9,6 +9,7 @@
 #include "core/context.h"
 #include "core/db/database.h"
 #include "core/globalsettings.h"
+#include "core/db/forwardquery.h"
 #include "core/db/query.h"
 #include "core/routines.h"
 #include "db/schema.h"
@@ -452,33 +453,29 @@ void CheckoutPosting::lineStamping(Run &run)
 }
 
 // The stamped lines with what their items say, in print order: dl (a line
-// without one first, on both back ends), then iid.
+// without one first, on both back ends), then iid. Read forward straight into
+// the lines; what only the bill's header and print take (the waiter, the
+// guests, the times...) is converted on the first line alone.
 void CheckoutPosting::readLines(Run &run)
 {
     db::Query q(m_db);
     q.setSql(QStringLiteral(
-        "select w.iid, w.fjh, w.zdlsh, w.sgdh, w.rs, w.djsj, w.djrq, w.czy, w.xmmc, w.xmmcbz, w.dl, w.sl, w.yfhdj,"
-        " w.xsje, w.zkd, w.zkhje, w.zkdj, w.fwy, w.khkh, w.jzr, w.reallsh,"
-        " s.Sfcyyf as discountable, s.sfcyjf as earnspoints, s.Ygtc as commission, s.Sfcykc as stocked"
+        "select w.iid, w.fjh, w.xmmc, w.xmmcbz, w.dl, w.sl, w.yfhdj, w.xsje, w.zkd, w.zkhje, w.zkdj,"
+        " s.Sfcyyf as discountable, s.sfcyjf as earnspoints, s.Ygtc as commission, s.Sfcykc as stocked,"
+        " w.zdlsh, w.sgdh, w.rs, w.djsj, w.djrq, w.czy, w.fwy, w.khkh, w.jzr"
         " from ftjzmxlsb w left join sfxmb s on s.xmmc = w.xmmc"
         " order by case when w.dl is null then 0 else 1 end, w.dl, w.iid"));
-    q.open();
     // The values by their place in the select list: a hundred lines are read
     // without looking up a field name for every value.
-    enum Col { Iid, Fjh, Zdlsh, Sgdh, Rs, Djsj, Djrq, Czy, Xmmc, Xmmcbz, Dl, Sl, Yfhdj, Xsje, Zkd, Zkhje, Zkdj, Fwy,
-               Khkh, Jzr, Reallsh, Discountable, EarnsPoints, Commission, Stocked };
+    enum Col { Iid, Fjh, Xmmc, Xmmcbz, Dl, Sl, Yfhdj, Xsje, Zkd, Zkhje, Zkdj, Discountable, EarnsPoints, Commission,
+               Stocked, Zdlsh, Sgdh, Rs, Djsj, Djrq, Czy, Fwy, Khkh, Jzr };
     using Q = db::Query;
-    const int rows = q.recordCount();
-    run.lines.reserve(rows);
-    for (int r = 0; r < rows; ++r) {
-        const auto v = [&q, r](Col c) { return q.valueAt(r, int(c)); };
+    db::ForwardQuery rows(m_db);
+    for (rows.open(q); rows.next();) {
+        const auto v = [&rows](Col c) { return rows.value(int(c)); };
         Line l;
         l.iid = Q::integerOf(v(Iid));
         l.fjh = Q::textOf(v(Fjh));
-        l.zdlsh = Q::textOf(v(Zdlsh));
-        l.sgdh = Q::textOf(v(Sgdh));
-        l.rs = Q::integerOf(v(Rs));
-        l.czy = Q::textOf(v(Czy));
         l.xmmc = Q::textOf(v(Xmmc));
         l.xmmcbz = Q::textOf(v(Xmmcbz));
         l.dl = Q::textOf(v(Dl));
@@ -488,21 +485,22 @@ void CheckoutPosting::readLines(Run &run)
         l.zkd = Q::realOf(v(Zkd));
         l.zkhje = Q::moneyOf(v(Zkhje));
         l.zkdj = Q::moneyOf(v(Zkdj));
-        l.fwy = Q::textOf(v(Fwy));
-        l.khkh = Q::textOf(v(Khkh));
-        l.jzr = Q::textOf(v(Jzr));
         l.discountable = Q::booleanOf(v(Discountable));
         l.earnsPoints = Q::booleanOf(v(EarnsPoints));
         l.commissionPerUnit = Q::moneyOf(v(Commission));
         l.stockTracked = Q::booleanOf(v(Stocked));
+        if (run.lines.isEmpty()) {
+            l.zdlsh = Q::textOf(v(Zdlsh));
+            l.sgdh = Q::textOf(v(Sgdh));
+            l.rs = Q::integerOf(v(Rs));
+            l.djsj = rows.dateTime(QStringLiteral("djsj"));
+            l.djrq = rows.dateTime(QStringLiteral("djrq"));
+            l.czy = Q::textOf(v(Czy));
+            l.fwy = Q::textOf(v(Fwy));
+            l.khkh = Q::textOf(v(Khkh));
+            l.jzr = Q::textOf(v(Jzr));
+        }
         run.lines << l;
-    }
-    // Only the first line's times reach the header and the print; reading a
-    // time costs a conversion to local time.
-    if (rows > 0) {
-        q.first();
-        run.lines.first().djsj = q.dateTime(field("djsj"));
-        run.lines.first().djrq = q.dateTime(field("djrq"));
     }
     if (!run.several && !run.lines.isEmpty())
         run.billNo = run.lines.first().zdlsh;
@@ -537,10 +535,11 @@ void CheckoutPosting::lineDiscount(Run &run, double rate)
         q.setSql(sql);
         q.setParam(field("zkd"), rate);
         for (qsizetype i = 0; i < chunk.size(); ++i) {
-            q.setParam(QStringLiteral("i%1").arg(i), chunk.at(i)->iid);
-            q.setMoney(QStringLiteral("z%1").arg(i), chunk.at(i)->zkhje);
+            const QString n = QString::number(i);
+            q.setParam(u"i"_s + n, chunk.at(i)->iid);
+            q.setMoney(u"z"_s + n, chunk.at(i)->zkhje);
             if (unitPrice)
-                q.setMoney(QStringLiteral("d%1").arg(i), chunk.at(i)->zkdj);
+                q.setMoney(u"d"_s + n, chunk.at(i)->zkdj);
         }
         q.exec();
     }
@@ -654,8 +653,9 @@ void CheckoutPosting::commission(Run &run)
                                 " from ftjzmxlsb w join sfxmb s on s.xmmc = w.xmmc join %1 on v.column1 = w.iid")
                      .arg(valuesByLine(chunk.size(), {u"c"_s})));
         for (qsizetype i = 0; i < chunk.size(); ++i) {
-            q.setParam(QStringLiteral("i%1").arg(i), chunk.at(i)->iid);
-            q.setMoney(QStringLiteral("c%1").arg(i), chunk.at(i)->commissionPerUnit.times(chunk.at(i)->sl));
+            const QString n = QString::number(i);
+            q.setParam(u"i"_s + n, chunk.at(i)->iid);
+            q.setMoney(u"c"_s + n, chunk.at(i)->commissionPerUnit.times(chunk.at(i)->sl));
         }
         q.exec();
     }

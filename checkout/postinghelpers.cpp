@@ -1,5 +1,7 @@
 #include "checkout/postinghelpers.h"
 
+using namespace Qt::StringLiterals;
+
 namespace checkout {
 
 bool readAmount(const QString &text, Money *amount, bool emptyIsZero)
@@ -22,9 +24,9 @@ QString valuesByLine(qsizetype lines, const QStringList &amountPrefixes)
     rows.reserve(lines);
     for (qsizetype i = 0; i < lines; ++i) {
         const QString n = QString::number(i);
-        QString row = QStringLiteral("(cast(:i%1 as bigint)").arg(n);
+        QString row = u"(cast(:i"_s + n + u" as bigint)"_s;
         for (const QString &p : amountPrefixes)
-            row += QStringLiteral(", cast(:%1%2 as bigint)").arg(p, n);
+            row += u", cast(:"_s + p + n + u" as bigint)"_s;
         rows << row + u')';
     }
     return QStringLiteral("(values ") + rows.join(u',') + QStringLiteral(") as v");

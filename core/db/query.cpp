@@ -75,35 +75,37 @@ QString toPositional(const QString &sql, QStringList *names)
 {
     QString out;
     out.reserve(sql.size());
-    const int n = int(sql.size());
-    for (int i = 0; i < n; ++i) {
-        const QChar c = sql[i];
+    const QStringView text(sql);
+    const qsizetype n = text.size();
+    const auto isNameChar = [&text](qsizetype k) { return text[k].isLetterOrNumber() || text[k] == u'_'; };
+    qsizetype copied = 0;  // text before this is in out already
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text[i];
         if (c == u'\'') {
-            // Copy a string literal as it stands; '' is an escaped quote.
-            int j = i + 1;
+            // A string literal stands as it is; '' is an escaped quote.
+            qsizetype j = i + 1;
             while (j < n) {
-                if (sql[j] == u'\'') {
-                    if (j + 1 < n && sql[j + 1] == u'\'') { j += 2; continue; }
+                if (text[j] == u'\'') {
+                    if (j + 1 < n && text[j + 1] == u'\'') { j += 2; continue; }
                     break;
                 }
                 ++j;
             }
-            out += QStringView(sql).mid(i, j - i + 1);
             i = j;
             continue;
         }
-        if (c == u':' && i + 1 < n && (sql[i + 1].isLetterOrNumber() || sql[i + 1] == u'_')
-            && (i == 0 || sql[i - 1] != u':')) {
-            int j = i + 1;
-            while (j < n && (sql[j].isLetterOrNumber() || sql[j] == u'_'))
+        if (c == u':' && i + 1 < n && isNameChar(i + 1) && (i == 0 || text[i - 1] != u':')) {
+            qsizetype j = i + 1;
+            while (j < n && isNameChar(j))
                 ++j;
-            names->append(sql.mid(i + 1, j - i - 1).toLower());
+            out += text.mid(copied, i - copied);
+            names->append(text.mid(i + 1, j - i - 1).toString().toLower());
             out += u'?';
+            copied = j;
             i = j - 1;
-            continue;
         }
-        out += c;
     }
+    out += text.mid(copied);
     return out;
 }
 
