@@ -130,12 +130,13 @@ UploadOutcome TableUpload::sendToServer(TabletTable &table, const std::function<
     return UploadOutcome::Uploaded;
 }
 
-// The tablet's table takes the new serial before the server commits it: if
-// the program stops between the server's commit and the stamping of the
-// lines, the tablet still knows which serial the server may hold, and a bill
-// that settles it refuses the retry. The lines keep the serial they were sent
-// under until the stamping, so a serial the server never committed leaves
-// the one before it known.
+// The tablet takes note of the new serial before the server commits it: its
+// table row and its lines' bill number (reallsh) carry it, while the lines'
+// own serial (zdlsh) keeps the serial they were last sent under until the
+// stamping after the commit. Whenever the program stops, the tablet knows
+// both the serial the server may hold and the one it held before, and a bill
+// that settled either refuses the retry. The lines keep the note when a
+// download replaces the table rows.
 void TableUpload::noteSerialOnTablet(const QString &fjh)
 {
     db::TransactionGuard guard(m_local);
@@ -144,21 +145,22 @@ void TableUpload::noteSerialOnTablet(const QString &fjh)
     q.setParam(u"zdlsh"_s, m_serial);
     q.setParam(u"fjh"_s, fjh);
     q.exec();
+    q.setSql(u"update ftxhmxlsb set reallsh= :reallsh where fjh= :fjh "_s);
+    q.setParam(u"reallsh"_s, m_serial);
+    q.setParam(u"fjh"_s, fjh);
+    q.exec();
     guard.commit();
 }
 
 // A bill has settled a serial the tablet's table or one of its lines
-// carries: those lines must not come back.
+// carries (as its serial or its bill number): those lines must not come back.
 bool TableUpload::alreadySettled(TabletTable &table)
 {
-    QStringList serials;
-    if (!table.row.text(u"zdlsh"_s).isEmpty())
-        serials << table.row.text(u"zdlsh"_s);
-    for (table.lines.first(); !table.lines.eof(); table.lines.next()) {
-        const QString serial = table.lines.text(u"zdlsh"_s);
-        if (!serial.isEmpty() && !serials.contains(serial))
-            serials << serial;
-    }
+    QStringList serials{table.row.text(u"zdlsh"_s)};
+    for (table.lines.first(); !table.lines.eof(); table.lines.next())
+        serials << table.lines.text(u"zdlsh"_s) << table.lines.text(u"reallsh"_s);
+    serials.removeAll(QString());
+    serials.removeDuplicates();
     if (serials.isEmpty())
         return false;
     QStringList markers;

@@ -2,9 +2,9 @@
 // The upload of one table from the tablet to the shared database, in three
 // phases: what the tablet holds is read, the server takes it in one
 // transaction, and only after the server has committed are the tablet's lines
-// stamped, in one local transaction. The tablet's table row takes the new
-// serial just before the server's commit, so that the tablet always knows a
-// serial the server may hold.
+// stamped, in one local transaction. The tablet's table row and its lines'
+// bill number take the new serial just before the server's commit, so that
+// the tablet always knows a serial the server may hold.
 //
 // On the server: a new bill serial is drawn (zdlshb, through the number
 // register), the server's row of the table takes the tablet's state and party
@@ -23,7 +23,7 @@
 //
 // Refused, with nothing written on the server: a table the cashier's desk
 // has taken for checkout (its lines would be deleted unbilled), a table whose
-// serial, or the serial one of its lines was sent under, a bill has since
+// serial, or a serial one of its lines was sent under, a bill has since
 // settled (jzlshb; its paid lines would be billed a second time, also after
 // the bill was reopened, since the reopened lines no longer carry the
 // tablet's identity; the local upload flag then reads "已结帐", and the

@@ -712,22 +712,31 @@ void TestTabletLogic::reopenedBillIsNotSentAgain()
 void TestTabletLogic::settledBeforeRetryIsNotSentAgain_data()
 {
     QTest::addColumn<QString>("statement");
-    QTest::newRow("line serials") << u"update ftxhmxlsb set zdlsh"_s;
-    QTest::newRow("upload flag") << u"update ftb set scf"_s;
+    QTest::addColumn<bool>("download");  // the tablet downloads before the retry
+    QTest::newRow("line serials") << u"update ftxhmxlsb set zdlsh"_s << false;
+    QTest::newRow("upload flag") << u"update ftb set scf"_s << false;
+    QTest::newRow("line serials, then a download") << u"update ftxhmxlsb set zdlsh"_s << true;
 }
 
 // The server has committed the upload but the tablet's file failed after it
 // (the program killed at that moment), and the desk settles the table before
 // the tablet tries again: the retry is refused as settled, not sent as a new
-// party.
+// party, also when a download meanwhile gave the tablet the server's free
+// table and the waiter opened it again.
 void TestTabletLogic::settledBeforeRetryIsNotSentAgain()
 {
     QFETCH(QString, statement);
+    QFETCH(bool, download);
     openAndOrderA01();
     local().failStatementsContaining(statement);
     QCOMPARE(uploader().upload(u"A01"_s), UploadOutcome::Failed);
     local().clearInjectedFailures();
     QVERIFY(!settleAtDesk({u"A01"_s}).isEmpty());
+    if (download) {
+        m_f->download();
+        QVERIFY(!orders().isOccupied(u"A01"_s));
+        QCOMPARE(orders().openTable(u"A01"_s, u"2"_s, u"王五"_s), TabletOutcome::Done);
+    }
 
     QCOMPARE(uploader().upload(u"A01"_s), UploadOutcome::AlreadySettled);
     QCOMPARE(serverQuantity(u"红烧鱼"_s), 1);
@@ -806,13 +815,13 @@ void TestTabletLogic::failureAtEveryStatement()
     QCOMPARE(orders().order(u"A01"_s, u"A01 大厅"_s, u"红烧鱼"_s, u"2"_s, u"kqm"_s), TabletOutcome::Done);
     tablerows::addItem(server(), u"新菜"_s, u"XC"_s, u"热菜"_s, u"8"_s);
 
-    // The tablet's table takes the new serial just before the server's
-    // commit; the tablet's statements after it fail with the server's part
-    // done.
+    // The tablet's table and its lines' bill number take the new serial just
+    // before the server's commit; the tablet's statements after it fail with
+    // the server's part done.
     const bool serverCommitsFirst = operation == u"upload"_s && !onServer;
     const auto snapshot = [&] {
         if (serverCommitsFirst)
-            return testsupport::wholeDatabase(local(), db::tabletTables(), {u"ftb.zdlsh"_s});
+            return testsupport::wholeDatabase(local(), db::tabletTables(), {u"ftb.zdlsh"_s, u"ftxhmxlsb.reallsh"_s});
         return testsupport::wholeDatabase(local(), db::tabletTables()) + testsupport::wholeDatabase(server());
     };
     const std::function<bool()> run = [&] {
