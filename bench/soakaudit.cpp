@@ -186,15 +186,13 @@ void checkNumbers(db::Database &database, Audit &a)
         a.serials += all;
         finding(a, &a.doubled, all - distinct, QStringLiteral("%1 numbers in %2.%3 twice").arg(all - distinct).arg(table, column));
     }
-    // A table's serial settled by two bills that stand: its lines billed
-    // twice. Two tables may share a serial (a reopened bill of several tables
-    // gives a table without a line of its own the serial of the bill's first
-    // line) and be settled apart; the record of a reopened bill stays behind
-    // it, its bill gone.
+    // One table's lines of one serial settled on two bills that stand: a
+    // party billed twice. (The record of the serials each bill settled is no
+    // measure: it stays when a bill is reopened, and the reopened bill's
+    // number may come back as the serial and bill of its first table.)
     const int settledTwice = int(real(database, QStringLiteral(
-        "select count(*) as v from (select j.fjh, j.zdlsh from jzlshb j where exists (select 1 from ftxhhzb h where "
-        "h.reallsh = j.reallsh) group by j.fjh, j.zdlsh having count(distinct j.reallsh) > 1) x")));
-    a.serials += int(real(database, QStringLiteral("select count(*) as v from jzlshb")));
+        "select count(*) as v from (select fjh, zdlsh from ftxhmxb group by fjh, zdlsh "
+        "having count(distinct reallsh) > 1) x")));
     finding(a, &a.doubled, settledTwice,
             QStringLiteral("%1 table serials settled on one table by two bills").arg(settledTwice));
     // A stock bill number belongs to one workstation's sheet and one kind.

@@ -8,6 +8,8 @@
 //   done|<id>                             written after it went through
 //   refused|<id>                          the change was refused: nothing written
 //   round                                 a round finished
+//   event|<ms>|<what>|...                 a bill settled or reopened, a table
+//                                         changed or merged (for a look with --keep)
 // <what> is "office" (quantities added to the lines) or
 // "tablet:<tablet>:<table>:<opening>" (the whole state of that table on the
 // tablet, which the upload puts on the server in place of what it sent before).
@@ -221,6 +223,10 @@ private:
     int pick(int n) { return n <= 0 ? 0 : int(m_random.bounded(quint32(n))); }
     template <typename T> T pickFrom(const QList<T> &list) { return list.at(pick(list.size())); }
     QString nextId() { return m_prefix + u'-' + QString::number(++m_counter); }
+    void event(const QString &what)
+    {
+        m_journal.write(QStringLiteral("event|%1|%2").arg(QDateTime::currentMSecsSinceEpoch()).arg(what));
+    }
     QDateTime now() const { return QDateTime::currentDateTime(); }
 
     QStringList tablesIn(const QString &state, const QStringList &among)
@@ -332,8 +338,11 @@ private:
         const QStringList free = tablesIn(Free, officeTables());
         if (open.isEmpty() || free.isEmpty())
             return;
+        const QString source = pickFrom(open);
         const QString target = pickFrom(free);
-        tables::TableTransfer(m_db).change(pickFrom(open), target, target + QStringLiteral(" 大厅"));
+        const auto changed = tables::TableTransfer(m_db).change(source, target, target + QStringLiteral(" 大厅"));
+        if (changed == tables::TransferOutcome::Changed || changed == tables::TransferOutcome::ChangedWithoutLines)
+            event(QStringLiteral("change|%1|%2").arg(source, target));
     }
 
     void merge()
@@ -345,7 +354,8 @@ private:
         QString target = pickFrom(open);
         if (target == source)
             return;
-        tables::TableTransfer(m_db).merge(source, target, target + QStringLiteral(" 大厅"));
+        if (tables::TableTransfer(m_db).merge(source, target, target + QStringLiteral(" 大厅")) == tables::TransferOutcome::Merged)
+            event(QStringLiteral("merge|%1|%2").arg(source, target));
     }
 
     checkout::PostingDesk postingDesk() const
@@ -397,7 +407,9 @@ private:
         in.holderName = QStringLiteral("赵六");
         in.firstTableNo = desk.firstPrepared().fjh;
         in.firstTableName = desk.firstPrepared().fjmc;
-        checkout::CheckoutPosting(m_db, postingDesk(), &lock).post(in);
+        const checkout::PostingResult posted = checkout::CheckoutPosting(m_db, postingDesk(), &lock).post(in);
+        if (posted.outcome == checkout::PostingOutcome::Posted)
+            event(QStringLiteral("checkout|") + posted.bill.billNo);
         lock.release();
     }
 
@@ -425,7 +437,9 @@ private:
         checkout::ReopenDesk desk;
         desk.now = now();
         desk.stockMode = true;
-        checkout::BillReopening(m_db, desk).reopen(bills.at(pick(qMin<int>(bills.size(), 6))));
+        const QString bill = bills.at(pick(qMin<int>(bills.size(), 6)));
+        if (checkout::BillReopening(m_db, desk).reopen(bill).outcome == checkout::ReopenOutcome::Reopened)
+            event(QStringLiteral("reopen|") + bill);
     }
 
     cards::CardDesk cardDesk() const
