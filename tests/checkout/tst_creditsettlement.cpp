@@ -539,6 +539,7 @@ void TestCreditSettlement::failureAtEveryStatement()
         QCOMPARE(snapshot(), before);
     }
     QVERIFY2(failures >= 4, qPrintable(QString::number(failures)));
+    qInfo("%d statements failed in turn", failures);
     QCOMPARE(header(bill, u"sfybz"_s), u"是"_s);
     QCOMPARE(header(bill, u"fpje"_s), u"80"_s);
 }

@@ -953,6 +953,7 @@ void TestPosting::failureAtEveryStatement()
         QCOMPARE(snapshot(), before);
     }
     QVERIFY2(failures >= 12, qPrintable(QString::number(failures)));
+    qInfo("%d statements failed in turn", failures);
     QVERIFY(snapshot() != before);
     QCOMPARE(count(u"select count(*) as expr1001 from ftxhhzb"_s), 1);
     QCOMPARE(count(u"select count(*) as expr1001 from ftjzmxlsb"_s), 0);

@@ -386,6 +386,7 @@ void TestReopening::failureAtEveryStatement()
         QCOMPARE(snapshot() + points(), settled);
     }
     QVERIFY2(failures >= 10, qPrintable(QString::number(failures)));
+    qInfo("%d statements failed in turn", failures);
     QCOMPARE(snapshot(), open);
 }
 
