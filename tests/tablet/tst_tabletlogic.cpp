@@ -13,13 +13,12 @@
 #include "tests/tablet/tabletfixture.h"
 #include "tablet/tabletorders.h"
 #include "tablet/tableupload.h"
-#include "checkout/cashierdesk.h"
-#include "checkout/checkoutlock.h"
 #include "checkout/posting.h"
 #include "checkout/reopening.h"
 #include "core/db/schemainstaller.h"
 #include "db/schema.h"
 #include "tests/support/testrows.h"
+#include "tests/checkout/settledbills.h"
 
 #include <QBuffer>
 #include <QImageReader>
@@ -90,27 +89,8 @@ private:
     // Cash checkout of these tables at the desk; answers the bill number.
     QString settleAtDesk(const QStringList &tables)
     {
-        const QDateTime now = m_f->context().clock().now();
-        checkout::CheckoutLock lock(server(), u"desk"_s, u"收银甲"_s);
-        if (lock.acquire(now) != checkout::LockOutcome::Held)
-            return {};
-        checkout::CashierDesk desk(server(), lock, {u"收银甲"_s, u"45"_s, u"30"_s});
-        desk.rebuildCandidates(now);
-        for (const QString &fjh : tables) {
-            if (desk.addByNumber(fjh, now) != checkout::DeskOutcome::Done)
-                return {};
-        }
-        checkout::CheckoutInput in;
-        in.method = checkout::PaymentMethod::Cash;
-        in.totalText = desk.total().toPlainString();
-        in.firstTableNo = desk.firstPrepared().fjh;
-        in.firstTableName = desk.firstPrepared().fjmc;
-        checkout::PostingDesk at;
-        at.operatorName = u"收银甲"_s;
-        at.userId = u"009"_s;
-        at.now = now;
-        at.businessDate = now.date();
-        const checkout::PostingResult posted = checkout::CheckoutPosting(server(), at, &lock).post(in);
+        const checkout::PostingResult posted = settledbills::settle(
+            server(), m_f->context().clock(), tables, settledbills::input(checkout::PaymentMethod::Cash));
         return posted.outcome == checkout::PostingOutcome::Posted ? posted.bill.billNo : QString();
     }
     qint64 serverQuantity(const QString &xmmc)
