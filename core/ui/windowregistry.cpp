@@ -45,7 +45,7 @@ void WindowRegistry::closeOthers(CloseRule rule)
             continue;
         QMdiSubWindow *sub = it.value();
         // A window may refuse to close (unsaved work); it then stays registered.
-        if (sub && sub->close())
+        if (!sub || sub->close())
             m_open.remove(it.key());
     }
 }
@@ -67,11 +67,8 @@ QWidget *WindowRegistry::open(const QString &windowClass, QMdiArea *area)
     sub->setObjectName(windowClass + QStringLiteral("_frame"));
     const SharedVariables &v = vars();
     sub->move(v.ChildLeft, v.ChildTop);
+    // A closed window's entry turns null by itself and is replaced at the next open.
     m_open.insert(windowClass, sub);
-    QObject::connect(sub, &QObject::destroyed, [this, windowClass, raw = sub] {
-        if (m_open.value(windowClass) == raw || !m_open.value(windowClass))
-            m_open.remove(windowClass);
-    });
     sub->show();
     if (chosen.isValid()) {
         const QSize framed = sub->size() + chosen - window->size();

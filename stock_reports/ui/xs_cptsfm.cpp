@@ -363,8 +363,11 @@ void Txs_cptsfm::drawPage(Chart &chart)
 {
     chart.chart->zoomReset();
     chart.series->clear();
-    for (QAbstractAxis *axis : chart.chart->axes())
+    // A removed axis is handed back to us, not deleted by the chart.
+    for (QAbstractAxis *axis : chart.chart->axes()) {
         chart.chart->removeAxis(axis);
+        delete axis;
+    }
     const reports::ChartPages pages = chart.pages();
     chart.page = qBound(1, chart.page, pages.pageCount());
     const int first = pages.firstOf(chart.page);
