@@ -15,12 +15,15 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMdiArea>
+#include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
+
+#include <algorithm>
 
 using core::WindowRegistry;
 
@@ -63,30 +66,59 @@ TFormmain::TFormmain(QWidget *parent)
 void TFormmain::buildMenu()
 {
     menuBar()->setObjectName(QStringLiteral("MainMenu1"));
+    // The menu bar shows only the menus' captions: a menu's items are made
+    // when it first opens, not before the main window and the login can show.
+    // A menu with a shortcut is filled at once, so that its key works.
     for (const core::CommandMenu &menuDef : core::commandMenus()) {
         QMenu *menu = menuBar()->addMenu(menuDef.caption);
         menu->setObjectName(menuDef.name);
         menu->setToolTipsVisible(true);
-        for (const core::CommandItem &item : menuDef.items) {
-            QAction *action = item.separator ? menu->addSeparator() : menu->addAction(item.caption);
-            action->setObjectName(item.name);
-            action->setVisible(item.visible);
-            if (!item.shortcut.isEmpty())
-                action->setShortcut(QKeySequence(item.shortcut));
-            m_actions.insert(item.name, action);
-            if (item.separator)
-                continue;
-            if (item.name == QLatin1String("N9"))
-                connect(action, &QAction::triggered, this, &TFormmain::N9Click);
-            else if (item.name == QLatin1String("N4"))
-                connect(action, &QAction::triggered, this, &TFormmain::N4Click);
-            else if (item.name == ExitCommand)
-                connect(action, &QAction::triggered, this, &QWidget::close);
-            else
-                connect(action, &QAction::triggered, this, [this, name = item.name] { runCommand(name); });
-        }
+        const bool hasShortcut = std::any_of(menuDef.items.cbegin(), menuDef.items.cend(),
+                                             [](const core::CommandItem &item) { return !item.shortcut.isEmpty(); });
+        if (hasShortcut)
+            fillMenu(menu, menuDef);
+        else
+            connect(menu, &QMenu::aboutToShow, this, [this, menu, &menuDef] { fillMenu(menu, menuDef); });
+    }
+}
+
+void TFormmain::fillMenu(QMenu *menu, const core::CommandMenu &menuDef)
+{
+    if (!menu->actions().isEmpty())
+        return;
+    for (const core::CommandItem &item : menuDef.items) {
+        QAction *action = item.separator ? menu->addSeparator() : menu->addAction(item.caption);
+        action->setObjectName(item.name);
+        action->setVisible(item.visible);
+        if (!item.shortcut.isEmpty())
+            action->setShortcut(QKeySequence(item.shortcut));
+        m_actions.insert(item.name, action);
+        if (item.separator)
+            continue;
+        if (item.name == QLatin1String("N9"))
+            connect(action, &QAction::triggered, this, &TFormmain::N9Click);
+        else if (item.name == QLatin1String("N4"))
+            connect(action, &QAction::triggered, this, &TFormmain::N4Click);
+        else if (item.name == ExitCommand)
+            connect(action, &QAction::triggered, this, &QWidget::close);
+        else
+            connect(action, &QAction::triggered, this, [this, name = item.name] { runCommand(name); });
     }
     applyRights();
+}
+
+void TFormmain::fillAllMenus()
+{
+    for (const core::CommandMenu &menuDef : core::commandMenus()) {
+        if (auto *menu = menuBar()->findChild<QMenu *>(menuDef.name, Qt::FindDirectChildrenOnly))
+            fillMenu(menu, menuDef);
+    }
+}
+
+QAction *TFormmain::menuAction(const QString &componentName)
+{
+    fillAllMenus();
+    return m_actions.value(componentName);
 }
 
 void TFormmain::buildToolbar()
@@ -171,7 +203,7 @@ void TFormmain::runCommand(const QString &componentName)
 
 void TFormmain::runToolbarCommand(const QString &componentName)
 {
-    QAction *action = m_actions.value(componentName);
+    QAction *action = menuAction(componentName);
     if (!action || !core::commandAllowed(componentName, vars().GrantedCommands)) {
         core::showPlain(NoRight);
         return;

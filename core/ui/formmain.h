@@ -9,10 +9,15 @@
 
 class QAction;
 class QLabel;
+class QMenu;
 class QMdiArea;
 class QTimer;
 class QToolBar;
 class QToolButton;
+
+namespace core {
+struct CommandMenu;
+}
 
 class TFormmain : public core::ShownOnce<QMainWindow>
 {
@@ -21,7 +26,8 @@ public:
     explicit TFormmain(QWidget *parent = nullptr);
 
     QMdiArea *mdiArea() const { return m_mdi; }
-    QAction *menuAction(const QString &componentName) const { return m_actions.value(componentName); }
+    // A menu item's action; makes the items of every menu not opened yet.
+    QAction *menuAction(const QString &componentName);
 
     // Shows the login and returns whether it succeeded; tests replace it.
     using LoginRunner = std::function<bool(TFormmain *)>;
@@ -49,6 +55,8 @@ protected:
 
 private:
     void buildMenu();
+    void fillMenu(QMenu *menu, const core::CommandMenu &menuDef);
+    void fillAllMenus();
     void buildToolbar();
     void buildStatusBar();
     void loadBackground();

@@ -22,6 +22,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QToolButton>
 #include <QtTest>
@@ -47,6 +49,7 @@ private slots:
     void manualDiscountPasswordIsSeededHashed();
     void grantedItemsOnly_data();
     void grantedItemsOnly();
+    void menuOpenedAfterLoginShowsTheGrantedItems();
     void toolbarRefusesWithoutRight();
     void closeRules();
     void exitRowOnlyAfterLogin();
@@ -325,6 +328,36 @@ void TestLogin::grantedItemsOnly()
         QVERIFY2(main.menuAction(name)->isEnabled(), qPrintable(name));
     for (const QString &name : disabled)
         QVERIFY2(!main.menuAction(name)->isEnabled(), qPrintable(name));
+}
+
+// The menus' items are made when a menu first opens: one opened only after
+// the login shows the operator's rights, and the help key works before any
+// menu was opened.
+void TestLogin::menuOpenedAfterLoginShowsTheGrantedItems()
+{
+    addOperator(QStringLiteral("007"), QStringLiteral("小王"), QStringLiteral("123"),
+                {QStringLiteral("m_jcsjgl"), QStringLiteral("s_ctsz")});
+    TFormmain main;
+    main.show();
+    auto *help = main.findChild<QAction *>(QStringLiteral("N9"));
+    QVERIFY(help);
+    QCOMPARE(help->shortcut(), QKeySequence(Qt::Key_F1));
+    testsupport::ModalAnswer answer([this](QWidget *w) {
+        attempt(*qobject_cast<Tloginfm *>(w), QStringLiteral("007"), QStringLiteral("123"));
+    });
+    main.Timer1Timer();
+    QVERIFY(vars().LoginOk);
+
+    auto *menu = main.menuBar()->findChild<QMenu *>(QStringLiteral("m_jcsjgl"));
+    QVERIFY(menu);
+    menu->popup(main.mapToGlobal(QPoint(0, 0)));
+    QHash<QString, QAction *> items;
+    for (QAction *a : menu->actions())
+        items.insert(a->objectName(), a);
+    menu->close();
+    QVERIFY(items.contains(QStringLiteral("s_ctsz")) && items.contains(QStringLiteral("s_tcsz")));
+    QVERIFY(items.value(QStringLiteral("s_ctsz"))->isEnabled());
+    QVERIFY(!items.value(QStringLiteral("s_tcsz"))->isEnabled());
 }
 
 void TestLogin::toolbarRefusesWithoutRight()
