@@ -16,6 +16,23 @@
 
 using namespace Qt::StringLiterals;
 
+namespace {
+// Coloured (and bold) text through the label's palette and font: a style
+// sheet of its own would put the label under Qt's style sheet machinery,
+// which costs the login window's first showing more than the text itself.
+void colourText(QLabel *label, const QColor &colour, bool bold = false)
+{
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+    if (bold) {
+        QFont font = label->font();
+        font.setBold(true);
+        label->setFont(font);
+    }
+}
+} // namespace
+
 QString computerName()
 {
     const QString name = QSysInfo::machineHostName();
@@ -47,15 +64,15 @@ Tloginfm::Tloginfm(QWidget *mainWindow, bool tabletProgram)
     form->addRow(core::control<QLabel>(this, QStringLiteral("Label1"), QStringLiteral("用户代码：")), Edit1);
     form->addRow(core::control<QLabel>(this, QStringLiteral("Label2"), QStringLiteral("口    令:")), Edit2);
 
-    const QString blue = QStringLiteral("color: #1f4fbf;");
-    const QString red = QStringLiteral("color: #c00000;");
+    const QColor blue(0x1f, 0x4f, 0xbf);
+    const QColor red(0xc0, 0x00, 0x00);
     // The hint names the built-in operator but never a password.
     QLabel *lts = core::control<QLabel>(this, QStringLiteral("lts"), m_tablet ? QStringLiteral("系统内置操作员代码：kqm") : QStringLiteral("系统内置操作员代码：admin"));
-    lts->setStyleSheet(blue);
+    colourText(lts, blue);
     QLabel *lts2 = core::control<QLabel>(this, QStringLiteral("lts2"), QStringLiteral("请及时更改密码"));
-    lts2->setStyleSheet(blue);
+    colourText(lts2, blue);
     QLabel *label4 = core::control<QLabel>(this, QStringLiteral("Label4"), m_tablet ? QStringLiteral("提示：请先开启数据库程序！") : QStringLiteral("请先开启数据库程序！"));
-    label4->setStyleSheet(m_tablet ? red : red + QStringLiteral(" font-weight: bold;"));
+    colourText(label4, red, !m_tablet);
 
     auto *login = new QPushButton(QStringLiteral("登录"), this);
     login->setObjectName(QStringLiteral("spSkinButton3"));
@@ -86,7 +103,7 @@ Tloginfm::Tloginfm(QWidget *mainWindow, bool tabletProgram)
         for (const QString &text : {QStringLiteral("每个平板电脑在后台新增一个操作员登录，不要用"),
                                     QStringLiteral("相同的操作员登录不同平板电脑点餐！")}) {
             QLabel *note = new QLabel(text, this);
-            note->setStyleSheet(red);
+            colourText(note, red);
             layout->addWidget(note);
         }
     }
