@@ -7,6 +7,12 @@
 
 IniFile::IniFile(const QString &path, const QByteArray &encoding) : m_path(path), m_encoding(encoding) {}
 
+// The value a key line holds: the text after its first '=', trimmed.
+static QString lineValue(const QString &line)
+{
+    return line.mid(line.indexOf(u'=') + 1).trimmed();
+}
+
 static bool isSectionLine(const QString &line, QString *name = nullptr)
 {
     const QString t = line.trimmed();
@@ -108,8 +114,7 @@ QString IniFile::value(const QString &section, const QString &key, const QString
     const int k = s >= 0 ? findKey(s, key) : -1;
     if (k < 0)
         return fallback;
-    const QString &line = m_lines[k];
-    return line.mid(line.indexOf(u'=') + 1).trimmed();
+    return lineValue(m_lines[k]);
 }
 
 IniFile::ValueProblem IniFile::checkValue(const QString &value) const
@@ -140,16 +145,21 @@ IniFile::ValueProblem IniFile::checkValue(const QString &value) const
 
 bool IniFile::setValue(const QString &section, const QString &key, const QString &value)
 {
+    int s = findSection(section);
+    const int k = s >= 0 ? findKey(s, key) : -1;
+    // A key that holds this value already stays as it is: the file holds the
+    // value, so there is nothing to check or to change (settings are set back
+    // key by key at every exit).
+    if (k >= 0 && lineValue(m_lines[k]) == value)
+        return true;
     if (checkValue(value) != ValueProblem::None || checkValue(section) != ValueProblem::None
         || checkValue(key) != ValueProblem::None)
         return false;
-    int s = findSection(section);
     if (s < 0) {
         m_lines << u'[' + section + u']';
         s = int(m_lines.size()) - 1;
     }
     const QString line = key + u'=' + value;
-    const int k = findKey(s, key);
     if (k >= 0) {
         m_lines[k] = line;
         return true;
