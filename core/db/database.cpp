@@ -96,8 +96,29 @@ void Database::applySessionSettings()
     }
 }
 
+std::unique_ptr<Database> SpareConnection::take()
+{
+    return std::move(m_kept);
+}
+
+void SpareConnection::giveBack(std::unique_ptr<Database> connection)
+{
+    if (!m_closed && !m_kept && connection && connection->isOpen())
+        m_kept = std::move(connection);
+}
+
+void SpareConnection::close()
+{
+    m_closed = true;
+    m_kept.reset();
+}
+
 void Database::close()
 {
+    // A spare opened on these settings goes with them; a reader out with it
+    // closes it when done.
+    m_spare->close();
+    m_spare = std::make_shared<SpareConnection>();
     QSqlDatabase sql = handle();
     if (sql.isValid() && sql.isOpen())
         sql.close();

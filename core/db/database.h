@@ -6,9 +6,31 @@
 
 #include <QSqlDatabase>
 #include <QStringList>
+#include <memory>
 #include <stdexcept>
 
 namespace db {
+
+class Database;
+
+// A second connection to the same database, kept open between the readers
+// that work beside the program's connection (a grid's snapshot), so that the
+// next one does not open it again (on PostgreSQL: log in again). It belongs to
+// the program's connection and is closed with it: one given back after that is
+// closed at once.
+class SpareConnection
+{
+public:
+    // The kept connection, or null when none is kept.
+    std::unique_ptr<Database> take();
+    // Keeps a connection that holds no transaction and no open reader.
+    void giveBack(std::unique_ptr<Database> connection);
+    void close();
+
+private:
+    std::unique_ptr<Database> m_kept;
+    bool m_closed = false;
+};
 
 // A statement or transaction that failed. message() is what the user is shown:
 // the database's own text, or a Chinese text where the failure is one a person
@@ -111,6 +133,10 @@ public:
     void countStatement() { ++m_statements; }
     qint64 statementsRun() const { return m_statements; }
 
+    // The spare connection of this one, for a reader beside it (FetchModel).
+    // Every open() and close() starts a new one and closes the old.
+    std::shared_ptr<SpareConnection> spareConnection() const { return m_spare; }
+
     // The error of a failed begin, commit or lock.
     DbError errorFor(const QSqlError &error, const QString &statement) const;
 
@@ -137,6 +163,7 @@ private:
     mutable int m_statementsSeen = 0;
     mutable bool m_connectionLost = false;
     qint64 m_statements = 0;
+    std::shared_ptr<SpareConnection> m_spare = std::make_shared<SpareConnection>();
 };
 
 // Begins a transaction; leaving the scope without commit() rolls it back.

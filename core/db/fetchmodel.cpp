@@ -132,9 +132,25 @@ void FetchModel::start(Query &statement, QList<ColumnSpec> columns, const std::f
 
 void FetchModel::openConnections(const Query &statement)
 {
-    const ConnectionSettings settings = statement.database().settings();
-    m_connection = openConnection(settings, statement.sql());
-    if (settings.backend != Backend::Postgres) {
+    m_spare = statement.database().spareConnection();
+    if (std::unique_ptr<Database> kept = m_spare->take()) {
+        try {
+            m_connection = std::move(kept);
+            beginSnapshot(statement);
+            return;
+        } catch (const DbError &) {
+            // A kept connection the server has ended meanwhile: a new one.
+            m_connection.reset();
+            m_snapshot.clear();
+        }
+    }
+    m_connection = openConnection(statement.database().settings(), statement.sql());
+    beginSnapshot(statement);
+}
+
+void FetchModel::beginSnapshot(const Query &statement)
+{
+    if (m_connection->backend() != Backend::Postgres) {
         // One snapshot for the totals and every row. On SQLite a plain BEGIN
         // takes no write lock: the reader never holds up a workstation's posting.
         runOn(*m_connection, QStringLiteral("begin"));
@@ -340,17 +356,28 @@ void FetchModel::requestRow(int row) const
 
 void FetchModel::release()
 {
-    if (m_reader && m_reader->isOpen() && m_connection) {
-        // Rows left unread: ending the connection first spares reading them
-        // off the server.
+    // Rows left unread on PostgreSQL: ending the connection spares reading
+    // them off the server. A connection that is done with its rows is kept
+    // for the next grid once its snapshot has ended.
+    const bool streaming = m_reader && m_reader->isOpen();
+    if (streaming && m_connection && m_connection->backend() == Backend::Postgres)
         streamConnection().close();
-    }
     if (m_firstReader && m_connection)
         m_connection->close();
     m_firstReader.reset();
     m_reader.reset();
     m_stream.reset();
+    if (m_connection && m_connection->isOpen() && m_spare) {
+        try {
+            runOn(*m_connection, QStringLiteral("rollback"));
+            m_spare->giveBack(std::move(m_connection));
+        } catch (const DbError &) {
+            // Not reusable: closed below.
+        }
+    }
     m_connection.reset();
+    m_spare.reset();
+    m_snapshot.clear();
 }
 
 bool FetchModel::canFetchMore(const QModelIndex &parent) const

@@ -12,15 +12,18 @@
 // (never inside a paint) and tells the view the rows changed; valueAt() reads
 // it at once.
 //
-// The model reads on a connection of its own, opened with the settings of the
-// statement's database, inside a read-only transaction: the program's
+// The model reads on a connection of its own, the spare of the statement's
+// database (opened with its settings when none is kept), inside a read-only
+// transaction: the program's
 // connection stays free for its work while the grid is open, and the totals
 // and every row, read again or not, come from one snapshot of the database, so
 // a bill posted meanwhile shows neither in the rows nor in the totals. On
 // PostgreSQL the rows stream over a second connection that shares that
 // snapshot, so that a re-read can cut the stream at once. A result that fits
 // in the window gives its connections back once its last row has been read; a
-// larger one keeps them until the model is cleared.
+// larger one keeps them until the model is cleared. The snapshot's connection
+// then goes back to the statement's database as its spare, unless rows were
+// left streaming on it.
 //
 // A re-read by position finds the same rows only when the statement orders
 // its rows completely (end its order by with a key).
@@ -119,6 +122,7 @@ signals:
 private:
     void start(Query &statement, QList<ColumnSpec> columns, const std::function<void()> &totals);
     void openConnections(const Query &statement);
+    void beginSnapshot(const Query &statement);
     void openStream();
     void computeTotals(Query &statement, const QStringList &sumColumns);
     void readTotals(Query &totalsStatement);
@@ -140,6 +144,7 @@ private:
     QVariant cell(int row, int source) const;
 
     std::unique_ptr<Database> m_connection;  // the snapshot: totals, and the rows on SQLite
+    std::shared_ptr<SpareConnection> m_spare;  // where the snapshot's connection goes back when done
     std::unique_ptr<Database> m_stream;      // PostgreSQL: the rows after a seek, in the same snapshot
     QString m_snapshot;
     std::unique_ptr<ForwardQuery> m_reader;

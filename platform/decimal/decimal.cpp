@@ -3,10 +3,13 @@
 #include <charconv>
 #include <cmath>
 #include <iterator>
+#include <limits>
 
 namespace exact {
 
 namespace {
+
+__extension__ typedef unsigned __int128 UInt128;
 
 constexpr Int128 pow10(int n)
 {
@@ -37,28 +40,29 @@ Int128 divideHalfEven(Int128 numerator, Int128 denominator)
 
 namespace {
 
-QString digitsOf(Int128 value) // value >= 0
+// Writes the digits of `value` backwards ending before `end`, with a comma
+// between groups of three when asked, and answers where they start. Grids
+// show hundreds of thousands of amounts: the digits come from 64-bit
+// arithmetic as soon as the value fits, never from a 128-bit division each.
+char16_t *digitsBefore(char16_t *end, UInt128 value, bool groupThousands)
 {
-    if (value == 0)
-        return QStringLiteral("0");
-    QString s;
-    while (value > 0) {
-        s.prepend(QChar(u'0' + int(value % 10)));
+    int written = 0;
+    auto put = [&](int digit) {
+        if (groupThousands && written > 0 && written % 3 == 0)
+            *--end = u',';
+        *--end = char16_t(u'0' + digit);
+        ++written;
+    };
+    while (value > std::numeric_limits<quint64>::max()) {
+        put(int(value % 10));
         value /= 10;
     }
-    return s;
-}
-
-QString grouped(const QString &digits)
-{
-    QString out;
-    const qsizetype n = digits.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        if (i > 0 && (n - i) % 3 == 0)
-            out += u',';
-        out += digits.at(i);
-    }
-    return out;
+    quint64 rest = quint64(value);
+    do {
+        put(int(rest % 10));
+        rest /= 10;
+    } while (rest > 0);
+    return end;
 }
 
 } // namespace
@@ -217,17 +221,32 @@ Decimal Decimal::rounded(int decimals) const
 QString Decimal::toString(int decimals, bool groupThousands) const
 {
     decimals = qBound(0, decimals, Scale);
-    const Int128 scaled = divideHalfEven(m_units, pow10(Scale - decimals));
+    const Int128 scaled = decimals == Scale ? m_units : divideHalfEven(m_units, pow10(Scale - decimals));
     const bool negative = scaled < 0;
-    const Int128 magnitude = negative ? -scaled : scaled;
-    const Int128 step = pow10(decimals);
-    QString whole = digitsOf(magnitude / step);
-    if (groupThousands)
-        whole = grouped(whole);
-    QString text = negative ? u'-' + whole : whole;
-    if (decimals > 0)
-        text += u'.' + digitsOf(magnitude % step).rightJustified(decimals, u'0');
-    return text;
+    UInt128 magnitude = negative ? -static_cast<UInt128>(scaled) : static_cast<UInt128>(scaled);
+    const quint64 step = quint64(pow10(decimals));
+    // 39 digits, 12 commas, a point, four decimals and a sign at most.
+    char16_t text[64];
+    char16_t *const end = std::end(text);
+    char16_t *start = end;
+    quint64 fraction = 0;
+    UInt128 whole = 0;
+    if (magnitude <= std::numeric_limits<quint64>::max()) {
+        fraction = quint64(magnitude) % step;
+        whole = quint64(magnitude) / step;
+    } else {
+        fraction = quint64(magnitude % step);
+        whole = magnitude / step;
+    }
+    if (decimals > 0) {
+        for (int i = 0; i < decimals; ++i, fraction /= 10)
+            *--start = char16_t(u'0' + int(fraction % 10));
+        *--start = u'.';
+    }
+    start = digitsBefore(start, whole, groupThousands);
+    if (negative)
+        *--start = u'-';
+    return QString(reinterpret_cast<const QChar *>(start), end - start);
 }
 
 QString Decimal::toPlainString() const

@@ -19,6 +19,8 @@ private slots:
     void overflowThrows_data();
     void overflowThrows();
     void decimalOverflowThrows();
+    void decimalText_data();
+    void decimalText();
 };
 
 void TestMoney::parse_data()
@@ -156,6 +158,34 @@ void TestMoney::decimalOverflowThrows()
     QCOMPARE((Money::fromUnits(std::numeric_limits<qint64>::max() - 1) + Money::fromUnits(1)).units(),
              std::numeric_limits<qint64>::max());
     QCOMPARE(Money::fromWhole(100'000'000'000'000).times(9.0).toString(0), QStringLiteral("900000000000000"));
+}
+
+void TestMoney::decimalText_data()
+{
+    QTest::addColumn<QString>("amount");
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<bool>("group");
+    QTest::addColumn<QString>("expected");
+    const QString wide = QStringLiteral("123456789012345678.9876");  // beyond 64 bits of units
+    QTest::newRow("zero, no decimals") << "0" << 0 << false << "0";
+    QTest::newRow("smallest, four decimals") << "0.0001" << 4 << false << "0.0001";
+    QTest::newRow("negative rounds to zero") << "-0.0049" << 2 << false << "0.00";
+    QTest::newRow("negative grouped") << "-1234567.89" << 2 << true << "-1,234,567.89";
+    QTest::newRow("three digits, no comma") << "999" << 1 << true << "999.0";
+    QTest::newRow("64-bit edge") << "1844674407370955.1615" << 4 << false << "1844674407370955.1615";
+    QTest::newRow("beyond 64 bits, grouped") << wide << 2 << true << "123,456,789,012,345,678.99";
+    QTest::newRow("beyond 64 bits, negative") << u'-' + wide << 4 << false << u'-' + wide;
+}
+
+void TestMoney::decimalText()
+{
+    QFETCH(QString, amount);
+    QFETCH(int, decimals);
+    QFETCH(bool, group);
+    QFETCH(QString, expected);
+    const auto d = exact::Decimal::parse(amount);
+    QVERIFY(d.has_value());
+    QCOMPARE(d->toString(decimals, group), expected);
 }
 
 QTEST_APPLESS_MAIN(TestMoney)
