@@ -50,6 +50,8 @@ public:
     db::ConnectionSettings existing(const QString &fileOrName) const;
     // Drops the databases made here (PostgreSQL; the files go with their folder).
     void dropAll();
+    // Leaves the databases made here on the server, for a look afterwards.
+    void keepAll() { m_created.clear(); }
 
 private:
     db::ConnectionSettings named(const QString &label) const;

@@ -42,6 +42,7 @@ struct Record {
     QString id, what, state;
     bool done = false;
     bool refused = false;
+    bool settled = false;  // refused as settled: the tablet ended the meal
 };
 
 QList<Record> readJournal(const QString &path)
@@ -58,8 +59,11 @@ QList<Record> readJournal(const QString &path)
             records << Record{fields.at(1), fields.at(2), fields.at(3)};
         } else if (fields.value(0) == QStringLiteral("done") && byId.contains(fields.value(1))) {
             records[byId.value(fields.value(1))].done = true;
-        } else if (fields.value(0) == QStringLiteral("refused") && byId.contains(fields.value(1))) {
-            records[byId.value(fields.value(1))].refused = true;
+        } else if ((fields.value(0) == QStringLiteral("refused") || fields.value(0) == QStringLiteral("settled"))
+                   && byId.contains(fields.value(1))) {
+            Record &r = records[byId.value(fields.value(1))];
+            r.refused = true;
+            r.settled = fields.value(0) == QStringLiteral("settled");
         }
     }
     return records;
@@ -69,10 +73,18 @@ Expected expectedLines(const QStringList &journals, Audit &a)
 {
     Expected e;
     // A tablet's table: the state of its last upload that went through, and
-    // the states of uploads after it that a kill left undecided.
-    QMap<QString, std::pair<Quantities, QList<Quantities>>> tables;
+    // the states of uploads after it that a kill left undecided. An upload
+    // refused as settled ends the meal: what was sent until then stays on
+    // the bill (and comes back as it was when the bill is reopened), and the
+    // table's next uploads, under the same opening when a download has shown
+    // the table occupied again, start from nothing.
+    using Uploads = std::pair<Quantities, QList<Quantities>>;
+    QMap<QString, Uploads> tables;
+    QList<Uploads> ended;
     for (const QString &path : journals) {
         for (const Record &r : readJournal(path)) {
+            if (r.settled && tables.contains(r.what))
+                ended << tables.take(r.what);
             if (r.refused)
                 continue;
             if (r.done)
@@ -94,7 +106,8 @@ Expected expectedLines(const QStringList &journals, Audit &a)
             }
         }
     }
-    for (const auto &[last, undecided] : std::as_const(tables)) {
+    ended << tables.values();
+    for (const auto &[last, undecided] : std::as_const(ended)) {
         for (const QString &item : TabletItems) {
             double low = last.value(item), high = last.value(item);
             for (const Quantities &q : undecided) {

@@ -111,7 +111,8 @@ public:
         int status = report();
         if (m_p.isSet(m_o.keep)) {
             m_dir.setAutoRemove(false);
-            std::printf("kept: %s\n", qPrintable(m_dir.path()));
+            copies.keepAll();
+            std::printf("kept: %s (database %s)\n", qPrintable(m_dir.path()), qPrintable(m_name));
         }
         copies.dropAll();
         return status;

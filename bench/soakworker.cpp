@@ -7,6 +7,9 @@
 //   intent|<id>|<what>|<item>=<qty>,...   written before a change of lines
 //   done|<id>                             written after it went through
 //   refused|<id>                          the change was refused: nothing written
+//   settled|<id>                          a tablet's upload refused as settled: the
+//                                         waiter ends the meal, the lines sent before
+//                                         stay billed
 //   round                                 a round finished
 //   event|<ms>|<what>|...                 a bill settled or reopened, a table
 //                                         changed or merged (for a look with --keep)
@@ -551,7 +554,7 @@ private:
             break;
         case tablet::UploadOutcome::AlreadySettled:
             // As the answer says: the waiter ends the meal on the tablet.
-            m_journal.write(QStringLiteral("refused|") + id);
+            m_journal.write(QStringLiteral("settled|") + id);
             tablet::TabletOrders(*m_local).endMeal(fjh);
             break;
         case tablet::UploadOutcome::Failed:

@@ -114,6 +114,7 @@ UploadOutcome TableUpload::sendToServer(TabletTable &table, const std::function<
         guard.commit();
         return UploadOutcome::Withdrawn;
     }
+    const QString held = serialHeld(table);
     m_serial = core::drawBillSerial(m_server, core::billSerialPrefix(m_day, m_userId));
     copyTableRow(table);
     withdrawSent(table);
@@ -125,19 +126,35 @@ UploadOutcome TableUpload::sendToServer(TabletTable &table, const std::function<
     stamp.setParam(u"reallsh"_s, m_serial);
     stamp.setParam(u"fjh"_s, table.fjh);
     stamp.exec();
-    noteSerialOnTablet(table.fjh);
+    noteSerialOnTablet(table.fjh, held);
     guard.commit();
     return UploadOutcome::Uploaded;
 }
 
+// The serial the server holds this tablet's lines of the table under now,
+// empty when it holds none. Read after the table's turn is taken, so an
+// upload of a program that stopped has ended by then, committed or not.
+QString TableUpload::serialHeld(const TabletTable &table)
+{
+    db::Query q(m_server);
+    q.setSql(u"select max(zdlsh) as zdlsh from ftxhmxlsb where fjh= :fjh and pbbs= :pbbs"_s);
+    q.setParam(u"fjh"_s, table.fjh);
+    q.setParam(u"pbbs"_s, table.identity);
+    q.open();
+    return q.isEmpty() ? QString() : q.text(u"zdlsh"_s);
+}
+
 // The tablet takes note of the new serial before the server commits it: its
-// table row and its lines' bill number (reallsh) carry it, while the lines'
-// own serial (zdlsh) keeps the serial they were last sent under until the
-// stamping after the commit. Whenever the program stops, the tablet knows
-// both the serial the server may hold and the one it held before, and a bill
-// that settled either refuses the retry. The lines keep the note when a
-// download replaces the table rows.
-void TableUpload::noteSerialOnTablet(const QString &fjh)
+// table row and its lines' bill number (reallsh) carry it, and the lines' own
+// serial (zdlsh) takes the serial the server holds them under now (held),
+// until the stamping after the commit. Whenever the program stops, the tablet
+// knows both the serial the server may hold and the one it held before, and a
+// bill that settled either refuses the retry. What the tablet stamped last is
+// not enough: an upload whose stamping was cut off after the server's commit
+// left a serial the server holds on no line but as this note, and the next
+// note would replace it. The lines keep the note when a download replaces the
+// table rows.
+void TableUpload::noteSerialOnTablet(const QString &fjh, const QString &held)
 {
     db::TransactionGuard guard(m_local);
     db::Query q(m_local);
@@ -145,7 +162,12 @@ void TableUpload::noteSerialOnTablet(const QString &fjh)
     q.setParam(u"zdlsh"_s, m_serial);
     q.setParam(u"fjh"_s, fjh);
     q.exec();
-    q.setSql(u"update ftxhmxlsb set reallsh= :reallsh where fjh= :fjh "_s);
+    if (held.isEmpty()) {
+        q.setSql(u"update ftxhmxlsb set reallsh= :reallsh where fjh= :fjh "_s);
+    } else {
+        q.setSql(u"update ftxhmxlsb set reallsh= :reallsh, zdlsh= :held where fjh= :fjh "_s);
+        q.setParam(u"held"_s, held);
+    }
     q.setParam(u"reallsh"_s, m_serial);
     q.setParam(u"fjh"_s, fjh);
     q.exec();

@@ -3,8 +3,9 @@
 // phases: what the tablet holds is read, the server takes it in one
 // transaction, and only after the server has committed are the tablet's lines
 // stamped, in one local transaction. The tablet's table row and its lines'
-// bill number take the new serial just before the server's commit, so that
-// the tablet always knows a serial the server may hold.
+// bill number take the new serial just before the server's commit, and the
+// lines' serial the one the server holds them under until then, so that the
+// tablet always knows every serial the server may hold.
 //
 // On the server: a new bill serial is drawn (zdlshb, through the number
 // register), the server's row of the table takes the tablet's state and party
@@ -86,7 +87,8 @@ private:
     void stampTablet(const QString &fjh, UploadOutcome outcome);
 
     bool alreadySettled(TabletTable &table);
-    void noteSerialOnTablet(const QString &fjh);
+    QString serialHeld(const TabletTable &table);
+    void noteSerialOnTablet(const QString &fjh, const QString &held);
     int withdrawSent(const TabletTable &table);
     void copyTableRow(const TabletTable &table);
     void sendLines(TabletTable &table, const std::function<void(int, int)> &progress);

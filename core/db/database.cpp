@@ -162,6 +162,13 @@ void Database::commit()
         m_rollbackOnly = false;
         throw DbError(QStringLiteral("the transaction was rolled back by an inner step"));
     }
+    // For tests, the failure fragment "commit" makes the outermost commit fail
+    // and the transaction roll back, as when the program stops before its
+    // commit reaches the database (the numbered failure does not count commits).
+    if (m_failFragments.contains(QStringLiteral("commit"), Qt::CaseInsensitive)) {
+        sql.rollback();
+        throw DbError(QStringLiteral("injected failure"), QStringLiteral("commit"));
+    }
     if (!sql.commit()) {
         const DbError error = errorFor(sql.lastError(), QStringLiteral("commit"));
         sql.rollback();

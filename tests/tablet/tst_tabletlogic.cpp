@@ -693,24 +693,34 @@ void TestTabletLogic::settledBeforeRetryIsNotSentAgain_data()
 {
     QTest::addColumn<QString>("statement");
     QTest::addColumn<bool>("download");  // the tablet downloads before the retry
-    QTest::newRow("line serials") << u"update ftxhmxlsb set zdlsh"_s << false;
-    QTest::newRow("upload flag") << u"update ftb set scf"_s << false;
-    QTest::newRow("line serials, then a download") << u"update ftxhmxlsb set zdlsh"_s << true;
+    QTest::addColumn<bool>("retryCut");  // a retry stops after its note, before the server's commit
+    QTest::newRow("line serials") << u"update ftxhmxlsb set zdlsh"_s << false << false;
+    QTest::newRow("upload flag") << u"update ftb set scf"_s << false << false;
+    QTest::newRow("line serials, then a download") << u"update ftxhmxlsb set zdlsh"_s << true << false;
+    QTest::newRow("line serials, then a retry cut off") << u"update ftxhmxlsb set zdlsh"_s << false << true;
 }
 
 // The server has committed the upload but the tablet's file failed after it
 // (the program killed at that moment), and the desk settles the table before
 // the tablet tries again: the retry is refused as settled, not sent as a new
 // party, also when a download meanwhile gave the tablet the server's free
-// table and the waiter opened it again.
+// table and the waiter opened it again, and when a first retry was cut off
+// after the tablet took note of its serial but before the server committed it
+// (killed again): the server still holds the first upload's serial.
 void TestTabletLogic::settledBeforeRetryIsNotSentAgain()
 {
     QFETCH(QString, statement);
     QFETCH(bool, download);
+    QFETCH(bool, retryCut);
     openAndOrderA01();
     local().failStatementsContaining(statement);
     QCOMPARE(uploader().upload(u"A01"_s), UploadOutcome::Failed);
     local().clearInjectedFailures();
+    if (retryCut) {
+        server().failStatementsContaining(u"commit"_s);
+        QCOMPARE(uploader().upload(u"A01"_s), UploadOutcome::Failed);
+        server().clearInjectedFailures();
+    }
     QVERIFY(!settleAtDesk({u"A01"_s}).isEmpty());
     if (download) {
         m_f->download();
@@ -795,13 +805,14 @@ void TestTabletLogic::failureAtEveryStatement()
     QCOMPARE(orders().order(u"A01"_s, u"A01 大厅"_s, u"红烧鱼"_s, u"2"_s, u"kqm"_s), TabletOutcome::Done);
     tablerows::addItem(server(), u"新菜"_s, u"XC"_s, u"热菜"_s, u"8"_s);
 
-    // The tablet's table and its lines' bill number take the new serial just
-    // before the server's commit; the tablet's statements after it fail with
-    // the server's part done.
+    // The tablet's table and its lines' serials take note of the new serial
+    // and the one the server holds just before the server's commit; the
+    // tablet's statements after it fail with the server's part done.
     const bool serverCommitsFirst = operation == u"upload"_s && !onServer;
     const auto snapshot = [&] {
         if (serverCommitsFirst)
-            return testsupport::wholeDatabase(local(), db::tabletTables(), {u"ftb.zdlsh"_s, u"ftxhmxlsb.reallsh"_s});
+            return testsupport::wholeDatabase(local(), db::tabletTables(),
+                                              {u"ftb.zdlsh"_s, u"ftxhmxlsb.zdlsh"_s, u"ftxhmxlsb.reallsh"_s});
         return testsupport::wholeDatabase(local(), db::tabletTables()) + testsupport::wholeDatabase(server());
     };
     const std::function<bool()> run = [&] {
