@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QSqlQuery>
+#include <QThread>
 #include <memory>
 #include <stdexcept>
 
@@ -71,6 +72,31 @@ bool serverHasDatabase(const db::ConnectionSettings &server, const QString &name
     return q.integer(QStringLiteral("expr1001")) > 0;
 }
 
+namespace {
+// A database is copied from its template only while no other session is on it. The server's
+// automatic vacuum visits a freshly written year for a while: its workers are waited for, then
+// ended (they start again later); a person's session on the template is never ended.
+void copyOnServer(const db::ConnectionSettings &server, const QString &source, const QString &copy)
+{
+    const QString create = QStringLiteral("create database %1 template %2").arg(copy, source);
+    const QString endVacuum = QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity where "
+                                             "datname='%1' and backend_type='autovacuum worker'")
+                                  .arg(source);
+    for (int attempt = 1;; ++attempt) {
+        try {
+            runOnServer(server, create);
+            return;
+        } catch (const std::runtime_error &) {
+            if (attempt == 5)
+                throw;
+        }
+        if (attempt >= 3)
+            runOnServer(server, endVacuum);
+        QThread::sleep(1);
+    }
+}
+} // namespace
+
 DatabaseCopies::DatabaseCopies(const db::ConnectionSettings &server, const QString &folder, const QString &prefix)
     : m_server(server), m_folder(folder), m_prefix(prefix)
 {
@@ -116,7 +142,7 @@ db::ConnectionSettings DatabaseCopies::copyOf(const db::ConnectionSettings &sour
         if (!isPlainName(s.database) || !isPlainName(source.database))
             throw std::runtime_error("not a plain database name");
         runOnServer(m_server, QStringLiteral("drop database if exists %1 with (force)").arg(s.database));
-        runOnServer(m_server, QStringLiteral("create database %1 template %2").arg(s.database, source.database));
+        copyOnServer(m_server, source.database, s.database);
         m_created << s.database;
     } else {
         QFile::remove(s.sqliteFile);

@@ -82,7 +82,7 @@ int main(int argc, char *argv[])
                                        QStringLiteral("Rounds are added until the ratio's 95 % interval is within "
                                                       "this share of it."),
                                        QStringLiteral("share"), QStringLiteral("0.02"));
-    const QCommandLineOption only(QStringLiteral("only"), QStringLiteral("Only paths whose name has this text."),
+    const QCommandLineOption only(QStringLiteral("only"), QStringLiteral("Only paths whose name has this text (may be given again)."),
                                   QStringLiteral("text"));
     const QCommandLineOption year(QStringLiteral("year"), QStringLiteral("The generated year: small, month or full."),
                                   QStringLiteral("size"), QStringLiteral("full"));
@@ -100,6 +100,11 @@ int main(int argc, char *argv[])
     parser.process(app);
 
     const bool isSmoke = parser.isSet(smoke);
+    const QStringList chosen = parser.values(only);
+    auto isChosen = [&chosen](const bench::Path &path) {
+        return chosen.isEmpty() || std::any_of(chosen.cbegin(), chosen.cend(),
+                                               [&path](const QString &text) { return path.name.contains(text); });
+    };
     bench::Rounds rounds;
     rounds.least = isSmoke ? 1 : qMax(1, parser.value(repeat).toInt());
     rounds.most = isSmoke ? 1 : qMax(rounds.least, parser.value(most).toInt());
@@ -177,7 +182,7 @@ int main(int argc, char *argv[])
         int index = 0;
         for (const bench::Path &path : bench::paths()) {
             ++index;
-            if (parser.isSet(only) && !path.name.contains(parser.value(only)))
+            if (!isChosen(path))
                 continue;
             const db::ConnectionSettings source = path.needs == bench::Needs::Year ? yearDatabase() : emptyDatabase();
             const db::ConnectionSettings settings = copies.copyOf(source, QStringLiteral("path%1").arg(index));
@@ -205,7 +210,7 @@ int main(int argc, char *argv[])
         std::printf("\nload average at the end: %s\n", qPrintable(loadAtEnd));
         std::printf("\nbare sides:\n");
         for (const bench::Path &path : bench::paths()) {
-            if (!parser.isSet(only) || path.name.contains(parser.value(only)))
+            if (isChosen(path))
                 std::printf("  %s: %s\n", qPrintable(path.name), qPrintable(path.bare));
         }
         if (parser.isSet(chart)) {
