@@ -1,5 +1,6 @@
 #include "bench/chart.h"
 
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 #include <algorithm>
@@ -36,10 +37,12 @@ void drawScale(QPainter &p, const Layout &l)
     }
 }
 
-// Each goal as a line through the bars that have it, labelled once.
+// Each goal as a line through the bars that have it, labelled once above the bars: the lowest
+// goal's label stands left of its line, the others' right of theirs, so that near goals do not
+// write over each other.
 void drawGoals(QPainter &p, const Layout &l, const QList<ChartBar> &bars)
 {
-    QList<double> labelled;
+    QList<double> goals;
     for (int i = 0; i < bars.size(); ++i) {
         const double goal = bars.at(i).goal;
         if (goal <= 0)
@@ -47,11 +50,15 @@ void drawGoals(QPainter &p, const Layout &l, const QList<ChartBar> &bars)
         const int y = l.top + i * l.rowHeight;
         p.setPen(QPen(QColor(20, 20, 20), 2, Qt::DashLine));
         p.drawLine(l.x(goal), y, l.x(goal), y + l.rowHeight);
-        if (!labelled.contains(goal)) {
-            labelled << goal;
-            p.drawText(QRect(l.x(goal) - 50, l.top - 26, 100, 16), Qt::AlignCenter,
-                       QStringLiteral("goal %1x").arg(goal));
-        }
+        if (!goals.contains(goal))
+            goals << goal;
+    }
+    std::sort(goals.begin(), goals.end());
+    for (int k = 0; k < goals.size(); ++k) {
+        const int x = l.x(goals.at(k));
+        const QRect room = k == 0 ? QRect(x - 124, l.top - 26, 120, 16) : QRect(x + 4, l.top - 26, 120, 16);
+        p.drawText(room, (k == 0 ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter,
+                   QStringLiteral("goal %1x").arg(goals.at(k)));
     }
 }
 
@@ -118,14 +125,17 @@ void drawLegend(QPainter &p, const Layout &l, const QString &caption)
 bool drawRatioChart(const QList<ChartBar> &bars, const QString &title, const QString &caption,
                     const QString &fileName)
 {
+    QFont font;
+    font.setPixelSize(14);
     Layout l;
     l.rows = int(bars.size());
+    const QFontMetrics metrics(font);
+    for (const ChartBar &b : bars)
+        l.labelWidth = std::max(l.labelWidth, metrics.horizontalAdvance(b.name) + 30);
     QImage image(l.width(), l.height(), QImage::Format_RGB32);
     image.fill(Qt::white);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
-    QFont font = p.font();
-    font.setPixelSize(14);
     QFont heading = font;
     heading.setPixelSize(17);
     heading.setBold(true);

@@ -165,6 +165,16 @@ db::ConnectionSettings DatabaseCopies::existing(const QString &fileOrName) const
     return s;
 }
 
+void DatabaseCopies::drop(const db::ConnectionSettings &copy)
+{
+    if (copy.backend == db::Backend::Sqlite) {
+        for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+            QFile::remove(copy.sqliteFile + suffix);
+    } else if (m_created.removeOne(copy.database)) {
+        runOnServer(m_server, QStringLiteral("drop database if exists %1 with (force)").arg(copy.database));
+    }
+}
+
 void DatabaseCopies::dropAll()
 {
     while (!m_created.isEmpty())

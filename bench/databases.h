@@ -48,6 +48,8 @@ public:
     db::ConnectionSettings copyOf(const db::ConnectionSettings &source, const QString &label);
     // An existing database under its own name (not dropped at the end).
     db::ConnectionSettings existing(const QString &fileOrName) const;
+    // Drops one database made here: a copy of the year is as large as the year.
+    void drop(const db::ConnectionSettings &copy);
     // Drops the databases made here (PostgreSQL; the files go with their folder).
     void dropAll();
     // Leaves the databases made here on the server, for a look afterwards.

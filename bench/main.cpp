@@ -199,6 +199,7 @@ int main(int argc, char *argv[])
                 bench::Fixture fixture{database, size, QCoreApplication::applicationDirPath(), work, isSmoke};
                 r.m = bench::measure(path, fixture, rounds);
             }
+            copies.drop(settings);
             r.load = bench::loadAverage();
             const bool over = r.goal > 0 && r.m.ratio > r.goal;
             printRow(r, over);
