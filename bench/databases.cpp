@@ -73,6 +73,18 @@ bool serverHasDatabase(const db::ConnectionSettings &server, const QString &name
 }
 
 namespace {
+void dropOnServer(const db::ConnectionSettings &server, const QString &database)
+{
+    runOnServer(server, QStringLiteral("drop database if exists %1 with (force)").arg(database));
+}
+
+// A SQLite file with its write-ahead log and shared-memory index.
+void removeSqliteFiles(const QString &file)
+{
+    for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+        QFile::remove(file + suffix);
+}
+
 // A database is copied from its template only while no other session is on it. The server's
 // automatic vacuum visits a freshly written year for a while: its workers are waited for, then
 // ended (they start again later); a person's session on the template is never ended.
@@ -126,7 +138,7 @@ db::ConnectionSettings DatabaseCopies::create(const QString &label)
     if (s.backend == db::Backend::Postgres) {
         if (!isPlainName(s.database))
             throw std::runtime_error("not a plain database name: " + s.database.toStdString());
-        runOnServer(m_server, QStringLiteral("drop database if exists %1 with (force)").arg(s.database));
+        dropOnServer(m_server, s.database);
         runOnServer(m_server, QStringLiteral("create database %1").arg(s.database));
         m_created << s.database;
     } else {
@@ -141,13 +153,11 @@ db::ConnectionSettings DatabaseCopies::copyOf(const db::ConnectionSettings &sour
     if (s.backend == db::Backend::Postgres) {
         if (!isPlainName(s.database) || !isPlainName(source.database))
             throw std::runtime_error("not a plain database name");
-        runOnServer(m_server, QStringLiteral("drop database if exists %1 with (force)").arg(s.database));
+        dropOnServer(m_server, s.database);
         copyOnServer(m_server, source.database, s.database);
         m_created << s.database;
     } else {
-        QFile::remove(s.sqliteFile);
-        for (const QString &suffix : {QStringLiteral("-wal"), QStringLiteral("-shm")})
-            QFile::remove(s.sqliteFile + suffix);
+        removeSqliteFiles(s.sqliteFile);
         if (!QFile::copy(source.sqliteFile, s.sqliteFile))
             throw std::runtime_error("cannot copy " + source.sqliteFile.toStdString());
         QFile::setPermissions(s.sqliteFile, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
@@ -167,18 +177,16 @@ db::ConnectionSettings DatabaseCopies::existing(const QString &fileOrName) const
 
 void DatabaseCopies::drop(const db::ConnectionSettings &copy)
 {
-    if (copy.backend == db::Backend::Sqlite) {
-        for (const QString &suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
-            QFile::remove(copy.sqliteFile + suffix);
-    } else if (m_created.removeOne(copy.database)) {
-        runOnServer(m_server, QStringLiteral("drop database if exists %1 with (force)").arg(copy.database));
-    }
+    if (copy.backend == db::Backend::Sqlite)
+        removeSqliteFiles(copy.sqliteFile);
+    else if (m_created.removeOne(copy.database))
+        dropOnServer(m_server, copy.database);
 }
 
 void DatabaseCopies::dropAll()
 {
     while (!m_created.isEmpty())
-        runOnServer(m_server, QStringLiteral("drop database if exists %1 with (force)").arg(m_created.takeLast()));
+        dropOnServer(m_server, m_created.takeLast());
 }
 
 } // namespace bench
