@@ -16,6 +16,7 @@
 #include "core/ui/widgetparts.h"
 #include "core/ui/widgetservices.h"
 #include "core/ui/dialogplacement.h"
+#include "core/ui/windowmodule.h"
 
 #include <QApplication>
 #include <QColor>
@@ -29,6 +30,8 @@
 #include <QStyleFactory>
 #include <QStyleOptionToolBar>
 #include <QTimer>
+
+#include <cstdio>
 
 namespace {
 
@@ -101,6 +104,17 @@ public:
     }
 };
 
+// --check-window-modules: loads the window modules and says whether each
+// finds in the program all it needs, for the test run.
+int checkWindowModules()
+{
+    QString errors;
+    if (core::checkWindowModules(&errors))
+        return 0;
+    std::fputs(qPrintable(errors), stderr);
+    return 1;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -137,6 +151,8 @@ int main(int argc, char *argv[])
     tables::registerItemWindows();
     stock::registerStockWindows();
     reportui::registerReportWindows();
+    if (QCoreApplication::arguments().contains(QStringLiteral("--check-window-modules")))
+        return checkWindowModules();
     TFormmain mainWindow;
     terminator->setMainWindow(&mainWindow);
     context.setDataModule(std::make_unique<Tdbhouse>(GlobalSettings().connectionSettings()));

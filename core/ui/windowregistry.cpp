@@ -58,6 +58,8 @@ QWidget *WindowRegistry::open(const QString &windowClass, QMdiArea *area)
     if (!factory)
         return nullptr;
     QWidget *window = factory();
+    if (!window)  // a window module that could not be loaded (said so)
+        return nullptr;
     window->setAttribute(Qt::WA_DeleteOnClose);
     // The size the window gave itself; the frame would otherwise take the
     // window's size hint, which knows nothing of its grids' columns.
@@ -83,6 +85,8 @@ void WindowRegistry::runModal(const QString &windowClass, QWidget *parent)
     if (!factory)
         return;
     QWidget *window = factory();
+    if (!window)
+        return;
     if (auto *dialog = qobject_cast<QDialog *>(window)) {
         dialog->setParent(parent, dialog->windowFlags());
         dialog->exec();

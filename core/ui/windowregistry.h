@@ -34,7 +34,8 @@ public:
 
     // Closes every open child window, or every one but the table map.
     void closeOthers(CloseRule rule);
-    // Creates the window in the MDI area unless one is open already; returns it.
+    // Creates the window in the MDI area unless one is open already; returns
+    // it, or nullptr when the class is unknown or its factory made none.
     QWidget *open(const QString &windowClass, QMdiArea *area);
     // Creates the window, shows it modally and deletes it.
     void runModal(const QString &windowClass, QWidget *parent);

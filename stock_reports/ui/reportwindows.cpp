@@ -7,11 +7,11 @@
 #include "core/ui/controls.h"
 #include "core/ui/dbguard.h"
 #include "core/ui/widgetparts.h"
+#include "core/ui/windowmodule.h"
 #include "core/ui/windowregistry.h"
 #include "platform/report/datasource.h"
 #include "stock_reports/ui/reportlayouts.h"
 #include "stock_reports/ui/stockwindows.h"
-#include "stock_reports/ui/xs_cptsfm.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -413,7 +413,7 @@ void registerReportWindows()
     registry.registerWindow(QStringLiteral("TFormygtc"), [] { return new TFormygtc; });
     registry.registerWindow(QStringLiteral("TFormsffx"), [] { return new TFormsffx; });
     registry.registerWindow(QStringLiteral("TFormtdcx"), [] { return new TFormtdcx; });
-    registry.registerWindow(QStringLiteral("Txs_cptsfm"), [] { return new Txs_cptsfm; });
+    core::registerWindowModule(QStringLiteral("Txs_cptsfm"), QStringLiteral("ledrova-saleschart"), "makeSalesChartWindow");
     core::setBillLineViewer([](const QString &billNo, QWidget *parent) { showBillLines(billNo, parent); });
 }
 
