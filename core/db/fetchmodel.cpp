@@ -44,6 +44,115 @@ std::unique_ptr<Database> openConnection(const ConnectionSettings &settings, con
 }
 } // namespace
 
+void RowWindow::reset(int width)
+{
+    m_width = width;
+    m_cells.clear();
+    m_rowStarts.clear();
+    m_texts.clear();
+    m_others.clear();
+    m_textsDropped = 0;
+    m_othersDropped = 0;
+}
+
+void RowWindow::append(const QVariant &value)
+{
+    if (m_cells.size() == qsizetype(m_rowStarts.size()) * m_width)
+        m_rowStarts.append({m_textsDropped + m_texts.size(), m_othersDropped + m_others.size()});
+    Cell cell;
+    if (!value.isNull()) {
+        switch (value.metaType().id()) {
+        case QMetaType::QString: {
+            // The driver's string goes with its row; only the characters stay.
+            const QString &text = *static_cast<const QString *>(value.constData());
+            cell.kind = Cell::Text;
+            cell.size = qint32(text.size());
+            cell.at = m_textsDropped + m_texts.size();
+            m_texts.append(text.constData(), text.size());
+            m_cells.append(cell);
+            return;
+        }
+        case QMetaType::LongLong:
+            cell.kind = Cell::Integer;
+            cell.integer = *static_cast<const qlonglong *>(value.constData());
+            m_cells.append(cell);
+            return;
+        case QMetaType::Double:
+            cell.kind = Cell::Real;
+            cell.real = *static_cast<const double *>(value.constData());
+            m_cells.append(cell);
+            return;
+        default:
+            break;
+        }
+    }
+    cell.kind = Cell::Other;
+    cell.at = m_othersDropped + m_others.size();
+    m_others.append(value);
+    m_cells.append(cell);
+}
+
+void RowWindow::dropFront(int rows)
+{
+    rows = qMin(rows, int(m_rowStarts.size()));
+    if (rows <= 0)
+        return;
+    const bool all = rows == m_rowStarts.size();
+    const RowStart next = all ? RowStart{m_textsDropped + m_texts.size(), m_othersDropped + m_others.size()}
+                              : m_rowStarts[rows];
+    m_texts.remove(0, next.text - m_textsDropped);
+    m_others.remove(0, next.other - m_othersDropped);
+    m_textsDropped = next.text;
+    m_othersDropped = next.other;
+    m_cells.remove(0, qMin(m_cells.size(), qsizetype(rows) * m_width));
+    m_rowStarts.remove(0, rows);
+}
+
+QVariant RowWindow::value(int row, int field) const
+{
+    const Cell &cell = m_cells[qsizetype(row) * m_width + field];
+    switch (cell.kind) {
+    case Cell::Text:
+        return QString(m_texts.constData() + (cell.at - m_textsDropped), cell.size);
+    case Cell::Integer:
+        return QVariant(cell.integer);
+    case Cell::Real:
+        return QVariant(cell.real);
+    case Cell::Other:
+        break;
+    }
+    return m_others[cell.at - m_othersDropped];
+}
+
+QString RowWindow::displayText(int row, int field, const Column &column) const
+{
+    // The common kinds straight from the stored number or text; the rest as
+    // any value shows.
+    const Cell &cell = m_cells[qsizetype(row) * m_width + field];
+    // Columns of these types show the value's own text.
+    const bool plain = column.type != ColumnType::Money && column.type != ColumnType::Real
+        && column.type != ColumnType::Boolean && column.type != ColumnType::DateTime;
+    switch (cell.kind) {
+    case Cell::Text:
+        if (plain)
+            return QString(m_texts.constData() + (cell.at - m_textsDropped), cell.size);
+        break;
+    case Cell::Integer:
+        if (column.type == ColumnType::Money)
+            return Money::fromUnits(cell.integer).toString(2);
+        if (plain)
+            return QString::number(cell.integer);
+        break;
+    case Cell::Real:
+        if (column.type == ColumnType::Real)
+            return realText(cell.real);
+        break;
+    case Cell::Other:
+        break;
+    }
+    return db::displayText(&column, value(row, field));
+}
+
 FetchModel::FetchModel(QObject *parent) : QAbstractTableModel(parent) {}
 
 FetchModel::~FetchModel()
@@ -67,7 +176,7 @@ void FetchModel::setQuery(Query &statement, QList<ColumnSpec> columns, Query &to
 void FetchModel::resetState()
 {
     release();
-    m_values.clear();
+    m_window.reset(0);
     m_first = m_kept = m_rows = m_readerRow = 0;
     m_complete = true;
     m_wantedRow = -1;
@@ -98,6 +207,7 @@ void FetchModel::start(Query &statement, QList<ColumnSpec> columns, const std::f
         m_reader->open(statement);
         const QStringList fields = m_reader->fieldNames();
         m_width = int(fields.size());
+        m_window.reset(m_width);
         for (int i = 0; i < m_width; ++i)
             m_fieldIndex.insert(fields[i].toLower(), i);
         if (columns.isEmpty()) {
@@ -226,13 +336,10 @@ int FetchModel::readRows(int count)
     int read = 0;
     if (!m_reader)
         return 0;
-    // No reserve here: once rows were dropped from the front, a reserve
-    // copies the whole window again at every batch; appending slides the
-    // rows into the room the dropped ones left.
     try {
         while (read < count && m_reader->next()) {
             for (int i = 0; i < m_width; ++i)
-                m_values.append(m_reader->value(i));
+                m_window.append(m_reader->value(i));
             ++read;
         }
     } catch (const DbError &e) {
@@ -288,7 +395,7 @@ void FetchModel::dropFront(int rows)
     rows = qMin(rows, m_kept);
     if (rows <= 0)
         return;
-    m_values.remove(0, qsizetype(rows) * m_width);
+    m_window.dropFront(rows);
     m_first += rows;
     m_kept -= rows;
 }
@@ -318,7 +425,7 @@ bool FetchModel::loadAround(int row, bool tellView)
         emit readFailed(m_error);
         return false;
     }
-    m_values.clear();
+    m_window.reset(m_width);
     m_first = from;
     m_kept = 0;
     readRows(to - from);
@@ -391,7 +498,7 @@ void FetchModel::fetchMore(const QModelIndex &parent)
         return;
     // The window continues at the end of the rows known; one elsewhere is let go.
     if (m_first + m_kept != m_rows) {
-        m_values.clear();
+        m_window.reset(m_width);
         m_first = m_rows;
         m_kept = 0;
     }
@@ -426,11 +533,6 @@ Money FetchModel::totalMoney(const QString &field) const
 double FetchModel::totalReal(const QString &field) const
 {
     return Query::realOf(m_totals.value(field.toLower()));
-}
-
-QVariant FetchModel::cell(int row, int source) const
-{
-    return m_values[qsizetype(row - m_first) * m_width + source];
 }
 
 QVariant FetchModel::valueAt(int row, const QString &field) const
@@ -480,6 +582,8 @@ QVariant FetchModel::data(const QModelIndex &index, int role) const
         return {};
     }
     const int source = m_columnSource[index.column()];
+    if (role == Qt::DisplayRole && source >= 0)
+        return m_window.displayText(row - m_first, source, column);
     const QVariant value = source >= 0 ? cell(row, source)
                                        : m_columns[index.column()].derive([this, row](const QString &field) {
                                              const auto it = m_fieldIndex.constFind(field.toLower());

@@ -43,6 +43,49 @@ namespace db {
 
 class Query;
 
+// The rows a FetchModel keeps: numbers and texts stored flat (the texts one
+// after another in one buffer), anything else as its value. Rows are added at
+// the end and let go at the front; a value read back equals the one stored,
+// of the same type. Thousands of rows of texts cost a few blocks of memory
+// instead of one string each.
+class RowWindow
+{
+public:
+    // Empties the window; each row then holds `width` values.
+    void reset(int width);
+    // Adds a value to the last row, or starts a row when the last one is full.
+    void append(const QVariant &value);
+    // Lets the first rows go.
+    void dropFront(int rows);
+    int rows() const { return int(m_rowStarts.size()); }
+    QVariant value(int row, int field) const;
+    // The value's text in a grid's column of this kind (as displayText writes it).
+    QString displayText(int row, int field, const Column &column) const;
+
+private:
+    struct Cell {
+        enum Kind : quint8 { Text, Integer, Real, Other };
+        Kind kind = Other;
+        qint32 size = 0;      // Text: its length
+        union {
+            qint64 integer;
+            double real;
+            qint64 at;        // Text: the position in m_texts; Other: in m_others (both counted from the start)
+        };
+    };
+    struct RowStart {
+        qint64 text;          // positions counted from the start, as in Cell::at
+        qint64 other;
+    };
+    int m_width = 0;
+    QList<Cell> m_cells;
+    QList<RowStart> m_rowStarts;
+    QString m_texts;
+    QList<QVariant> m_others;
+    qint64 m_textsDropped = 0;
+    qint64 m_othersDropped = 0;
+};
+
 class FetchModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -141,7 +184,7 @@ private:
     void settleAfterEnd();
     void release();
     Database &streamConnection() { return m_stream ? *m_stream : *m_connection; }
-    QVariant cell(int row, int source) const;
+    QVariant cell(int row, int source) const { return m_window.value(row - m_first, source); }
 
     std::unique_ptr<Database> m_connection;  // the snapshot: totals, and the rows on SQLite
     std::shared_ptr<SpareConnection> m_spare;  // where the snapshot's connection goes back when done
@@ -156,7 +199,7 @@ private:
     QList<int> m_columnSource;     // field of the result behind each column; -1 derived
     QHash<QString, int> m_fieldIndex;
     int m_width = 0;               // fields of the result
-    QList<QVariant> m_values;      // the window, row after row, m_width values each
+    RowWindow m_window;            // the rows kept, m_width values each
     int m_first = 0;               // result row of the window's first row
     int m_kept = 0;                // rows in the window
     int m_rows = 0;                // rows known (read at least once)

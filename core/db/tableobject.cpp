@@ -550,13 +550,21 @@ QString displayText(const Column *column, const QVariant &value)
         return Query::booleanOf(value) ? QStringLiteral("是") : QStringLiteral("否");
     case ColumnType::DateTime:
         return dbTextOf(value);
-    case ColumnType::Real: {
-        const double d = Query::realOf(value);
-        return QString::number(d, 'g', 12);
-    }
+    case ColumnType::Real:
+        return realText(Query::realOf(value));
     default:
         return Query::textOf(value);
     }
+}
+
+QString realText(double value)
+{
+    // Whole numbers below 10^12 show without a point or an exponent, as the
+    // twelve-digit form writes them; written as integers they cost a fraction.
+    constexpr double Limit = 1e12;
+    if (value > -Limit && value < Limit && value == std::trunc(value) && !(value == 0 && std::signbit(value)))
+        return QString::number(qint64(value));
+    return QString::number(value, 'g', 12);
 }
 
 TableModel::TableModel(TableObject &table, QList<ColumnSpec> columns, QObject *parent)

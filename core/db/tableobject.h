@@ -151,5 +151,7 @@ private:
 
 // Formats a stored value for a grid cell by the column's type.
 QString displayText(const Column *column, const QVariant &value);
+// The text of a value of a column of real numbers (twelve digits at most).
+QString realText(double value);
 
 } // namespace db

@@ -5,6 +5,7 @@
 #include "core/db/fetchmodel.h"
 #include "core/db/forwardquery.h"
 #include "core/db/query.h"
+#include "core/db/tableobject.h"
 #include "tests/support/testcontext.h"
 #include "tests/support/testdatabase.h"
 
@@ -39,6 +40,7 @@ private slots:
     void modelKeepsOneSnapshotWithItsTotals();
     void scrollingTheGridToTheEndFetchesMore();
     void modelKeepsOnlyAWindowOfRows();
+    void windowGivesBackEveryValueAsRead();
     void failedReadWhileScrollingIsReported();
     void failingStatementLeavesModelEmpty();
 
@@ -323,6 +325,69 @@ void TestLargeResult::modelKeepsOnlyAWindowOfRows()
         inOrder = inOrder && model.valueAt(row, QStringLiteral("iid")).toLongLong() == row + 1;
     QVERIFY(inOrder);
     QVERIFY(model.keptRows() <= 120);
+}
+
+void TestLargeResult::windowGivesBackEveryValueAsRead()
+{
+    // Texts (empty ones too), integers, reals, nulls and dates, each column
+    // shown by a type of its own, through a window that drops rows at every batch.
+    const QString sql = QStringLiteral(
+        "select iid, xmmc, sl, zkhje, djrq, case when iid % 3 = 0 then '' else fjh end as fjh, "
+        "case when iid % 4 = 0 then null else xmmc end as bz from ftxhmxb order by iid");
+    const QList<db::FetchModel::ColumnSpec> columns{
+        {QStringLiteral("iid"), QStringLiteral("iid"), db::ColumnType::Integer},
+        {QStringLiteral("xmmc"), QStringLiteral("xmmc"), db::ColumnType::Text},
+        {QStringLiteral("sl"), QStringLiteral("sl"), db::ColumnType::Real},
+        {QStringLiteral("zkhje"), QStringLiteral("zkhje"), db::ColumnType::Money},
+        {QStringLiteral("djrq"), QStringLiteral("djrq"), db::ColumnType::DateTime},
+        {QStringLiteral("fjh"), QStringLiteral("fjh"), db::ColumnType::Text},
+        {QStringLiteral("bz"), QStringLiteral("bz"), db::ColumnType::Text}};
+    QList<QVariantList> expected;
+    {
+        db::Query statement(db());
+        statement.setSql(sql);
+        db::ForwardQuery rows(db());
+        for (rows.open(statement); rows.next();) {
+            QVariantList row;
+            for (int i = 0; i < columns.size(); ++i)
+                row << rows.value(i);
+            expected << row;
+        }
+    }
+    QCOMPARE(expected.size(), LineCount);
+
+    db::Query statement(db());
+    statement.setSql(sql);
+    db::FetchModel model;
+    model.setBatchSize(50);
+    model.setWindowRows(120);
+    model.setQuery(statement, columns);
+    auto sameRow = [&](int row) {
+        for (int c = 0; c < columns.size(); ++c) {
+            const QVariant want = expected[row][c];
+            const QVariant got = model.valueAt(row, columns[c].field);
+            const db::Column column{columns[c].field, columns[c].type};
+            if (got.metaType() != want.metaType() || got.isNull() != want.isNull() || got != want
+                || model.data(model.index(row, c)).toString() != db::displayText(&column, want)) {
+                qWarning() << "row" << row << columns[c].field << want << got << model.data(model.index(row, c));
+                return false;
+            }
+        }
+        return true;
+    };
+    bool same = true;
+    for (;;) {
+        for (int row = model.firstKeptRow(); row < model.firstKeptRow() + model.keptRows(); ++row)
+            same = same && sameRow(row);
+        if (!model.canFetchMore({}))
+            break;
+        model.fetchMore({});
+    }
+    QVERIFY(same);
+    QCOMPARE(model.rowCount(), LineCount);
+    // Rows read again after they were dropped.
+    for (int row : {0, 3, 4, 500, 999, 120, 12})
+        QVERIFY(sameRow(row));
 }
 
 void TestLargeResult::failedReadWhileScrollingIsReported()

@@ -28,6 +28,8 @@ private slots:
     void badValuesAreRefused_data();
     void badValuesAreRefused();
     void timeOfDayBindsAndReads();
+    void realsShowWithTwelveDigits_data();
+    void realsShowWithTwelveDigits();
     void saveReadsBackOnlyItsRow_data();
     void saveReadsBackOnlyItsRow();
     void duplicatesAndLongTextsAreRefusedInChinese_data();
@@ -145,6 +147,21 @@ void TestTableObject::valuesConvertByColumnType()
     QCOMPARE(t.fieldValue(field), stored);
     if (stored.metaType() == QMetaType::fromType<Money>())
         QCOMPARE(t.money(field), stored.value<Money>());
+}
+
+void TestTableObject::realsShowWithTwelveDigits_data()
+{
+    // Whole numbers are written as integers: the same text as the general form.
+    QTest::addColumn<double>("value");
+    for (double v : {0.0, -0.0, 4.0, -4.0, 0.25, -2.5, 1.0 / 3, 999999999999.0, -999999999999.0, 1e12, -1e12, 1e15,
+                     123456789012.5, 1e-5})
+        QTest::addRow("%.17g", v) << v;
+}
+
+void TestTableObject::realsShowWithTwelveDigits()
+{
+    QFETCH(double, value);
+    QCOMPARE(db::realText(value), QString::number(value, 'g', 12));
 }
 
 void TestTableObject::badValuesAreRefused_data()
