@@ -48,6 +48,7 @@ void RowWindow::reset(int width)
 {
     m_width = width;
     m_cells.clear();
+    m_cellsDropped = 0;
     m_rowStarts.clear();
     m_texts.clear();
     m_others.clear();
@@ -57,7 +58,7 @@ void RowWindow::reset(int width)
 
 void RowWindow::append(const QVariant &value)
 {
-    if (m_cells.size() == qsizetype(m_rowStarts.size()) * m_width)
+    if (m_cells.size() - m_cellsDropped == size_t(m_rowStarts.size()) * m_width)
         m_rowStarts.append({m_textsDropped + m_texts.size(), m_othersDropped + m_others.size()});
     Cell cell;
     if (!value.isNull()) {
@@ -69,18 +70,18 @@ void RowWindow::append(const QVariant &value)
             cell.size = qint32(text.size());
             cell.at = m_textsDropped + m_texts.size();
             m_texts.append(text.constData(), text.size());
-            m_cells.append(cell);
+            m_cells.push_back(cell);
             return;
         }
         case QMetaType::LongLong:
             cell.kind = Cell::Integer;
             cell.integer = *static_cast<const qlonglong *>(value.constData());
-            m_cells.append(cell);
+            m_cells.push_back(cell);
             return;
         case QMetaType::Double:
             cell.kind = Cell::Real;
             cell.real = *static_cast<const double *>(value.constData());
-            m_cells.append(cell);
+            m_cells.push_back(cell);
             return;
         default:
             break;
@@ -89,7 +90,7 @@ void RowWindow::append(const QVariant &value)
     cell.kind = Cell::Other;
     cell.at = m_othersDropped + m_others.size();
     m_others.append(value);
-    m_cells.append(cell);
+    m_cells.push_back(cell);
 }
 
 void RowWindow::dropFront(int rows)
@@ -104,13 +105,17 @@ void RowWindow::dropFront(int rows)
     m_others.remove(0, next.other - m_othersDropped);
     m_textsDropped = next.text;
     m_othersDropped = next.other;
-    m_cells.remove(0, qMin(m_cells.size(), qsizetype(rows) * m_width));
+    m_cellsDropped += size_t(rows) * m_width;
+    if (m_cellsDropped > m_cells.size() - m_cellsDropped) {
+        m_cells.erase(m_cells.begin(), m_cells.begin() + qsizetype(m_cellsDropped));
+        m_cellsDropped = 0;
+    }
     m_rowStarts.remove(0, rows);
 }
 
 QVariant RowWindow::value(int row, int field) const
 {
-    const Cell &cell = m_cells[qsizetype(row) * m_width + field];
+    const Cell &cell = cellAt(row, field);
     switch (cell.kind) {
     case Cell::Text:
         return QString(m_texts.constData() + (cell.at - m_textsDropped), cell.size);
@@ -128,7 +133,7 @@ QString RowWindow::displayText(int row, int field, const Column &column) const
 {
     // The common kinds straight from the stored number or text; the rest as
     // any value shows.
-    const Cell &cell = m_cells[qsizetype(row) * m_width + field];
+    const Cell &cell = cellAt(row, field);
     // Columns of these types show the value's own text.
     const bool plain = column.type != ColumnType::Money && column.type != ColumnType::Real
         && column.type != ColumnType::Boolean && column.type != ColumnType::DateTime;

@@ -38,6 +38,7 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace db {
 
@@ -77,8 +78,11 @@ private:
         qint64 text;          // positions counted from the start, as in Cell::at
         qint64 other;
     };
+    const Cell &cellAt(int row, int field) const { return m_cells[m_cellsDropped + size_t(row) * m_width + field]; }
+
     int m_width = 0;
-    QList<Cell> m_cells;
+    std::vector<Cell> m_cells;     // from m_cellsDropped on; the front is cut off once it outgrows the rest
+    size_t m_cellsDropped = 0;
     QList<RowStart> m_rowStarts;
     QString m_texts;
     QList<QVariant> m_others;
