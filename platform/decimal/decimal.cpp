@@ -19,6 +19,24 @@ constexpr Int128 pow10(int n)
     return p;
 }
 
+constexpr bool fitsInt64(Int128 value)
+{
+    return value >= std::numeric_limits<qint64>::min() && value <= std::numeric_limits<qint64>::max();
+}
+
+// The same rounding on 64-bit operands, the denominator above zero.
+qint64 divideHalfEven64(qint64 numerator, qint64 denominator)
+{
+    qint64 q = numerator / denominator;
+    const qint64 r = numerator % denominator;
+    if (r == 0)
+        return q;
+    const quint64 twice = (r < 0 ? quint64(0) - quint64(r) : quint64(r)) * 2;  // below 2^64
+    if (twice > quint64(denominator) || (twice == quint64(denominator) && (q % 2) != 0))
+        q += r < 0 ? -1 : 1;
+    return q;
+}
+
 } // namespace
 
 Int128 divideHalfEven(Int128 numerator, Int128 denominator)
@@ -27,6 +45,10 @@ Int128 divideHalfEven(Int128 numerator, Int128 denominator)
         numerator = -numerator;
         denominator = -denominator;
     }
+    // Amounts nearly always fit 64 bits, where a division costs a fraction
+    // of a 128-bit one; grids write out hundreds of thousands of them.
+    if (fitsInt64(numerator) && fitsInt64(denominator))
+        return divideHalfEven64(qint64(numerator), qint64(denominator));
     Int128 q = numerator / denominator;
     Int128 r = numerator % denominator;
     if (r == 0)

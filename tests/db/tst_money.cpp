@@ -64,6 +64,13 @@ void TestMoney::rounding_data()
     QTest::newRow("1.015 to 1.02") << "1.015" << 2 << "1.02";
     QTest::newRow("1.0151 up") << "1.0151" << 2 << "1.02";
     QTest::newRow("one decimal") << "7.25" << 1 << "7.2";
+    QTest::newRow("-3.5 to even -4") << "-3.5" << 0 << "-4";
+    QTest::newRow("-2.6 away") << "-2.6" << 0 << "-3";
+    QTest::newRow("-2.4 toward zero") << "-2.4" << 0 << "-2";
+    // Units at and beyond the 64-bit edge (2^63 - 1 = 922337203685477.5807 at four decimals).
+    QTest::newRow("64-bit top") << "922337203685477.5807" << 2 << "922337203685477.58";
+    QTest::newRow("64-bit top, half to even") << "922337203685477.5750" << 2 << "922337203685477.58";
+    QTest::newRow("64-bit bottom") << "-922337203685477.5808" << 2 << "-922337203685477.58";
 }
 
 void TestMoney::rounding()
@@ -175,6 +182,10 @@ void TestMoney::decimalText_data()
     QTest::newRow("64-bit edge") << "1844674407370955.1615" << 4 << false << "1844674407370955.1615";
     QTest::newRow("beyond 64 bits, grouped") << wide << 2 << true << "123,456,789,012,345,678.99";
     QTest::newRow("beyond 64 bits, negative") << u'-' + wide << 4 << false << u'-' + wide;
+    // Rounded just beyond the 64-bit edge of units (2^63 - 1 = 922337203685477.5807).
+    QTest::newRow("one beyond the top") << "922337203685477.5808" << 2 << false << "922337203685477.58";
+    QTest::newRow("below the bottom, half to even") << "-922337203685477.5850" << 2 << false << "-922337203685477.58";
+    QTest::newRow("far beyond, half to even") << "123456789012345678.125" << 2 << false << "123456789012345678.12";
 }
 
 void TestMoney::decimalText()
