@@ -13,6 +13,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <cstdio>
 #include <stdexcept>
 
 namespace testsupport {
@@ -159,16 +160,19 @@ QString TestDatabase::sqliteTemplate()
     const QString path = dir.filePath(QStringLiteral("template-%1.db").arg(templateKey(db::Backend::Sqlite)));
     if (!QFile::exists(path)) {
         // Made under a name of this process's own, then renamed: a test
-        // running beside this one never sees half a template.
+        // running beside this one never sees half a template. The rename
+        // replaces a template another process stored meanwhile in one step
+        // (QFile::rename refuses an existing name and, when it loses that
+        // race, falls back to rewriting the other's file in place while
+        // tests copy it).
         const QString building = path + QStringLiteral(".%1").arg(QCoreApplication::applicationPid());
         QFile::remove(building);
         db::ConnectionSettings settings = m_settings;
         settings.sqliteFile = building;
         install(settings);
-        if (!QFile::rename(building, path)) {
+        if (std::rename(QFile::encodeName(building).constData(), QFile::encodeName(path).constData()) != 0) {
             QFile::remove(building);
-            if (!QFile::exists(path))
-                fail(QStringLiteral("cannot store the template ") + path);
+            fail(QStringLiteral("cannot store the template ") + path);
         }
     }
     m_template = path;
