@@ -138,10 +138,14 @@ QString RowWindow::displayText(int row, int field, const Column &column) const
     const bool plain = column.type != ColumnType::Money && column.type != ColumnType::Real
         && column.type != ColumnType::Boolean && column.type != ColumnType::DateTime;
     switch (cell.kind) {
-    case Cell::Text:
+    case Cell::Text: {
+        const QStringView text(m_texts.constData() + (cell.at - m_textsDropped), cell.size);
         if (plain)
-            return QString(m_texts.constData() + (cell.at - m_textsDropped), cell.size);
+            return text.toString();
+        if (column.type == ColumnType::Money)  // PostgreSQL's numeric amounts
+            return Query::moneyOfText(text).toString(2);
         break;
+    }
     case Cell::Integer:
         if (column.type == ColumnType::Money)
             return Money::fromUnits(cell.integer).toString(2);

@@ -412,13 +412,16 @@ Money Query::moneyOf(const QVariant &v)
     case QMetaType::ULongLong:
     case QMetaType::UInt:
         return Money::fromUnits(v.toLongLong());
-    default: {
-        // A sum read as exact decimal text (or a double from an expression):
-        // the number is a count of ten-thousandths.
-        const auto amount = exact::Decimal::parse(v.toString()).value_or(exact::Decimal());
-        return Money::fromUnits(qint64(exact::divideHalfEven(amount.units(), exact::Decimal::UnitsPerOne)));
+    default:
+        // A sum read as exact decimal text (or a double from an expression).
+        return moneyOfText(v.toString());
     }
-    }
+}
+
+Money Query::moneyOfText(QStringView text)
+{
+    const auto amount = exact::Decimal::parse(text).value_or(exact::Decimal());
+    return Money::fromUnits(qint64(exact::divideHalfEven(amount.units(), exact::Decimal::UnitsPerOne)));
 }
 
 double Query::realOf(const QVariant &v)

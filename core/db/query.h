@@ -90,6 +90,8 @@ public:
     // Helpers shared by every reader of raw values.
     static QString textOf(const QVariant &v);
     static Money moneyOf(const QVariant &v);
+    // An amount read as exact decimal text (PostgreSQL's numeric): a count of ten-thousandths.
+    static Money moneyOfText(QStringView text);
     static double realOf(const QVariant &v);
     static qint64 integerOf(const QVariant &v);
     static bool booleanOf(const QVariant &v);
