@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <sqlite3.h>
 
 namespace db {
 
@@ -34,6 +35,15 @@ bool isPlainName(const QString &name)
 const QString ReadOnlySnapshot = QStringLiteral("start transaction isolation level repeatable read, read only");
 const QString OffsetParameter = QStringLiteral("fetch_model_offset");
 
+// A text as a value without touching its reference count twice (a copy into
+// the value, then the text's own release).
+QVariant textValue(QString &&text)
+{
+    QVariant value{QMetaType::fromType<QString>()};
+    static_cast<QString *>(value.data())->swap(text);
+    return value;
+}
+
 std::unique_ptr<Database> openConnection(const ConnectionSettings &settings, const QString &sql)
 {
     auto connection = std::make_unique<Database>(settings);
@@ -56,37 +66,63 @@ void RowWindow::reset(int width)
     m_othersDropped = 0;
 }
 
-void RowWindow::append(const QVariant &value)
+void RowWindow::startRowIfFull()
 {
     if (m_cells.size() - m_cellsDropped == size_t(m_rowStarts.size()) * m_width)
         m_rowStarts.append({m_textsDropped + m_texts.size(), m_othersDropped + m_others.size()});
+}
+
+void RowWindow::appendText(const QChar *text, qsizetype size)
+{
+    startRowIfFull();
     Cell cell;
+    cell.kind = Cell::Text;
+    cell.size = qint32(size);
+    cell.at = m_textsDropped + m_texts.size();
+    m_texts.append(text, size);
+    m_cells.push_back(cell);
+}
+
+void RowWindow::appendInteger(qint64 value)
+{
+    startRowIfFull();
+    Cell cell;
+    cell.kind = Cell::Integer;
+    cell.integer = value;
+    m_cells.push_back(cell);
+}
+
+void RowWindow::appendReal(double value)
+{
+    startRowIfFull();
+    Cell cell;
+    cell.kind = Cell::Real;
+    cell.real = value;
+    m_cells.push_back(cell);
+}
+
+void RowWindow::append(const QVariant &value)
+{
     if (!value.isNull()) {
         switch (value.metaType().id()) {
         case QMetaType::QString: {
             // The driver's string goes with its row; only the characters stay.
             const QString &text = *static_cast<const QString *>(value.constData());
-            cell.kind = Cell::Text;
-            cell.size = qint32(text.size());
-            cell.at = m_textsDropped + m_texts.size();
-            m_texts.append(text.constData(), text.size());
-            m_cells.push_back(cell);
+            appendText(text.constData(), text.size());
             return;
         }
         case QMetaType::LongLong:
-            cell.kind = Cell::Integer;
-            cell.integer = *static_cast<const qlonglong *>(value.constData());
-            m_cells.push_back(cell);
+            appendInteger(*static_cast<const qlonglong *>(value.constData()));
             return;
         case QMetaType::Double:
-            cell.kind = Cell::Real;
-            cell.real = *static_cast<const double *>(value.constData());
-            m_cells.push_back(cell);
+            appendReal(*static_cast<const double *>(value.constData()));
             return;
         default:
             break;
         }
     }
+    startRowIfFull();
+    Cell cell;
     cell.kind = Cell::Other;
     cell.at = m_othersDropped + m_others.size();
     m_others.append(value);
@@ -347,8 +383,7 @@ int FetchModel::readRows(int count)
         return 0;
     try {
         while (read < count && m_reader->next()) {
-            for (int i = 0; i < m_width; ++i)
-                m_window.append(m_reader->value(i));
+            appendReaderRow();
             ++read;
         }
     } catch (const DbError &e) {
@@ -361,6 +396,39 @@ int FetchModel::readRows(int count)
         m_complete = true;
     }
     return read;
+}
+
+void FetchModel::appendReaderRow()
+{
+    sqlite3_stmt *row = m_reader->sqliteRow();
+    if (!row) {
+        for (int i = 0; i < m_width; ++i)
+            m_window.append(m_reader->value(i));
+        return;
+    }
+    // On SQLite the common kinds go from the driver's row into the window
+    // without a value in between; nulls and the rest come typed as the
+    // reader gives them.
+    for (int i = 0; i < m_width; ++i) {
+        switch (sqlite3_column_type(row, i)) {
+        case SQLITE_INTEGER:
+            m_window.appendInteger(sqlite3_column_int64(row, i));
+            break;
+        case SQLITE_FLOAT:
+            m_window.appendReal(sqlite3_column_double(row, i));
+            break;
+        case SQLITE_TEXT:
+            if (const void *text = sqlite3_column_text16(row, i)) {
+                m_window.appendText(static_cast<const QChar *>(text),
+                                    sqlite3_column_bytes16(row, i) / qsizetype(sizeof(QChar)));
+                break;
+            }
+            [[fallthrough]];
+        default:
+            m_window.append(m_reader->value(i));
+            break;
+        }
+    }
 }
 
 void FetchModel::settleAfterEnd()
@@ -592,7 +660,7 @@ QVariant FetchModel::data(const QModelIndex &index, int role) const
     }
     const int source = m_columnSource[index.column()];
     if (role == Qt::DisplayRole && source >= 0)
-        return m_window.displayText(row - m_first, source, column);
+        return textValue(m_window.displayText(row - m_first, source, column));
     const QVariant value = source >= 0 ? cell(row, source)
                                        : m_columns[index.column()].derive([this, row](const QString &field) {
                                              const auto it = m_fieldIndex.constFind(field.toLower());

@@ -56,6 +56,10 @@ public:
     void reset(int width);
     // Adds a value to the last row, or starts a row when the last one is full.
     void append(const QVariant &value);
+    // The same for a text, an integer (qint64) and a real (double) value.
+    void appendText(const QChar *text, qsizetype size);
+    void appendInteger(qint64 value);
+    void appendReal(double value);
     // Lets the first rows go.
     void dropFront(int rows);
     int rows() const { return int(m_rowStarts.size()); }
@@ -78,6 +82,7 @@ private:
         qint64 text;          // positions counted from the start, as in Cell::at
         qint64 other;
     };
+    void startRowIfFull();
     const Cell &cellAt(int row, int field) const { return m_cells[m_cellsDropped + size_t(row) * m_width + field]; }
 
     int m_width = 0;
@@ -176,6 +181,7 @@ private:
     void resetState();
     // Reads up to `count` rows at the reader's position into the window's end.
     int readRows(int count);
+    void appendReaderRow();
     // Puts the reader at a row of the result (re-running the statement from there).
     void seek(int row);
     // Makes the window hold the rows around `row`; tells the view when asked.

@@ -2,9 +2,12 @@
 #include "core/db/dbtime.h"
 #include "core/db/query.h"
 
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSqlResult>
+#include <sqlite3.h>
 
 namespace db {
 
@@ -31,13 +34,64 @@ void ForwardQuery::open(Query &statement)
         m_fields << record.fieldName(i);
         m_fieldIndex.insert(record.fieldName(i).toLower(), i);
     }
+    m_stmt = nullptr;
+    const QSql::NumericalPrecisionPolicy precision = cursor->numericalPrecisionPolicy();
+    if (m_db->backend() == Backend::Sqlite
+        && (precision == QSql::HighPrecision || precision == QSql::LowPrecisionDouble)) {
+        // Reals come as doubles, as sqliteValue gives them.
+        const QVariant handle = cursor->result()->handle();
+        if (qstrcmp(handle.typeName(), "sqlite3_stmt*") == 0)
+            m_stmt = *static_cast<sqlite3_stmt *const *>(handle.constData());
+    }
     m_cursor = std::move(cursor);
+}
+
+namespace {
+// A column of the statement's current row as the SQLite driver gives it.
+QVariant sqliteValue(sqlite3_stmt *stmt, int column)
+{
+    switch (sqlite3_column_type(stmt, column)) {
+    case SQLITE_INTEGER:
+        return QVariant(qint64(sqlite3_column_int64(stmt, column)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(stmt, column));
+    case SQLITE_NULL:
+        return QVariant(QMetaType::fromType<QString>());
+    case SQLITE_BLOB:
+        return QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt, column)),
+                          sqlite3_column_bytes(stmt, column));
+    default:
+        return QString(static_cast<const QChar *>(sqlite3_column_text16(stmt, column)),
+                       sqlite3_column_bytes16(stmt, column) / qsizetype(sizeof(QChar)));
+    }
+}
+} // namespace
+
+bool ForwardQuery::stepSqlite()
+{
+    // The driver stepped to the first row when the statement ran and gave it
+    // from its copy; each row after it is one step here, with no copy of its
+    // values.
+    const int result = sqlite3_step(m_stmt);
+    if (result == SQLITE_ROW) {
+        ++m_rowsRead;
+        return true;
+    }
+    const QString error = result == SQLITE_DONE
+        ? QString()
+        : QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(m_stmt)));
+    close();
+    if (result != SQLITE_DONE)
+        throw DbError(error.isEmpty() ? QStringLiteral("Unable to fetch row") : error, m_sql);
+    return false;
 }
 
 bool ForwardQuery::next()
 {
     if (!m_cursor)
         return false;
+    if (m_stmt && m_onRow)
+        return stepSqlite();
     if (m_cursor->next()) {
         ++m_rowsRead;
         m_onRow = true;
@@ -56,6 +110,7 @@ void ForwardQuery::close()
 {
     m_cursor.reset();
     m_onRow = false;
+    m_stmt = nullptr;
 }
 
 int ForwardQuery::fieldIndex(const QString &field) const
@@ -70,6 +125,11 @@ QVariant ForwardQuery::value(int column) const
 {
     if (!m_cursor || !m_onRow)
         throw DbError(QStringLiteral("no current row"), m_sql);
+    if (m_stmt) {
+        if (column < 0 || column >= m_fields.size())
+            return {};
+        return sqliteValue(m_stmt, column);
+    }
     return m_cursor->value(column);
 }
 

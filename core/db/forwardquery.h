@@ -28,6 +28,7 @@
 #include <memory>
 
 class QSqlQuery;
+struct sqlite3_stmt;
 
 namespace db {
 
@@ -71,7 +72,16 @@ public:
 
     Database &database() const { return *m_db; }
 
+    // On SQLite, the driver's statement standing on the current row, for a
+    // reader that takes the values straight from it (nothing else may step
+    // it); null on other back ends and when no row is current. value() gives
+    // the same values as QVariants.
+    sqlite3_stmt *sqliteRow() const { return m_onRow ? m_stmt : nullptr; }
+
 private:
+    bool stepSqlite();
+
+
     Database *m_db;
     std::unique_ptr<QSqlQuery> m_cursor;
     QString m_sql;
@@ -79,6 +89,7 @@ private:
     QHash<QString, int> m_fieldIndex;
     qint64 m_rowsRead = 0;
     bool m_onRow = false;
+    sqlite3_stmt *m_stmt = nullptr;  // SQLite: rows after the first are stepped here, not through the driver
 };
 
 } // namespace db

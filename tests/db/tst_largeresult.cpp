@@ -10,6 +10,9 @@
 #include "tests/support/testdatabase.h"
 
 #include <QScrollBar>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QtTest>
@@ -32,6 +35,7 @@ private slots:
     void cleanup() { m_ctx.reset(); }
 
     void forwardReadMatchesLoadedRead();
+    void forwardValuesAreTheDriversValues();
     void forwardReadBindsParameters_data();
     void forwardReadBindsParameters();
     void forwardReadNeverEndsEarly_data();
@@ -100,6 +104,51 @@ void TestLargeResult::forwardReadMatchesLoadedRead()
     QVERIFY(!rows.isOpen());
     QVERIFY(!rows.next());
     QVERIFY_THROWS_EXCEPTION(db::DbError, rows.value(0));
+}
+
+void TestLargeResult::forwardValuesAreTheDriversValues()
+{
+    // Each value as the driver gives it on a plain forward read: the same
+    // type, nullness and content, on the first row and on every row after it.
+    const QString blob = db().backend() == db::Backend::Sqlite ? QStringLiteral("x'00ff41'")
+                                                               : QStringLiteral("'\\x00ff41'::bytea");
+    const QString sql = QStringLiteral("select iid, xmmc, sl, zkhje, case when iid %% 3 = 0 then '' else fjh end as fjh, "
+                                       "case when iid %% 2 = 0 then %1 end as b, xsje / 7.0 as r, "
+                                       "cast(null as integer) as n from ftxhmxb where iid <= 40 order by iid")
+                            .arg(blob).replace(QStringLiteral("%%"), QStringLiteral("%"));
+    QList<QVariantList> expected;
+    {
+        QSqlQuery plain(db().handle());
+        plain.setForwardOnly(true);
+        plain.setNumericalPrecisionPolicy(QSql::HighPrecision);
+        QVERIFY2(plain.exec(sql), qPrintable(plain.lastError().text()));
+        while (plain.next()) {
+            QVariantList row;
+            for (int c = 0; c < plain.record().count(); ++c)
+                row << plain.value(c);
+            expected << row;
+        }
+    }
+    QCOMPARE(expected.size(), 40);
+
+    db::Query statement(db());
+    statement.setSql(sql);
+    db::ForwardQuery rows(db());
+    rows.open(statement);
+    int n = 0;
+    for (; rows.next(); ++n) {
+        QVERIFY(n < expected.size());
+        QCOMPARE(rows.fieldNames().size(), expected[n].size());
+        for (int c = 0; c < expected[n].size(); ++c) {
+            const QVariant got = rows.value(c);
+            const QVariant &want = expected[n][c];
+            const QByteArray where = QByteArray::number(n) + "/" + rows.fieldNames()[c].toUtf8();
+            QVERIFY2(got.metaType() == want.metaType(), where.constData());
+            QVERIFY2(got.isNull() == want.isNull(), where.constData());
+            QVERIFY2(got == want, where.constData());
+        }
+    }
+    QCOMPARE(n, 40);
 }
 
 void TestLargeResult::forwardReadBindsParameters_data()
@@ -367,8 +416,10 @@ void TestLargeResult::windowGivesBackEveryValueAsRead()
             const QVariant want = expected[row][c];
             const QVariant got = model.valueAt(row, columns[c].field);
             const db::Column column{columns[c].field, columns[c].type};
+            const QVariant shown = model.data(model.index(row, c));
             if (got.metaType() != want.metaType() || got.isNull() != want.isNull() || got != want
-                || model.data(model.index(row, c)).toString() != db::displayText(&column, want)) {
+                || shown.metaType() != QMetaType::fromType<QString>() || shown.isNull()
+                || shown.toString() != db::displayText(&column, want)) {
                 qWarning() << "row" << row << columns[c].field << want << got << model.data(model.index(row, c));
                 return false;
             }
