@@ -1,9 +1,12 @@
 #include "core/db/boundtext.h"
 #include "core/db/database.h"
+#include "core/db/namekey.h"
 
 #include <QMutex>
 #include <QRegularExpression>
+#include <algorithm>
 #include <atomic>
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -13,14 +16,15 @@ namespace {
 
 std::atomic<TextWidthLookup> widthLookup{nullptr};
 
-// The parameters of a statement that go to a column of limited width.
+// The markers of a statement that go to a column of limited width, by their
+// place among the statement's markers.
 struct WidthChecks {
-    QList<QPair<QString, int>> params;  // name, width
-    QHash<QString, QString> columns;    // name, column
+    QList<int> widths;     // 0: no limit
+    QStringList columns;
 };
 
 QMutex cacheMutex;
-QHash<QString, WidthChecks> cache;
+NameHash<std::shared_ptr<const WidthChecks>> cache;  // by statement
 
 // The pieces of a list separated by commas outside parentheses and quotes.
 QStringList topLevelItems(QStringView list)
@@ -54,29 +58,46 @@ QString plainParameter(const QString &expression)
     return m.hasMatch() ? m.captured(1).toLower() : QString();
 }
 
-WidthChecks widthChecksOf(const QString &statement)
+WidthChecks widthChecksOf(const QString &statement, const QStringList &names)
 {
     WidthChecks checks;
     const TextWidthLookup lookup = widthLookup.load();
     if (!lookup)
         return checks;
     QString table;
-    checks.columns = writtenColumns(statement, &table);
-    for (auto it = checks.columns.cbegin(); it != checks.columns.cend(); ++it) {
-        const int width = lookup(table, it.value());
-        if (width > 0)
-            checks.params.append({it.key(), width});
+    const QHash<QString, QString> written = writtenColumns(statement, &table);
+    for (const QString &name : names) {
+        const QString column = written.value(name);
+        checks.widths.append(column.isEmpty() ? 0 : lookup(table, column));
+        checks.columns.append(column);
     }
+    if (!std::any_of(checks.widths.cbegin(), checks.widths.cend(), [](int w) { return w > 0; }))
+        return {};
     return checks;
 }
 
-WidthChecks cachedWidthChecks(const QString &statement)
+// The statement's markers are the same each time it runs, so its checks
+// are worked out once.
+std::shared_ptr<const WidthChecks> cachedWidthChecks(const QString &statement, const QStringList &names)
 {
     QMutexLocker lock(&cacheMutex);
     auto it = cache.constFind(statement);
     if (it == cache.cend())
-        it = cache.insert(statement, widthChecksOf(statement));
+        it = cache.insert(statement, std::make_shared<const WidthChecks>(widthChecksOf(statement, names)));
     return *it;
+}
+
+// The characters of a text as the database counts them: a surrogate pair is one.
+qsizetype characterCount(const QString &text)
+{
+    qsizetype pairs = 0;
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text[i].isHighSurrogate() && text[i + 1].isLowSurrogate()) {
+            ++pairs;
+            ++i;
+        }
+    }
+    return text.size() - pairs;
 }
 
 } // namespace
@@ -117,18 +138,23 @@ QHash<QString, QString> writtenColumns(const QString &statement, QString *table)
     return columns;
 }
 
-void checkBoundTexts(const QString &statement, const QStringList &names, const QHash<QString, QVariant> &params)
+void checkBoundTexts(const QString &statement, const QStringList &names, const QVariantList &values)
 {
-    for (const QString &name : names) {
-        const QVariant v = params.value(name);
-        if (v.metaType().id() == QMetaType::QString && v.toString().contains(QChar(u'\0')))
+    const auto textAt = [&values](qsizetype i) -> const QString * {
+        const QVariant &v = values.at(i);
+        return v.metaType().id() == QMetaType::QString ? static_cast<const QString *>(v.constData()) : nullptr;
+    };
+    for (qsizetype i = 0; i < values.size(); ++i) {
+        if (const QString *text = textAt(i); text && text->contains(QChar(u'\0')))
             throw DbError(DbError::Kind::BadValue, nulMessage(), statement);
     }
-    const WidthChecks checks = cachedWidthChecks(statement);
-    for (const auto &[name, width] : checks.params) {
-        const QVariant v = params.value(name);
-        if (v.metaType().id() == QMetaType::QString && v.toString().toUcs4().size() > width)
-            throw DbError(DbError::Kind::ValueTooLong, tooLongMessage(checks.columns.value(name), width), statement);
+    const std::shared_ptr<const WidthChecks> checks = cachedWidthChecks(statement, names);
+    for (qsizetype i = 0; i < checks->widths.size() && i < values.size(); ++i) {
+        const int width = checks->widths.at(i);
+        const QString *text = width > 0 ? textAt(i) : nullptr;
+        // A text no longer than the width in UTF-16 units is short enough.
+        if (text && text->size() > width && characterCount(*text) > width)
+            throw DbError(DbError::Kind::ValueTooLong, tooLongMessage(checks->columns.at(i), width), statement);
     }
 }
 

@@ -28,8 +28,9 @@ void setTextWidthLookup(TextWidthLookup lookup);
 // any other statement.
 QHash<QString, QString> writtenColumns(const QString &statement, QString *table);
 
-// Throws DbError when a bound text cannot be stored the same on both back ends.
-void checkBoundTexts(const QString &statement, const QStringList &names, const QHash<QString, QVariant> &params);
+// Throws DbError when a bound text cannot be stored the same on both back
+// ends; values come in the order of the statement's markers (names).
+void checkBoundTexts(const QString &statement, const QStringList &names, const QVariantList &values);
 
 QString nulMessage();
 QString tooLongMessage(const QString &column, int width);

@@ -203,11 +203,11 @@ private:
     std::unique_ptr<ForwardQuery> m_reader;
     std::unique_ptr<ForwardQuery> m_firstReader;  // PostgreSQL: the snapshot connection's rows, left at a seek
     QString m_sql;
-    QHash<QString, QVariant> m_params;
+    NameHash<QVariant> m_params;
     QList<ColumnSpec> m_columns;
     QList<Column> m_columnTypes;   // for the display text
     QList<int> m_columnSource;     // field of the result behind each column; -1 derived
-    QHash<QString, int> m_fieldIndex;
+    NameHash<int> m_fieldIndex;
     int m_width = 0;               // fields of the result
     RowWindow m_window;            // the rows kept, m_width values each
     int m_first = 0;               // result row of the window's first row

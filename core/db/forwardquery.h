@@ -20,6 +20,7 @@
 
 #include "core/db/database.h"
 #include "core/db/money.h"
+#include "core/db/namekey.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -86,7 +87,7 @@ private:
     std::unique_ptr<QSqlQuery> m_cursor;
     QString m_sql;
     QStringList m_fields;
-    QHash<QString, int> m_fieldIndex;
+    NameHash<int> m_fieldIndex;
     qint64 m_rowsRead = 0;
     bool m_onRow = false;
     sqlite3_stmt *m_stmt = nullptr;  // SQLite: rows after the first are stepped here, not through the driver

@@ -5,10 +5,11 @@
 #include "platform/decimal/decimal.h"
 
 #include <QRegularExpression>
-#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+
+#include <algorithm>
 
 namespace db {
 
@@ -183,19 +184,33 @@ static DbError failure(const Database &database, const QSqlError &e, const QStri
     return error;
 }
 
-void Query::checkParameters(const QStringList &names, const QString &statement) const
+// How many different markers a statement has (a marker may stand twice).
+static qsizetype distinctCount(QStringList names)
+{
+    std::sort(names.begin(), names.end());
+    return std::unique(names.begin(), names.end()) - names.begin();
+}
+
+QVariantList Query::boundValues(const QStringList &names, qsizetype distinct, const QString &statement) const
 {
     // A misspelt name would otherwise bind NULL or be dropped without a word.
+    QVariantList values;
+    values.reserve(names.size());
     for (const QString &name : names) {
-        if (!m_params.contains(name))
+        const auto it = m_params.constFind(name);
+        if (it == m_params.cend())
             throw DbError(QStringLiteral("parameter :%1 is not bound").arg(name), statement);
+        values.append(*it);
     }
-    // A set, so that a statement with hundreds of markers checks in linear time.
-    const QSet<QString> markers(names.cbegin(), names.cend());
-    for (auto it = m_params.cbegin(); it != m_params.cend(); ++it) {
-        if (!markers.contains(it.key()))
-            throw DbError(QStringLiteral("parameter :%1 is bound but the statement has no such marker").arg(it.key()), statement);
+    // Every marker has its value, so a value is left over only when there
+    // are more values than markers; then find which.
+    if (m_params.size() > distinct) {
+        for (auto it = m_params.cbegin(); it != m_params.cend(); ++it) {
+            if (!names.contains(it.key().text))
+                throw DbError(QStringLiteral("parameter :%1 is bound but the statement has no such marker").arg(it.key().text), statement);
+        }
     }
+    return values;
 }
 
 void Query::run(QSqlQuery &q, const QString &statement)
@@ -205,8 +220,8 @@ void Query::run(QSqlQuery &q, const QString &statement)
     m_db->countStatement();
     QStringList names;
     const QString positional = toPositional(statement, &names);
-    checkParameters(names, statement);
-    checkBoundTexts(statement, names, m_params);
+    const QVariantList values = boundValues(names, distinctCount(names), statement);
+    checkBoundTexts(statement, names, values);
     q.setForwardOnly(true);
     q.setNumericalPrecisionPolicy(QSql::HighPrecision);
     if (names.isEmpty()) {
@@ -219,8 +234,8 @@ void Query::run(QSqlQuery &q, const QString &statement)
     if (!q.prepare(positional)) {
         throw failure(*m_db, q.lastError(), statement);
     }
-    for (const QString &name : std::as_const(names))
-        q.addBindValue(m_params.value(name));
+    for (const QVariant &value : values)
+        q.addBindValue(value);
     if (!q.exec()) {
         throw failure(*m_db, q.lastError(), statement);
     }
@@ -279,12 +294,13 @@ QSqlQuery &Query::runPrepared(const QString &statement)
         m_prepared = std::move(q);
         m_preparedText = statement;
         m_preparedNames = names;
+        m_preparedDistinct = distinctCount(names);
     }
-    checkParameters(m_preparedNames, statement);
-    checkBoundTexts(statement, m_preparedNames, m_params);
+    const QVariantList values = boundValues(m_preparedNames, m_preparedDistinct, statement);
+    checkBoundTexts(statement, m_preparedNames, values);
     QSqlQuery &q = *m_prepared;
-    for (int i = 0; i < m_preparedNames.size(); ++i)
-        q.bindValue(i, m_params.value(m_preparedNames.at(i)));
+    for (int i = 0; i < values.size(); ++i)
+        q.bindValue(i, values.at(i));
     if (!q.exec())
         throw failure(*m_db, q.lastError(), statement);
     return q;

@@ -7,6 +7,7 @@
 
 #include "core/db/database.h"
 #include "core/db/money.h"
+#include "core/db/namekey.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -110,24 +111,28 @@ public:
 
 private:
     class Prepared;
-    void checkParameters(const QStringList &names, const QString &statement) const;
+    // The bound values in the order of the statement's markers (names, of
+    // which `distinct` differ); throws when a marker has no value or a value
+    // no marker.
+    QVariantList boundValues(const QStringList &names, qsizetype distinct, const QString &statement) const;
     void run(QSqlQuery &q, const QString &statement);
     // The kept statement for the text, prepared on first use and bound anew.
     QSqlQuery &runPrepared(const QString &statement);
 
     Database *m_db;
     QStringList m_lines;
-    QHash<QString, QVariant> m_params;
+    NameHash<QVariant> m_params;
     QStringList m_fields;
-    QHash<QString, int> m_fieldIndex;
+    NameHash<int> m_fieldIndex;
     QList<QList<QVariant>> m_rows;
-    QHash<QString, Calculation> m_calculated;
+    NameHash<Calculation> m_calculated;
     int m_pos = 0;
     bool m_open = false;
     bool m_reuse = false;
     std::shared_ptr<QSqlQuery> m_prepared;
     QString m_preparedText;
     QStringList m_preparedNames;
+    qsizetype m_preparedDistinct = 0;
 };
 
 // LIKE patterns. The statements name '!' as their escape character

@@ -10,6 +10,7 @@
 
 #include <QtTest>
 #include <thread>
+#include <string>
 
 using testsupport::TestContext;
 
@@ -264,15 +265,22 @@ void TestDatabaseLayer::mismatchedParametersFailLoudly_data()
     QTest::addColumn<QString>("sql");
     QTest::addColumn<QStringList>("bound");
     QTest::addColumn<bool>("runs");
+    QTest::addColumn<bool>("keptPrepared");  // run twice through the kept statement
     const QString update = QStringLiteral("update dycsb set gsmc= :gsmc, dz= :dz where gsmc= :old");
-    QTest::newRow("every marker bound") << update << QStringList{"gsmc", "DZ", "old"} << true;
-    QTest::newRow("marker repeated, bound once") << QStringLiteral("update dycsb set gsmc= :n where gsmc= :n")
-                                                 << QStringList{"n"} << true;
-    QTest::newRow("marker left unbound") << update << QStringList{"gsmc", "old"} << false;
-    QTest::newRow("misspelt name") << update << QStringList{"gsmc", "dz", "olds"} << false;
-    QTest::newRow("extra name") << update << QStringList{"gsmc", "dz", "old", "bz"} << false;
-    QTest::newRow("name bound, no markers") << QStringLiteral("update dycsb set dz= 'x'") << QStringList{"dz"} << false;
-    QTest::newRow("marker only inside a literal") << QStringLiteral("update dycsb set dz= ':dz'") << QStringList{"dz"} << false;
+    const QString repeated = QStringLiteral("update dycsb set gsmc= :n where gsmc= :n");
+    for (const bool kept : {false, true}) {
+        const char *const how = kept ? " (kept prepared)" : "";
+        const auto row = [how](const char *name) -> QTestData & { return QTest::newRow(qPrintable(QLatin1String(name) + QLatin1String(how))); };
+        row("every marker bound") << update << QStringList{"gsmc", "DZ", "old"} << true << kept;
+        row("marker repeated, bound once") << repeated << QStringList{"n"} << true << kept;
+        // As many names as markers, one of them no marker's.
+        row("marker repeated, extra name") << repeated << QStringList{"n", "bz"} << false << kept;
+        row("marker left unbound") << update << QStringList{"gsmc", "old"} << false << kept;
+        row("misspelt name") << update << QStringList{"gsmc", "dz", "olds"} << false << kept;
+        row("extra name") << update << QStringList{"gsmc", "dz", "old", "bz"} << false << kept;
+        row("name bound, no markers") << QStringLiteral("update dycsb set dz= 'x'") << QStringList{"dz"} << false << kept;
+        row("marker only inside a literal") << QStringLiteral("update dycsb set dz= ':dz'") << QStringList{"dz"} << false << kept;
+    }
 }
 
 void TestDatabaseLayer::mismatchedParametersFailLoudly()
@@ -280,12 +288,16 @@ void TestDatabaseLayer::mismatchedParametersFailLoudly()
     QFETCH(QString, sql);
     QFETCH(QStringList, bound);
     QFETCH(bool, runs);
+    QFETCH(bool, keptPrepared);
     db::Query q(db());
+    q.setReusePrepared(keptPrepared);
     q.setSql(sql);
     for (const QString &name : bound)
         q.setParam(name, QStringLiteral("after"));
     if (runs) {
         q.exec();
+        if (keptPrepared)
+            q.exec();
     } else {
         try {
             q.exec();
@@ -444,6 +456,12 @@ void TestDatabaseLayer::typedTextRefusedAlike_data()
                                          << QString();
     QTest::newRow("too long in an update")
         << QStringLiteral("update tdyyb set bz='Z', nr= :t where nr='x'") << hundred + u'汤' << tooLong;
+    // A character outside the basic plane is two UTF-16 units but one character.
+    const QString hundredWide = QString::fromUcs4(std::u32string(100, U'\U00020000').data(), 100);
+    QTest::newRow("full width of wide characters") << QStringLiteral("insert into tdyyb(nr,bz) values(:t,'T')")
+                                                   << hundredWide << QString();
+    QTest::newRow("wide characters too long") << QStringLiteral("insert into tdyyb(nr,bz) values(:t,'T')")
+                                              << hundredWide + QString::fromUcs4(U"\U00020000", 1) << tooLong;
     QTest::newRow("too long in a search is no write")
         << QStringLiteral("select * from tdyyb where nr= :t") << hundred + u'汤' << QString();
 }
