@@ -418,9 +418,8 @@ void FetchModel::appendReaderRow()
             m_window.appendReal(sqlite3_column_double(row, i));
             break;
         case SQLITE_TEXT:
-            if (const void *text = sqlite3_column_text16(row, i)) {
-                m_window.appendText(static_cast<const QChar *>(text),
-                                    sqlite3_column_bytes16(row, i) / qsizetype(sizeof(QChar)));
+            if (const QStringView text = ForwardQuery::sqliteText(row, i); !text.isNull()) {
+                m_window.appendText(text.data(), text.size());
                 break;
             }
             [[fallthrough]];

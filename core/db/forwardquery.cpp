@@ -61,11 +61,17 @@ QVariant sqliteValue(sqlite3_stmt *stmt, int column)
         return QByteArray(static_cast<const char *>(sqlite3_column_blob(stmt, column)),
                           sqlite3_column_bytes(stmt, column));
     default:
-        return QString(static_cast<const QChar *>(sqlite3_column_text16(stmt, column)),
-                       sqlite3_column_bytes16(stmt, column) / qsizetype(sizeof(QChar)));
+        return ForwardQuery::sqliteText(stmt, column).toString();
     }
 }
 } // namespace
+
+QStringView ForwardQuery::sqliteText(sqlite3_stmt *row, int column)
+{
+    // The text first: its size is the size of the text in the form asked for.
+    const auto *text = static_cast<const QChar *>(sqlite3_column_text16(row, column));
+    return QStringView(text, sqlite3_column_bytes16(row, column) / qsizetype(sizeof(QChar)));
+}
 
 bool ForwardQuery::stepSqlite()
 {

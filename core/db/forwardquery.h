@@ -78,10 +78,12 @@ public:
     // it); null on other back ends and when no row is current. value() gives
     // the same values as QVariants.
     sqlite3_stmt *sqliteRow() const { return m_onRow ? m_stmt : nullptr; }
+    // The text of a column of such a row in UTF-16, as SQLite keeps it until
+    // the next step; null when SQLite has none (SQL NULL, out of memory).
+    static QStringView sqliteText(sqlite3_stmt *row, int column);
 
 private:
     bool stepSqlite();
-
 
     Database *m_db;
     std::unique_ptr<QSqlQuery> m_cursor;
