@@ -124,14 +124,18 @@ int main(int argc, char *argv[])
     if (QCoreApplication::arguments().contains(QStringLiteral("--exit-at-login")))
         app.installEventFilter(&exitAtLogin);
     QApplication::setStyle(new ProgramStyle);
-    // The texts are Chinese: the CJK font comes first (it has Latin letters
-    // too), so that no fallback font is looked for, and text is drawn
-    // unhinted: the CJK font carries no hints of its own, and the automatic
-    // hinter would first scan every character of the font and then work out
-    // each glyph's hints, which cost the start-up more than all else the
-    // login window needs.
+    // The texts are Chinese: the CJK font is the only family asked for (it
+    // has Latin letters too). A second family in the list would make Qt look
+    // up the system's whole fallback list for every font it loads, at once;
+    // with one family that happens only for a character the font lacks, and
+    // a missing family falls back to the system's sans-serif font. Text
+    // is drawn unhinted: the CJK font carries no hints of its own, and the
+    // automatic hinter would first scan every character of the font and then
+    // work out each glyph's hints, which cost the start-up more than all else
+    // the login window needs.
     QFont text = QApplication::font();
-    text.setFamilies({QStringLiteral("WenQuanYi Micro Hei"), text.family()});
+    text.setFamily(QStringLiteral("WenQuanYi Micro Hei"));
+    text.setStyleHint(QFont::SansSerif);
     text.setHintingPreference(QFont::PreferNoHinting);
     QApplication::setFont(text);
     core::loadChineseTranslations();
