@@ -5,7 +5,7 @@
 #include "core/db/forwardquery.h"
 #include "core/db/query.h"
 
-#include <QSet>
+#include <algorithm>
 
 namespace tables {
 
@@ -133,12 +133,16 @@ QList<MapTable> TableMap::reload(const QString &type)
     if (all) {
         candidates.clear();
         const QString free = stateText(TableState::Free);
-        const QSet<QString> dueSet(due.cbegin(), due.cend());
+        // A few dozen reservations against thousands of tables: the due
+        // numbers sorted and searched by halves, which costs a table less
+        // than hashing its number with Qt's seeded string hash.
+        QStringList dueSorted = due;
+        dueSorted.sort();
         for (const MapTable &t : std::as_const(tables)) {
             if (t.fjzt != free)
                 continue;
             const QString fjh = t.fjh.trimmed();
-            if (dueSet.contains(fjh))
+            if (std::binary_search(dueSorted.cbegin(), dueSorted.cend(), fjh))
                 candidates << fjh;
         }
         if (candidates.isEmpty())

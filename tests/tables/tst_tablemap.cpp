@@ -44,6 +44,7 @@ private slots:
 
     void reservationFallsDue_data();
     void reservationFallsDue();
+    void severalFallDueAtOnce();
     void missingPeriods();
     void filterAndOrder();
     void search();
@@ -99,6 +100,23 @@ void TestTableMap::reservationFallsDue()
     // The map shows what it has just written.
     QCOMPARE(shown.size(), 2);
     QCOMPARE(shown.first().fjzt, after);
+}
+
+void TestTableMap::severalFallDueAtOnce()
+{
+    // Reservations in no particular order of table number, one of them for
+    // an occupied table and one for a table reserved twice.
+    for (const QString &fjh : {u"C07"_s, u"A10"_s, u"B03"_s, u"A02"_s, u"A01"_s})
+        tablerows::addTable(db(), fjh, fjh == u"B03"_s ? u"占用"_s : u"空闲"_s);
+    for (const QString &fjh : {u"C07"_s, u"B03"_s, u"A10"_s, u"A02"_s, u"C07"_s})
+        tablerows::addReservation(db(), fjh, Today, QTime(12, 30), u"中午餐"_s);
+    at(QTime(12, 0));
+    TableMap(db()).reload(TableMap::AllTypes);
+    const QStringList expected{u"预订"_s, u"预订"_s, u"占用"_s, u"预订"_s, u"空闲"_s};
+    QStringList states;
+    for (const QString &fjh : {u"C07"_s, u"A10"_s, u"B03"_s, u"A02"_s, u"A01"_s})
+        states << tablerows::stateOf(db(), fjh);
+    QCOMPARE(states, expected);
 }
 
 void TestTableMap::missingPeriods()
