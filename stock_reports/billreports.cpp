@@ -31,6 +31,10 @@ RangeOutcome readRange(const QString &fromText, const QString &toText, DateRange
             return RangeOutcome::BadDate;
         }
     }
+    // An end typed as a day alone reaches to that day's last second, so that
+    // a stored date that carries a time of day still counts on its day.
+    if (!texts[1].contains(u':'))
+        bounds[1] = QDateTime(bounds[1].date(), QTime(23, 59, 59));
     range->from = bounds[0];
     range->to = bounds[1];
     return RangeOutcome::Ok;
@@ -294,6 +298,16 @@ MarkedTotals markedTotals(db::Database &database, const DateRange &range, const 
     return totals;
 }
 
+bool settledLinesExist(db::Database &database, const DateRange &range, const QList<Filter> &filters)
+{
+    ReportSpec spec = returnsAndGifts(MarkKind::Returns);
+    spec.totals.clear();
+    db::Query unused(database), count(database);
+    ReportStatements::build(spec, range, filters, unused, count);
+    count.open();
+    return count.integer(QStringLiteral("rowcount")) > 0;
+}
+
 namespace {
 QStringList firstColumn(db::Database &database, const QString &sql)
 {
@@ -374,6 +388,9 @@ QString SettledBills::messageFor(DeleteOutcome outcome)
 
 QList<Bar> salesBars(db::Database &database, ChartMode mode, const DateRange &range)
 {
+    // The months of the two dates alone would draw the start's month.
+    if (range.from > range.to)
+        return {};
     db::Query q(database);
     if (mode == ChartMode::ByDay) {
         q.setSql(QStringLiteral("select djrq,sum(xsje) as expr1001 from ftxhhzb where djrq>= :rq0 and djrq<= :rq1 "

@@ -37,7 +37,8 @@ struct DateRange {
     QDateTime to;
 };
 // Both texts must be dates ("yyyy-MM-dd", a time of day allowed); both ends
-// count. Empty: EmptyDate; not a date: BadDate with the text in badText.
+// count, an end without a time of day to the last second of its day. Empty:
+// EmptyDate; not a date: BadDate with the text in badText.
 RangeOutcome readRange(const QString &fromText, const QString &toText, DateRange *range, QString *badText = nullptr);
 // "日期不能为空！" or "“…”不是有效的日期！".
 QString rangeMessage(RangeOutcome outcome, const QString &badText = QString());
@@ -126,6 +127,10 @@ struct MarkedTotals {
 };
 MarkedTotals markedTotals(db::Database &database, const DateRange &range, const QList<Filter> &filters);
 
+// Whether any settled line of the range meets the filters: the returns and
+// gifts query tells "no line at all" from "none of the kind asked for".
+bool settledLinesExist(db::Database &database, const DateRange &range, const QList<Filter> &filters);
+
 // The names a combo offers: the operators (by dm) and the waiters (by bmmc).
 QStringList cashierNames(db::Database &database);
 QStringList waiterNames(db::Database &database);
@@ -162,7 +167,8 @@ struct Bar {
     Money amount;
 };
 // By day: the bill dates of the range; by month: the months from the first
-// date's to the last date's, whole. In date order.
+// date's to the last date's, whole. In date order; none when the range starts
+// after it ends.
 QList<Bar> salesBars(db::Database &database, ChartMode mode, const DateRange &range);
 
 // The paging of the chart's bars: `perPage` bars a page (0: all on one page).

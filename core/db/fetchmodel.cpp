@@ -623,6 +623,15 @@ QVariant FetchModel::valueAt(int row, const QString &field) const
     return cell(row, *it);
 }
 
+QVariant FetchModel::columnValue(int row, int column) const
+{
+    if (row < 0 || row >= m_rows || column < 0 || column >= m_columns.size())
+        return {};
+    if (!const_cast<FetchModel *>(this)->loadAround(row, true))
+        return {};
+    return data(index(row, column), Qt::EditRole);
+}
+
 int FetchModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : m_rows;

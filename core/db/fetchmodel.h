@@ -155,6 +155,11 @@ public:
     // A value of a row read so far, by field of the result (shown or not); a
     // row outside the window is read again first.
     QVariant valueAt(int row, const QString &field) const;
+    // Whether the result has the field.
+    bool hasField(const QString &field) const { return m_fieldIndex.contains(field.toLower()); }
+    // The value of a grid column (EditRole, derived columns worked out) of a
+    // row read so far; a row outside the window is read again first.
+    QVariant columnValue(int row, int column) const;
     // The rows held now: [firstKeptRow(), firstKeptRow() + keptRows()).
     int firstKeptRow() const { return m_first; }
     int keptRows() const { return m_kept; }

@@ -76,6 +76,11 @@ void setExportedFileOpener(ExportedFileOpener opener)
     fileOpener() = std::move(opener);
 }
 
+bool mayReplaceFile(const QString &fileName)
+{
+    return !QFileInfo::exists(fileName) || askYesNo(QStringLiteral("该文件已经存在，要覆盖吗？"), QStringLiteral("询问"));
+}
+
 bool ExportGridToExcel(QTableView *grid)
 {
     QAbstractItemModel *model = grid ? grid->model() : nullptr;
@@ -100,8 +105,7 @@ bool ExportGridToExcel(QTableView *grid)
     // The suffix first, so that the question below is about the file that
     // will really be replaced.
     fileName = xlsFileName(fileName);
-    if (QFileInfo::exists(fileName)
-        && !askYesNo(QStringLiteral("该文件已经存在，要覆盖吗？"), QStringLiteral("询问")))
+    if (!mayReplaceFile(fileName))
         return false;
 
     bool written = false;

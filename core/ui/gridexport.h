@@ -24,6 +24,11 @@ bool ExportGridToExcel(QTableView *grid);
 // reason when not. False when cancelled or not written.
 bool ExportRowsToChosenFile(const TRowDatas &rows, const QString &suggested);
 
+// Before a file named in a save dialog is written (the suffix already
+// added): true when it does not exist yet, or when the operator agrees to
+// replace it ("该文件已经存在，要覆盖吗？").
+bool mayReplaceFile(const QString &fileName);
+
 // How an exported file is opened. By default with QDesktopServices, except on
 // the offscreen platform of the tests and headless runs, where nothing is
 // opened. Tests put in their own to see the file name; an empty function

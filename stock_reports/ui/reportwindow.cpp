@@ -263,13 +263,13 @@ bool ReportWindow::spSkinButton2Click()
         DBGrid1->setColumnHidden(i, spec.columns.at(i).hidden);
     if (!ok || m_model->rowCount() == 0) {
         clearRows();
-        clearTotals();
         if (ok)
-            core::showPlain(spec.emptyMessage);
+            showEmptyList(spec, range);
+        else
+            clearTotals();
         return false;
     }
     m_range = range;
-    m_filters = conditions;
     m_spec = spec;
     DBGrid1->resizeColumnsToContents();
     for (int i = 0; i < spec.columns.size(); ++i)
@@ -286,6 +286,12 @@ void ReportWindow::showTotals()
                                             m_spec.totals[i].kind));
 }
 
+void ReportWindow::showEmptyList(const reports::ReportSpec &spec, const reports::DateRange &)
+{
+    clearTotals();
+    core::showPlain(spec.emptyMessage);
+}
+
 void ReportWindow::clearTotals()
 {
     for (int i = 0; i * 2 + 1 < m_panels.size(); ++i)
@@ -297,58 +303,48 @@ void ReportWindow::clearRows()
     m_model->clear();
 }
 
-std::unique_ptr<report::DataSource> printData(db::Query &list, const QList<reports::ReportColumn> &columns,
-                                              const ColumnSpecOf &specOf)
+namespace {
+// The rows a grid shows, read from its own model (the snapshot of its query):
+// a grid column as the grid holds it, amounts as ten-thousandths; a field of
+// the result that is no column as it was read.
+class GridRows final : public report::DataSource
 {
-    list.open();
-    QStringList fields = list.fieldNames();
-    const qsizetype read = fields.size();
-    QList<db::FetchModel::Derive> derived;
-    QHash<QString, db::ColumnType> types;
-    for (const reports::ReportColumn &c : columns) {
-        types.insert(c.field.toLower(), c.type);
-        const db::FetchModel::ColumnSpec spec = specOf(c);
-        if (spec.derive && !list.fieldNames().contains(c.field, Qt::CaseInsensitive)) {
-            fields << c.field;
-            derived << spec.derive;
-        }
+public:
+    GridRows(const db::FetchModel &model, const QList<reports::ReportColumn> &columns) : m_model(model)
+    {
+        for (int i = 0; i < columns.size(); ++i)
+            m_columns.insert(columns[i].field.toLower(), i);
     }
-    auto rows = std::make_unique<report::TableData>(fields);
-    const auto field = [&list](const QString &name) { return list.value(name); };
-    for (list.first(); !list.eof(); list.next()) {
-        QVariantList values;
-        for (qsizetype i = 0; i < fields.size(); ++i) {
-            const QVariant v = i < read ? list.value(fields[i]) : derived[i - read](field);
-            const db::ColumnType type = types.value(fields[i].toLower(), db::ColumnType::Text);
-            if (v.isNull())
-                values << v;
-            else if (type == db::ColumnType::Money)
-                values << db::Query::moneyOf(v).units();
-            else if (type == db::ColumnType::DateTime)
-                values << printedDate(v);
-            else
-                values << v;
-        }
-        rows->addRow(values);
+    int rowCount() const override { return m_model.rowCount(); }
+    QVariant value(int row, const QString &field) const override
+    {
+        const int column = m_columns.value(field.toLower(), -1);
+        if (column < 0)
+            return m_model.hasField(field) ? m_model.valueAt(row, field) : QVariant();
+        const QVariant v = m_model.columnValue(row, column);
+        return v.metaType() == QMetaType::fromType<Money>() ? QVariant(v.value<Money>().units()) : v;
     }
-    return rows;
-}
 
-std::unique_ptr<report::DataSource> ReportWindow::printRows() const
+private:
+    const db::FetchModel &m_model;
+    QHash<QString, int> m_columns;
+};
+} // namespace
+
+std::unique_ptr<report::DataSource> gridRows(db::FetchModel &model, const QList<reports::ReportColumn> &columns)
 {
-    db::Query list(dbhouse().adoacccon), unused(dbhouse().adoacccon);
-    reports::ReportStatements::build(m_spec, m_range, m_filters, list, unused);
-    return printData(list, m_spec.columns, [this](const reports::ReportColumn &c) { return columnSpec(c); });
+    // The rows not read yet are read now, from the same snapshot.
+    while (model.canFetchMore({}))
+        model.fetchMore({});
+    return std::make_unique<GridRows>(model, columns);
 }
 
 void ReportWindow::spSkinButton1Click()
 {
     if (!hasRows())
         return;
-    std::unique_ptr<report::DataSource> rows;
-    if (!core::guarded([&] { rows = printRows(); }))
-        return;
-    stock::previewReport(layout(), *rows, this);
+    const std::unique_ptr<report::DataSource> rows = gridRows(*m_model, m_spec.columns);
+    core::guarded([&] { stock::previewReport(layout(), *rows, this); });
 }
 
 void ReportWindow::spSkinButton4Click()

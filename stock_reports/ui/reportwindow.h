@@ -40,11 +40,11 @@ class Report;
 
 namespace reportui {
 
-using ColumnSpecOf = std::function<db::FetchModel::ColumnSpec(const reports::ReportColumn &)>;
-// Every row of the statement (run here), for a printout: amounts as
-// ten-thousandths, dates as text, the derived columns worked out.
-std::unique_ptr<report::DataSource> printData(db::Query &list, const QList<reports::ReportColumn> &columns,
-                                              const ColumnSpecOf &specOf);
+// The rows a grid lists, for its printout: read from the grid's own model,
+// so that the paper shows what the screen does (a bill settled or deleted
+// since the query shows on neither). Every row is read first; amounts come as
+// ten-thousandths, dates as the grid shows them.
+std::unique_ptr<report::DataSource> gridRows(db::FetchModel &model, const QList<reports::ReportColumn> &columns);
 // The plain grid column of a report column.
 db::FetchModel::ColumnSpec plainColumn(const reports::ReportColumn &column);
 // A report's grid in the list grids' look; a failed read while it scrolls is shown.
@@ -110,6 +110,8 @@ protected:
     virtual void showTotals();
     // After an empty list: the value panels emptied (some reports show zeros).
     virtual void clearTotals();
+    // An empty list of the range: the totals cleared and the report's message.
+    virtual void showEmptyList(const reports::ReportSpec &spec, const reports::DateRange &range);
     // The grid column of a report column (derived columns override).
     virtual db::FetchModel::ColumnSpec columnSpec(const reports::ReportColumn &column) const;
 
@@ -134,17 +136,12 @@ protected:
     void finish(int width = 900, int height = 600);
     // Empties the grid.
     void clearRows();
-    // Every listed row, read again for the printout: amounts as
-    // ten-thousandths, dates as text, derived columns worked out.
-    std::unique_ptr<report::DataSource> printRows() const;
-
     void placeWindow() override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
     reports::ReportSpec m_spec;
     reports::DateRange m_range;
-    QList<reports::Filter> m_filters;
     int m_daysBack = 30;
     bool m_maximised = false;
     QSize m_designed;

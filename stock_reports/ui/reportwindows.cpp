@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
@@ -82,7 +83,6 @@ TFormxhmx::TFormxhmx(QWidget *parent) : QDialog(parent), m_model(new db::FetchMo
 
 int TFormxhmx::open(const QString &billNo)
 {
-    m_billNo = billNo;
     const reports::ReportSpec spec = reports::settledBillLines();
     db::Query list(database()), totals(database());
     reports::ReportStatements::build(spec, {}, {reports::Filter::equals(QStringLiteral("reallsh"), billNo)}, list,
@@ -100,13 +100,8 @@ void TFormxhmx::spSkinButton4Click()
 {
     if (m_model->rowCount() == 0)
         return;
-    const reports::ReportSpec spec = reports::settledBillLines();
-    db::Query list(database()), unused(database());
-    reports::ReportStatements::build(spec, {}, {reports::Filter::equals(QStringLiteral("reallsh"), m_billNo)}, list,
-                                     unused);
-    std::unique_ptr<report::DataSource> rows;
-    if (core::guarded([&] { rows = printData(list, spec.columns, plainColumn); }))
-        stock::previewReport(reportlayouts::billLinesLayout(), *rows, this);
+    const std::unique_ptr<report::DataSource> rows = gridRows(*m_model, reports::settledBillLines().columns);
+    core::guarded([&] { stock::previewReport(reportlayouts::billLinesLayout(), *rows, this); });
 }
 
 bool showBillLines(const QString &billNo, QWidget *parent)
@@ -340,6 +335,27 @@ TFormtdcx::TFormtdcx(QWidget *parent)
     setPanelCaptions({QStringLiteral("数量合计"), QStringLiteral("金额合计")});
     connect(ComboBox1, &QComboBox::currentIndexChanged, this, &TFormtdcx::ComboBox1Change);
     finish(850, 572);
+    Panel1 = findChild<QWidget *>(QStringLiteral("Panel1"));
+    Panel1->installEventFilter(this);
+}
+
+bool TFormtdcx::eventFilter(QObject *watched, QEvent *event)
+{
+    // A click on the condition panel where it holds no control closes the window.
+    if (watched == Panel1 && event->type() == QEvent::MouseButtonRelease) {
+        const auto *click = static_cast<QMouseEvent *>(event);
+        const QPoint at = click->position().toPoint();
+        if (click->button() == Qt::LeftButton && Panel1->rect().contains(at) && !Panel1->childAt(at)) {
+            Panel1Click();
+            return true;
+        }
+    }
+    return ReportWindow::eventFilter(watched, event);
+}
+
+void TFormtdcx::Panel1Click()
+{
+    spSkinButton4Click();
 }
 
 void TFormtdcx::FormShow()
@@ -364,10 +380,31 @@ void TFormtdcx::ComboBox1Change()
     }
 }
 
+reports::Filter TFormtdcx::tableFilter() const
+{
+    return reports::Filter::equals(QStringLiteral("fjh"), Edit3->text());
+}
+
 QList<reports::Filter> TFormtdcx::filters() const
 {
-    return {reports::Filter::contains(QStringLiteral("xmmcbz"), reports::markOf(kind())),
-            reports::Filter::equals(QStringLiteral("fjh"), Edit3->text())};
+    return {reports::Filter::contains(QStringLiteral("xmmcbz"), reports::markOf(kind())), tableFilter()};
+}
+
+void TFormtdcx::showEmptyList(const reports::ReportSpec &spec, const reports::DateRange &range)
+{
+    // Lines in the range, none of them of the kind asked for: nothing to
+    // say, the totals are 0.
+    bool anyLine = false;
+    if (!core::guarded([&] { anyLine = reports::settledLinesExist(database(), range, {tableFilter()}); })) {
+        clearTotals();
+        return;
+    }
+    if (!anyLine) {
+        ReportWindow::showEmptyList(spec, range);
+        return;
+    }
+    setPanelValue(0, reports::totalText(0.0, reports::TotalKind::Quantity));
+    setPanelValue(1, Money().toPlainString());
 }
 
 reports::ReportSpec TFormtdcx::currentSpec() const

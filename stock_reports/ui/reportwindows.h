@@ -43,7 +43,6 @@ public slots:
 
 private:
     db::FetchModel *m_model;
-    QString m_billNo;
 };
 
 // 每笔结帐明细查询.
@@ -147,10 +146,13 @@ public:
     explicit TFormtdcx(QWidget *parent = nullptr);
     QComboBox *ComboBox1;  // 查询类型
     QLineEdit *Edit3;      // 餐台号
+    QWidget *Panel1;       // the condition panel
 
 public slots:
     void FormShow() override;
     void ComboBox1Change();
+    // A click on the free area of the condition panel: closes the window.
+    void Panel1Click();
 
 protected:
     report::Report layout() const override;
@@ -158,9 +160,12 @@ protected:
     reports::ReportSpec currentSpec() const override;
     db::FetchModel::ColumnSpec columnSpec(const reports::ReportColumn &column) const override;
     void showTotals() override;
+    void showEmptyList(const reports::ReportSpec &spec, const reports::DateRange &range) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     reports::MarkKind kind() const;
+    reports::Filter tableFilter() const;
 };
 
 } // namespace reportui

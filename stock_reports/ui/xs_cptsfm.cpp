@@ -7,6 +7,7 @@
 #include "core/services.h"
 #include "core/ui/controls.h"
 #include "core/ui/dbguard.h"
+#include "core/ui/gridexport.h"
 #include "core/ui/widgetparts.h"
 #include "core/ui/windowregistry.h"
 
@@ -542,8 +543,11 @@ void Txs_cptsfm::BitBtn3Click()
                                                                   QStringLiteral("Bitmaps (*.bmp);;PNG (*.png)"));
     if (file.isEmpty())
         return;
+    // The suffix first, so that the question is about the file really replaced.
     if (QFileInfo(file).suffix().isEmpty())
         file += QStringLiteral(".bmp");
+    if (!core::mayReplaceFile(file))
+        return;
     if (!saveChart(file))
         core::showPlain(QStringLiteral("图象文件“%1”不能保存！").arg(file));
 }

@@ -44,6 +44,8 @@ private slots:
     void readRange();
     void listsAndTotals_data();
     void listsAndTotals();
+    void endDayIsWhole_data();
+    void endDayIsWhole();
     void itemSalesOrder();
     void returnsAndGiftsByTheirMarks_data();
     void returnsAndGiftsByTheirMarks();
@@ -215,6 +217,33 @@ void TestBillReports::listsAndTotals()
     QCOMPARE(gotTotals, totals);
 }
 
+void TestBillReports::endDayIsWhole_data()
+{
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QStringList>("bills");
+    // A04's date edited by hand to carry a time of day, 18:30.
+    QTest::newRow("a day alone: the whole day") << u"2026-03-12"_s << QStringList{u"A04"_s};
+    QTest::newRow("a time typed: up to it") << u"2026-03-12 18:00"_s << QStringList();
+    QTest::newRow("the very second") << u"2026-03-12 18:30"_s << QStringList{u"A04"_s};
+}
+
+void TestBillReports::endDayIsWhole()
+{
+    QFETCH(QString, to);
+    QFETCH(QStringList, bills);
+    db::Query q(db());
+    q.setSql(u"update ftxhhzb set djrq= :djrq where fjh='A04'"_s);
+    q.setDateTime(u"djrq"_s, QDateTime(QDate(2026, 3, 12), QTime(18, 30)));
+    QCOMPARE(q.exec(), 1);
+    QStringList totals;
+    QCOMPARE(listed(reports::settledBills(), range(u"2026-03-12"_s, to), {}, {u"fjh"_s}, &totals), bills);
+    QCOMPARE(totals.first(), bills.isEmpty() ? u"0"_s : u"36"_s);
+    QStringList bars;
+    for (const reports::Bar &b : reports::salesBars(db(), reports::ChartMode::ByDay, range(u"2026-03-12"_s, to)))
+        bars << b.amount.toPlainString();
+    QCOMPARE(bars, bills.isEmpty() ? QStringList() : QStringList{u"36"_s});
+}
+
 void TestBillReports::itemSalesOrder()
 {
     // By item name, the returned and gifted lines included: by quantity 啤酒 16
@@ -330,6 +359,10 @@ void TestBillReports::chartBars_data()
                                            u"2026-04-02=50"_s};
     QTest::newRow("by month: whole months") << int(reports::ChartMode::ByMonth) << u"2026-03-15"_s
                                             << u"2026-04-01"_s << QStringList{u"202603=149"_s, u"202604=50"_s};
+    QTest::newRow("by month: start after end in one month") << int(reports::ChartMode::ByMonth) << u"2026-03-10"_s
+                                                            << u"2026-03-01"_s << QStringList();
+    QTest::newRow("by day: start after end") << int(reports::ChartMode::ByDay) << u"2026-03-12"_s << u"2026-03-10"_s
+                                             << QStringList();
     QTest::newRow("nothing") << int(reports::ChartMode::ByDay) << u"2026-05-01"_s << u"2026-05-31"_s << QStringList();
 }
 

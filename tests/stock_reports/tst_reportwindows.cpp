@@ -8,6 +8,7 @@
 #include "core/services.h"
 #include "core/ui/billlineview.h"
 #include "core/ui/windowregistry.h"
+#include "stock_reports/billreports.h"
 #include "platform/report/reportmodel.h"
 #include "platform/report/reportpainter.h"
 #include "stock_reports/ui/reportlayouts.h"
@@ -85,7 +86,13 @@ private slots:
     void deleteFromTheList();
     void emptyCategoryIncomeShowsZero();
     void returnsWindowFollowsTheQueryType();
+    void returnsOfNoneOfTheKind();
+    void returnsPanelClickCloses();
+    void printoutShowsTheGridsRows();
     void salesChartPagesAndPicture();
+    void printoutOfAListLongerThanTheGridKeeps();
+    void salesChartByMonthStartAfterEnd();
+    void salesChartAsksBeforeReplacingAFile();
     void everyCommandHasItsWindow();
     void layoutsAsPdf();
 
@@ -297,6 +304,129 @@ void TestReportWindows::returnsWindowFollowsTheQueryType()
     Printed print;
     w.spSkinButton1->click();
     QVERIFY(print.models.first().allTexts().contains(u"退单查询报表"_s));
+}
+
+void TestReportWindows::returnsOfNoneOfTheKind()
+{
+    TFormtdcx w;
+    w.show();
+    const qsizetype asked = m_ctx->prompt().requests().size();
+    // 2026-03-10 has lines, none returned: no message, no rows, totals 0.
+    query(w, u"2026-03-10"_s, u"2026-03-10"_s);
+    QCOMPARE(m_ctx->prompt().requests().size(), asked);
+    QCOMPARE(w.model()->rowCount(), 0);
+    QCOMPARE(w.panelText(1), u"0"_s);
+    QCOMPARE(w.panelText(3), u"0"_s);
+    // A table without lines on the day: nothing in the range at all.
+    w.Edit3->setText(u"B09"_s);
+    query(w, u"2026-03-10"_s, u"2026-03-10"_s);
+    QCOMPARE(m_ctx->prompt().lastText(), u"没有您需要查询的数据！"_s);
+    QCOMPARE(w.panelText(1), QString());
+    QCOMPARE(w.panelText(3), QString());
+}
+
+void TestReportWindows::returnsPanelClickCloses()
+{
+    // A click on the panel's free area closes the window; one on a control does not.
+    TFormtdcx w;
+    w.show();
+    QTest::mouseClick(w.Edit3, Qt::LeftButton);
+    QVERIFY(w.isVisible());
+    auto *panel = w.findChild<QWidget *>(u"Panel1"_s);
+    const QPoint free(panel->width() - 4, panel->height() - 4);
+    QVERIFY(!panel->childAt(free));
+    QTest::mouseClick(panel, Qt::LeftButton, {}, free);
+    QVERIFY(!w.isVisible());
+}
+
+void TestReportWindows::printoutShowsTheGridsRows()
+{
+    // A bill deleted between the query and the print: the paper shows what
+    // the grid shows, the list and the bill's lines alike.
+    registerReportWindows();
+    TFormjzmxcx w;
+    w.show();
+    query(w, u"2026-03-11"_s, u"2026-03-12"_s);
+    QCOMPARE(w.model()->rowCount(), 2);
+    const QString bill = w.currentValue(u"reallsh"_s).toString();  // A03, with three lines
+    QStringList printedLines;
+    ModalAnswer answer([&](QWidget *dialog) {
+        auto *view = qobject_cast<TFormxhmx *>(dialog);
+        QCOMPARE(reports::SettledBills(db(), u"admin"_s).deleteBill(bill), reports::DeleteOutcome::Deleted);
+        Printed print;
+        view->spSkinButton4->click();
+        printedLines = print.models.first().allTexts();
+        view->spSkinButton1->click();
+    });
+    w.spSkinButton3->click();
+    QVERIFY(answer.wasAnswered());
+    QVERIFY2(printedLines.contains(u"啤酒(赠送)"_s), qPrintable(printedLines.join(u'|')));
+
+    Printed print;
+    w.spSkinButton1->click();
+    const QStringList texts = print.models.first().allTexts();
+    QVERIFY2(texts.contains(u"A03"_s) && texts.contains(u"A04"_s), qPrintable(texts.join(u'|')));
+    QVERIFY2(texts.contains(u"61.00"_s), qPrintable(texts.join(u'|')));  // 25 + 36, as the status bar says
+    QCOMPARE(w.panelText(1), u"61"_s);
+}
+
+void TestReportWindows::printoutOfAListLongerThanTheGridKeeps()
+{
+    // The grid keeps four rows at a time: the printout reads the others again
+    // from the grid's snapshot, in order, every one of them.
+    TFormmrcx w;
+    w.model()->setBatchSize(2);
+    w.model()->setWindowRows(1);
+    w.show();
+    query(w, u"2026-03-01"_s, u"2026-04-30"_s);
+    Printed print;
+    w.spSkinButton1->click();
+    const QStringList texts = print.models.first().allTexts();
+    QStringList days;
+    for (const QString &t : texts) {
+        if (t.startsWith(u"2026-"_s))
+            days << t;
+    }
+    QCOMPARE(days, QStringList({u"2026-03-10"_s, u"2026-03-10"_s, u"2026-03-11"_s, u"2026-03-12"_s, u"2026-04-02"_s}));
+    QVERIFY2(texts.contains(u"199.00"_s), qPrintable(texts.join(u'|')));
+}
+
+void TestReportWindows::salesChartByMonthStartAfterEnd()
+{
+    Txs_cptsfm w;
+    w.show();
+    w.rb2->click();
+    w.Edit1->setText(u"2026-03-10"_s);
+    w.Edit2->setText(u"2026-03-01"_s);
+    w.spSkinButton4->click();
+    QCOMPARE(m_ctx->prompt().lastText(), u"没有找到您需要的数据！"_s);
+    QVERIFY(w.bars(reports::ChartMode::ByMonth).isEmpty());
+}
+
+void TestReportWindows::salesChartAsksBeforeReplacingAFile()
+{
+    Txs_cptsfm w;
+    w.show();
+    w.Edit1->setText(u"2026-03-01"_s);
+    w.spSkinButton4->click();
+    // "ts" is saved as ts.bmp: an existing ts.bmp is asked about first.
+    const QString file = m_ctx->tempPath(u"ts"_s);
+    QFile kept(file + u".bmp"_s);
+    QVERIFY(kept.open(QIODevice::WriteOnly));
+    kept.write("kept");
+    kept.close();
+    m_ctx->fileDialogs().answerNext(file);
+    m_ctx->prompt().answerNext(core::No);
+    w.BitBtn3->click();
+    QCOMPARE(m_ctx->prompt().lastText(), u"该文件已经存在，要覆盖吗？"_s);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("kept"));
+    kept.close();
+
+    m_ctx->fileDialogs().answerNext(file);
+    m_ctx->prompt().answerNext(core::Yes);
+    w.BitBtn3->click();
+    QVERIFY(!QImage(file + u".bmp"_s).isNull());
 }
 
 void TestReportWindows::salesChartPagesAndPicture()
