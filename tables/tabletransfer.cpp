@@ -107,15 +107,20 @@ TransferOutcome TableTransfer::merge(const QString &sourceFjh, const QString &ta
         const QString serial = target.text(u"Zdlsh"_s);
         db::Query q(m_db);
         q.setSql(u"update ftxhmxlsb set reallsh= :reallsh,zdlsh= :zdlsh,sgdh= :sgdh,fjh= :fjh1,fwy= :fwy,"
-                 "fjmc= :fjmc,rs= :rs where fjh= :fjh2"_s);
+                 "fjmc= :fjmc where fjh= :fjh2"_s);
         q.setParam(u"reallsh"_s, serial);
         q.setParam(u"zdlsh"_s, serial);
         q.setParam(u"sgdh"_s, target.text(u"Sgdh"_s));
         q.setParam(u"fjh1"_s, targetFjh);
         q.setParam(u"fwy"_s, target.text(u"fwy"_s));
         q.setParam(u"fjmc"_s, targetName);
-        q.setParam(u"rs"_s, guests);
         q.setParam(u"fjh2"_s, sourceFjh);
+        q.exec();
+        // Every open line of the target, its own and the moved ones, carries
+        // the guests of both parties: the bill takes them from its first line.
+        q.setSql(u"update ftxhmxlsb set rs= :rs where fjh= :fjh"_s);
+        q.setParam(u"rs"_s, guests);
+        q.setParam(u"fjh"_s, targetFjh);
         q.exec();
         // The target keeps its state and party; its guests are both parties'.
         q.setSql(u"update ftb set xhrs= :xhrs where fjh= :fjh and fjzt= :fjzt"_s);

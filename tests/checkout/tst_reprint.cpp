@@ -8,6 +8,7 @@
 #include "core/dbhouse.h"
 #include "platform/report/datasource.h"
 #include "platform/report/reportmodel.h"
+#include "tables/tabletransfer.h"
 #include "tests/checkout/settledbills.h"
 #include "tests/support/testcontext.h"
 
@@ -35,6 +36,7 @@ private slots:
     void reprintShowsTheFirstPrint_data();
     void reprintShowsTheFirstPrint();
     void cardBillShowsItsOwnVoucher();
+    void mergedTableShowsBothParties();
     void noSuchBill();
     void search_data();
     void search();
@@ -124,6 +126,33 @@ void TestReprint::reprintShowsTheFirstPrint()
     QCOMPARE(printed(*again), first);
     QVERIFY(first.contains(u"好运酒家"_s));
     QVERIFY(first.contains(posted.bill.billNo));
+}
+
+// B02 (3 guests) merged into A01 (2 guests), whose own lines come first on
+// the bill: the bill, its header in the settled-bill list and its reprint
+// show the 5 guests of both parties.
+void TestReprint::mergedTableShowsBothParties()
+{
+    QCOMPARE(tables::TableTransfer(db()).merge(u"B02"_s, u"A01"_s, u"A01 大厅"_s),
+             tables::TransferOutcome::Merged);
+    const auto posted = settle({u"A01"_s}, settledbills::input(PaymentMethod::Cash));
+    QCOMPARE(posted.outcome, checkout::PostingOutcome::Posted);
+    QCOMPARE(posted.bill.labels.value(u"qrs"_s), u"5"_s);
+    db::Query q(db());
+    q.setSql(u"select rs from ftxhhzb where reallsh= :b"_s);
+    q.setParam(u"b"_s, posted.bill.billNo);
+    q.open();
+    QCOMPARE(q.recordCount(), 1);
+    QCOMPARE(q.integer(u"rs"_s), 5);
+    q.setSql(u"select rs from ftxhmxb where reallsh= :b"_s);
+    q.setParam(u"b"_s, posted.bill.billNo);
+    q.open();
+    QCOMPARE(q.recordCount(), 4);
+    for (q.first(); !q.eof(); q.next())
+        QCOMPARE(q.integer(u"rs"_s), 5);
+    const std::optional<PostedBill> again = checkout::BillReprint(db()).bill(posted.bill.billNo);
+    QVERIFY(again);
+    QCOMPARE(again->labels.value(u"qrs"_s), u"5"_s);
 }
 
 // A card that paid two bills has two vouchers: each bill shows its own

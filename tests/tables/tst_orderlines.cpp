@@ -70,6 +70,7 @@ private slots:
     void changeTable();
     void changeTableWithoutLines();
     void mergeTables();
+    void mergeGivesTargetLinesBothParties();
     void failureLeavesBothTables_data();
     void failureLeavesBothTables();
     void secondWorkstationFirst();
@@ -593,6 +594,24 @@ void TestOrderLines::mergeTables()
     QCOMPARE(snapshot(), before);
 }
 
+// The target's own lines take both parties' guests as well as the moved ones:
+// the bill takes its guests from its first line, whichever table it came from.
+void TestOrderLines::mergeGivesTargetLinesBothParties()
+{
+    OrderLines ol = lines();
+    QCOMPARE(ol.add(u"A03"_s, u"A03"_s, m_soup, u"1"_s), OrderOutcome::Done);
+    QCOMPARE(ol.add(u"A01"_s, u"A01"_s, m_fish, u"1"_s), OrderOutcome::Done);
+    QCOMPARE(ol.add(u"A03"_s, u"A03"_s, m_rice, u"2"_s), OrderOutcome::Done);
+    QCOMPARE(TableTransfer(db()).merge(u"A01"_s, u"A03"_s, u"A03 大厅"_s), TransferOutcome::Merged);
+    const QList<qint64> merged = iidsOf(u"A03"_s);
+    QCOMPARE(merged.size(), 3);
+    for (const qint64 iid : merged)
+        QCOMPARE(lineValue(iid, u"Rs"_s).toInt(), 6);  // 4 + 2
+    // A line ordered after the merge takes the table's guests, the same count.
+    QCOMPARE(ol.add(u"A03"_s, u"A03"_s, m_fish, u"1"_s), OrderOutcome::Done);
+    QCOMPARE(lineValue(iidsOf(u"A03"_s).last(), u"Rs"_s).toInt(), 6);
+}
+
 void TestOrderLines::failureLeavesBothTables_data()
 {
     QTest::addColumn<bool>("merge");
@@ -600,6 +619,7 @@ void TestOrderLines::failureLeavesBothTables_data()
     QTest::newRow("change: lines") << false << u"update ftxhmxlsb"_s;
     QTest::newRow("change: tables") << false << u"update ftb"_s;
     QTest::newRow("merge: lines") << true << u"update ftxhmxlsb"_s;
+    QTest::newRow("merge: target lines' guests") << true << u"set rs= :rs where"_s;
     QTest::newRow("merge: guest count") << true << u"set xhrs= :xhrs where"_s;
     QTest::newRow("merge: source freed") << true << u"update ftb set fjzt"_s;
 }
