@@ -108,7 +108,7 @@ struct CheckoutPosting::Card : PaymentCard {};
 namespace {
 
 struct Line : BillLine {
-    QString zdlsh, sgdh, czy, fwy, khkh, jzr;
+    QString zdlsh, sgdh, czy, fwy, jzr;
     qint64 rs = 0;
     QDateTime djsj, djrq;
     bool discountable = false;
@@ -140,6 +140,8 @@ struct CheckoutPosting::Run {
     Money balanceBefore, balanceAfter;
 
     explicit Run(const CheckoutInput &input) : in(input), method(input.method) {}
+    // The card this payment is made with; none for a method without a card.
+    QString cardNumber() const { return isCardMethod(method) ? card.number : QString(); }
     const Line *first() const { return lines.isEmpty() ? nullptr : &lines.first(); }
 };
 
@@ -438,8 +440,9 @@ void CheckoutPosting::lineStamping(Run &run)
     if (!isCardMethod(run.method) && run.method != PaymentMethod::SignBill && !run.manual)
         sql += QStringLiteral(", zkhje=xsje");
     sql += run.several ? QStringLiteral(", reallsh= :reallsh") : QStringLiteral(", reallsh=zdlsh");
-    if (isCardMethod(run.method))
-        sql += QStringLiteral(", khkh= :khkh");
+    // The card of this payment, none without a card: a reopened bill's lines
+    // still carry the card it was paid with before.
+    sql += QStringLiteral(", khkh= :khkh");
     q.setSql(sql);
     q.setDate(field("t0"), m_desk.now.date());
     q.setParam(field("jzr"), m_desk.operatorName);
@@ -447,8 +450,7 @@ void CheckoutPosting::lineStamping(Run &run)
     q.setDateTime(field("jzsj"), m_desk.now);
     if (run.several)
         q.setParam(field("reallsh"), run.billNo);
-    if (isCardMethod(run.method))
-        q.setParam(field("khkh"), run.card.number);
+    q.setParam(field("khkh"), run.cardNumber());
     q.exec();
 }
 
@@ -462,13 +464,13 @@ void CheckoutPosting::readLines(Run &run)
     q.setSql(QStringLiteral(
         "select w.iid, w.fjh, w.xmmc, w.xmmcbz, w.dl, w.sl, w.yfhdj, w.xsje, w.zkd, w.zkhje, w.zkdj,"
         " s.Sfcyyf as discountable, s.sfcyjf as earnspoints, s.Ygtc as commission, s.Sfcykc as stocked,"
-        " w.zdlsh, w.sgdh, w.rs, w.djsj, w.djrq, w.czy, w.fwy, w.khkh, w.jzr"
+        " w.zdlsh, w.sgdh, w.rs, w.djsj, w.djrq, w.czy, w.fwy, w.jzr"
         " from ftjzmxlsb w left join sfxmb s on s.xmmc = w.xmmc"
         " order by case when w.dl is null then 0 else 1 end, w.dl, w.iid"));
     // The values by their place in the select list: a hundred lines are read
     // without looking up a field name for every value.
     enum Col { Iid, Fjh, Xmmc, Xmmcbz, Dl, Sl, Yfhdj, Xsje, Zkd, Zkhje, Zkdj, Discountable, EarnsPoints, Commission,
-               Stocked, Zdlsh, Sgdh, Rs, Djsj, Djrq, Czy, Fwy, Khkh, Jzr };
+               Stocked, Zdlsh, Sgdh, Rs, Djsj, Djrq, Czy, Fwy, Jzr };
     using Q = db::Query;
     db::ForwardQuery rows(m_db);
     for (rows.open(q); rows.next();) {
@@ -497,7 +499,6 @@ void CheckoutPosting::readLines(Run &run)
             l.djrq = rows.dateTime(QStringLiteral("djrq"));
             l.czy = Q::textOf(v(Czy));
             l.fwy = Q::textOf(v(Fwy));
-            l.khkh = Q::textOf(v(Khkh));
             l.jzr = Q::textOf(v(Jzr));
         }
         run.lines << l;
@@ -594,11 +595,7 @@ void CheckoutPosting::billHeader(Run &run)
         rate = run.card.rate;
     else if (run.manual)
         rate = run.manualRate;
-    QString khkh = run.first()->khkh;
-    if (run.method == PaymentMethod::SignBill)
-        khkh = run.unitCode;
-    else if (isCardMethod(run.method))
-        khkh = run.card.number;
+    const QString khkh = run.method == PaymentMethod::SignBill ? run.unitCode : run.cardNumber();
 
     const Line &f = *run.first();
     db::Query q(m_db);

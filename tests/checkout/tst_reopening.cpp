@@ -82,6 +82,8 @@ private slots:
     void likeLinesStayTogether();
     void firstTableWithoutLinesSettlesApart();
     void settleAgainReopenAgain();
+    void settledAgainAnotherWay_data();
+    void settledAgainAnotherWay();
     void failureAtEveryStatement();
     void refusals_data();
     void refusals();
@@ -358,6 +360,46 @@ void TestReopening::settleAgainReopenAgain()
     expected = QStringList{row.arg(first.bill.points).arg(u"reversed"_s), row.arg(second.bill.points).arg(u"reversed"_s)};
     expected.sort();
     QCOMPARE(points(), expected);
+}
+
+void TestReopening::settledAgainAnotherWay_data()
+{
+    QTest::addColumn<PaymentMethod>("method");
+    QTest::addColumn<QString>("headerCard");  // the header's khkh
+    QTest::addColumn<QString>("lineCard");    // every settled line's khkh
+    QTest::newRow("cash") << PaymentMethod::Cash << QString() << QString();
+    QTest::newRow("bank card") << PaymentMethod::BankCard << QString() << QString();
+    QTest::newRow("arrears") << PaymentMethod::Credit << QString() << QString();
+    QTest::newRow("sign-bill: the unit") << PaymentMethod::SignBill << u"D01"_s << QString();
+    QTest::newRow("another card") << PaymentMethod::DiscountCard << u"9001"_s << u"9001"_s;
+}
+
+// Paid by the stored-value card 8001, reopened, paid again another way: the
+// bill and its lines name the card of the second payment, none without one.
+void TestReopening::settledAgainAnotherWay()
+{
+    QFETCH(PaymentMethod, method);
+    QFETCH(QString, headerCard);
+    QFETCH(QString, lineCard);
+    order({{u"A01"_s, u"红烧肉"_s, u"2"_s}, {u"A01"_s, u"茶位"_s, u"2"_s}});
+    const auto first = settle({u"A01"_s}, input(PaymentMethod::StoredValueCard));
+    QCOMPARE(first.outcome, PostingOutcome::Posted);
+    QCOMPARE(reopen(first.bill.billNo).outcome, ReopenOutcome::Reopened);
+
+    const auto second = settle({u"A01"_s}, input(method));
+    QCOMPARE(second.outcome, PostingOutcome::Posted);
+    db::Query q(db());
+    q.setSql(u"select khkh from ftxhhzb where reallsh= :b"_s);
+    q.setParam(u"b"_s, second.bill.billNo);
+    q.open();
+    QCOMPARE(q.recordCount(), 1);
+    QCOMPARE(q.text(u"khkh"_s), headerCard);
+    q.setSql(u"select khkh from ftxhmxb where reallsh= :b order by iid"_s);
+    q.setParam(u"b"_s, second.bill.billNo);
+    q.open();
+    QCOMPARE(q.recordCount(), 2);
+    for (q.first(); !q.eof(); q.next())
+        QCOMPARE(q.text(u"khkh"_s), lineCard);
 }
 
 // Two tables, stock, commission, a stored-value card with points: a failure at
