@@ -63,9 +63,11 @@ TFormqddw::TFormqddw(QWidget *parent) : core::ShownOnce<QWidget>(parent)
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectItems);
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     // Typing starts editing; moving the cursor alone does not, so leaving a
-    // cell never writes back what was not changed.
+    // cell never writes back what was not changed. A click on the current
+    // cell does not start a delayed edit: keys typed while it waits went to
+    // the grid's search, which dropped them or jumped to another unit's row.
     DBGrid1->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked
-                             | QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+                             | QAbstractItemView::EditKeyPressed);
     DBGrid1->verticalHeader()->setVisible(false);
     DBGrid1->verticalHeader()->setDefaultSectionSize(26);
     DBGrid1->setColumnWidth(0, 130);
@@ -103,10 +105,12 @@ void TFormqddw::reopen()
     t.setOrderBy(u"iid"_s);
     core::guarded([&] { t.open(); });
     m_model->reload();
-    // Typing in the grid edits at once; an empty table starts a new unit.
+    // Typing in the grid edits at once; an empty table starts a new unit,
+    // taken up as one made with 新增.
     if (t.rowCount() == 0)
         m_model->append();
     DBGrid1->setCurrentIndex(m_model->index(0, 0));
+    DBGrid1->setFocus();
 }
 
 void TFormqddw::commitEditor()

@@ -1,7 +1,8 @@
 // The sign-bill units window driven as a person would: new units under the
 // insert rule (code and name required, no rate means 10, a taken name is
-// refused), Enter along a row, the rate column's keys, delete after the
-// question, and finding a unit by its whole name.
+// refused), Enter along a row, keys and clicks into the first row of an
+// empty list, the rate column's keys, delete after the question, and finding
+// a unit by its whole name.
 
 #include "core/dbhouse.h"
 #include "core/ui/gridmodels.h"
@@ -11,6 +12,7 @@
 #include "tests/support/testcontext.h"
 #include "tests/support/testrows.h"
 
+#include <QApplication>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QPushButton>
@@ -31,6 +33,8 @@ private slots:
     void newUnits_data();
     void newUnits();
     void enterAlongTheRow();
+    void typedIntoTheEmptyList_data();
+    void typedIntoTheEmptyList();
     void rateKeys();
     void deleteAsks();
     void findByWholeName_data();
@@ -127,6 +131,67 @@ void TestSignBillUnits::enterAlongTheRow()
     QCOMPARE(units(), QStringList{u"D01/市政府/8"_s});
     QCOMPARE(w.model()->rowCount(), 2);
     QCOMPARE(w.DBGrid1->currentIndex(), w.model()->index(1, 0));
+}
+
+void TestSignBillUnits::typedIntoTheEmptyList_data()
+{
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<QStringList>("stored");
+    // Keys and clicks as a person gives them, without a pause (the test types
+    // Latin letters only): "text" types where the focus is, "enter", "tab",
+    // "click N" clicks column N of the last row, "save" clicks 保存, "new" 新增.
+    const QStringList one{u"D01/City/9"_s};
+    QTest::newRow("typed at once") << u"D01|enter|City|enter|9|save"_s << one;
+    QTest::newRow("clicked, enter between the cells") << u"click 0|D01|enter|City|enter|9|save"_s << one;
+    QTest::newRow("clicked, enter after the last cell")
+        << u"click 0|D01|enter|City|enter|9|enter|note|enter"_s << one;
+    QTest::newRow("cells clicked") << u"click 0|D01|click 1|City|click 2|9|save"_s << one;
+    QTest::newRow("tab between the cells") << u"click 0|D01|tab|City|tab|9|save"_s << one;
+    QTest::newRow("typed, then 新增") << u"click 0|D01|click 1|City|click 2|9|new"_s << one;
+    // Beside a stored unit: keys typed after the click must not find that
+    // unit's row and overwrite it.
+    QTest::newRow("new row beside a unit") << u"add|new|click 0|D01|click 1|City|click 2|9|save"_s
+                                           << QStringList{u"D00/Old/8"_s, u"D01/City/9"_s};
+}
+
+// A fresh database has no unit: what is typed into the list's first row is
+// saved as a unit made with 新增 is, never lost or written over another.
+void TestSignBillUnits::typedIntoTheEmptyList()
+{
+    QFETCH(QString, steps);
+    QFETCH(QStringList, stored);
+    if (steps.startsWith(u"add|"_s))
+        addUnit(u"D00"_s, u"Old"_s, 8);
+    TFormqddw w;
+    w.show();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QTableView *grid = w.DBGrid1;
+    for (const QString &step : steps.split(u'|')) {
+        QWidget *focus = QApplication::focusWidget();
+        QVERIFY(focus);
+        if (step == u"add"_s) {
+            continue;
+        } else if (step.startsWith(u"click "_s)) {
+            const QModelIndex at = w.model()->index(w.model()->rowCount() - 1, step.mid(6).toInt());
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(at).center());
+        } else if (step == u"enter"_s) {
+            QTest::keyClick(focus, Qt::Key_Return);
+        } else if (step == u"tab"_s) {
+            QTest::keyClick(focus, Qt::Key_Tab);
+        } else if (step == u"save"_s) {
+            QTest::mouseClick(w.spSkinButton3, Qt::LeftButton);
+        } else if (step == u"new"_s) {
+            QTest::mouseClick(w.spSkinButton1, Qt::LeftButton);
+        } else {
+            // Each key goes where the focus is: the first one opens the editor.
+            for (const QChar c : step)
+                QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+        }
+        QCoreApplication::processEvents();  // the editor's queued commit
+    }
+    QCOMPARE(m_ctx->prompt().texts(), QStringList());
+    QCOMPARE(units(), stored);
 }
 
 void TestSignBillUnits::rateKeys()
