@@ -14,6 +14,46 @@ QString billDateTimeText(const QDateTime &value)
     return value.toString(u"yyyy-MM-dd H:mm:ss"_s);
 }
 
+namespace {
+
+void insertHead(QHash<QString, QString> &l, const BillHead &h, const QString &methodText)
+{
+    l.insert(u"qgsmc"_s, h.companyName);
+    l.insert(u"qrbz"_s, h.addressLine);
+    l.insert(u"qrfjh"_s, h.firstTableNo);
+    l.insert(u"qrsj"_s, billDateTimeText(h.opened));
+    l.insert(u"qrzt"_s, methodText);
+    l.insert(u"qzdlsh"_s, h.billNo);
+    l.insert(u"qfwy"_s, h.waiter);
+    l.insert(u"qrs"_s, QString::number(h.guests));
+    l.insert(u"qjzr"_s, h.cashier);
+    l.insert(u"qsgdh"_s, h.manualNumber);
+}
+
+// The captions a print on the bill form sets above and beside the amounts:
+// a signed bill's amount is after the unit's rate.
+void insertBillFormCaptions(QHash<QString, QString> &l, PaymentMethod method)
+{
+    l.insert(u"QRLabel5"_s, u"折扣点"_s);
+    l.insert(u"QRLabel23"_s, method == PaymentMethod::SignBill ? u"折扣后总金额"_s : u"消费总金额"_s);
+}
+
+void insertCardBalances(QHash<QString, QString> &l, bool shown, Money before, Money after)
+{
+    l.insert(u"QRLabel25"_s, shown ? u"原余额："_s : QString());
+    l.insert(u"qyy"_s, shown ? u"现余额："_s : QString());
+    l.insert(u"qyye"_s, shown ? before.toPlainString() : QString());
+    l.insert(u"qxye"_s, shown ? after.toPlainString() : QString());
+}
+
+} // namespace
+
+PaymentMethod paymentMethodOf(const QString &text)
+{
+    const int index = paymentMethodTexts().indexOf(text.trimmed());
+    return index < 0 ? PaymentMethod::None : PaymentMethod(index);
+}
+
 QHash<QString, QString> billLabels(const BillFacts &f)
 {
     QHash<QString, QString> l;
@@ -22,46 +62,29 @@ QHash<QString, QString> billLabels(const BillFacts &f)
     QString method = paymentMethodText(f.method);
     if (f.method == PaymentMethod::SignBill)
         method += u"    "_s + f.unitItem;
-
-    l.insert(u"qgsmc"_s, f.companyName);
-    l.insert(u"qrbz"_s, f.addressLine);
-    l.insert(u"qrfjh"_s, f.firstTableNo);
-    l.insert(u"qrsj"_s, billDateTimeText(f.opened));
-    l.insert(u"qrzt"_s, method);
-    l.insert(u"qzdlsh"_s, f.billNo);
-    l.insert(u"qfwy"_s, f.waiter);
-    l.insert(u"qrs"_s, QString::number(f.guests));
-    l.insert(u"qjzr"_s, f.cashier);
-    l.insert(u"qsgdh"_s, f.manualNumber);
+    insertHead(l, f, method);
 
     QString caption22 = u"优惠金额："_s;
     QString sum;
     QString after;
     if (isCardMethod(f.method)) {
-        const bool stored = f.method == PaymentMethod::StoredValueCard;
         l.insert(u"qfykh"_s, f.cardNo);
-        l.insert(u"QRLabel25"_s, stored ? u"原余额："_s : QString());
-        l.insert(u"qyy"_s, stored ? u"现余额："_s : QString());
-        l.insert(u"qyye"_s, stored ? f.balanceBefore.toPlainString() : QString());
-        l.insert(u"qxye"_s, stored ? f.balanceAfter.toPlainString() : QString());
+        insertCardBalances(l, f.method == PaymentMethod::StoredValueCard, f.balanceBefore, f.balanceAfter);
         sum = f.due.toPlainString();
         after = sum;
     } else {
-        l.insert(u"QRLabel5"_s, u"折扣点"_s);
+        insertBillFormCaptions(l, f.method);
         switch (f.method) {
         case PaymentMethod::SignBill:
-            l.insert(u"QRLabel23"_s, u"折扣后总金额"_s);
             sum = f.billSum.toPlainString();
             after = f.due.toPlainString();
             break;
         case PaymentMethod::CashPlusVoucher:
-            l.insert(u"QRLabel23"_s, u"消费总金额"_s);
             caption22 = u"其中赠卷金额"_s;
             sum = f.totalText;
             after = f.totalText;
             break;
         default:
-            l.insert(u"QRLabel23"_s, u"消费总金额"_s);
             sum = f.manual ? f.billSum.toPlainString() : f.totalText;
             after = f.due.toPlainString();
             break;
@@ -76,6 +99,55 @@ QHash<QString, QString> billLabels(const BillFacts &f)
     l.insert(u"qzl"_s, showDiscount ? after : QString());
     // In capitals, what the guest pays: the amount due after the discount.
     l.insert(u"qdx"_s, amountInCapitals(f.due));
+    return l;
+}
+
+ReprintVariant reprintVariant(const QString &methodText)
+{
+    switch (paymentMethodOf(methodText)) {
+    case PaymentMethod::StoredValueCard: return ReprintVariant::Card;
+    case PaymentMethod::CashPlusVoucher: return ReprintVariant::Voucher;
+    default: return ReprintVariant::Ordinary;
+    }
+}
+
+QHash<QString, QString> reprintLabels(const ReprintFacts &f)
+{
+    QHash<QString, QString> l;
+    insertHead(l, f, f.lineMethod);
+    // The amount, and the one amount line under it (QRLabel22 / qyfje) when
+    // its amount is not 0.
+    Money due;
+    QString caption22;
+    Money amount22;
+    switch (reprintVariant(f.listedMethod)) {
+    case ReprintVariant::Ordinary:
+        insertBillFormCaptions(l, paymentMethodOf(f.listedMethod));
+        due = f.headerDue;
+        caption22 = u"优惠金额："_s;
+        amount22 = f.headerOtherDiscount;
+        break;
+    case ReprintVariant::Voucher:
+        insertBillFormCaptions(l, PaymentMethod::CashPlusVoucher);
+        due = f.listedDue;
+        caption22 = u"其中赠卷金额"_s;
+        amount22 = f.listedVouchers;
+        break;
+    case ReprintVariant::Card:
+        l.insert(u"qfykh"_s, f.cardNo);
+        insertCardBalances(l, true, f.balanceBefore, f.balanceAfter);
+        due = f.listedDue;
+        caption22 = u"优惠金额："_s;
+        amount22 = f.listedOtherDiscount;
+        break;
+    }
+    const bool line22 = !amount22.isZero();
+    l.insert(u"qsdje"_s, due.toPlainString());
+    l.insert(u"QRLabel22"_s, line22 ? caption22 : QString());
+    l.insert(u"qyfje"_s, line22 ? amount22.toPlainString() : QString());
+    l.insert(u"QRLabel24"_s, QString());
+    l.insert(u"qzl"_s, QString());
+    l.insert(u"qdx"_s, amountInCapitals(due));
     return l;
 }
 

@@ -1,11 +1,12 @@
 #pragma once
-// What a printed bill says in its value labels, in one place: the checkout's
-// print right after the posting and the reprint of a settled bill fill the
-// bill forms from the same facts, so a reprint shows what the first print
-// showed.
+// What a printed bill says in its value labels, in one place: the print
+// right after a posting (and the arrears preview) fill the bill forms from
+// the posting's facts; the reprint of a settled bill follows its own table,
+// from the stored bill and the row of the reprint list.
 //
 //     checkout::BillFacts facts;  // from the posting's run or the stored bill
 //     bill.labels = checkout::billLabels(facts);
+//     reprinted.labels = checkout::reprintLabels(reprintFacts);
 
 #include "checkout/posting.h"
 
@@ -15,19 +16,23 @@
 
 namespace checkout {
 
-struct BillFacts {
-    PaymentMethod method = PaymentMethod::Cash;
-    QString unitItem;        // sign-bill: the unit as "code name"
+// The head of a bill as every print shows it: the print header and what
+// the first bill line (dl, then iid) says.
+struct BillHead {
     QString companyName;     // dycsb.gsmc
     QString addressLine;     // dycsb.dz
-    QString firstTableNo;    // the first prepared table (header fjh)
-    QString billNo;
-    // The first bill line (dl, then iid).
+    QString firstTableNo;    // qrfjh
+    QString billNo;          // qzdlsh
     QDateTime opened;        // djsj
     QString waiter;          // fwy
     qint64 guests = 0;       // rs
     QString cashier;         // jzr
     QString manualNumber;    // sgdh
+};
+
+struct BillFacts : BillHead {
+    PaymentMethod method = PaymentMethod::Cash;
+    QString unitItem;        // sign-bill: the unit as "code name"
     QString discountText;    // the discount (for 现金+赠卷 the vouchers) as typed; "0" prints no discount lines
     QString totalText;       // the dialog total as typed (header xsje)
     Money due;               // header zkhje
@@ -43,6 +48,32 @@ struct BillFacts {
 
 // The captions of the bill form's value labels, by objectName.
 QHash<QString, QString> billLabels(const BillFacts &facts);
+
+// The method a stored text (jzfs) names; None for a text of no method.
+PaymentMethod paymentMethodOf(const QString &text);
+
+// The three ways a settled bill is reprinted, by its payment method text:
+// only 储值卡结帐 goes on the member-card form, every other method (非储值卡结帐
+// too) on the bill form, 现金+赠卷 with its voucher line.
+enum class ReprintVariant { Ordinary, Voucher, Card };
+ReprintVariant reprintVariant(const QString &methodText);
+
+// What a reprint shows besides the head: the amounts, some from the bill
+// header read at the reprint, some from the row of the reprint list.
+struct ReprintFacts : BillHead {
+    QString listedMethod;        // jzfs of the list's row: chooses the variant
+    QString lineMethod;          // jzfs of the first bill line: qrzt
+    Money headerDue;             // the header's zkhje (ordinary variant)
+    Money headerOtherDiscount;   // the header's sgsryhje (ordinary variant)
+    Money listedDue;             // zkhje of the list's row (voucher and card variants)
+    Money listedVouchers;        // zjje of the list's row (voucher variant)
+    Money listedOtherDiscount;   // sgsryhje of the list's row (card variant)
+    QString cardNo;              // khkh of the list's row (card variant)
+    Money balanceBefore;         // the bill's card voucher (card variant)
+    Money balanceAfter;
+};
+
+QHash<QString, QString> reprintLabels(const ReprintFacts &facts);
 
 // "yyyy-MM-dd", and the time when it is not midnight, as the bill shows dates.
 QString billDateTimeText(const QDateTime &value);

@@ -32,10 +32,46 @@ ReprintSearch BillReprint::search(db::Query &list, const QString &numberPrefix, 
     return list.isEmpty() ? ReprintSearch::NotFound : ReprintSearch::Found;
 }
 
-std::optional<PostedBill> BillReprint::bill(const QString &billNo)
+ListedBill ListedBill::fromRow(const db::Query &list, int row)
+{
+    ListedBill b;
+    b.billNo = db::Query::textOf(list.valueAt(row, u"reallsh"_s)).trimmed();
+    b.method = db::Query::textOf(list.valueAt(row, u"jzfs"_s));
+    b.due = db::Query::moneyOf(list.valueAt(row, u"zkhje"_s));
+    b.vouchers = db::Query::moneyOf(list.valueAt(row, u"zjje"_s));
+    b.otherDiscount = db::Query::moneyOf(list.valueAt(row, u"sgsryhje"_s));
+    b.cardNo = db::Query::textOf(list.valueAt(row, u"khkh"_s));
+    return b;
+}
+
+namespace {
+
+// A settled bill as stored: its header, the print header, the sign-bill
+// unit's name, the balances of the bill's card voucher and its lines.
+struct StoredBill {
+    QString billNo;
+    PaymentMethod method = PaymentMethod::None;
+    QString tableNo;
+    QString khkh;
+    QString unitName;
+    QString companyName;
+    QString addressLine;
+    Money total;          // xsje
+    Money due;            // zkhje
+    Money otherDiscount;  // sgsryhje
+    Money vouchers;       // zjje
+    bool manualRate = false;
+    Money balanceBefore;
+    Money balanceAfter;
+    QList<SettledLine> lines;
+};
+
+std::optional<StoredBill> readStoredBill(db::Database &database, const QString &billNo)
 {
     const QString number = billNo.trimmed();
-    db::Query q(m_db);
+    if (number.isEmpty())
+        return std::nullopt;
+    db::Query q(database);
     q.setSql(u"select h.*, (select gsmc from dycsb limit 1) as gsmc, (select dz from dycsb limit 1) as dz,"
              u" (select u.dwmc from qddwb u where u.dwbh = h.khkh limit 1) as dwmc,"
              u" (select v.yye from xhpzhhz v where v.xhpzh = h.reallsh order by v.iid desc limit 1) as yye,"
@@ -43,50 +79,123 @@ std::optional<PostedBill> BillReprint::bill(const QString &billNo)
              u" from ftxhhzb h where h.reallsh= :reallsh"_s);
     q.setParam(u"reallsh"_s, number);
     q.open();
-    if (number.isEmpty() || q.isEmpty())
+    if (q.isEmpty())
+        return std::nullopt;
+
+    StoredBill b;
+    b.billNo = number;
+    b.method = paymentMethodOf(q.text(u"jzfs"_s));
+    b.tableNo = q.text(u"fjh"_s);
+    b.khkh = q.text(u"khkh"_s);
+    b.unitName = q.text(u"dwmc"_s);
+    b.companyName = q.text(u"gsmc"_s);
+    b.addressLine = q.text(u"dz"_s);
+    b.total = q.money(u"xsje"_s);
+    b.due = q.money(u"zkhje"_s);
+    b.otherDiscount = q.money(u"Sgsryhje"_s);
+    b.vouchers = q.money(u"zjje"_s);
+    b.manualRate = takesManualDiscount(b.method) && !q.isNull(u"zkd"_s) && q.real(u"zkd"_s) != 10;
+    b.balanceBefore = q.money(u"yye"_s);
+    b.balanceAfter = q.money(u"xye"_s);
+    b.lines = readSettledLines(database, number);
+    return b;
+}
+
+// The print header and what the first line tells; the table and the bill
+// number are each print's own.
+void fillHead(BillHead &h, const StoredBill &b)
+{
+    h.companyName = b.companyName;
+    h.addressLine = b.addressLine;
+    if (b.lines.isEmpty())
+        return;
+    const SettledLine &first = b.lines.first();
+    h.opened = first.djsj;
+    h.waiter = first.fwy;
+    h.guests = first.rs;
+    h.cashier = first.jzr;
+    h.manualNumber = first.sgdh;
+}
+
+PostedBill withLines(const StoredBill &b)
+{
+    PostedBill bill;
+    bill.billNo = b.billNo;
+    bill.total = b.total;
+    bill.due = b.due;
+    for (const SettledLine &l : b.lines) {
+        bill.lines << static_cast<const BillLine &>(l);
+        bill.billSum += l.zkhje;
+    }
+    return bill;
+}
+
+} // namespace
+
+std::optional<PostedBill> BillReprint::bill(const QString &billNo)
+{
+    const std::optional<StoredBill> stored = readStoredBill(m_db, billNo);
+    if (!stored)
         return std::nullopt;
 
     BillFacts f;
-    const int method = paymentMethodTexts().indexOf(q.text(u"jzfs"_s).trimmed());
-    f.method = method < 0 ? PaymentMethod::None : PaymentMethod(method);
-    f.companyName = q.text(u"gsmc"_s);
-    f.addressLine = q.text(u"dz"_s);
-    f.firstTableNo = q.text(u"fjh"_s);
-    f.billNo = number;
-    f.cardNo = q.text(u"khkh"_s);
-    f.unitItem = f.cardNo + u' ' + q.text(u"dwmc"_s);
-    const Money discount = q.money(f.method == PaymentMethod::CashPlusVoucher ? u"zjje"_s : u"Sgsryhje"_s);
+    fillHead(f, *stored);
+    f.method = stored->method;
+    f.firstTableNo = stored->tableNo;
+    f.billNo = stored->billNo;
+    f.cardNo = stored->khkh;
+    f.unitItem = stored->khkh + u' ' + stored->unitName;
+    const Money discount = f.method == PaymentMethod::CashPlusVoucher ? stored->vouchers : stored->otherDiscount;
     f.discountText = discount.isZero() ? u"0"_s : discount.toPlainString();
-    f.totalText = q.money(u"xsje"_s).toPlainString();
-    f.due = q.money(u"zkhje"_s);
-    f.manual = takesManualDiscount(f.method) && !q.isNull(u"zkd"_s) && q.real(u"zkd"_s) != 10;
-    f.balanceBefore = q.money(u"yye"_s);
-    f.balanceAfter = q.money(u"xye"_s);
+    f.totalText = stored->total.toPlainString();
+    f.due = stored->due;
+    f.manual = stored->manualRate;
+    f.balanceBefore = stored->balanceBefore;
+    f.balanceAfter = stored->balanceAfter;
 
-    PostedBill bill;
-    bill.billNo = number;
+    PostedBill bill = withLines(*stored);
+    f.billSum = bill.billSum;
     bill.cardForm = isCardMethod(f.method);
-    bill.total = q.money(u"xsje"_s);
-    bill.due = f.due;
     bill.discount = discount;
     bill.balanceBefore = f.balanceBefore;
     bill.balanceAfter = f.balanceAfter;
-
-    const QList<SettledLine> lines = readSettledLines(m_db, number);
-    for (const SettledLine &l : lines) {
-        bill.lines << static_cast<const BillLine &>(l);
-        f.billSum += l.zkhje;
-    }
-    if (!lines.isEmpty()) {
-        const SettledLine &first = lines.first();
-        f.opened = first.djsj;
-        f.waiter = first.fwy;
-        f.guests = first.rs;
-        f.cashier = first.jzr;
-        f.manualNumber = first.sgdh;
-    }
-    bill.billSum = f.billSum;
     bill.labels = billLabels(f);
+    return bill;
+}
+
+std::optional<PostedBill> BillReprint::reprint(const ListedBill &listed)
+{
+    const std::optional<StoredBill> stored = readStoredBill(m_db, listed.billNo);
+    if (!stored)
+        return std::nullopt;
+
+    ReprintFacts f;
+    fillHead(f, *stored);
+    if (!stored->lines.isEmpty()) {
+        const SettledLine &first = stored->lines.first();
+        f.firstTableNo = first.fjh;
+        f.billNo = first.reallsh;
+        f.lineMethod = first.jzfs;
+    }
+    f.listedMethod = listed.method;
+    f.headerDue = stored->due;
+    f.headerOtherDiscount = stored->otherDiscount;
+    f.listedDue = listed.due;
+    f.listedVouchers = listed.vouchers;
+    f.listedOtherDiscount = listed.otherDiscount;
+    f.cardNo = listed.cardNo;
+    f.balanceBefore = stored->balanceBefore;
+    f.balanceAfter = stored->balanceAfter;
+
+    PostedBill bill = withLines(*stored);
+    const ReprintVariant variant = reprintVariant(listed.method);
+    bill.cardForm = variant == ReprintVariant::Card;
+    bill.due = variant == ReprintVariant::Ordinary ? stored->due : listed.due;
+    if (bill.cardForm) {
+        bill.balanceBefore = f.balanceBefore;
+        bill.balanceAfter = f.balanceAfter;
+    }
+    bill.labels = reprintLabels(f);
     return bill;
 }
 

@@ -11,7 +11,7 @@ QList<SettledLine> readSettledLines(db::Database &database, const QString &billN
 {
     db::Query q(database);
     q.setSql(u"select m.iid, m.fjh, m.zdlsh, m.sgdh, m.rs, m.djsj, m.czy, m.xmmc, m.xmmcbz, m.dl, m.sl, m.yfhdj,"
-             u" m.xsje, m.zkd, m.zkhje, m.zkdj, m.fwy, m.khkh, m.jzr, s.Sfcyyf as discountable, s.sfcyjf as earnspoints"
+             u" m.xsje, m.zkd, m.zkhje, m.zkdj, m.fwy, m.khkh, m.jzr, m.jzfs, m.reallsh, s.Sfcyyf as discountable, s.sfcyjf as earnspoints"
              u" from ftxhmxb m left join sfxmb s on s.xmmc = m.xmmc where m.reallsh= :reallsh"
              u" order by case when m.dl is null then 0 else 1 end, m.dl, m.iid"_s);
     q.setParam(u"reallsh"_s, billNo.trimmed());
@@ -37,6 +37,8 @@ QList<SettledLine> readSettledLines(db::Database &database, const QString &billN
         l.fwy = q.text(u"fwy"_s);
         l.khkh = q.text(u"khkh"_s);
         l.jzr = q.text(u"jzr"_s);
+        l.jzfs = q.text(u"jzfs"_s);
+        l.reallsh = q.text(u"reallsh"_s);
         l.discountable = !q.isNull(u"discountable"_s) && q.boolean(u"discountable"_s);
         l.earnsPoints = !q.isNull(u"earnspoints"_s) && q.boolean(u"earnspoints"_s);
         lines << l;

@@ -19,7 +19,7 @@ class Database;
 namespace checkout {
 
 struct SettledLine : BillLine {
-    QString zdlsh, sgdh, czy, fwy, khkh, jzr;
+    QString zdlsh, sgdh, czy, fwy, khkh, jzr, jzfs, reallsh;
     qint64 rs = 0;
     QDateTime djsj;             // read for the first line only
     bool discountable = false;  // the item takes discounts (sfxmb.Sfcyyf)

@@ -144,15 +144,15 @@ void TFormzdbdy::spSkinButton3Click()
     }
 }
 
-// 补打印: the bill of the current row as its first print showed it.
+// 补打印: the bill of the current row, on its form by the reprint's table.
 void TFormzdbdy::spSkinButton1Click()
 {
     if (!qqd1().isOpen() || qqd1().isEmpty())
         return;
     const int row = qBound(0, DBGrid1->currentIndex().row(), qqd1().recordCount() - 1);
-    const QString billNo = db::Query::textOf(qqd1().valueAt(row, u"reallsh"_s));
+    const checkout::ListedBill listed = checkout::ListedBill::fromRow(qqd1(), row);
     std::optional<checkout::PostedBill> bill;
-    if (!core::guarded([&] { bill = checkout::BillReprint(dbhouse().adoacccon).bill(billNo); }))
+    if (!core::guarded([&] { bill = checkout::BillReprint(dbhouse().adoacccon).reprint(listed); }))
         return;
     if (!bill) {
         core::showPlain(checkout::BillReprint::messageFor(checkout::ReprintSearch::NotFound));

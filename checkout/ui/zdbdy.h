@@ -1,7 +1,7 @@
 #pragma once
 // "帐单补打印": settled bills found by the beginning of their number and by
-// date, and the chosen one shown again on its bill form as it was first
-// printed (checkout::BillReprint). It writes nothing.
+// date, and the chosen one shown again on its bill form by the reprint's
+// table (checkout::BillReprint). It writes nothing.
 
 #include "core/ui/childwindow.h"
 

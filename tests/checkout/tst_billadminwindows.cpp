@@ -231,7 +231,8 @@ void TestBillAdminWindows::reprintWindowPrintsTheChosenBill()
     w.spSkinButton1Click();
     w.DBGrid1->selectRow(0);
     w.spSkinButton1Click();
-    QCOMPARE(previewed, (QStringList{card + u"|13.6|1"_s, cash + u"|56|2"_s}));
+    // The cash bill's amount after its discount of 1, as its header holds it.
+    QCOMPARE(previewed, (QStringList{card + u"|13.6|1"_s, cash + u"|55|2"_s}));
     w.Edit1->setText(u"XH9"_s);
     w.spSkinButton3Click();
     QCOMPARE(m_ctx->prompt().lastText(), u"没有找到您需要的数据！"_s);

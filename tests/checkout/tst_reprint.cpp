@@ -1,6 +1,8 @@
-// The reprint of a settled bill: for each bill form and kind of bill, the
-// reprint's report equals the first print's; a card bill shows the voucher
-// of that bill, not the card's first one; the search by number and dates.
+// The reprint of a settled bill: the three ways it is printed (bill form,
+// with vouchers, member-card form) whatever the forms showed before; amounts
+// from the list's row or the header read again; a card bill shows the
+// voucher of that bill, not the card's first one; the search by number and
+// dates.
 
 #include "checkout/reprint.h"
 #include "checkout/ui/billforms.h"
@@ -33,8 +35,10 @@ private slots:
         m_ctx.reset();
     }
 
-    void reprintShowsTheFirstPrint_data();
-    void reprintShowsTheFirstPrint();
+    void reprintFollowsItsVariant_data();
+    void reprintFollowsItsVariant();
+    void amountsFromTheListOrTheHeader_data();
+    void amountsFromTheListOrTheHeader();
     void cardBillShowsItsOwnVoucher();
     void mergedTableShowsBothParties();
     void noSuchBill();
@@ -49,6 +53,15 @@ private:
     }
     // Every text the bill's form prints, laid out as a person sees it.
     static QStringList printed(const PostedBill &bill);
+    // The bill as the reprint window takes it: found by its number, from
+    // the first row of the list.
+    std::optional<PostedBill> reprinted(const QString &billNo)
+    {
+        db::Query list(db());
+        if (checkout::BillReprint::search(list, billNo, {}, {}) != checkout::ReprintSearch::Found)
+            return std::nullopt;
+        return checkout::BillReprint(db()).reprint(checkout::ListedBill::fromRow(list, 0));
+    }
 
     std::unique_ptr<TestContext> m_ctx;
 };
@@ -77,37 +90,55 @@ QStringList TestReprint::printed(const PostedBill &bill)
     return report::ReportModel::build(form, rows).allTexts();
 }
 
-void TestReprint::reprintShowsTheFirstPrint_data()
+void TestReprint::reprintFollowsItsVariant_data()
 {
     QTest::addColumn<PaymentMethod>("method");
     QTest::addColumn<QStringList>("tables");
     QTest::addColumn<QString>("discount");
     QTest::addColumn<QString>("rate");  // manual rate; empty: none
-    QTest::addColumn<QString>("amount");  // qsdje
+    QTest::addColumn<bool>("cardForm");
+    // qrzt, qsdje, QRLabel22, qyfje, QRLabel24, qzl, qfykh (absent: "-")
+    QTest::addColumn<QStringList>("labels");
 
     const QStringList a01{u"A01"_s};
-    QTest::newRow("cash with a discount") << PaymentMethod::Cash << a01 << u"4"_s << QString() << u"76"_s;
-    QTest::newRow("cash, no discount") << PaymentMethod::Cash << a01 << u"0"_s << QString() << u"76"_s;
-    // 40 + 20 + 4.8
-    QTest::newRow("manual rate") << PaymentMethod::BankCard << a01 << u"0.8"_s << u"8"_s << u"64.8"_s;
-    // 45 + 20 + 5.4
-    QTest::newRow("sign-bill") << PaymentMethod::SignBill << a01 << u"0"_s << QString() << u"70.4"_s;
-    QTest::newRow("cash plus vouchers") << PaymentMethod::CashPlusVoucher << a01 << u"25"_s << QString() << u"76"_s;
-    QTest::newRow("stored-value card, two tables") << PaymentMethod::StoredValueCard << QStringList{u"A01"_s, u"B02"_s}
-                                                   << u"0.4"_s << QString() << u"78"_s;
-    QTest::newRow("card without stored value") << PaymentMethod::DiscountCard << a01 << u"0"_s << QString()
-                                               << u"70.4"_s;
+    const QString none;
+    // Bill form, the header's amount and its 优惠 line.
+    QTest::newRow("cash with a discount") << PaymentMethod::Cash << a01 << u"4"_s << none << false
+        << QStringList{u"现金结帐"_s, u"72"_s, u"优惠金额："_s, u"4"_s, none, none, u"-"_s};
+    QTest::newRow("cash, no discount") << PaymentMethod::Cash << a01 << u"0"_s << none << false
+        << QStringList{u"现金结帐"_s, u"76"_s, none, none, none, none, u"-"_s};
+    // 40 + 20 + 4.8 - 0.8
+    QTest::newRow("manual rate and a discount") << PaymentMethod::BankCard << a01 << u"0.8"_s << u"8"_s << false
+        << QStringList{u"银联卡结帐"_s, u"64"_s, u"优惠金额："_s, u"0.8"_s, none, none, u"-"_s};
+    // The line's method alone, without the unit.
+    QTest::newRow("sign-bill") << PaymentMethod::SignBill << a01 << u"0"_s << none << false
+        << QStringList{u"签单"_s, u"70.4"_s, none, none, none, none, u"-"_s};
+    // A member card without stored value: the bill form, no card number.
+    QTest::newRow("card without stored value") << PaymentMethod::DiscountCard << a01 << u"0"_s << none << false
+        << QStringList{u"非储值卡结帐"_s, u"70.4"_s, none, none, none, none, u"-"_s};
+    // The whole amount and the voucher part of it.
+    QTest::newRow("cash plus vouchers 25") << PaymentMethod::CashPlusVoucher << a01 << u"25"_s << none << false
+        << QStringList{u"现金+赠卷"_s, u"76"_s, u"其中赠卷金额"_s, u"25"_s, none, none, u"-"_s};
+    QTest::newRow("cash plus vouchers 0") << PaymentMethod::CashPlusVoucher << a01 << u"0"_s << none << false
+        << QStringList{u"现金+赠卷"_s, u"76"_s, none, none, none, none, u"-"_s};
+    // 40 + 20 + 4.8 + 13.6 - 0.4 on the member-card form.
+    QTest::newRow("stored-value card with a discount, two tables")
+        << PaymentMethod::StoredValueCard << QStringList{u"A01"_s, u"B02"_s} << u"0.4"_s << none << true
+        << QStringList{u"储值卡结帐"_s, u"78"_s, u"优惠金额："_s, u"0.4"_s, none, none, u"8001"_s};
+    QTest::newRow("stored-value card, no discount") << PaymentMethod::StoredValueCard << a01 << u"0"_s << none
+        << true << QStringList{u"储值卡结帐"_s, u"64.8"_s, none, none, none, none, u"8001"_s};
 }
 
-// The reprint is printed on forms that forget what the first print set, and
-// still shows every text the first print showed.
-void TestReprint::reprintShowsTheFirstPrint()
+// The reprint prints by its own table, and the same whether the forms are
+// fresh or were just used by the checkout's print.
+void TestReprint::reprintFollowsItsVariant()
 {
     QFETCH(PaymentMethod, method);
     QFETCH(QStringList, tables);
     QFETCH(QString, discount);
     QFETCH(QString, rate);
-    QFETCH(QString, amount);
+    QFETCH(bool, cardForm);
+    QFETCH(QStringList, labels);
 
     checkout::CheckoutInput in = settledbills::input(method);
     in.discountText = discount;
@@ -115,17 +146,64 @@ void TestReprint::reprintShowsTheFirstPrint()
     in.rateText = rate;
     const auto posted = settle(tables, in);
     QCOMPARE(posted.outcome, checkout::PostingOutcome::Posted);
-    const QStringList first = printed(posted.bill);
-    QVERIFY(!first.isEmpty());
-    QCOMPARE(posted.bill.labels.value(u"qsdje"_s), amount);
+    QVERIFY(!printed(posted.bill).isEmpty());
 
-    checkout::resetBillForms();
-    const std::optional<PostedBill> again = checkout::BillReprint(db()).bill(posted.bill.billNo);
+    const std::optional<PostedBill> again = reprinted(posted.bill.billNo);
     QVERIFY(again);
-    QCOMPARE(again->cardForm, posted.bill.cardForm);
-    QCOMPARE(printed(*again), first);
-    QVERIFY(first.contains(u"好运酒家"_s));
-    QVERIFY(first.contains(posted.bill.billNo));
+    QCOMPARE(again->cardForm, cardForm);
+    const auto label = [&](const QString &name) {
+        return again->labels.contains(name) ? again->labels.value(name) : u"-"_s;
+    };
+    QCOMPARE((QStringList{label(u"qrzt"_s), label(u"qsdje"_s), label(u"QRLabel22"_s), label(u"qyfje"_s),
+                          label(u"QRLabel24"_s), label(u"qzl"_s), label(u"qfykh"_s)}),
+             labels);
+    QCOMPARE(label(u"qzdlsh"_s), posted.bill.billNo);
+    QCOMPARE(label(u"qrfjh"_s), tables.first());
+
+    const QStringList afterTheCheckout = printed(*again);
+    checkout::resetBillForms();
+    const QStringList onFreshForms = printed(*again);
+    QCOMPARE(afterTheCheckout, onFreshForms);
+    QVERIFY(onFreshForms.contains(u"好运酒家"_s));
+    QVERIFY(onFreshForms.contains(labels.at(1)));
+    QCOMPARE(onFreshForms.contains(in.cardNo), cardForm);
+}
+
+void TestReprint::amountsFromTheListOrTheHeader_data()
+{
+    QTest::addColumn<PaymentMethod>("method");
+    QTest::addColumn<QString>("amounts");  // qsdje / qyfje
+
+    // Settled with 3 off (vouchers of 3 for 现金+赠卷); after the search the
+    // header is changed to 50, with 6 off.
+    QTest::newRow("ordinary: the header read again") << PaymentMethod::Cash << u"50/6"_s;
+    QTest::newRow("vouchers: the list's row") << PaymentMethod::CashPlusVoucher << u"76/3"_s;
+    QTest::newRow("stored-value card: the list's row") << PaymentMethod::StoredValueCard << u"61.8/3"_s;
+}
+
+// The ordinary bill reads its header again at the reprint; the voucher and
+// card bills print the amounts their list row showed.
+void TestReprint::amountsFromTheListOrTheHeader()
+{
+    QFETCH(PaymentMethod, method);
+    QFETCH(QString, amounts);
+
+    checkout::CheckoutInput in = settledbills::input(method);
+    in.discountText = u"3"_s;
+    const auto posted = settle({u"A01"_s}, in);
+    QCOMPARE(posted.outcome, checkout::PostingOutcome::Posted);
+    db::Query list(db());
+    QCOMPARE(checkout::BillReprint::search(list, posted.bill.billNo, {}, {}), checkout::ReprintSearch::Found);
+    db::Query q(db());
+    q.setSql(u"update ftxhhzb set zkhje = :due, sgsryhje = :off, zjje = :off where reallsh = :reallsh"_s);
+    q.setMoney(u"due"_s, Money::fromWhole(50));
+    q.setMoney(u"off"_s, Money::fromWhole(6));
+    q.setParam(u"reallsh"_s, posted.bill.billNo);
+    QCOMPARE(q.exec(), 1);
+
+    const auto again = checkout::BillReprint(db()).reprint(checkout::ListedBill::fromRow(list, 0));
+    QVERIFY(again);
+    QCOMPARE(again->labels.value(u"qsdje"_s) + u'/' + again->labels.value(u"qyfje"_s), amounts);
 }
 
 // B02 (3 guests) merged into A01 (2 guests), whose own lines come first on
@@ -165,17 +243,22 @@ void TestReprint::cardBillShowsItsOwnVoucher()
     QCOMPARE(second.outcome, checkout::PostingOutcome::Posted);
     QVERIFY(first.bill.balanceAfter != second.bill.balanceAfter);
 
-    const auto again = checkout::BillReprint(db()).bill(second.bill.billNo);
+    const auto again = reprinted(second.bill.billNo);
     QVERIFY(again);
     QCOMPARE(again->labels.value(u"qyye"_s), second.bill.balanceBefore.toPlainString());
     QCOMPARE(again->labels.value(u"qxye"_s), second.bill.balanceAfter.toPlainString());
     QCOMPARE(again->labels.value(u"qyye"_s), first.bill.balanceAfter.toPlainString());
 }
 
+// A bill gone since the search (reopened, deleted) is not printed.
 void TestReprint::noSuchBill()
 {
-    QVERIFY(!checkout::BillReprint(db()).bill(u"XH-NONE"_s));
-    QVERIFY(!checkout::BillReprint(db()).bill(QString()));
+    checkout::ListedBill listed;
+    listed.method = u"现金结帐"_s;
+    listed.billNo = u"XH-NONE"_s;
+    QVERIFY(!checkout::BillReprint(db()).reprint(listed));
+    listed.billNo.clear();
+    QVERIFY(!checkout::BillReprint(db()).reprint(listed));
 }
 
 void TestReprint::search_data()
