@@ -97,6 +97,10 @@ QHash<QString, QString> billLabels(const BillFacts &f)
     l.insert(u"qyfje"_s, showDiscount ? discountText : QString());
     l.insert(u"QRLabel24"_s, showDiscount ? u"优惠后总金额:"_s : QString());
     l.insert(u"qzl"_s, showDiscount ? after : QString());
+    if (!showDiscount && f.voucherLineAtZero && f.method == PaymentMethod::CashPlusVoucher) {
+        l.insert(u"QRLabel24"_s, u"其中赠卷金额:"_s);
+        l.insert(u"qzl"_s, u"0"_s);
+    }
     // In capitals, what the guest pays: the amount due after the discount.
     l.insert(u"qdx"_s, amountInCapitals(f.due));
     return l;

@@ -44,6 +44,9 @@ struct BillFacts : BillHead {
     // The caption of the amount (QRLabel23) when it is not the method's own:
     // a signed bill paid later shows the amount after the unit's rate.
     QString totalCaption;
+    // A signed bill paid later by 现金+赠卷 without vouchers ("0") still
+    // prints its voucher line, "其中赠卷金额:" 0, under the amount.
+    bool voucherLineAtZero = false;
 };
 
 // The captions of the bill form's value labels, by objectName.

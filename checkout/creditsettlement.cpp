@@ -472,8 +472,10 @@ void CreditSettlement::fillBill(Run &run, PostedBill &bill) const
     // The amount before this settlement's discount: the bill's total for
     // arrears, what the unit owed (after its rate) for a signed bill.
     facts.totalText = (m_kind == CreditKind::Arrears ? run.total : run.owed).toPlainString();
-    if (m_kind == CreditKind::SignedBill)
+    if (m_kind == CreditKind::SignedBill) {
         facts.totalCaption = u"折扣后总金额"_s;
+        facts.voucherLineAtZero = true;
+    }
     facts.due = run.due;
     facts.billSum = run.billSum;
     facts.cardNo = run.card.number;

@@ -284,6 +284,10 @@ void TestCreditSettlement::signedBill_data()
     QTest::newRow("现金+赠卷, 赠卷 30") << PaymentMethod::CashPlusVoucher << u"30"_s
         << QStringList{u"84"_s, u"0"_s, u"30"_s, u"24"_s, u"60"_s, u"6"_s}
         << QStringList{u"其中赠卷金额"_s, u"30"_s, u"优惠后总金额:"_s, u"84"_s};
+    // Without vouchers the bill still prints its voucher line, at 0.
+    QTest::newRow("现金+赠卷, 赠卷 0") << PaymentMethod::CashPlusVoucher << u"0"_s
+        << QStringList{u"84"_s, u"0"_s, u"0"_s, u"24"_s, u"60"_s, u"6"_s}
+        << QStringList{QString(), QString(), u"其中赠卷金额:"_s, u"0"_s};
     QTest::newRow("支票, 优惠 0.00") << PaymentMethod::Cheque << u"0.00"_s
         << QStringList{u"84"_s, u"0"_s, u"0"_s, u"24"_s, u"60"_s, u"6"_s}
         << QStringList{u"优惠金额："_s, u"0.00"_s, u"优惠后总金额:"_s, u"84"_s};
