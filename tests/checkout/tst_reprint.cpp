@@ -228,7 +228,7 @@ void TestReprint::mergedTableShowsBothParties()
     QCOMPARE(q.recordCount(), 4);
     for (q.first(); !q.eof(); q.next())
         QCOMPARE(q.integer(u"rs"_s), 5);
-    const std::optional<PostedBill> again = checkout::BillReprint(db()).bill(posted.bill.billNo);
+    const std::optional<PostedBill> again = reprinted(posted.bill.billNo);
     QVERIFY(again);
     QCOMPARE(again->labels.value(u"qrs"_s), u"5"_s);
 }
