@@ -54,19 +54,37 @@ int runWorker(const WorkerPlan &plan);
 // Rounds a journal records as finished.
 int roundsDone(const QString &journal);
 
+// The records of the outages the soak caused (the server restarted, the
+// file unwritable), one a line: "down|<ms>" and "up|<ms>".
+void recordOutage(const QString &file, const char *edge);
+
+// What the audit reads besides the database.
+struct AuditPlan {
+    QStringList journals;
+    QString outages;           // the outage records, or empty
+    // A worker without a round that went through this long, or for this many
+    // rounds, with the server there is stuck.
+    qint64 stallMs = 15000;
+    int stallRounds = 50;
+};
+
 // The audit's figures.
 struct Audit {
     int linesEntered = 0;      // journal records of lines that went through
-    int uncertain = 0;         // entries cut off by a kill between commit and journal
+    int uncertain = 0;         // entries cut off by a kill or a failure between commit and journal
+    int refused = 0;           // entries refused: they wrote nothing
     double quantityAudited = 0;
     int bills = 0;
     int serials = 0;
     Money moneyAudited;
+    int databaseErrors = 0;    // database errors the workers met
     int lost = 0;
     int doubled = 0;
     int off = 0;
+    int stuck = 0;             // stretches in which a worker made no progress with the server back
     QStringList findings;      // one line each
+    bool clean() const { return lost == 0 && doubled == 0 && off == 0 && stuck == 0; }
 };
-Audit audit(db::Database &database, const QStringList &journals);
+Audit audit(db::Database &database, const AuditPlan &plan);
 
 } // namespace soak

@@ -1,16 +1,23 @@
-// The soak's audit: the workers' journals against where every line ended, the
-// serials and bill numbers, the cards' money and points against their
-// vouchers, and the stock against its sheets and the settled bills.
+// The soak's audit: the workers' journals against where every line ended
+// (per table, per bill, per item), the serials and bill numbers, the bills'
+// money against their lines, the cashier's amounts and the card vouchers, the
+// cards' money and points against their vouchers, the stock against its
+// sheets and the settled bills, and the workers' progress after an outage.
 
 #include "bench/soak.h"
 
+#include "checkout/posting.h"
 #include "core/db/database.h"
+#include "core/db/dbtime.h"
 #include "core/db/query.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QMap>
 #include <cmath>
+#include <optional>
 
 namespace soak {
 
@@ -27,14 +34,75 @@ Quantities parseState(const QString &text)
     return q;
 }
 
-// The range each item's quantity on the server may have: what went through,
-// widened by what a kill left undecided.
-struct Expected {
-    Quantities low, high;
-    void add(const QString &item, double a, double b)
+// Where a line may move: between the back office's tables (a change, a
+// merge), and between the tables one bill settled (the checkout merges like
+// lines onto one of them; a reopening puts them back there). Such tables are
+// audited as one place; a tablet's table settled on its own bills is a place
+// of its own.
+class Places
+{
+public:
+    explicit Places(db::Database &database)
     {
-        low[item] += qMin(a, b);
-        high[item] += qMax(a, b);
+        for (const QString &t : officeTables())
+            join(officeTables().constFirst(), t);
+        // Every bill's tables, reopened bills' too (their record stays).
+        db::Query q(database);
+        q.setSql(QStringLiteral("select reallsh, fjh from jzlshb order by reallsh"));
+        q.open();
+        QString bill, first;
+        for (q.first(); !q.eof(); q.next()) {
+            if (q.text(QStringLiteral("reallsh")) != bill) {
+                bill = q.text(QStringLiteral("reallsh"));
+                first = q.text(QStringLiteral("fjh"));
+            }
+            join(first, q.text(QStringLiteral("fjh")));
+        }
+    }
+    // The place's name: its tables.
+    QString of(const QString &fjh) const
+    {
+        const QString root = find(fjh);
+        QStringList tables;
+        for (auto it = m_parent.cbegin(); it != m_parent.cend(); ++it) {
+            if (find(it.key()) == root)
+                tables << it.key();
+        }
+        if (tables.isEmpty())
+            return fjh;
+        tables.sort();
+        return tables.size() > 3 ? tables.constFirst() + QStringLiteral(" and %1 tables with it").arg(tables.size() - 1)
+                                 : tables.join(u'+');
+    }
+
+private:
+    QString find(QString t) const
+    {
+        while (m_parent.contains(t) && m_parent.value(t) != t)
+            t = m_parent.value(t);
+        return t;
+    }
+    void join(const QString &a, const QString &b)
+    {
+        for (const QString &t : {a, b}) {
+            if (!m_parent.contains(t))
+                m_parent.insert(t, t);
+        }
+        const QString ra = find(a), rb = find(b);
+        if (ra != rb)
+            m_parent.insert(rb, ra);
+    }
+    QHash<QString, QString> m_parent;
+};
+
+// The range each item's quantity in each place may have on the server: what
+// went through, widened by what a kill or a failure left undecided.
+struct Expected {
+    QMap<QString, Quantities> low, high;  // by place
+    void add(const QString &place, const QString &item, double a, double b)
+    {
+        low[place][item] += qMin(a, b);
+        high[place][item] += qMax(a, b);
     }
 };
 
@@ -45,16 +113,53 @@ struct Record {
     bool settled = false;  // refused as settled: the tablet ended the meal
 };
 
-QList<Record> readJournal(const QString &path)
-{
+// A cash bill as the cashier entered it.
+struct CashBill {
+    QString billNo;
+    qint64 ms;     // when it was journaled
+    QDateTime at;  // the checkout's time, stored with the bill
+    Money total, discount, received, change;
+};
+
+// A moment of a worker's life: started, met a database error, finished a round.
+struct Mark {
+    enum Kind { Start, Error, Round } kind;
+    qint64 ms;
+};
+
+struct Journal {
     QList<Record> records;
+    QList<CashBill> bills;
+    QHash<QString, qint64> billEvents;  // the last posting, reopening or settlement of each bill number
+    QList<Mark> marks;
+    int errors = 0;
+};
+
+Journal readJournal(const QString &path)
+{
+    Journal j;
+    QList<Record> &records = j.records;
     QHash<QString, int> byId;
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        return records;
+        return j;
     for (const QByteArray &raw : f.readAll().split('\n')) {
         const QStringList fields = QString::fromUtf8(raw).split(u'|');
-        if (fields.value(0) == QStringLiteral("intent") && fields.size() == 4) {
+        const QString &kind = fields.constFirst();
+        if (kind == QStringLiteral("start") || kind == QStringLiteral("round") || kind == QStringLiteral("error")) {
+            const Mark::Kind k = kind == QStringLiteral("start") ? Mark::Start
+                                 : kind == QStringLiteral("round") ? Mark::Round : Mark::Error;
+            j.marks << Mark{k, fields.value(1).toLongLong()};
+            j.errors += k == Mark::Error ? 1 : 0;
+        } else if (kind == QStringLiteral("event") && fields.size() == 4
+                   && QStringList{QStringLiteral("checkout"), QStringLiteral("reopen"), QStringLiteral("settle")}.contains(fields.at(2))) {
+            qint64 &last = j.billEvents[fields.at(3)];
+            last = qMax(last, fields.at(1).toLongLong());
+        } else if (kind == QStringLiteral("bill") && fields.size() == 8) {
+            j.bills << CashBill{fields.at(1), fields.at(2).toLongLong(), QDateTime::fromString(fields.at(3), db::DateTimeFormat),
+                                Money::fromText(fields.at(4)), Money::fromText(fields.at(5)), Money::fromText(fields.at(6)),
+                                Money::fromText(fields.at(7))};
+        } else if (fields.value(0) == QStringLiteral("intent") && fields.size() == 4) {
             byId.insert(fields.at(1), int(records.size()));
             records << Record{fields.at(1), fields.at(2), fields.at(3)};
         } else if (fields.value(0) == QStringLiteral("done") && byId.contains(fields.value(1))) {
@@ -66,10 +171,10 @@ QList<Record> readJournal(const QString &path)
             r.settled = fields.value(0) == QStringLiteral("settled");
         }
     }
-    return records;
+    return j;
 }
 
-Expected expectedLines(const QStringList &journals, Audit &a)
+Expected expectedLines(const QList<Journal> &journals, const Places &places, Audit &a)
 {
     Expected e;
     // A tablet's table: the state of its last upload that went through, and
@@ -81,20 +186,26 @@ Expected expectedLines(const QStringList &journals, Audit &a)
     using Uploads = std::pair<Quantities, QList<Quantities>>;
     QMap<QString, Uploads> tables;
     QList<Uploads> ended;
-    for (const QString &path : journals) {
-        for (const Record &r : readJournal(path)) {
-            if (r.settled && tables.contains(r.what))
+    QList<QString> endedPlaces;
+    for (const Journal &journal : journals) {
+        for (const Record &r : journal.records) {
+            if (r.settled && tables.contains(r.what)) {
+                endedPlaces << places.of(r.what.section(u':', 2, 2));
                 ended << tables.take(r.what);
-            if (r.refused)
+            }
+            if (r.refused) {
+                ++a.refused;
                 continue;
+            }
             if (r.done)
                 ++a.linesEntered;
             else
                 ++a.uncertain;
             const Quantities state = parseState(r.state);
-            if (r.what == QStringLiteral("office")) {
+            if (r.what.startsWith(QStringLiteral("office:"))) {
+                const QString place = places.of(r.what.section(u':', 1));
                 for (auto it = state.cbegin(); it != state.cend(); ++it)
-                    e.add(it.key(), r.done ? it.value() : 0, it.value());
+                    e.add(place, it.key(), r.done ? it.value() : 0, it.value());
                 continue;
             }
             auto &table = tables[r.what];
@@ -106,15 +217,19 @@ Expected expectedLines(const QStringList &journals, Audit &a)
             }
         }
     }
-    ended << tables.values();
-    for (const auto &[last, undecided] : std::as_const(ended)) {
+    for (auto it = tables.cbegin(); it != tables.cend(); ++it) {
+        endedPlaces << places.of(it.key().section(u':', 2, 2));
+        ended << it.value();
+    }
+    for (qsizetype i = 0; i < ended.size(); ++i) {
+        const auto &[last, undecided] = ended.at(i);
         for (const QString &item : TabletItems) {
             double low = last.value(item), high = last.value(item);
             for (const Quantities &q : undecided) {
                 low = qMin(low, q.value(item));
                 high = qMax(high, q.value(item));
             }
-            e.add(item, low, high);
+            e.add(endedPlaces.at(i), item, low, high);
         }
     }
     return e;
@@ -164,25 +279,205 @@ void checkPlaces(db::Database &database, Audit &a)
     const int empty = int(real(database, QStringLiteral(
         "select count(*) as v from ftxhhzb h where not exists (select 1 from ftxhmxb l where l.reallsh = h.reallsh)")));
     finding(a, &a.lost, empty, QStringLiteral("%1 settled bills without lines").arg(empty));
+    // A bill settles the serials its checkout recorded: a line under another
+    // party's serial is on the wrong bill.
+    const int wrongBill = int(real(database, QStringLiteral(
+        "select count(*) as v from ftxhmxb l where not exists (select 1 from jzlshb j where j.reallsh = l.reallsh "
+        "and j.fjh = l.Fjh and j.zdlsh = l.Zdlsh)")));
+    finding(a, &a.off, wrongBill, QStringLiteral("%1 settled lines on a bill that did not settle their table's serial").arg(wrongBill));
 }
 
-void checkQuantities(db::Database &database, const Expected &e, Audit &a)
+// Each bill's money against its lines: the amount before discounts, the
+// amount due with the discount, and the categories.
+void checkBillMoney(db::Database &database, Audit &a)
 {
-    for (const QStringList *items : {&OfficeItems, &TabletItems}) {
-        for (const QString &item : *items) {
-            double held = 0;
-            // Open and settled lines; the desk's work lines are copies of open ones.
-            for (const QString &table : {QStringLiteral("ftxhmxlsb"), QStringLiteral("ftxhmxb")})
-                held += real(database, QStringLiteral("select sum(Sl) as v from %1 where Xmmc = :x").arg(table),
-                             {{QStringLiteral("x"), item}});
-            a.quantityAudited += held;
-            const double low = e.low.value(item), high = e.high.value(item);
-            if (held < low - 1e-6)
-                finding(a, &a.lost, int(std::lround(low - held)),
-                        QStringLiteral("%1: %2 on the server, at least %3 entered").arg(item).arg(held).arg(low));
-            if (held > high + 1e-6)
-                finding(a, &a.doubled, int(std::lround(held - high)),
-                        QStringLiteral("%1: %2 on the server, at most %3 entered").arg(item).arg(held).arg(high));
+    db::Query q(database);
+    q.setSql(QStringLiteral(
+        "select h.reallsh as b, h.xsje as total, h.zkhje as due, h.Sgsryhje as discount, h.btje as bar, h.cbje as kitchen, "
+        "h.qtje as other, sum(l.Xsje) as lines, sum(l.zkhje) as linesdue from ftxhhzb h join ftxhmxb l on l.reallsh = h.reallsh "
+        "group by h.reallsh, h.xsje, h.zkhje, h.Sgsryhje, h.btje, h.cbje, h.qtje order by h.reallsh"));
+    q.open();
+    for (q.first(); !q.eof(); q.next()) {
+        const QString bill = q.text(QStringLiteral("b"));
+        const Money total = q.money(QStringLiteral("total")), lines = q.money(QStringLiteral("lines"));
+        const Money due = q.money(QStringLiteral("due")), discount = q.money(QStringLiteral("discount"));
+        const Money linesDue = q.money(QStringLiteral("linesdue"));
+        const Money categories = q.money(QStringLiteral("bar")) + q.money(QStringLiteral("kitchen"))
+                                 + q.money(QStringLiteral("other"));
+        if (total != lines)
+            finding(a, &a.off, 1, QStringLiteral("bill %1: total %2, its lines %3").arg(bill, total.toPlainString(), lines.toPlainString()));
+        if (due + discount != linesDue.rounded(2))
+            finding(a, &a.off, 1, QStringLiteral("bill %1: due %2 with discount %3, its lines %4")
+                                      .arg(bill, due.toPlainString(), discount.toPlainString(), linesDue.toPlainString()));
+        // The categories share the amount due, or (a credit bill paid later
+        // otherwise than by card) the amount before discounts.
+        if (categories != linesDue && categories != lines)
+            finding(a, &a.off, 1, QStringLiteral("bill %1: categories %2, its lines %3 (%4 before discounts)")
+                                      .arg(bill, categories.toPlainString(), linesDue.toPlainString(), lines.toPlainString()));
+    }
+}
+
+// A card voucher names a bill paid by that card for the bill's amount due;
+// a stored-value voucher's balances differ by that amount; a bill paid by a
+// card has its voucher.
+void checkVouchers(db::Database &database, Audit &a)
+{
+    const QString storedValue = checkout::paymentMethodText(checkout::PaymentMethod::StoredValueCard);
+    db::Query q(database);
+    q.setSql(QStringLiteral(
+        "select v.xhpzh as b, v.khkh as card, v.yhhje as charge, v.yye as before, v.xye as after, h.zkhje as due, "
+        "h.khkh as billcard, h.jzfs as method from xhpzhhz v left join ftxhhzb h on h.reallsh = v.xhpzh order by v.xhpzh"));
+    q.open();
+    for (q.first(); !q.eof(); q.next()) {
+        const QString bill = q.text(QStringLiteral("b"));
+        const Money charge = q.money(QStringLiteral("charge"));
+        if (q.isNull(QStringLiteral("due"))) {
+            finding(a, &a.off, 1, QStringLiteral("card voucher %1 without its bill").arg(bill));
+        } else if (charge != q.money(QStringLiteral("due")) || q.text(QStringLiteral("card")) != q.text(QStringLiteral("billcard"))) {
+            finding(a, &a.off, 1, QStringLiteral("card voucher %1: %2 from card %3, the bill: %4 due from %5")
+                                      .arg(bill, charge.toPlainString(), q.text(QStringLiteral("card")),
+                                           q.money(QStringLiteral("due")).toPlainString(), q.text(QStringLiteral("billcard"))));
+        } else if (q.text(QStringLiteral("method")) == storedValue
+                   && q.money(QStringLiteral("before")) - q.money(QStringLiteral("after")) != charge) {
+            finding(a, &a.off, 1, QStringLiteral("card voucher %1: balance %2 to %3 for a charge of %4")
+                                      .arg(bill, q.money(QStringLiteral("before")).toPlainString(),
+                                           q.money(QStringLiteral("after")).toPlainString(), charge.toPlainString()));
+        }
+    }
+    const int unvouched = int(real(database, QStringLiteral(
+        "select count(*) as v from ftxhhzb h where h.jzfs = :m and not exists (select 1 from xhpzhhz v where v.xhpzh = h.reallsh)"),
+        {{QStringLiteral("m"), storedValue}}));
+    finding(a, &a.off, unvouched, QStringLiteral("%1 bills paid by card without their voucher").arg(unvouched));
+}
+
+// The cash bills as the cashier entered them: the bill keeps the total and
+// the discount typed, and the change shown leaves the bill's amount due of
+// what the guest handed over. A bill reopened since is gone, or posted again
+// under its number, or its credit settled: only a cash posting that is the
+// last journaled change of its number is judged, and only when the bill
+// has its time.
+void checkCashBills(db::Database &database, const QList<Journal> &journals, Audit &a)
+{
+    struct Header {
+        QDateTime at;
+        Money total, due, discount;
+    };
+    QHash<QString, Header> headers;
+    db::Query q(database);
+    q.setSql(QStringLiteral("select reallsh as b, jzsj as at, xsje as total, zkhje as due, Sgsryhje as discount from ftxhhzb "
+                            "where jzfs = :m"));
+    q.setParam(QStringLiteral("m"), checkout::paymentMethodText(checkout::PaymentMethod::Cash));
+    q.open();
+    for (q.first(); !q.eof(); q.next())
+        headers.insert(q.text(QStringLiteral("b")), {q.dateTime(QStringLiteral("at")), q.money(QStringLiteral("total")),
+                                                     q.money(QStringLiteral("due")), q.money(QStringLiteral("discount"))});
+    QHash<QString, qint64> lastChange;
+    for (const Journal &journal : journals) {
+        for (auto it = journal.billEvents.cbegin(); it != journal.billEvents.cend(); ++it)
+            lastChange[it.key()] = qMax(lastChange.value(it.key()), it.value());
+    }
+    for (const Journal &journal : journals) {
+        for (const CashBill &bill : journal.bills) {
+            const auto h = headers.constFind(bill.billNo);
+            if (h == headers.cend() || h->at != bill.at || bill.ms < lastChange.value(bill.billNo))
+                continue;
+            if (h->total != bill.total || h->discount != bill.discount || bill.received - bill.change != h->due)
+                finding(a, &a.off, 1, QStringLiteral("cash bill %1: total %2, discount %3, due %4; the cashier entered %5 "
+                                                     "less %6, took %7 and gave %8 back")
+                                          .arg(bill.billNo, h->total.toPlainString(), h->discount.toPlainString(),
+                                               h->due.toPlainString(), bill.total.toPlainString(),
+                                               bill.discount.toPlainString(), bill.received.toPlainString(),
+                                               bill.change.toPlainString()));
+        }
+    }
+}
+
+// Rounds that went through: after each outage the soak caused, every worker
+// still running finds the server again within the stretch. A worker whose
+// rounds keep failing longer than that, or for that many rounds, after the
+// server is back (or after its own last clean round, start or restart) is
+// stuck.
+void checkProgress(const QList<Journal> &journals, const QStringList &names, const AuditPlan &plan, Audit &a)
+{
+    const QString &outagesFile = plan.outages;
+    QList<std::pair<qint64, qint64>> outages;  // down, up (up 0: not back)
+    QFile f(outagesFile);
+    if (!outagesFile.isEmpty() && f.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &raw : f.readAll().split('\n')) {
+            const QList<QByteArray> fields = raw.split('|');
+            if (fields.value(0) == "down")
+                outages << std::pair{fields.value(1).toLongLong(), qint64(0)};
+            else if (fields.value(0) == "up" && !outages.isEmpty())
+                outages.last().second = fields.value(1).toLongLong();
+        }
+    }
+    const auto serverBack = [&outages](qint64 ms) -> std::optional<qint64> {
+        qint64 back = 0;
+        for (const auto &[down, up] : std::as_const(outages)) {
+            if (down <= ms && (up == 0 || ms < up))
+                return std::nullopt;  // down at that moment
+            if (up <= ms)
+                back = qMax(back, up);
+        }
+        return back;
+    };
+    for (qsizetype w = 0; w < journals.size(); ++w) {
+        a.databaseErrors += journals.at(w).errors;
+        qint64 progress = 0;
+        int failedRounds = 0;  // with the server there
+        bool failedSince = false, reported = false;
+        for (const Mark &m : journals.at(w).marks) {
+            const bool clean = m.kind == Mark::Round && !failedSince;
+            if (m.kind == Mark::Start || clean) {
+                progress = m.ms;
+                failedRounds = 0;
+                failedSince = reported = false;
+                continue;
+            }
+            // An error, or the end of the round it failed.
+            failedSince = m.kind == Mark::Error;
+            const std::optional<qint64> back = serverBack(m.ms);
+            if (!back || reported)
+                continue;
+            failedRounds += m.kind == Mark::Round ? 1 : 0;
+            const qint64 since = qMax(progress, *back);
+            if (m.ms - since > plan.stallMs || failedRounds >= plan.stallRounds) {
+                reported = true;
+                finding(a, &a.stuck, 1, QStringLiteral("%1: no round went through for %2 s (%3 rounds) with the server there")
+                                            .arg(names.at(w)).arg(double(m.ms - since) / 1000.0, 0, 'f', 1).arg(failedRounds));
+            }
+        }
+    }
+}
+
+// Each item's quantity in each place against what was entered there: a line
+// lost on one table and doubled on another shows, though the item's sum holds.
+void checkQuantities(db::Database &database, const Places &places, const Expected &e, Audit &a)
+{
+    QMap<QString, Quantities> held;
+    // Open and settled lines; the desk's work lines are copies of open ones.
+    for (const QString &table : {QStringLiteral("ftxhmxlsb"), QStringLiteral("ftxhmxb")}) {
+        db::Query q(database);
+        q.setSql(QStringLiteral("select Fjh as f, Xmmc as x, sum(Sl) as v from %1 group by Fjh, Xmmc").arg(table));
+        q.open();
+        for (q.first(); !q.eof(); q.next())
+            held[places.of(q.text(QStringLiteral("f")))][q.text(QStringLiteral("x"))] += q.real(QStringLiteral("v"));
+    }
+    QStringList names = held.keys() + e.high.keys();
+    names.removeDuplicates();
+    for (const QString &place : std::as_const(names)) {
+        for (const QStringList *items : {&OfficeItems, &TabletItems}) {
+            for (const QString &item : *items) {
+                const double there = held.value(place).value(item);
+                a.quantityAudited += there;
+                const double low = e.low.value(place).value(item), high = e.high.value(place).value(item);
+                if (there < low - 1e-6)
+                    finding(a, &a.lost, int(std::lround(low - there)),
+                            QStringLiteral("%1, %2: %3 on the server, at least %4 entered").arg(place, item).arg(there).arg(low));
+                if (there > high + 1e-6)
+                    finding(a, &a.doubled, int(std::lround(there - high)),
+                            QStringLiteral("%1, %2: %3 on the server, at most %4 entered").arg(place, item).arg(there).arg(high));
+            }
         }
     }
 }
@@ -251,15 +546,26 @@ void checkStock(db::Database &database, Audit &a)
 
 } // namespace
 
-Audit audit(db::Database &database, const QStringList &journals)
+Audit audit(db::Database &database, const AuditPlan &plan)
 {
     Audit a;
-    const Expected e = expectedLines(journals, a);
+    QList<Journal> journals;
+    QStringList names;
+    for (const QString &path : plan.journals) {
+        journals << readJournal(path);
+        names << QFileInfo(path).fileName();
+    }
+    const Places places(database);
+    const Expected e = expectedLines(journals, places, a);
     checkPlaces(database, a);
-    checkQuantities(database, e, a);
+    checkQuantities(database, places, e, a);
     checkNumbers(database, a);
+    checkBillMoney(database, a);
+    checkVouchers(database, a);
+    checkCashBills(database, journals, a);
     checkCards(database, a);
     checkStock(database, a);
+    checkProgress(journals, names, plan, a);
     return a;
 }
 

@@ -1,27 +1,37 @@
 // ledrova-soak: a busy evening on one database, on SQLite or on a PostgreSQL
 // server on this machine. Two back-office sessions and three tablets run as
 // processes of this program; a share of the rounds kills one of them (SIGKILL)
-// at a random moment and starts it again. Bounded by rounds and by time; at
-// the end the audit prints what was lost, doubled or off (the exit code is 1
-// when any of them is not 0).
+// at a random moment of its round and starts it again, a worker that crashes
+// is counted and started again. Optionally the server restarts (fast mode) or
+// the SQLite file is unwritable for a while at random moments. Bounded by
+// rounds and by time; at the end the audit prints what was lost, doubled or
+// off and the workers that made no progress with the server there (the exit
+// code is 1 when any of them is not 0 or a worker crashed).
 
 #include "bench/databases.h"
 #include "bench/soak.h"
 
 #include "core/context.h"
 #include "core/db/database.h"
+#include "core/db/query.h"
 #include "core/dbsetup.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QThread>
 #include <cstdio>
+#include <fcntl.h>
+#include <limits>
+#include <linux/fs.h>
 #include <memory>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -36,6 +46,22 @@ struct Options {
                                  QStringLiteral("share"), QStringLiteral("0.05")};
     QCommandLineOption seed{QStringLiteral("seed"), QStringLiteral("Random seed (default 1)."), QStringLiteral("n"),
                             QStringLiteral("1")};
+    QCommandLineOption restartShare{
+        QStringLiteral("restart-share"),
+        QStringLiteral("PostgreSQL: share of the rounds after which the server restarts in fast mode (default 0). "
+                       "The server's log goes to server.log beside its data folder."),
+        QStringLiteral("share"), QStringLiteral("0")};
+    QCommandLineOption unwritableShare{
+        QStringLiteral("unwritable-share"),
+        QStringLiteral("SQLite: share of the rounds after which the database file is unwritable for a while (default 0)."),
+        QStringLiteral("share"), QStringLiteral("0")};
+    QCommandLineOption unwritableMs{QStringLiteral("unwritable-ms"),
+                                    QStringLiteral("How long the file stays unwritable (default 2000)."),
+                                    QStringLiteral("ms"), QStringLiteral("2000")};
+    QCommandLineOption stallSeconds{
+        QStringLiteral("stall-seconds"),
+        QStringLiteral("A worker without a round that went through this long with the server there is stuck (default 15)."),
+        QStringLiteral("s"), QStringLiteral("15")};
     QCommandLineOption keep{QStringLiteral("keep"),
                             QStringLiteral("Keep the working folder (journals, tablets' files, the SQLite database) for a look after the audit.")};
     // Worker mode, started by the soak itself.
@@ -51,7 +77,8 @@ struct Options {
     void addTo(QCommandLineParser &p) const
     {
         connection.addTo(p);
-        for (const auto *o : {&rounds, &seconds, &killShare, &seed, &keep, &worker, &index, &database, &journal, &folder, &deadline})
+        for (const auto *o : {&rounds, &seconds, &killShare, &restartShare, &unwritableShare, &unwritableMs, &stallSeconds,
+                              &seed, &keep, &worker, &index, &database, &journal, &folder, &deadline})
             p.addOption(*o);
     }
 };
@@ -72,7 +99,123 @@ struct Worker {
     int rounds;
     std::unique_ptr<QProcess> process;
     int restarts = 0;
-    bool failed = false;
+    int crashes = 0;
+    bool finished = false;     // ended of itself, or killed after the deadline
+    qint64 startedMs = 0;      // this process's start, and the rounds done then
+    int roundsAtStart = 0;
+    int generation = 0;        // which process a pending kill meant
+
+    QString name() const { return QStringLiteral("%1 %2").arg(kind).arg(index); }
+};
+
+// Sets or clears the file's immutable flag: no process, root included, writes
+// to it then, through a descriptor it holds open or a new one.
+bool setImmutable(const QString &path, bool on)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (ok) {
+        flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+        ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return ok;
+}
+
+// The outages the soak causes: the PostgreSQL server restarted in fast mode,
+// or the SQLite file and its write-ahead log made unwritable for a while.
+class Outages
+{
+public:
+    Outages(const db::ConnectionSettings &settings, const QString &record, int unwritableMs)
+        : m_settings(settings), m_record(record), m_unwritableMs(unwritableMs)
+    {
+    }
+    ~Outages() { endUnwritable(); }
+
+    // Finds what a restart needs (the server's data folder, its programs and
+    // owner) or tries the file's flag; false with the reason when it cannot.
+    bool prepare(db::Database &database, QString *why)
+    {
+        if (m_settings.backend == db::Backend::Sqlite) {
+            m_files = QStringList{m_settings.sqliteFile, m_settings.sqliteFile + QStringLiteral("-wal")};
+            if (setImmutable(m_settings.sqliteFile, true) && setImmutable(m_settings.sqliteFile, false))
+                return true;
+            *why = QStringLiteral("this user or file system cannot make %1 unwritable").arg(m_settings.sqliteFile);
+            return false;
+        }
+        db::Query q(database);
+        q.setSql(QStringLiteral("select current_setting('data_directory') as d, current_setting('server_version_num') as v"));
+        q.open();
+        m_dataDir = q.text(QStringLiteral("d"));
+        const QString bin = QStringLiteral("/usr/lib/postgresql/%1/bin/pg_ctl").arg(q.text(QStringLiteral("v")).toInt() / 10000);
+        m_pgCtl = QFileInfo::exists(bin) ? bin : QStringLiteral("pg_ctl");
+        m_owner = QFileInfo(m_dataDir).owner();
+        if (QFileInfo(m_dataDir).isDir())
+            return true;
+        *why = QStringLiteral("the server's data folder %1 is not on this machine").arg(m_dataDir);
+        return false;
+    }
+
+    // Restarts the server and waits for it; false with the reason when it did not come back.
+    bool restartServer(QString *why)
+    {
+        QStringList args{QStringLiteral("restart"), QStringLiteral("-D"), m_dataDir, QStringLiteral("-m"),
+                         QStringLiteral("fast"), QStringLiteral("-w"), QStringLiteral("-t"), QStringLiteral("60"),
+                         QStringLiteral("-l"), QFileInfo(m_dataDir).dir().filePath(QStringLiteral("server.log"))};
+        QString program = m_pgCtl;
+        if (::geteuid() == 0) {  // the server's programs refuse root
+            args = QStringList{QStringLiteral("-u"), m_owner, QStringLiteral("--"), m_pgCtl} + args;
+            program = QStringLiteral("runuser");
+        }
+        soak::recordOutage(m_record, "down");
+        QProcess ctl;
+        ctl.setProcessChannelMode(QProcess::MergedChannels);
+        ctl.start(program, args);
+        const bool ok = ctl.waitForFinished(90000) && ctl.exitStatus() == QProcess::NormalExit && ctl.exitCode() == 0;
+        if (!ok) {
+            *why = QString::fromLocal8Bit(ctl.readAll()).trimmed();
+            return false;
+        }
+        soak::recordOutage(m_record, "up");
+        ++m_count;
+        return true;
+    }
+
+    void beginUnwritable(qint64 nowMs)
+    {
+        if (m_writableAgainMs != 0)
+            return;
+        soak::recordOutage(m_record, "down");
+        for (const QString &file : std::as_const(m_files))
+            setImmutable(file, true);
+        m_writableAgainMs = nowMs + m_unwritableMs;
+        ++m_count;
+    }
+    // Ends an unwritable stretch that is due (or any, with force).
+    void endUnwritable(qint64 nowMs = std::numeric_limits<qint64>::max())
+    {
+        if (m_writableAgainMs == 0 || nowMs < m_writableAgainMs)
+            return;
+        for (const QString &file : std::as_const(m_files))
+            setImmutable(file, false);
+        m_writableAgainMs = 0;
+        soak::recordOutage(m_record, "up");
+    }
+
+    int count() const { return m_count; }
+
+private:
+    db::ConnectionSettings m_settings;
+    QString m_record;
+    int m_unwritableMs;
+    QStringList m_files;
+    QString m_dataDir, m_pgCtl, m_owner;
+    qint64 m_writableAgainMs = 0;
+    int m_count = 0;
 };
 
 class Evening
@@ -84,6 +227,8 @@ public:
         m_rounds = p.value(o.rounds).toInt();
         m_deadline = QDateTime::currentMSecsSinceEpoch() + 1000LL * p.value(o.seconds).toInt();
         m_killShare = p.value(o.killShare).toDouble();
+        m_outageShare = p.value(m_server.backend == db::Backend::Postgres ? o.restartShare : o.unwritableShare).toDouble();
+        m_stallMs = 1000LL * p.value(o.stallSeconds).toInt();
         m_random.seed(p.value(o.seed).toUInt());
     }
 
@@ -99,15 +244,20 @@ public:
                                      QStringLiteral("soak%1_").arg(QCoreApplication::applicationPid()));
         m_settings = copies.create(QStringLiteral("evening"));
         m_name = m_settings.backend == db::Backend::Sqlite ? m_settings.sqliteFile : m_settings.database;
+        m_outageRecord = QDir(m_dir.path()).filePath(QStringLiteral("outages"));
+        m_outages = std::make_unique<Outages>(m_settings, m_outageRecord, m_p.value(m_o.unwritableMs).toInt());
         {
             db::Database database(m_settings);
             QString error;
             if (!database.open(&error) || !core::installServerSchema(database))
                 return fail(QStringLiteral("cannot prepare the database: ") + error);
             soak::seed(database);
+            if (m_outageShare > 0 && !m_outages->prepare(database, &error))
+                return fail(QStringLiteral("no outages: ") + error);
         }
         startWorkers();
         supervise();
+        m_outages->endUnwritable();
         int status = report();
         if (m_p.isSet(m_o.keep)) {
             m_dir.setAutoRemove(false);
@@ -141,7 +291,10 @@ private:
 
     void start(Worker &w)
     {
-        const int left = w.rounds - soak::roundsDone(w.journal);
+        w.roundsAtStart = soak::roundsDone(w.journal);
+        w.startedMs = QDateTime::currentMSecsSinceEpoch();
+        ++w.generation;
+        const int left = w.rounds - w.roundsAtStart;
         w.process = std::make_unique<QProcess>();
         w.process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         QStringList args{QStringLiteral("--worker"), w.kind, QStringLiteral("--index"), QString::number(w.index),
@@ -164,35 +317,62 @@ private:
         return done;
     }
 
+    static qint64 nowMs() { return QDateTime::currentMSecsSinceEpoch(); }
+
     // Polls the workers; at each round finished, by the kill share, kills one
-    // of them a moment later and starts it again with the rounds it has left.
+    // of them at a random moment of its next round and starts it again with
+    // the rounds it has left, and by the outage share restarts the server or
+    // makes the file unwritable. A worker that ended otherwise than of itself
+    // is counted and started again.
     void supervise()
     {
         int seen = 0;
         for (;;) {
             bool running = false;
             for (Worker &w : m_workers) {
-                if (w.process->state() != QProcess::NotRunning)
-                    running = true;
-                else if (!w.failed && w.process->exitStatus() == QProcess::NormalExit && w.process->exitCode() != 0) {
-                    w.failed = true;
-                    ++m_crashes;
-                }
+                if (w.process->state() == QProcess::NotRunning && !w.finished)
+                    ended(w);
+                running = running || w.process->state() != QProcess::NotRunning;
             }
             if (!running)
                 break;
             const int done = roundsDone();
             for (; seen < done; ++seen) {
                 if (m_random.generateDouble() < m_killShare)
-                    killOne();
+                    planKill();
+                if (m_random.generateDouble() < m_outageShare)
+                    outage();
             }
+            killDue();
+            m_outages->endUnwritable(nowMs());
             // QProcess learns that a child ended through the event loop.
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
             QThread::msleep(20);
         }
     }
 
-    void killOne()
+    // A worker's process has ended without the soak's kill: done when it
+    // finished its rounds; a crash or a failure otherwise, started again.
+    void ended(Worker &w)
+    {
+        if (w.process->exitStatus() == QProcess::NormalExit && w.process->exitCode() == 0) {
+            w.finished = true;
+            return;
+        }
+        ++m_crashes;
+        ++w.crashes;
+        std::fprintf(stderr, "%s %s (code %d); %s\n", qPrintable(w.name()),
+                     w.process->exitStatus() == QProcess::CrashExit ? "crashed" : "failed", w.process->exitCode(),
+                     nowMs() < m_deadline ? "started again" : "past the deadline");
+        if (nowMs() < m_deadline)
+            start(w);
+        else
+            w.finished = true;
+    }
+
+    // The kill falls on a random moment of the worker's round, as long as
+    // its rounds have taken so far.
+    void planKill()
     {
         QList<Worker *> alive;
         for (Worker &w : m_workers) {
@@ -201,14 +381,47 @@ private:
         }
         if (alive.isEmpty())
             return;
-        Worker &w = *alive.at(int(m_random.bounded(quint32(alive.size()))));
-        QThread::msleep(m_random.bounded(40u));
-        w.process->kill();
-        w.process->waitForFinished();
-        ++m_kills;
-        ++w.restarts;
-        if (QDateTime::currentMSecsSinceEpoch() < m_deadline)
-            start(w);
+        Worker *w = alive.at(int(m_random.bounded(quint32(alive.size()))));
+        const int rounds = soak::roundsDone(w->journal) - w->roundsAtStart;
+        const qint64 roundMs = rounds > 0 ? qMax<qint64>(1, (nowMs() - w->startedMs) / rounds) : 200;
+        m_kills.push_back({w, w->generation, nowMs() + qint64(m_random.bounded(quint32(roundMs)))});
+    }
+
+    void killDue()
+    {
+        const qint64 now = nowMs();
+        for (auto it = m_kills.begin(); it != m_kills.end();) {
+            if (it->dueMs > now) {
+                ++it;
+                continue;
+            }
+            Worker &w = *it->worker;
+            if (w.generation == it->generation && w.process->state() == QProcess::Running) {
+                w.process->kill();
+                w.process->waitForFinished();
+                ++m_killed;
+                ++w.restarts;
+                if (now < m_deadline)
+                    start(w);
+                else
+                    w.finished = true;
+            }
+            it = m_kills.erase(it);
+        }
+    }
+
+    void outage()
+    {
+        if (m_settings.backend == db::Backend::Sqlite) {
+            m_outages->beginUnwritable(nowMs());
+            return;
+        }
+        QString why;
+        if (!m_outages->restartServer(&why)) {
+            std::fprintf(stderr, "the server did not restart: %s\n", qPrintable(why));
+            m_outageShare = 0;
+            ++m_crashes;
+        }
     }
 
     int report()
@@ -219,19 +432,22 @@ private:
         QStringList journals;
         for (const Worker &w : m_workers)
             journals << w.journal;
-        const soak::Audit a = soak::audit(database, journals);
+        const soak::Audit a = soak::audit(database, {journals, m_outageRecord, m_stallMs});
         std::printf("back end: %s\n", m_settings.backend == db::Backend::Sqlite ? "SQLite" : "PostgreSQL");
-        std::printf("rounds run: %d of %d; workers killed and restarted: %d; workers that failed: %d\n", roundsDone(),
-                    m_rounds, m_kills, m_crashes);
-        std::printf("line changes confirmed: %d, not confirmed (refused or cut off by a kill): %d\n", a.linesEntered,
-                    a.uncertain);
+        std::printf("rounds run: %d of %d; workers killed and restarted: %d; workers that crashed or failed: %d; "
+                    "%s: %d\n", roundsDone(), m_rounds, m_killed, m_crashes,
+                    m_settings.backend == db::Backend::Sqlite ? "times the file was unwritable" : "server restarts",
+                    m_outages->count());
+        std::printf("line changes confirmed: %d, refused: %d, not confirmed (cut off by a kill or a failure): %d\n",
+                    a.linesEntered, a.refused, a.uncertain);
+        std::printf("database errors the workers met: %d\n", a.databaseErrors);
         std::printf("quantity audited: %g; bills: %d; numbers checked: %d; card money moved: %s\n", a.quantityAudited,
                     a.bills, a.serials, qPrintable(a.moneyAudited.toPlainString()));
         for (const QString &f : a.findings)
             std::printf("  %s\n", qPrintable(f));
-        std::printf("lost: %d, doubled: %d, off: %d\n", a.lost, a.doubled, a.off);
+        std::printf("lost: %d, doubled: %d, off: %d, stuck: %d\n", a.lost, a.doubled, a.off, a.stuck);
         std::fflush(stdout);
-        return a.lost == 0 && a.doubled == 0 && a.off == 0 && m_crashes == 0 ? 0 : 1;
+        return a.clean() && m_crashes == 0 ? 0 : 1;
     }
 
     const QCommandLineParser &m_p;
@@ -244,8 +460,18 @@ private:
     qint64 m_deadline = 0;
     double m_killShare = 0;
     QRandomGenerator m_random;
+    double m_outageShare = 0;
+    qint64 m_stallMs = 0;
+    QString m_outageRecord;
+    std::unique_ptr<Outages> m_outages;
     std::vector<Worker> m_workers;
-    int m_kills = 0;
+    struct PlannedKill {
+        Worker *worker;
+        int generation;
+        qint64 dueMs;
+    };
+    std::vector<PlannedKill> m_kills;
+    int m_killed = 0;
     int m_crashes = 0;
 };
 

@@ -4,16 +4,27 @@
 // classes the windows call.
 //
 // Journal records, one a line, '|' between fields:
+//   start|<ms>                            the process started
 //   intent|<id>|<what>|<item>=<qty>,...   written before a change of lines
 //   done|<id>                             written after it went through
 //   refused|<id>                          the change was refused: nothing written
+//                                         (a failed statement leaves the intent open:
+//                                         its commit may have gone through)
+//   error|<ms>|<text>                     a database error: a statement failed, the
+//                                         connection was lost or could not be opened
 //   settled|<id>                          a tablet's upload refused as settled: the
 //                                         waiter ends the meal, the lines sent before
 //                                         stay billed
-//   round                                 a round finished
-//   event|<ms>|<what>|...                 a bill settled or reopened, a table
-//                                         changed or merged (for a look with --keep)
-// <what> is "office" (quantities added to the lines) or
+//   round|<ms>                            a round finished (clean when no error came
+//                                         since the round before)
+//   bill|<bill>|<ms>|<time>|<total>|<discount>|<received>|<change>
+//                                         a bill posted in cash at that time, with the
+//                                         amounts the cashier typed and the change the
+//                                         desk showed
+//   event|<ms>|<what>|...                 a bill posted, reopened or its credit settled
+//                                         (checkout, reopen, settle), a table changed or
+//                                         merged
+// <what> is "office:<table>" (quantities added to the lines of that table) or
 // "tablet:<tablet>:<table>:<opening>" (the whole state of that table on the
 // tablet, which the upload puts on the server in place of what it sent before).
 
@@ -28,6 +39,7 @@
 #include "checkout/reopening.h"
 #include "core/context.h"
 #include "core/db/database.h"
+#include "core/db/dbtime.h"
 #include "core/db/query.h"
 #include "stock_reports/stocksheets.h"
 #include "tables/orderlines.h"
@@ -44,7 +56,10 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRandomGenerator>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTextStream>
+#include <QThread>
 #include <csignal>
 #include <functional>
 #include <memory>
@@ -69,7 +84,14 @@ public:
             throw std::runtime_error("cannot write the journal " + path.toStdString());
     }
     // Whole lines with one write each: a kill leaves a record whole or absent.
-    void write(const QString &line) { m_file.write((line + u'\n').toUtf8()); }
+    // A record that cannot be written ends the worker: the audit would
+    // judge the database by a journal that misses it.
+    void write(const QString &line)
+    {
+        const QByteArray bytes = (line + u'\n').toUtf8();
+        if (m_file.write(bytes) != bytes.size())
+            throw std::runtime_error("cannot write the journal: " + m_file.errorString().toStdString());
+    }
 
 private:
     QFile m_file;
@@ -193,9 +215,7 @@ public:
         : m_plan(plan), m_db(plan.settings), m_journal(plan.journal), m_random(plan.seed),
           m_prefix(QStringLiteral("%1%2-%3").arg(plan.kind).arg(plan.index).arg(::getpid()))
     {
-        QString error;
-        if (!m_db.open(&error))
-            throw std::runtime_error("cannot open the database: " + error.toStdString());
+        m_journal.write(QStringLiteral("start|%1").arg(QDateTime::currentMSecsSinceEpoch()));
         m_userId = QStringLiteral("%1%2").arg(plan.kind == QStringLiteral("office") ? 1 : 2).arg(plan.index, 2, 10,
                                                                                                    QLatin1Char('0'));
         m_operator = QStringLiteral("%1%2").arg(plan.kind).arg(plan.index);
@@ -205,9 +225,14 @@ public:
 
     int run()
     {
-        if (m_plan.kind == QStringLiteral("tablet"))
-            openLocalFile();
-        for (int r = 0; r < m_plan.rounds && QDateTime::currentMSecsSinceEpoch() < m_plan.deadlineMs; ++r) {
+        if (!startUp())
+            return 0;
+        for (int r = 0; r < m_plan.rounds && !pastDeadline(); ++r) {
+            // After a failure the next round waits a moment, as a person
+            // would: an outage does not use up the rounds at once.
+            if (m_failed)
+                QThread::msleep(RetryMs);
+            m_failed = false;
             try {
                 if (m_plan.kind == QStringLiteral("tablet"))
                     tabletRound();
@@ -215,14 +240,78 @@ public:
                     officeRound();
             } catch (const db::DbError &e) {
                 // A refusal the logic classes pass on (busy, lost connection): the round ends.
-                m_refusals++;
+                error(QString::fromStdString(e.what()));
             }
-            m_journal.write(QStringLiteral("round"));
+            m_journal.write(QStringLiteral("round|%1").arg(QDateTime::currentMSecsSinceEpoch()));
         }
         return 0;
     }
 
 private:
+    static constexpr unsigned long RetryMs = 200;
+
+    bool pastDeadline() const { return QDateTime::currentMSecsSinceEpoch() >= m_plan.deadlineMs; }
+
+    // Opens the database (and a tablet's file, with its download) until it
+    // works or the evening is over: the server may be restarting, the file
+    // unwritable for a while.
+    bool startUp()
+    {
+        for (;;) {
+            QString text;
+            try {
+                if ((m_db.isOpen() || m_db.open(&text)) && canWrite(&text)) {
+                    if (m_plan.kind == QStringLiteral("tablet"))
+                        openLocalFile();
+                    return true;
+                }
+                m_db.close();
+            } catch (const db::DbError &e) {
+                text = QString::fromStdString(e.what());
+                m_db.close();
+            }
+            error(QStringLiteral("start-up: ") + text);
+            if (pastDeadline())
+                return false;
+            QThread::msleep(RetryMs);
+        }
+    }
+
+    // A SQLite file that cannot be written at the open gives a session that
+    // only reads, for good: a start-up like a failed open. A header write
+    // that changes nothing, rolled back, tells.
+    bool canWrite(QString *why)
+    {
+        if (m_plan.settings.backend != db::Backend::Sqlite)
+            return true;
+        QSqlQuery q(m_db.handle());
+        bool ok = q.exec(QStringLiteral("begin immediate")) && q.exec(QStringLiteral("pragma user_version")) && q.next();
+        ok = ok && q.exec(QStringLiteral("pragma user_version = %1").arg(q.value(0).toInt()));
+        if (!ok)
+            *why = QStringLiteral("the database opened read-only: ") + q.lastError().text();
+        q.exec(QStringLiteral("rollback"));
+        return ok;
+    }
+
+    void error(const QString &text)
+    {
+        QString line = text.simplified();
+        line.replace(u'|', u'/');
+        m_failed = true;
+        m_journal.write(QStringLiteral("error|%1|%2").arg(QDateTime::currentMSecsSinceEpoch()).arg(line));
+    }
+    // The outcome of a change of lines: done, refused (nothing written) or,
+    // after a failed statement, left open.
+    void outcome(const QString &id, bool done, bool failed, const QString &what)
+    {
+        if (done)
+            m_journal.write(QStringLiteral("done|") + id);
+        else if (failed)
+            error(what + QStringLiteral(" failed"));
+        else
+            m_journal.write(QStringLiteral("refused|") + id);
+    }
+
     int pick(int n) { return n <= 0 ? 0 : int(m_random.bounded(quint32(n))); }
     template <typename T> T pickFrom(const QList<T> &list) { return list.at(pick(list.size())); }
     QString nextId() { return m_prefix + u'-' + QString::number(++m_counter); }
@@ -290,10 +379,10 @@ private:
         const qint64 iid = column(m_db, QStringLiteral("select iid from sfxmb where xmmc = :x"), QStringLiteral("iid"),
                                   {{QStringLiteral("x"), item}}).value(0).toLongLong();
         const QString id = nextId();
-        m_journal.write(QStringLiteral("intent|%1|office|%2=%3").arg(id, item).arg(quantity));
-        if (tables::OrderLines(m_db, m_operator).add(fjh, fjh + QStringLiteral(" 大厅"), iid, QString::number(quantity))
-            == tables::OrderOutcome::Done)
-            m_journal.write(QStringLiteral("done|") + id);
+        m_journal.write(QStringLiteral("intent|%1|office:%2|%3=%4").arg(id, fjh, item).arg(quantity));
+        const auto added = tables::OrderLines(m_db, m_operator).add(fjh, fjh + QStringLiteral(" 大厅"), iid,
+                                                                    QString::number(quantity));
+        outcome(id, added == tables::OrderOutcome::Done, added == tables::OrderOutcome::Failed, QStringLiteral("order"));
     }
 
     // A line of the back office's items that is neither a return nor a gift.
@@ -321,18 +410,20 @@ private:
         if (!pickLine(&fjh, &iid, &item))
             return;
         const QString id = nextId();
-        m_journal.write(QStringLiteral("intent|%1|office|%2=-1").arg(id, item));
-        if (tables::OrderLines(m_db, m_operator).returnLine(fjh, iid, QStringLiteral("1"), QStringLiteral("不新鲜"))
-            == tables::OrderOutcome::Done)
-            m_journal.write(QStringLiteral("done|") + id);
+        m_journal.write(QStringLiteral("intent|%1|office:%2|%3=-1").arg(id, fjh, item));
+        const auto returned = tables::OrderLines(m_db, m_operator).returnLine(fjh, iid, QStringLiteral("1"),
+                                                                              QStringLiteral("不新鲜"));
+        outcome(id, returned == tables::OrderOutcome::Done, returned == tables::OrderOutcome::Failed,
+                QStringLiteral("return"));
     }
 
     void gift()
     {
         QString fjh, item;
         qint64 iid = 0;
-        if (pickLine(&fjh, &iid, &item))
-            tables::OrderLines(m_db, m_operator).giftLine(fjh, iid, QStringLiteral("老顾客"));
+        if (pickLine(&fjh, &iid, &item)
+            && tables::OrderLines(m_db, m_operator).giftLine(fjh, iid, QStringLiteral("老顾客")) == tables::OrderOutcome::Failed)
+            error(QStringLiteral("gift failed"));
     }
 
     void change()
@@ -346,6 +437,8 @@ private:
         const auto changed = tables::TableTransfer(m_db).change(source, target, target + QStringLiteral(" 大厅"));
         if (changed == tables::TransferOutcome::Changed || changed == tables::TransferOutcome::ChangedWithoutLines)
             event(QStringLiteral("change|%1|%2").arg(source, target));
+        else if (changed == tables::TransferOutcome::Failed)
+            error(QStringLiteral("table change failed"));
     }
 
     void merge()
@@ -357,8 +450,11 @@ private:
         QString target = pickFrom(open);
         if (target == source)
             return;
-        if (tables::TableTransfer(m_db).merge(source, target, target + QStringLiteral(" 大厅")) == tables::TransferOutcome::Merged)
+        const auto merged = tables::TableTransfer(m_db).merge(source, target, target + QStringLiteral(" 大厅"));
+        if (merged == tables::TransferOutcome::Merged)
             event(QStringLiteral("merge|%1|%2").arg(source, target));
+        else if (merged == tables::TransferOutcome::Failed)
+            error(QStringLiteral("table merge failed"));
     }
 
     checkout::PostingDesk postingDesk() const
@@ -391,9 +487,18 @@ private:
             return;
         checkout::CashierDesk desk(m_db, lock, {m_operator, QStringLiteral("45"), QStringLiteral("30")});
         desk.rebuildCandidates(now());
-        QStringList open = tablesIn(Occupied, {});
-        for (int n = 1 + pick(2); n > 0 && !open.isEmpty(); --n)
-            desk.addCandidate(open.takeAt(pick(open.size())), now());
+        // One table, or two of the back office's: a bill of several tables
+        // merges their like lines onto one of them, and the audit keeps each
+        // tablet's table a place of its own.
+        const QStringList open = tablesIn(Occupied, {});
+        if (!open.isEmpty()) {
+            const QString first = pickFrom(open);
+            desk.addCandidate(first, now());
+            QStringList others = tablesIn(Occupied, officeTables());
+            others.removeOne(first);
+            if (officeTables().contains(first) && !others.isEmpty() && pick(2))
+                desk.addCandidate(pickFrom(others), now());
+        }
         if (desk.workLineCount() == 0) {
             lock.release();
             return;
@@ -403,16 +508,35 @@ private:
             checkout::PaymentMethod::SignBill, checkout::PaymentMethod::Credit};
         checkout::CheckoutInput in;
         in.method = pickFrom(methods);
-        in.totalText = desk.total().toPlainString();
+        const Money total = desk.total();
+        in.totalText = total.toPlainString();
         in.discountText = QStringLiteral("0");
+        // Cash: now and then a discount of a few yuan, and the amount the
+        // guest hands over, for the change.
+        const bool cash = in.method == checkout::PaymentMethod::Cash && total > Money();
+        if (cash) {
+            const int wholeTotal = int(total.toDouble());
+            if (pick(3) == 0)
+                in.discountText = QString::number(qMin(pick(6), qMax(0, wholeTotal)));
+            in.receivedText = QString::number(wholeTotal + 1 + pick(50));
+        }
         in.unitItem = Unit;
         in.cardNo = pickFrom(Cards);
         in.holderName = QStringLiteral("赵六");
         in.firstTableNo = desk.firstPrepared().fjh;
         in.firstTableName = desk.firstPrepared().fjmc;
-        const checkout::PostingResult posted = checkout::CheckoutPosting(m_db, postingDesk(), &lock).post(in);
-        if (posted.outcome == checkout::PostingOutcome::Posted)
+        const checkout::PostingDesk at = postingDesk();
+        const checkout::PostingResult posted = checkout::CheckoutPosting(m_db, at, &lock).post(in);
+        if (posted.outcome == checkout::PostingOutcome::Posted) {
             event(QStringLiteral("checkout|") + posted.bill.billNo);
+            if (cash)
+                m_journal.write(QStringLiteral("bill|%1|%2|%3|%4|%5|%6|%7")
+                                    .arg(posted.bill.billNo, QString::number(QDateTime::currentMSecsSinceEpoch()),
+                                         db::toDbText(at.now), in.totalText, in.discountText, in.receivedText,
+                                         posted.changeText));
+        } else if (posted.outcome == checkout::PostingOutcome::Failed) {
+            error(QStringLiteral("checkout failed: ") + posted.error);
+        }
         lock.release();
     }
 
@@ -428,7 +552,11 @@ private:
         in.discountText = QStringLiteral("0");
         in.cardNo = pickFrom(Cards);
         in.holderName = QStringLiteral("赵六");
-        checkout::CreditSettlement(m_db, kind, postingDesk()).settle(in);
+        const auto settled = checkout::CreditSettlement(m_db, kind, postingDesk()).settle(in).outcome;
+        if (settled == checkout::CreditOutcome::Settled)
+            event(QStringLiteral("settle|") + in.billNo);
+        else if (settled == checkout::CreditOutcome::Failed)
+            error(QStringLiteral("credit settlement failed"));
     }
 
     void reopen()
@@ -441,8 +569,11 @@ private:
         desk.now = now();
         desk.stockMode = true;
         const QString bill = bills.at(pick(qMin<int>(bills.size(), 6)));
-        if (checkout::BillReopening(m_db, desk).reopen(bill).outcome == checkout::ReopenOutcome::Reopened)
+        const auto reopened = checkout::BillReopening(m_db, desk).reopen(bill).outcome;
+        if (reopened == checkout::ReopenOutcome::Reopened)
             event(QStringLiteral("reopen|") + bill);
+        else if (reopened == checkout::ReopenOutcome::Failed)
+            error(QStringLiteral("reopening failed"));
     }
 
     cards::CardDesk cardDesk() const
@@ -463,7 +594,8 @@ private:
         if (found.isEmpty())
             return;
         const QString amount = QString::number(10 + pick(90));
-        recharge.recharge({found.first(), amount, amount}, cardDesk());
+        if (recharge.recharge({found.first(), amount, amount}, cardDesk()).outcome == cards::RechargeOutcome::Failed)
+            error(QStringLiteral("recharge failed"));
     }
 
     void stockSheet()
@@ -476,8 +608,9 @@ private:
         line.priceText = QStringLiteral("2");
         line.operatorName = m_operator;
         line.date = now().date();
-        if (sheet.addLine(line) == stock::SheetOutcome::Ok)
-            sheet.post(now().date(), m_userId);
+        const stock::SheetOutcome added = sheet.addLine(line);
+        if ((added == stock::SheetOutcome::Ok ? sheet.post(now().date(), m_userId) : added) == stock::SheetOutcome::SaveFailed)
+            error(QStringLiteral("stock sheet failed"));
     }
 
     // ---- a tablet ---------------------------------------------------------
@@ -558,7 +691,9 @@ private:
             tablet::TabletOrders(*m_local).endMeal(fjh);
             break;
         case tablet::UploadOutcome::Failed:
-            break;  // the server may have committed before the tablet's file failed
+            // Left open: the server may have committed before the tablet's file failed.
+            error(QStringLiteral("upload failed: ") + up.error());
+            break;
         default:
             m_journal.write(QStringLiteral("refused|") + id);
             break;
@@ -576,7 +711,7 @@ private:
     QString m_workstation;
     QHash<QString, int> m_openings;
     int m_counter = 0;
-    int m_refusals = 0;
+    bool m_failed = false;  // a database error in this round
 };
 
 } // namespace
@@ -593,7 +728,18 @@ int roundsDone(const QString &journal)
     QFile f(journal);
     if (!f.open(QIODevice::ReadOnly))
         return 0;
-    return int(f.readAll().count("round\n"));
+    int rounds = 0;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        rounds += line.startsWith("round|") ? 1 : 0;
+    return rounds;
+}
+
+void recordOutage(const QString &file, const char *edge)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::Append) || f.write(QStringLiteral("%1|%2\n").arg(QLatin1String(edge)).arg(
+                                                  QDateTime::currentMSecsSinceEpoch()).toUtf8()) < 0)
+        throw std::runtime_error("cannot write the outage record " + file.toStdString());
 }
 
 } // namespace soak
