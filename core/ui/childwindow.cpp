@@ -20,6 +20,7 @@ void placeAtChildCorner(QWidget *window)
 {
     if (QWidget *frame = window->parentWidget())
         frame->move(::vars().ChildLeft, ::vars().ChildTop);
+    keepLayoutRoom(window);
 }
 
 } // namespace core

@@ -71,7 +71,8 @@ private:
     Placement m_placement;
 };
 
-// Moves the MDI frame of window to the main window's child corner.
+// Moves the MDI frame of window to the main window's child corner; the frame
+// keeps the room its layout needs (keepLayoutRoom).
 void placeAtChildCorner(QWidget *window);
 
 } // namespace core

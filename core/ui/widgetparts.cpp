@@ -135,6 +135,18 @@ void maximiseChildFrame(QWidget *window)
 {
     if (auto *frame = qobject_cast<QMdiSubWindow *>(window->parentWidget()))
         frame->showMaximized();
+    keepLayoutRoom(window);
+}
+
+void keepLayoutRoom(QWidget *window)
+{
+    auto *frame = qobject_cast<QMdiSubWindow *>(window->parentWidget());
+    if (!frame)
+        return;
+    QSize needed = frame->minimumSizeHint();
+    if (const QWidget *area = frame->parentWidget())
+        needed = needed.boundedTo(area->size());
+    frame->setMinimumSize(needed.expandedTo(frame->minimumSize()));
 }
 
 } // namespace core

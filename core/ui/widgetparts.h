@@ -44,7 +44,15 @@ void showMaximisedOnScreen(QWidget *window);
 
 // Maximises the MDI frame a child window sits in; a window shown on its own
 // (no frame) stays as it is. The main window has already placed the frame at
-// ChildLeft/ChildTop.
+// ChildLeft/ChildTop. The frame keeps the room its layout needs (see
+// keepLayoutRoom).
 void maximiseChildFrame(QWidget *window);
+
+// Holds the MDI frame of a child window at no less than the size its layout
+// needs, within the main window's area, growing it now if it is smaller. A
+// child window is no top-level window, so its layout does not hold the frame
+// at that size by itself, and a frame made smaller (by the window's own
+// designed size or by the user) draws its controls over each other.
+void keepLayoutRoom(QWidget *window);
 
 } // namespace core

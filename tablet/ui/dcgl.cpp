@@ -108,6 +108,7 @@ TFormdcgl::TFormdcgl(db::Database &local, QWidget *parent) : QWidget(parent), qd
     m_table = new QLabel(this);
     m_table->setObjectName(u"tableCaption"_s);
     m_table->setAlignment(Qt::AlignCenter);
+    m_table->setWordWrap(true);  // a long table name takes a second line, not cut at both ends
     m_table->setStyleSheet(u"background: #2a4e73; color: white; font-size: 20px; font-weight: 700; "
                            "border-radius: 8px; padding: 8px;"_s);
     // The controls take a few compact rows, so the list of ordered dishes

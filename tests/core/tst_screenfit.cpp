@@ -1,9 +1,14 @@
 // The windows on a small screen: the main window fills the screen, every
-// child window of the core fits the main window of a 1366 x 768 screen (the
-// subsystems check theirs beside their window tests), and Qt's own dialogs
-// speak Chinese.
+// child window of the program fits the main window of a small screen with
+// every text readable, and Qt's own dialogs speak Chinese.
 
+#include "cards/ui/cardwindows.h"
+#include "checkout/ui/checkoutwindows.h"
 #include "core/ui/corewindows.h"
+#include "stock_reports/ui/reportwindows.h"
+#include "stock_reports/ui/stockwindows.h"
+#include "tables/items/itemwindows.h"
+#include "tables/ui/tablewindows.h"
 #include "core/ui/formmain.h"
 #include "tests/support/screenfit.h"
 #include "tests/support/testcontext.h"
@@ -33,7 +38,7 @@ class TestScreenFit : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { core::registerCoreWindows(); }
+    void initTestCase();
     void init() { m_ctx = std::make_unique<TestContext>(); }
     void cleanup()
     {
@@ -42,6 +47,7 @@ private slots:
     }
 
     void mainWindowFillsTheScreen();
+    void layoutFaultsAreFound();
     void childWindowsFitASmallScreen_data();
     void childWindowsFitASmallScreen();
     void standardButtonsSpeakChinese();
@@ -68,6 +74,17 @@ static bool noLogin(TFormmain *)
     return true;
 }
 
+void TestScreenFit::initTestCase()
+{
+    core::registerCoreWindows();
+    cards::registerCardWindows();
+    checkout::registerCheckoutWindows();
+    tables::registerTableWindows();
+    tables::registerItemWindows();
+    stock::registerStockWindows();
+    reportui::registerReportWindows();
+}
+
 void TestScreenFit::mainWindowFillsTheScreen()
 {
     TFormmain main;
@@ -80,8 +97,45 @@ void TestScreenFit::mainWindowFillsTheScreen()
 void TestScreenFit::childWindowsFitASmallScreen_data()
 {
     QTest::addColumn<QString>("windowClass");
-    for (const char *cls : {"Tuserfm", "Tyhsqglfm", "TFormqtcs", "TFormrzcx", "TFormcsh", "TFormxtbf"})
-        QTest::newRow(cls) << QString::fromLatin1(cls);
+    for (const QString &windowClass : core::WindowRegistry::instance().windowClasses())
+        QTest::newRow(qPrintable(windowClass)) << windowClass;
+}
+
+// The check itself, on a row squeezed below what its texts need: a caption
+// drawn over the field beside it, a caption cut by its own width, a framed
+// panel of which only its top edge shows.
+void TestScreenFit::layoutFaultsAreFound()
+{
+    QWidget window;
+    window.resize(400, 200);
+    auto *caption = new QLabel(QStringLiteral("消费日期从"), &window);
+    caption->setObjectName(QStringLiteral("caption"));
+    caption->setGeometry(10, 10, caption->sizeHint().width(), 24);
+    auto *field = new QLineEdit(&window);
+    field->setObjectName(QStringLiteral("field"));
+    field->setGeometry(10 + caption->sizeHint().width() / 2, 10, 100, 24);
+    auto *cut = new QLabel(QStringLiteral("桌号：01 大厅1号"), &window);
+    cut->setObjectName(QStringLiteral("cut"));
+    cut->setAlignment(Qt::AlignCenter);
+    cut->setGeometry(10, 60, cut->sizeHint().width() / 2, 24);
+    auto *panel = new QFrame(&window);
+    panel->setObjectName(QStringLiteral("panel"));
+    panel->setFrameShape(QFrame::StyledPanel);
+    panel->setGeometry(0, 198, 400, 40);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    const QStringList faults = testsupport::layoutFaults(&window);
+    QCOMPARE(faults.size(), 3);
+    QVERIFY2(faults.filter(QStringLiteral("caption \"消费日期从\" runs into field")).size() == 1, qPrintable(faults.join(u'|')));
+    QVERIFY2(faults.filter(QStringLiteral("cut \"桌号：01 大厅1号\" is cut")).size() == 1, qPrintable(faults.join(u'|')));
+    QVERIFY2(faults.filter(QStringLiteral("only an edge of panel shows (400 x 2)")).size() == 1, qPrintable(faults.join(u'|')));
+
+    // Laid out side by side at their own sizes, the same controls are clear.
+    field->move(caption->geometry().right() + 6, 10);
+    cut->resize(cut->sizeHint());
+    panel->move(0, 150);
+    QCOMPARE(testsupport::layoutFaults(&window), QStringList());
 }
 
 void TestScreenFit::childWindowsFitASmallScreen()

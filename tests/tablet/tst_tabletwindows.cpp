@@ -19,6 +19,7 @@
 #include "tablet/ui/touchparts.h"
 #include "core/ui/widgetservices.h"
 #include "tests/support/modalhelper.h"
+#include "tests/support/screenfit.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -50,6 +51,8 @@ private slots:
     void unknownTableIsNotOpened();
     void uploadStaysOnTheUploadedTable();
     void orderedDishesListShowsItsRows();
+    void orderingWindowTextsAreWhole_data();
+    void orderingWindowTextsAreWhole();
     void messagesShowTheirWholeText_data();
     void messagesShowTheirWholeText();
     void clearAllAsksFirst();
@@ -318,6 +321,52 @@ void TestTabletWindows::orderedDishesListShowsItsRows()
     auto *list = dcgl->findChild<QTableView *>(u"DBGrid1"_s);
     const int rows = list->viewport()->height() / list->verticalHeader()->defaultSectionSize();
     QVERIFY2(rows >= 7, qPrintable(u"%1 rows"_s.arg(rows)));
+}
+
+void TestTabletWindows::orderingWindowTextsAreWhole_data()
+{
+    QTest::addColumn<QSize>("screen");
+    QTest::addColumn<QString>("tableName");
+    for (const QSize &screen : testsupport::smallScreens()) {
+        const QString size = u"%1x%2"_s.arg(screen.width()).arg(screen.height());
+        QTest::newRow(qPrintable(size + u" as opened"_s)) << screen << QString();
+        QTest::newRow(qPrintable(size + u" a long name"_s)) << screen << u"01 大厅1号"_s;
+        QTest::newRow(qPrintable(size + u" a longer name"_s)) << screen << u"A01 二楼东侧大包间"_s;
+    }
+}
+
+// In the tablet's look on a small screen, the ordering window shows each of
+// its texts whole: the table's caption beside the back button too, whatever
+// the table is called.
+void TestTabletWindows::orderingWindowTextsAreWhole()
+{
+    QFETCH(QSize, screen);
+    QFETCH(QString, tableName);
+    const QString before = qApp->styleSheet();
+    qApp->setStyleSheet(tablet::touchStyleSheet());
+    m_f->download();
+    auto w = mainWindow();
+    w->setGeometry(QRect(QPoint(0, 0), screen));
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    openTable(*w, u"大厅"_s, u"A01"_s, 0);
+    QWidget *dcgl = w->orderingWindow();
+    QVERIFY(dcgl);
+    QCoreApplication::processEvents();
+    // Another table's window, as large as the one the main window shows.
+    std::unique_ptr<tablet::TFormdcgl> named;
+    if (!tableName.isEmpty()) {
+        vars().CurrentTableName = tableName;
+        named = std::make_unique<tablet::TFormdcgl>(m_f->local());
+        named->setGeometry(QRect(QPoint(0, 0), dcgl->size()));
+        named->show();
+        QVERIFY(QTest::qWaitForWindowExposed(named.get()));
+        dcgl = named.get();
+    }
+    testsupport::saveShot(tableName.isEmpty() ? static_cast<QWidget *>(w.get()) : dcgl,
+                          u"tablet-dcgl-%1"_s.arg(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-')));
+    const QStringList faults = testsupport::layoutFaults(dcgl);
+    qApp->setStyleSheet(before);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u"; "_s)));
 }
 
 void TestTabletWindows::messagesShowTheirWholeText_data()
