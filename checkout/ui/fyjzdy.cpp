@@ -30,10 +30,12 @@ report::Report layout()
     h.label(u"qrs"_s, 69.6, 28.0).width(30);
     h.text(2.1, 34.4, u"会员卡号："_s).name(u"QRLabel21"_s);
     h.label(u"qfykh"_s, 19.6, 34.4).width(14);
+    // Each balance has room for six figures and cents, and a gap before the
+    // next caption.
     h.label(u"QRLabel25"_s, 34.1, 34.4, u"原余额："_s);
-    h.label(u"qyye"_s, 49.5, 34.4).width(10);
-    h.label(u"qyy"_s, 59.3, 34.4, u"现余额："_s);
-    h.label(u"qxye"_s, 73.3, 34.4).width(26);
+    h.label(u"qyye"_s, 47.0, 34.4).width(17);
+    h.label(u"qyy"_s, 65.0, 34.4, u"现余额："_s);
+    h.label(u"qxye"_s, 78.0, 34.4).width(22);
     // The line starts left of the margin as the form was drawn: within the sheet.
     h.hline(0, 40.5, 112.2 - 11.4);
 

@@ -20,13 +20,14 @@ struct Column {
     double width;
 };
 
-// Captions, fields and lefts of the columns, in mm.
+// Captions, fields and lefts of the columns, in mm. A time with its seconds
+// and a bill number as the program draws them print whole.
 const Column Columns[] = {
-    {"餐台号", "fjh", 2.4, 2.6, 16},      {"结帐时间", "djsj", 21.2, 19.6, 25},
-    {"消费金额", "xsje", 44.5, 45.0, 17}, {"打折后金额", "zkhje", 63.5, 64.0, 19},
-    {"吧台金额", "btje", 84.7, 85.2, 20}, {"厨部金额", "cbje", 105.8, 106.4, 20},
-    {"其它金额", "qtje", 127.0, 127.5, 24}, {"结帐单号", "reallsh", 151.6, 152.9, 27},
-    {"挂帐单位", "khkh", 182.0, 180.4, 38}, {"人数", "rs", 220.1, 220.7, 10},
+    {"餐台号", "fjh", 2.4, 2.6, 16},      {"结帐时间", "djsj", 21.2, 19.6, 31},
+    {"消费金额", "xsje", 52.5, 52.0, 17}, {"打折后金额", "zkhje", 71.0, 70.5, 19},
+    {"吧台金额", "btje", 91.5, 91.0, 18}, {"厨部金额", "cbje", 111.0, 110.5, 18},
+    {"其它金额", "qtje", 130.5, 130.0, 18}, {"结帐单号", "reallsh", 150.5, 150.0, 31},
+    {"挂帐单位", "khkh", 183.0, 183.0, 35}, {"人数", "rs", 220.1, 220.7, 10},
     {"发票金额", "fpje", 232.8, 231.2, 24}, {"手工单号", "sgdh", 258.2, 256.6, 23},
 };
 
@@ -63,8 +64,8 @@ report::Report layout()
     report::Band &s = r.summary().height(14.0);
     s.text(27.5, 2.1, u"合计栏："_s).name(u"QRLabel16"_s);
     const struct { const char *field; double x; double width; } sums[] = {
-        {"xsje", 43.9, 19}, {"zkhje", 63.0, 21}, {"btje", 84.1, 21}, {"cbje", 105.3, 21},
-        {"qtje", 126.5, 24}, {"rs", 219.6, 12}, {"fpje", 232.3, 24},
+        {"xsje", 50.0, 19}, {"zkhje", 68.5, 21}, {"btje", 89.0, 20}, {"cbje", 108.5, 20},
+        {"qtje", 128.0, 20}, {"rs", 219.6, 12}, {"fpje", 232.3, 24},
     };
     for (const auto &sum : sums) {
         const QString field = QString::fromLatin1(sum.field);

@@ -54,8 +54,7 @@ TFormabout::TFormabout(QWidget *parent, bool tabletProgram) : QDialog(parent)
     Label5->setWordWrap(true);
     Label5->setText(QStringLiteral("设计: ") + SupplierName + FourBreaks + QStringLiteral("开发: ") + SupplierName
                     + FourBreaks + QStringLiteral("谢谢使用！"));
-    const int labelWidth = Panel2->width() - 4;
-    Label5->resize(labelWidth, Label5->heightForWidth(labelWidth));
+    fitCredits();
     Label5->move(2, CreditsStartTop);
 
     Timer1 = new QTimer(this);
@@ -89,9 +88,18 @@ void TFormabout::Timer1Timer()
         Label5->move(Label5->x(), top);
 }
 
+void TFormabout::fitCredits()
+{
+    const int labelWidth = Panel2->width() - 4;
+    Label5->resize(labelWidth, Label5->heightForWidth(labelWidth));
+}
+
 void TFormabout::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
+    // The program's style sheet (the tablet's larger font) applies once the
+    // box is shown: the credits' last line needs the height of that font.
+    fitCredits();
     if (!Timer1->isActive())
         Timer1->start();
 }

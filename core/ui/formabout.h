@@ -33,4 +33,8 @@ protected:
     void showEvent(QShowEvent *event) override;
     void done(int result) override;
     void closeEvent(QCloseEvent *event) override;
+
+private:
+    // The credits label as high as its whole text in the font it shows in.
+    void fitCredits();
 };

@@ -7,6 +7,7 @@
 #include "platform/report/datasource.h"
 #include "platform/report/reportmodel.h"
 #include "platform/report/reportpainter.h"
+#include "tests/support/reportfit.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -82,6 +83,7 @@ private slots:
     void capitals_data();
     void capitals();
     void cardBillForm();
+    void cardBillTextsAreWhole();
     void asPdf();
 };
 
@@ -219,6 +221,27 @@ void TestBillForms::cardBillForm()
                                        std::pair{u"QRLabel27"_s, u"qrbz"_s}, std::pair{u"qdx"_s, u"qrbz"_s}})
         QVERIFY2(placed.value(above).bottom() <= placed.value(below).top(),
                  qPrintable(above + u" runs into "_s + below));
+}
+
+// A stored-value card's bill with balances of five figures: each caption,
+// number and balance prints whole, clear of the next one.
+void TestBillForms::cardBillTextsAreWhole()
+{
+    const report::TableData rows = checkout::billRows(threeCategories());
+    QHash<QString, QString> labels = checkoutLabels();
+    labels.insert(u"qfykh"_s, u"8001"_s);
+    labels.insert(u"QRLabel25"_s, u"原余额："_s);
+    labels.insert(u"qyye"_s, u"27080"_s);
+    labels.insert(u"qyy"_s, u"现余额："_s);
+    labels.insert(u"qxye"_s, u"26895.5"_s);
+    labels.insert(u"qrzt"_s, u"储值卡结帐"_s);
+    report::Report &form = checkout::Formfyjzdy();
+    QCOMPARE(checkout::prepareBill(form, false, labels, rows, u"20"_s), QString());
+    const report::ReportModel model = report::ReportModel::build(form, rows);
+    testsupport::saveReportShot(model, u"card-bill"_s);
+    QCOMPARE(model.textsOf(u"qyye"_s), QStringList{u"27080"_s});
+    const QStringList faults = testsupport::reportTextFaults(model);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u"\n"_s)));
 }
 
 void TestBillForms::asPdf()

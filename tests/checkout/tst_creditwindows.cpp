@@ -20,6 +20,7 @@
 #include "platform/report/reportpainter.h"
 #include "tests/checkout/checkoutrows.h"
 #include "tests/support/modalhelper.h"
+#include "tests/support/reportfit.h"
 #include "tests/support/testcontext.h"
 #include "tests/support/testrows.h"
 
@@ -66,6 +67,7 @@ private slots:
     void signedBillRefusedMethod();
     void query();
     void reportAsPdf();
+    void reportTextsAreWhole();
 
 private:
     db::Database &db() { return dbhouse().adoacccon; }
@@ -325,6 +327,29 @@ void TestCreditWindows::reportAsPdf()
     const QString text = QString::fromUtf8(process.readAllStandardOutput());
     for (const QString &expected : {u"签单单位挂帐报表"_s, u"XHA01"_s, u"D01"_s, u"合计栏："_s, u"当前页数："_s, u"84"_s})
         QVERIFY2(text.contains(expected), qPrintable(expected + u"\n"_s + text));
+}
+
+// A bill of a time with seconds, under a bill number as the program draws
+// them: the time, the number and every amount print whole, clear of each
+// other.
+void TestCreditWindows::reportTextsAreWhole()
+{
+    QVERIFY(!checkoutrows::postCreditBill(db(), u"A01"_s, 11, u"D01 华兴公司"_s).isEmpty());
+    db::Query settled(db());
+    settled.setSql(u"update ftxhhzb set djsj= :djsj, reallsh= :reallsh"_s);
+    settled.setDateTime(u"djsj"_s, QDateTime(QDate(2026, 3, 15), QTime(19, 30, 45)));
+    settled.setParam(u"reallsh"_s, u"XH26031500900001"_s);
+    QCOMPARE(settled.exec(), 1);
+    db::Query list(db());
+    QCOMPARE(checkout::SignBillQuery::open(list, {u"2026-03-01"_s, u"2026-03-31"_s, u"所有"_s}),
+             checkout::SignBillQueryOutcome::Found);
+    const report::FunctionData rows = TFormqdbb::rows(list);
+    const report::ReportModel model = report::ReportModel::build(TFormqdbb::layout(), rows);
+    testsupport::saveReportShot(model, u"sign-bill-report"_s);
+    for (const QString &whole : {u"2026-03-15 19:30:45"_s, u"XH26031500900001"_s})
+        QVERIFY2(model.allTexts().contains(whole), qPrintable(model.allTexts().join(u'|')));
+    const QStringList faults = testsupport::reportTextFaults(model);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u"\n"_s)));
 }
 
 QTEST_MAIN(TestCreditWindows)

@@ -3,6 +3,28 @@
 // every text readable, and Qt's own dialogs speak Chinese.
 
 #include "cards/ui/cardwindows.h"
+#include "cards/ui/czpzb.h"
+#include "checkout/ui/qrjzbj.h"
+#include "checkout/ui/qrqkbj.h"
+#include "checkout/ui/sgyh.h"
+#include "core/ui/brdateform.h"
+#include "core/ui/dialogfm.h"
+#include "core/ui/formabout.h"
+#include "core/ui/forminputbox.h"
+#include "core/ui/formqxmm.h"
+#include "core/ui/mmlr1_fm.h"
+#include "core/ui/mmlr99_fm.h"
+#include "core/ui/tsfm.h"
+#include "tables/items/itemdialog.h"
+#include "tables/ui/ktgl.h"
+#include "tables/ui/ktxg.h"
+#include "tables/ui/tc.h"
+#include "tables/ui/tdgl.h"
+#include "tables/ui/xgft.h"
+#include "tables/ui/xhjz.h"
+#include "tables/ui/xzft.h"
+#include "tables/ui/xztc.h"
+#include "tables/ui/zsgl.h"
 #include "checkout/ui/checkoutwindows.h"
 #include "core/ui/corewindows.h"
 #include "stock_reports/ui/reportwindows.h"
@@ -50,6 +72,8 @@ private slots:
     void layoutFaultsAreFound();
     void childWindowsFitASmallScreen_data();
     void childWindowsFitASmallScreen();
+    void dialogsFitASmallScreen_data();
+    void dialogsFitASmallScreen();
     void standardButtonsSpeakChinese();
     void fileDialogSpeaksChinese();
     void dialogsOpenInTheMiddle();
@@ -99,6 +123,50 @@ void TestScreenFit::childWindowsFitASmallScreen_data()
     QTest::addColumn<QString>("windowClass");
     for (const QString &windowClass : core::WindowRegistry::instance().windowClasses())
         QTest::newRow(qPrintable(windowClass)) << windowClass;
+}
+
+using DialogFactory = std::function<QWidget *()>;
+Q_DECLARE_METATYPE(DialogFactory)
+
+void TestScreenFit::dialogsFitASmallScreen_data()
+{
+    QTest::addColumn<DialogFactory>("make");
+    const QList<std::pair<const char *, DialogFactory>> dialogs{
+        {"TBrDateForm", [] { return new TBrDateForm; }},
+        {"TDialogfm", [] { return new TDialogfm; }},
+        {"TFormabout", [] { return new TFormabout; }},
+        {"TForminputbox", [] { return new TForminputbox; }},
+        {"TFormqxmm", [] { return new TFormqxmm; }},
+        {"Tmmlr1_fm", [] { return new Tmmlr1_fm; }},
+        {"Tmmlr99_fm", [] { return new Tmmlr99_fm; }},
+        {"Ttsfm", [] { return new Ttsfm; }},
+        {"TFormsgyh", [] { return new TFormsgyh; }},
+        {"Tformqrjzbj", [] { return new Tformqrjzbj(QStringLiteral("XH26031500900001")); }},
+        {"TFormqrqkbj", [] { return new TFormqrqkbj(QStringLiteral("XH26031500900001")); }},
+        {"TFormczkhcx", [] { return new TFormczkhcx({}); }},
+        {"TFormktgl", [] { return new TFormktgl; }},
+        {"TFormktxg", [] { return new TFormktxg(QStringLiteral("A01")); }},
+        {"TFormtc", [] { return new TFormtc(QStringLiteral("A01")); }},
+        {"TFormtdgl", [] { return new TFormtdgl(QStringLiteral("A01"), 1); }},
+        {"TFormzsgl", [] { return new TFormzsgl(QStringLiteral("A01"), 1); }},
+        {"TFormxgft", [] { return new TFormxgft; }},
+        {"TFormxzft", [] { return new TFormxzft; }},
+        {"TFormxhjz", [] { return new TFormxhjz; }},
+        {"TFormxztc", [] { return new TFormxztc; }},
+        {"TFormxgsfxm", [] { return new TFormxgsfxm; }},
+        {"TFormxzsfxm", [] { return new TFormxzsfxm; }},
+    };
+    for (const auto &[name, make] : dialogs)
+        QTest::newRow(name) << make;
+}
+
+// The program's dialogs, shown as it opens them, fit a small screen and can
+// be read whole.
+void TestScreenFit::dialogsFitASmallScreen()
+{
+    QFETCH(DialogFactory, make);
+    std::unique_ptr<QWidget> dialog(make());
+    testsupport::checkDialogFitsSmallScreen(dialog.get());
 }
 
 // The check itself, on a row squeezed below what its texts need: a caption

@@ -1,5 +1,8 @@
 #include "tests/support/reportfit.h"
 #include "platform/report/reportmodel.h"
+#include "platform/report/reportpainter.h"
+
+#include <QDir>
 
 #include <QFontMetricsF>
 #include <QImage>
@@ -43,6 +46,15 @@ Span drawnSpan(const report::PlacedItem &item, double advance)
     return {qMax(left, r.left()), qMin(left + advance, r.right())};
 }
 
+// The room a text leaves before the next one on its line, in mm: enough to
+// show where one ends and the next begins. A caption that ends in a colon
+// has that room in the colon itself.
+double gapAfter(const QString &text)
+{
+    const bool caption = text.endsWith(QChar(0xFF1A)) || text.endsWith(QLatin1Char(':'));
+    return caption ? 0.0 : 1.5;
+}
+
 QString describe(const report::PlacedItem &item)
 {
     return item.name.isEmpty() ? QStringLiteral("\"%1\"").arg(item.text)
@@ -53,7 +65,7 @@ QString describe(const report::PlacedItem &item)
 
 QStringList reportTextFaults(const report::ReportModel &model)
 {
-    // A text may touch its neighbour, and a width may be short by a hair.
+    // A width may be short by a hair.
     constexpr double Tolerance = 0.2;
     QStringList faults;
     for (const report::Page &page : model.pages()) {
@@ -83,13 +95,24 @@ QStringList reportTextFaults(const report::ReportModel &model)
                 const QRectF rb = b.item->rect;
                 const bool sameLine = ra.top() < rb.top() + rb.height() - Tolerance
                     && rb.top() < ra.top() + ra.height() - Tolerance;
-                const bool meet = a.span.left < b.span.right - Tolerance && b.span.left < a.span.right - Tolerance;
+                const Placed &first = a.span.left <= b.span.left ? a : b;
+                const Placed &second = &first == &a ? b : a;
+                const bool meet = second.span.left < first.span.right + gapAfter(first.item->text);
                 if (sameLine && meet)
                     faults << QStringLiteral("page %1: %2 runs into %3").arg(page.number).arg(describe(*a.item), describe(*b.item));
             }
         }
     }
     return faults;
+}
+
+void saveReportShot(const report::ReportModel &model, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("RESTAURANT_TEST_SHOTS");
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    report::writePdf(model, QDir(folder).filePath(name + QStringLiteral(".pdf")));
 }
 
 } // namespace testsupport

@@ -20,6 +20,8 @@
 #include "core/ui/widgetservices.h"
 #include "tests/support/modalhelper.h"
 #include "tests/support/screenfit.h"
+#include "core/ui/formabout.h"
+#include "core/ui/loginfm.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -53,6 +55,8 @@ private slots:
     void orderedDishesListShowsItsRows();
     void orderingWindowTextsAreWhole_data();
     void orderingWindowTextsAreWhole();
+    void dialogsInTheTabletLook_data();
+    void dialogsInTheTabletLook();
     void messagesShowTheirWholeText_data();
     void messagesShowTheirWholeText();
     void clearAllAsksFirst();
@@ -367,6 +371,30 @@ void TestTabletWindows::orderingWindowTextsAreWhole()
     const QStringList faults = testsupport::layoutFaults(dcgl);
     qApp->setStyleSheet(before);
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u"; "_s)));
+}
+
+void TestTabletWindows::dialogsInTheTabletLook_data()
+{
+    QTest::addColumn<bool>("about");
+    QTest::newRow("login") << false;
+    QTest::newRow("about") << true;
+}
+
+// The back office's dialogs that the tablet opens, in the tablet's look, fit
+// a small screen and can be read whole.
+void TestTabletWindows::dialogsInTheTabletLook()
+{
+    QFETCH(bool, about);
+    const QString before = qApp->styleSheet();
+    qApp->setStyleSheet(tablet::touchStyleSheet());
+    QWidget owner;
+    std::unique_ptr<QWidget> dialog;
+    if (about)
+        dialog = std::make_unique<TFormabout>(nullptr, true);
+    else
+        dialog = std::make_unique<Tloginfm>(&owner, true);
+    testsupport::checkDialogFitsSmallScreen(dialog.get());
+    qApp->setStyleSheet(before);
 }
 
 void TestTabletWindows::messagesShowTheirWholeText_data()
