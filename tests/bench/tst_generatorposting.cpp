@@ -8,6 +8,7 @@
 #include "checkout/posting.h"
 #include "core/db/query.h"
 #include "tests/support/testcontext.h"
+#include "tests/support/testrows.h"
 #include "bench/yeargenerator.h"
 
 #include <QtTest>
@@ -36,7 +37,7 @@ QStringList rows(db::Database &database, const QString &sql, const QString &bill
     return out;
 }
 
-void exec(db::Database &database, const QString &sql, const QString &bill)
+void execForBill(db::Database &database, const QString &sql, const QString &bill)
 {
     db::Query q(database);
     q.setSql(sql);
@@ -60,7 +61,7 @@ const QString StockRows = u"select xmmc,kcsl from cpkcb where xmmc in (select xm
 
 } // namespace
 
-class TestGeneratorPosting : public QObject
+class TestGeneratorPosting : public QObject, public testsupport::ProgramDatabase
 {
     Q_OBJECT
 private slots:
@@ -71,7 +72,6 @@ private slots:
     void sameRowsAsThePosting();
 
 private:
-    db::Database &db() { return dbhouse().adoacccon; }
     std::unique_ptr<TestContext> m_ctx;
 };
 
@@ -111,28 +111,28 @@ void TestGeneratorPosting::sameRowsAsThePosting()
     // as work lines (as the order entry wrote them), the table prepared.
     {
         db::TransactionGuard tx(db());
-        exec(db(), u"update cpkcb set kcsl=kcsl+(select sum(l.sl) from ftxhmxb l where l.xmmc=cpkcb.xmmc and l.reallsh= :r) "
+        execForBill(db(), u"update cpkcb set kcsl=kcsl+(select sum(l.sl) from ftxhmxb l where l.xmmc=cpkcb.xmmc and l.reallsh= :r) "
                    "where xmmc in (select l.xmmc from ftxhmxb l join sfxmb i on i.xmmc=l.xmmc where i.Sfcykc and l.reallsh= :r)"_s,
              bill);
-        exec(db(), u"update fkb set ye=ye+coalesce((select v.yhhje from xhpzhhz v where v.xhpzh= :r and v.kbz='是'),0), "
+        execForBill(db(), u"update fkb set ye=ye+coalesce((select v.yhhje from xhpzhhz v where v.xhpzh= :r and v.kbz='是'),0), "
                    "kdhzjf=kdhzjf-coalesce((select p.bcjf from xfjfhzb p where p.reallsh= :r),0) "
                    "where khkh=(select khkh from ftxhhzb where reallsh= :r)"_s,
              bill);
-        exec(db(), u"insert into ftjzmxlsb select * from ftxhmxb where reallsh= :r"_s, bill);
+        execForBill(db(), u"insert into ftjzmxlsb select * from ftxhmxb where reallsh= :r"_s, bill);
         // For a card the dialog has re-rated the lines with the card's rate when
         // the card number was entered; the other lines are as entered.
         const bool card = index == 7 || index == 12;
-        exec(db(), (card ? u"update ftjzmxlsb set jzr=null,jzfs=null,jzsj=null,khkh=null"_s
+        execForBill(db(), (card ? u"update ftjzmxlsb set jzr=null,jzfs=null,jzsj=null,khkh=null"_s
                          : u"update ftjzmxlsb set jzr=null,jzfs=null,jzsj=null,khkh=null,zkd=10,zkhje=xsje,zkdj=yfhdj"_s)
                  + u" where reallsh= :r"_s,
              bill);
         for (const QString &table : {u"ygtcb where zdlsh"_s, u"xhpzhhz where xhpzh"_s, u"xfjfhzb where reallsh"_s,
                                      u"ftxhmxb where reallsh"_s, u"ftxhhzb where reallsh"_s})
-            exec(db(), u"delete from "_s + table + u"= :r"_s, bill);
-        exec(db(), u"insert into zbjzfjb(fjh,fjmc) select fjh,fjmc from ftb where fjh=(select fjh from ftjzmxlsb where reallsh= :r "
+            execForBill(db(), u"delete from "_s + table + u"= :r"_s, bill);
+        execForBill(db(), u"insert into zbjzfjb(fjh,fjmc) select fjh,fjmc from ftb where fjh=(select fjh from ftjzmxlsb where reallsh= :r "
                    "order by iid limit 1)"_s,
              bill);
-        exec(db(), u"update ftb set fjzt='占用' where fjh in (select fjh from zbjzfjb) and :r <> ''"_s, bill);
+        execForBill(db(), u"update ftb set fjzt='占用' where fjh in (select fjh from zbjzfjb) and :r <> ''"_s, bill);
         tx.commit();
     }
 

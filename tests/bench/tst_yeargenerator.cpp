@@ -5,6 +5,7 @@
 #include "core/dbhouse.h"
 #include "core/db/query.h"
 #include "tests/support/testcontext.h"
+#include "tests/support/testrows.h"
 #include "bench/yeargenerator.h"
 
 #include <QCryptographicHash>
@@ -19,14 +20,6 @@ namespace {
 const QDate LastDay(2026, 3, 14);
 const QString CashMethods = u"('现金结帐','欠款结帐','银联卡结帐','转入客房帐单','招待','信用卡','支票','赠卷')"_s;
 const QString CardMethods = u"('储值卡结帐','非储值卡结帐')"_s;
-
-qint64 count(db::Database &database, const QString &sql)
-{
-    db::Query q(database);
-    q.setSql(sql);
-    q.open();
-    return q.integer(u"expr1001"_s);
-}
 
 // Every value of the rows of a few statements, hashed.
 QByteArray digest(db::Database &database)
@@ -58,7 +51,7 @@ QByteArray digest(db::Database &database)
 
 } // namespace
 
-class TestYearGenerator : public QObject
+class TestYearGenerator : public QObject, public testsupport::ProgramDatabase
 {
     Q_OBJECT
 private slots:
@@ -72,7 +65,6 @@ private slots:
     void sameSeedSameYear();
 
 private:
-    db::Database &db() { return dbhouse().adoacccon; }
     std::unique_ptr<TestContext> m_ctx;
     bench::YearSummary m_summary;
 };
@@ -87,24 +79,24 @@ void TestYearGenerator::sizes()
 {
     const bench::YearSize size = bench::YearSize::small();
     QCOMPARE(m_summary.bills, qint64(size.bills));
-    QCOMPARE(count(db(), u"select count(*) as expr1001 from ftxhhzb"_s), qint64(size.bills));
-    QCOMPARE(count(db(), u"select count(*) as expr1001 from ftxhmxb"_s), m_summary.lines);
-    QCOMPARE(count(db(), u"select count(*) as expr1001 from ftb"_s), qint64(size.tables));
-    QCOMPARE(count(db(), u"select count(distinct ftlx) as expr1001 from ftb"_s), qint64(size.tableTypes));
-    QCOMPARE(count(db(), u"select count(*) as expr1001 from sfxmb"_s), qint64(size.items));
-    QCOMPARE(count(db(), u"select count(distinct xl) as expr1001 from sfxmb"_s), qint64(size.categories));
-    QCOMPARE(count(db(), u"select count(*) as expr1001 from x_tpb"_s), qint64(size.items));
-    QCOMPARE(count(db(), u"select count(*) as expr1001 from fkb"_s), qint64(size.cards));
-    QCOMPARE(count(db(), u"select count(*) as expr1001 from fwydjb"_s), qint64(size.waiters));
+    QCOMPARE(count(u"select count(*) as expr1001 from ftxhhzb"_s), qint64(size.bills));
+    QCOMPARE(count(u"select count(*) as expr1001 from ftxhmxb"_s), m_summary.lines);
+    QCOMPARE(count(u"select count(*) as expr1001 from ftb"_s), qint64(size.tables));
+    QCOMPARE(count(u"select count(distinct ftlx) as expr1001 from ftb"_s), qint64(size.tableTypes));
+    QCOMPARE(count(u"select count(*) as expr1001 from sfxmb"_s), qint64(size.items));
+    QCOMPARE(count(u"select count(distinct xl) as expr1001 from sfxmb"_s), qint64(size.categories));
+    QCOMPARE(count(u"select count(*) as expr1001 from x_tpb"_s), qint64(size.items));
+    QCOMPARE(count(u"select count(*) as expr1001 from fkb"_s), qint64(size.cards));
+    QCOMPARE(count(u"select count(*) as expr1001 from fwydjb"_s), qint64(size.waiters));
     QCOMPARE(m_summary.firstDay, LastDay.addDays(1 - size.days));
-    QCOMPARE(count(db(), u"select count(distinct djrq) as expr1001 from ftxhhzb"_s), qint64(size.days));
+    QCOMPARE(count(u"select count(distinct djrq) as expr1001 from ftxhhzb"_s), qint64(size.days));
     // Returns, gifts, card and sign-bill payments and commission all occur.
-    QVERIFY(count(db(), u"select count(*) as expr1001 from ftxhmxb where xmmcbz like '%(赠送)' and xsje=0"_s) > 0);
-    QVERIFY(count(db(), u"select count(*) as expr1001 from ftxhhzb where jzfs='签单'"_s) > 0);
-    QVERIFY(count(db(), u"select count(*) as expr1001 from ftxhhzb where jzfs in "_s + CardMethods) > 0);
-    QVERIFY(count(db(), u"select count(*) as expr1001 from ygtcb"_s) > 0);
-    QVERIFY(count(db(), u"select count(*) as expr1001 from xfjfhzb"_s) > 0);
-    QVERIFY(count(db(), u"select count(*) as expr1001 from cprkbbak"_s) > 0);
+    QVERIFY(count(u"select count(*) as expr1001 from ftxhmxb where xmmcbz like '%(赠送)' and xsje=0"_s) > 0);
+    QVERIFY(count(u"select count(*) as expr1001 from ftxhhzb where jzfs='签单'"_s) > 0);
+    QVERIFY(count(u"select count(*) as expr1001 from ftxhhzb where jzfs in "_s + CardMethods) > 0);
+    QVERIFY(count(u"select count(*) as expr1001 from ygtcb"_s) > 0);
+    QVERIFY(count(u"select count(*) as expr1001 from xfjfhzb"_s) > 0);
+    QVERIFY(count(u"select count(*) as expr1001 from cprkbbak"_s) > 0);
     // Every picture is a JPEG that reads back.
     db::Query q(db());
     q.setSql(u"select tp from x_tpb"_s);
@@ -210,7 +202,7 @@ void TestYearGenerator::rules_data()
 void TestYearGenerator::rules()
 {
     QFETCH(QString, violations);
-    QCOMPARE(count(db(), violations), qint64(0));
+    QCOMPARE(count(violations), qint64(0));
 }
 
 void TestYearGenerator::serialFormats()

@@ -45,7 +45,7 @@ cards::CardDesk desk(const QDate &day = QDate(2024, 3, 15))
 
 } // namespace
 
-class TestCardLife : public QObject
+class TestCardLife : public QObject, public testsupport::ProgramDatabase
 {
     Q_OBJECT
 private slots:
@@ -79,8 +79,6 @@ private slots:
     void moneyFailsAtEveryStatement();
 
 private:
-    db::Database &db() { return dbhouse().adoacccon; }
-    qint64 count(const QString &sql) { return testsupport::scalar(db(), sql); }
     void addType(const QString &name, bool password, bool storedValue);
     void issue(const QString &type, const QString &number, const QString &cash = u"100"_s,
                const QString &password = QString(), const QString &holder = QString(),
@@ -88,7 +86,6 @@ private:
     void setPoints(const QString &number, double points);
     double points(const QString &number);
     Money balance(const QString &number);
-    void exec(const QString &sql);
     QStringList keys(db::Query &statement, const QString &field);
 
     std::unique_ptr<TestContext> m_ctx;
@@ -121,11 +118,6 @@ void TestCardLife::issue(const QString &type, const QString &number, const QStri
     f.birthday = birthday;
     const cards::IssueResult r = cards::CardIssue(db()).issue(f, password, desk(day));
     QCOMPARE(r.outcome, cards::IssueOutcome::Issued);
-}
-
-void TestCardLife::exec(const QString &sql)
-{
-    cardtest::execSql(db(), sql);
 }
 
 void TestCardLife::setPoints(const QString &number, double value)

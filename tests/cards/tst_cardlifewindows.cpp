@@ -56,7 +56,7 @@ void typeInto(QLineEdit *edit, const QString &text)
 
 } // namespace
 
-class TestCardLifeWindows : public QObject
+class TestCardLifeWindows : public QObject, public testsupport::ProgramDatabase
 {
     Q_OBJECT
 private slots:
@@ -74,11 +74,8 @@ private slots:
     void consumptionWithBillLines();
 
 private:
-    db::Database &db() { return dbhouse().adoacccon; }
-    qint64 count(const QString &sql) { return testsupport::scalar(db(), sql); }
     void addType(const QString &name, bool password, bool storedValue);
     void issue(const QString &type, const QString &number, const QString &cash);
-    void exec(const QString &sql);
 
     std::unique_ptr<TestContext> m_ctx;
 };
@@ -109,11 +106,6 @@ void TestCardLifeWindows::addType(const QString &name, bool password, bool store
 void TestCardLifeWindows::issue(const QString &type, const QString &number, const QString &cash)
 {
     QCOMPARE(cardtest::issueDeskCard(db(), type, number, cash, u"1234"_s, u"03-15"_s), cards::IssueOutcome::Issued);
-}
-
-void TestCardLifeWindows::exec(const QString &sql)
-{
-    cardtest::execSql(db(), sql);
 }
 
 // ---------------------------------------------------------------------------

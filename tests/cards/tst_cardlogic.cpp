@@ -64,7 +64,7 @@ cards::CardFields fields(const QString &type, const QString &number, const QStri
 
 } // namespace
 
-class TestCardLogic : public QObject
+class TestCardLogic : public QObject, public testsupport::ProgramDatabase
 {
     Q_OBJECT
 private slots:
@@ -95,8 +95,6 @@ private slots:
     void twoDesksAtOnce();
 
 private:
-    db::Database &db() { return dbhouse().adoacccon; }
-    qint64 count(const QString &sql) { return testsupport::scalar(db(), sql); }
     void addType(const QString &name, bool password, bool storedValue);
     void issueCard(const QString &type, const QString &number, const QString &cash = u"100"_s,
                    const QString &password = QString());

@@ -81,7 +81,7 @@ ModalAnswer answerInputBox(const QString &text)
 
 } // namespace
 
-class TestCardWindows : public QObject
+class TestCardWindows : public QObject, public testsupport::ProgramDatabase
 {
     Q_OBJECT
 private slots:
@@ -103,8 +103,6 @@ private slots:
     void windowsFitASmallScreen();
 
 private:
-    db::Database &db() { return dbhouse().adoacccon; }
-    qint64 count(const QString &sql) { return testsupport::scalar(db(), sql); }
     void addType(const QString &name, bool password, bool storedValue);
     void issue(const QString &type, const QString &number, const QString &cash);
     void chooseType(TFormblxk &w, const QString &type);

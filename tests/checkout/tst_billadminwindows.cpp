@@ -37,7 +37,7 @@ using namespace Qt::StringLiterals;
 using checkout::PaymentMethod;
 using testsupport::TestContext;
 
-class TestBillAdminWindows : public QObject
+class TestBillAdminWindows : public QObject, public testsupport::ProgramDatabase
 {
     Q_OBJECT
 private slots:
@@ -55,8 +55,6 @@ private slots:
     void windowsFitASmallScreen();
 
 private:
-    db::Database &db() { return dbhouse().adoacccon; }
-    qint64 count(const QString &sql) { return testsupport::scalar(db(), sql); }
     QString settle(PaymentMethod method, const QStringList &tables = {u"A01"_s}, const QString &discount = u"0"_s);
     void search(TFormyjzbwjz &w, const QString &billNo);
 

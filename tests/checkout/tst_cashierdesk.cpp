@@ -29,7 +29,7 @@ const QDateTime Opened(QDate(2026, 3, 15), QTime(18, 0, 0));
 const QString RoomFeeItem = u"包厢费用"_s;
 } // namespace
 
-class TestCashierDesk : public QObject
+class TestCashierDesk : public QObject, public testsupport::ProgramDatabase
 {
     Q_OBJECT
 private slots:
@@ -66,7 +66,6 @@ private slots:
     void twoDesksOpenAtOnce();
 
 private:
-    db::Database &db() { return dbhouse().adoacccon; }
     CashierDesk desk(const QString &full = u"45"_s, const QString &half = u"30"_s)
     {
         return CashierDesk(db(), *m_lock, DeskSettings{u"kqm"_s, full, half});

@@ -39,7 +39,7 @@ namespace {
 const QDateTime Now(QDate(2026, 3, 15), QTime(20, 0, 0));
 }
 
-class TestCheckoutWindows : public QObject
+class TestCheckoutWindows : public QObject, public testsupport::ProgramDatabase
 {
     Q_OBJECT
 private slots:
@@ -81,7 +81,6 @@ private slots:
     void okRefusalKeepsTheDialog();
 
 private:
-    db::Database &db() { return dbhouse().adoacccon; }
     static void doubleClick(QTableView *grid, int row, void (TFormsygl::*handler)(), TFormsygl &desk)
     {
         grid->setCurrentIndex(grid->model()->index(row, 0));

@@ -47,7 +47,7 @@ Money money(const QString &text) { return Money::fromText(text); }
 
 } // namespace
 
-class TestCreditSettlement : public QObject
+class TestCreditSettlement : public QObject, public testsupport::ProgramDatabase
 {
     Q_OBJECT
 private slots:
@@ -70,8 +70,6 @@ private slots:
     void signBillQuery();
 
 private:
-    db::Database &db() { return dbhouse().adoacccon; }
-    qint64 count(const QString &sql) { return testsupport::scalar(db(), sql); }
 
     // A bill posted by the checkout (checkoutrows::postCreditBill).
     QString postBill(const QString &fjh, PaymentMethod method, const QString &unitItem = {},

@@ -48,7 +48,7 @@ void choose(QComboBox *box, int index)
 }
 } // namespace
 
-class TestCreditWindows : public QObject
+class TestCreditWindows : public QObject, public testsupport::ProgramDatabase
 {
     Q_OBJECT
 private slots:
@@ -70,8 +70,6 @@ private slots:
     void reportTextsAreWhole();
 
 private:
-    db::Database &db() { return dbhouse().adoacccon; }
-    qint64 count(const QString &sql) { return testsupport::scalar(db(), sql); }
     // Records what the print preview was given.
     void recordPreviews();
 

@@ -18,7 +18,7 @@ using testsupport::TestContext;
 
 Q_DECLARE_METATYPE(checkout::DiscountOutcome)
 
-class TestDiscountAuthorisation : public QObject
+class TestDiscountAuthorisation : public QObject, public testsupport::ProgramDatabase
 {
     Q_OBJECT
 private slots:
@@ -29,7 +29,6 @@ private slots:
     void authorisation();
 
 private:
-    db::Database &db() { return dbhouse().adoacccon; }
     // The amount the ini file holds now.
     QString stored() const
     {

@@ -53,7 +53,7 @@ Money money(const QString &text) { return Money::fromText(text); }
 
 } // namespace
 
-class TestPosting : public QObject
+class TestPosting : public QObject, public testsupport::ProgramDatabase
 {
     Q_OBJECT
 private slots:
@@ -85,8 +85,6 @@ private slots:
     void commissionRows();
 
 private:
-    db::Database &db() { return dbhouse().adoacccon; }
-    qint64 count(const QString &sql) { return testsupport::scalar(db(), sql); }
 
     void addItem(const QString &name, const QString &dl, bool discountable, bool points = false,
                  const QString &commission = u"0"_s, bool stocked = false);

@@ -69,7 +69,7 @@ Money money(const QString &text) { return Money::fromText(text); }
 
 } // namespace
 
-class TestReopening : public QObject
+class TestReopening : public QObject, public testsupport::ProgramDatabase
 {
     Q_OBJECT
 private slots:
@@ -95,8 +95,6 @@ private slots:
     void search();
 
 private:
-    db::Database &db() { return dbhouse().adoacccon; }
-    qint64 count(const QString &sql) { return testsupport::scalar(db(), sql); }
 
     void order(const QList<Order> &orders) { QVERIFY(settledbills::order(db(), m_ctx->clock(), orders)); }
     checkout::PostingResult settle(const QStringList &tables, const CheckoutInput &in, bool stockMode = true)

@@ -13,6 +13,7 @@
 #include "tables/tabletransfer.h"
 #include "tests/checkout/settledbills.h"
 #include "tests/support/testcontext.h"
+#include "tests/support/testrows.h"
 
 #include <QtTest>
 
@@ -24,7 +25,7 @@ using testsupport::TestContext;
 Q_DECLARE_METATYPE(checkout::PaymentMethod)
 Q_DECLARE_METATYPE(checkout::ReprintSearch)
 
-class TestReprint : public QObject
+class TestReprint : public QObject, public testsupport::ProgramDatabase
 {
     Q_OBJECT
 private slots:
@@ -46,7 +47,6 @@ private slots:
     void search();
 
 private:
-    db::Database &db() { return dbhouse().adoacccon; }
     checkout::PostingResult settle(const QStringList &tables, const checkout::CheckoutInput &in)
     {
         return settledbills::settle(db(), m_ctx->clock(), tables, in);

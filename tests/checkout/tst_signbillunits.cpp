@@ -23,7 +23,7 @@ using namespace Qt::StringLiterals;
 using testsupport::ModalAnswer;
 using testsupport::TestContext;
 
-class TestSignBillUnits : public QObject
+class TestSignBillUnits : public QObject, public testsupport::ProgramDatabase
 {
     Q_OBJECT
 private slots:
@@ -41,7 +41,6 @@ private slots:
     void findByWholeName();
 
 private:
-    db::Database &db() { return dbhouse().adoacccon; }
     void addUnit(const QString &code, const QString &name, double rate)
     {
         db::Query q(db());

@@ -10,6 +10,7 @@
 #include "core/db/query.h"
 #include "tests/support/testcontext.h"
 #include "tests/support/testdatabase.h"
+#include "tests/support/testrows.h"
 #include "checkout/workrates.h"
 
 #include <QtTest>
@@ -31,7 +32,7 @@ struct Rated {
 };
 } // namespace
 
-class TestWorkRates : public QObject
+class TestWorkRates : public QObject, public testsupport::ProgramDatabase
 {
     Q_OBJECT
 private slots:
@@ -76,13 +77,6 @@ private slots:
     void discountPassword();
 
 private:
-    db::Database &db() { return dbhouse().adoacccon; }
-    void exec(const QString &sql)
-    {
-        db::Query q(db());
-        q.setSql(sql);
-        q.exec();
-    }
     QList<Rated> rated()
     {
         db::Query q(db());

@@ -30,7 +30,7 @@ const QDate CutOff(2026, 3, 10);
 const QString NoCard = QStringLiteral("没持卡");
 } // namespace
 
-class TestInitialisation : public QObject
+class TestInitialisation : public QObject, public testsupport::ProgramDatabase
 {
     Q_OBJECT
 private slots:
@@ -136,7 +136,7 @@ void TestInitialisation::seedEverything(const QDateTime &when)
 
 qint64 TestInitialisation::count(const QString &table, const QString &where)
 {
-    return testsupport::scalar(dbhouse().adoacccon, QStringLiteral("select count(*) as expr1001 from %1 %2").arg(table, where));
+    return ProgramDatabase::count(QStringLiteral("select count(*) as expr1001 from %1 %2").arg(table, where));
 }
 
 QString TestInitialisation::text(const QString &sql)

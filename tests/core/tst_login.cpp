@@ -30,7 +30,7 @@
 
 using testsupport::TestContext;
 
-class TestLogin : public QObject
+class TestLogin : public QObject, public testsupport::ProgramDatabase
 {
     Q_OBJECT
 private slots:
@@ -66,7 +66,6 @@ private:
     void addOperator(const QString &code, const QString &name, const QString &password, const QStringList &grants);
     // Types into the login window and clicks the login button.
     void attempt(Tloginfm &dialog, const QString &code, const QString &password);
-    qint64 count(const QString &sql);
     QStringList logNames();
     std::unique_ptr<TestContext> m_ctx;
     const core::PasswordHashCost m_testCost = core::passwordHashCost();
@@ -119,11 +118,6 @@ void TestLogin::attempt(Tloginfm &dialog, const QString &code, const QString &pa
     dialog.findChild<QLineEdit *>(QStringLiteral("Edit1"))->setText(code);
     dialog.findChild<QLineEdit *>(QStringLiteral("Edit2"))->setText(password);
     dialog.findChild<QPushButton *>(QStringLiteral("spSkinButton3"))->click();
-}
-
-qint64 TestLogin::count(const QString &sql)
-{
-    return testsupport::scalar(dbhouse().adoacccon, sql);
 }
 
 QStringList TestLogin::logNames()

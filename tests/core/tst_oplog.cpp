@@ -7,6 +7,7 @@
 #include "core/operatorlog.h"
 #include "core/ui/rzcx.h"
 #include "tests/support/testcontext.h"
+#include "tests/support/testrows.h"
 
 #include <QCalendarWidget>
 #include <QLineEdit>
@@ -16,7 +17,7 @@
 
 using testsupport::TestContext;
 
-class TestOperatorLog : public QObject
+class TestOperatorLog : public QObject, public testsupport::ProgramDatabase
 {
     Q_OBJECT
 private slots:
@@ -80,10 +81,7 @@ QStringList TestOperatorLog::names(const db::Query &q)
 
 qint64 TestOperatorLog::rowCount()
 {
-    db::Query q(dbhouse().adoacccon);
-    q.setSql(QStringLiteral("select count(*) as expr1001 from yhczrz"));
-    q.open();
-    return q.integer(QStringLiteral("expr1001"));
+    return count(QStringLiteral("select count(*) as expr1001 from yhczrz"));
 }
 
 void TestOperatorLog::byDateRange_data()

@@ -19,7 +19,7 @@
 using core::OtherParams;
 using testsupport::TestContext;
 
-class TestOtherParams : public QObject
+class TestOtherParams : public QObject, public testsupport::ProgramDatabase
 {
     Q_OBJECT
 private slots:
@@ -45,8 +45,6 @@ private slots:
 
 private:
     QStringList column(const QString &sql);
-    qint64 count(const QString &sql);
-    void exec(const QString &sql);
     void click(QWidget &window, const QString &button);
     std::unique_ptr<TestContext> m_ctx;
 };
@@ -70,18 +68,6 @@ QStringList TestOtherParams::column(const QString &sql)
     for (; !q.eof(); q.next())
         out << db::Query::textOf(q.valueAt(q.position(), 0));
     return out;
-}
-
-qint64 TestOtherParams::count(const QString &sql)
-{
-    return testsupport::scalar(dbhouse().adoacccon, sql);
-}
-
-void TestOtherParams::exec(const QString &sql)
-{
-    db::Query q(dbhouse().adoacccon);
-    q.setSql(sql);
-    q.exec();
 }
 
 void TestOtherParams::click(QWidget &window, const QString &button)

@@ -11,7 +11,7 @@
 using testsupport::TestContext;
 using Fields = QList<QPair<QString, QVariant>>;
 
-class TestPostingRules : public QObject
+class TestPostingRules : public QObject, public testsupport::ProgramDatabase
 {
     Q_OBJECT
 private slots:
@@ -37,7 +37,6 @@ private slots:
 
 private:
     bool post(db::TableObject &t, const Fields &fields);
-    qint64 count(const QString &sql);
     std::unique_ptr<TestContext> m_ctx;
     QString m_refusal;  // of the last post()
 };
@@ -53,11 +52,6 @@ bool TestPostingRules::post(db::TableObject &t, const Fields &fields)
     if (!posted)
         t.cancel();
     return posted;
-}
-
-qint64 TestPostingRules::count(const QString &sql)
-{
-    return testsupport::scalar(dbhouse().adoacccon, sql);
 }
 
 static Fields item(const QString &name, bool stocked = false)

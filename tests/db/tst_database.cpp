@@ -14,7 +14,7 @@
 
 using testsupport::TestContext;
 
-class TestDatabaseLayer : public QObject
+class TestDatabaseLayer : public QObject, public testsupport::ProgramDatabase
 {
     Q_OBJECT
 private slots:
@@ -43,7 +43,6 @@ private slots:
     void terminatedConnectionIsRefusedThenReopened();
 
 private:
-    db::Database &db() { return dbhouse().adoacccon; }
     std::unique_ptr<TestContext> m_ctx;
 };
 

@@ -8,6 +8,7 @@
 #include "core/db/tableobject.h"
 #include "tests/support/testcontext.h"
 #include "tests/support/testdatabase.h"
+#include "tests/support/testrows.h"
 
 #include <QScrollBar>
 #include <QSqlError>
@@ -27,7 +28,7 @@ constexpr qint64 UnitsPerLine = 12345;  // line i is worth i * 1.2345
 qint64 sumOf(qint64 from, qint64 to) { return to < from ? 0 : (from + to) * (to - from + 1) / 2; }
 } // namespace
 
-class TestLargeResult : public QObject
+class TestLargeResult : public QObject, public testsupport::ProgramDatabase
 {
     Q_OBJECT
 private slots:
@@ -49,7 +50,6 @@ private slots:
     void failingStatementLeavesModelEmpty();
 
 private:
-    db::Database &db() { return dbhouse().adoacccon; }
     // Settled lines 1..count: iid i, quantity i/4, amount i * 1.2345, every fifth without amount after discount.
     void addLines(int from, int to);
     std::unique_ptr<TestContext> m_ctx;

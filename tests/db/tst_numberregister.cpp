@@ -13,7 +13,7 @@
 using testsupport::TestContext;
 using namespace Qt::StringLiterals;
 
-class TestNumberRegister : public QObject
+class TestNumberRegister : public QObject, public testsupport::ProgramDatabase
 {
     Q_OBJECT
 private slots:
@@ -25,7 +25,6 @@ private slots:
     void drawTakesTheNumberWithItsTransaction();
 
 private:
-    db::Database &db() { return dbhouse().adoacccon; }
     void storeVouchers(const QStringList &numbers);
     QStringList vouchers();
     std::unique_ptr<TestContext> m_ctx;

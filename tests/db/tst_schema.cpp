@@ -19,7 +19,7 @@
 using testsupport::TestContext;
 using namespace Qt::StringLiterals;
 
-class TestSchema : public QObject
+class TestSchema : public QObject, public testsupport::ProgramDatabase
 {
     Q_OBJECT
 private slots:
@@ -42,13 +42,11 @@ private slots:
     void newerDatabaseIsRefused();
 
 private:
-    db::Database &db() { return dbhouse().adoacccon; }
     // Every table's columns and every index as the database itself describes them.
     QStringList catalog();
     // The statements that create the layout of a version on this back end.
     QStringList layoutStatements(int version);
     void installVersion(int version);
-    void run(const QString &sql);
     std::unique_ptr<TestContext> m_ctx;
 };
 
@@ -108,7 +106,6 @@ void TestSchema::startingRows()
     QVERIFY(!core::verifyPassword(stored, QStringLiteral("2")));
     QVERIFY(core::looksLikePasswordHash(stored));
 
-    auto count = [&](const QString &sql) { return testsupport::scalar(db(), sql); };
     QCOMPARE(count(QStringLiteral("select count(*) as expr1001 from ccb")), 3);
     QCOMPARE(count(QStringLiteral("select count(*) as expr1001 from xsb")), 1);
     QCOMPARE(count(QStringLiteral("select count(*) as expr1001 from ckglb")), 1);
@@ -224,13 +221,6 @@ QStringList TestSchema::layoutStatements(int version)
     return out;
 }
 
-void TestSchema::run(const QString &sql)
-{
-    db::Query q(db());
-    q.setSql(sql);
-    q.exec();
-}
-
 // An empty database given the layout and the starting rows of an older version.
 void TestSchema::installVersion(int version)
 {
@@ -290,8 +280,8 @@ void TestSchema::upgradedDatabaseMatchesNewOne()
 void TestSchema::upgradeKeepsTheRows()
 {
     installVersion(1);
-    run(QStringLiteral("insert into userk (dm, loginuser, userid) values ('op5', '小五', '005')"));
-    run(QStringLiteral("insert into qddwb (dwbh, dwmc) values ('01', '市政府')"));
+    exec(QStringLiteral("insert into userk (dm, loginuser, userid) values ('op5', '小五', '005')"));
+    exec(QStringLiteral("insert into qddwb (dwbh, dwmc) values ('01', '市政府')"));
     // Programs open an older database through the same preparation as a new one.
     db().close();
     QString error;
@@ -306,7 +296,7 @@ void TestSchema::upgradeKeepsTheRows()
                                QStringLiteral("insert into qddwb (dwbh, dwmc) values ('02', '市政府')"),
                                QStringLiteral("insert into qddwb (dwbh, dwmc) values ('01', '市医院')")}) {
         try {
-            run(sql);
+            exec(sql);
             QFAIL(qPrintable(sql + QStringLiteral(" was accepted")));
         } catch (const db::DbError &e) {
             QVERIFY2(e.isUniqueViolation(), qPrintable(e.message()));
@@ -319,9 +309,9 @@ void TestSchema::upgradeKeepsTheRows()
 void TestSchema::upgradeRecordsSettledSerials()
 {
     installVersion(4);
-    run(u"insert into ftxhmxb (fjh, zdlsh, reallsh, xmmc) values ('A01', 'XH1', 'XH9', '鱼'), ('A01', 'XH1', 'XH9', '汤'),"
+    exec(u"insert into ftxhmxb (fjh, zdlsh, reallsh, xmmc) values ('A01', 'XH1', 'XH9', '鱼'), ('A01', 'XH1', 'XH9', '汤'),"
         " ('B02', 'XH2', 'XH9', '茶'), ('C03', '', 'XH8', '茶')"_s);
-    run(u"insert into ftxhhzb (fjh, zdlsh, reallsh) values ('A01', 'XH1', 'XH9'), ('D04', 'XH4', 'XH4')"_s);
+    exec(u"insert into ftxhhzb (fjh, zdlsh, reallsh) values ('A01', 'XH1', 'XH9'), ('D04', 'XH4', 'XH4')"_s);
     QCOMPARE(core::upgradeServerSchema(db()), db::SchemaVersion - 4);
     db::Query q(db());
     q.setSql(u"select reallsh, fjh, zdlsh from jzlshb order by reallsh, fjh"_s);
@@ -360,7 +350,7 @@ void TestSchema::upgradeRefusesDuplicates()
     QFETCH(QString, fix);
     installVersion(version - 1);
     for (const QString &sql : inserts)
-        run(sql);
+        exec(sql);
     const QStringList before = catalog();
     try {
         core::upgradeServerSchema(db());
@@ -375,13 +365,13 @@ void TestSchema::upgradeRefusesDuplicates()
     QCOMPARE(catalog(), before);
     QCOMPARE(db::SchemaInstaller(db()).installedVersion(), version - 1);
     // Once the rows are mended, it goes through.
-    run(fix);
+    exec(fix);
     QCOMPARE(core::upgradeServerSchema(db()), db::SchemaVersion - version + 1);
 }
 
 void TestSchema::newerDatabaseIsRefused()
 {
-    run(QStringLiteral("insert into schema_version (version, installed) values (%1, '')").arg(db::SchemaVersion + 1));
+    exec(QStringLiteral("insert into schema_version (version, installed) values (%1, '')").arg(db::SchemaVersion + 1));
     const QString expected = db::SchemaInstaller::tooNewMessage(db::SchemaVersion + 1, db::SchemaVersion);
     QVERIFY(expected.contains(QString::number(db::SchemaVersion + 1)));
     QVERIFY_THROWS_EXCEPTION(db::SchemaError, core::upgradeServerSchema(db()));

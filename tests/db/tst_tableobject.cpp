@@ -16,7 +16,7 @@
 using testsupport::TestContext;
 using Fields = QList<QPair<QString, QVariant>>;
 
-class TestTableObject : public QObject
+class TestTableObject : public QObject, public testsupport::ProgramDatabase
 {
     Q_OBJECT
 private slots:
@@ -36,10 +36,8 @@ private slots:
     void duplicatesAndLongTextsAreRefusedInChinese();
 
 private:
-    db::Database &db() { return dbhouse().adoacccon; }
     // The data module's component of a table (with its posting rule), else a plain table object.
     db::TableObject &table(const QString &name);
-    qint64 count(const QString &sql) { return testsupport::scalar(db(), sql); }
     void insertDiningTable(const QString &number, const QString &name);
 
     std::unique_ptr<TestContext> m_ctx;

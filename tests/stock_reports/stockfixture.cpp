@@ -15,11 +15,6 @@ StockFixture::StockFixture() : m_ctx(std::make_unique<testsupport::TestContext>(
     addItem({QStringLiteral("花生"), QStringLiteral("HS"), QStringLiteral("小吃"), QStringLiteral("3"), 0});
 }
 
-db::Database &StockFixture::db()
-{
-    return dbhouse().adoacccon;
-}
-
 void StockFixture::addItem(const StockItem &item)
 {
     db::Query q(db());
@@ -57,11 +52,6 @@ double StockFixture::kcsl(const QString &name)
     q.setParam(QStringLiteral("x"), name);
     q.open();
     return q.real(QStringLiteral("kcsl"));
-}
-
-qint64 StockFixture::count(const QString &sql)
-{
-    return testsupport::scalar(db(), sql);
 }
 
 void StockFixture::addLine(stock::StockSheet &sheet, const QString &name, const QString &quantity,

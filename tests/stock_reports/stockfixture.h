@@ -6,6 +6,7 @@
 #include "core/db/database.h"
 #include "stock_reports/stocksheets.h"
 #include "tests/support/testcontext.h"
+#include "tests/support/testrows.h"
 
 #include <QDate>
 #include <QString>
@@ -24,7 +25,7 @@ struct StockItem
     double quantity;
 };
 
-class StockFixture
+class StockFixture : public testsupport::ProgramDatabase
 {
 public:
     // Creates the context and the items 可乐 (KL, 酒水, 2.5, 10), 啤酒 (PJ, 酒水,
@@ -32,14 +33,12 @@ public:
     StockFixture();
 
     testsupport::TestContext &context() { return *m_ctx; }
-    db::Database &db();
     // A charge item and its stock row.
     void addItem(const StockItem &item);
     // A stock row without a charge item.
     void addStockRowOnly(const QString &name, double quantity);
 
     double kcsl(const QString &name);
-    qint64 count(const QString &sql);
     // Adds a line of the desk "desk1" and fails the test if it is refused.
     void addLine(stock::StockSheet &sheet, const QString &name, const QString &quantity,
                  const QString &price = QStringLiteral("2"));

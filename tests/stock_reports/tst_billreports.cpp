@@ -32,7 +32,7 @@ DateRange range(const QString &from, const QString &to)
 }
 } // namespace
 
-class TestBillReports : public QObject
+class TestBillReports : public QObject, public testsupport::ProgramDatabase
 {
     Q_OBJECT
 private slots:
@@ -58,8 +58,6 @@ private slots:
     void chartPages();
 
 private:
-    db::Database &db() { return dbhouse().adoacccon; }
-    qint64 count(QString sql) { return testsupport::scalar(db(), sql.replace(u"count(*)"_s, u"count(*) as expr1001"_s)); }
     // The list's rows as "field=value;..." texts of the named fields, and the totals' texts.
     QStringList listed(const reports::ReportSpec &spec, const DateRange &r, const QList<Filter> &filters,
                        const QStringList &fields, QStringList *totals);
@@ -307,20 +305,20 @@ void TestBillReports::twoSessionsKeepTheirOwnResults()
     QCOMPARE(second.rowCount(), 1);
     QCOMPARE(first.valueAt(0, u"xmmc"_s).toString(), u"啤酒"_s);
     QCOMPARE(second.valueAt(0, u"sl"_s).toDouble(), 10.0);
-    QCOMPARE(count(u"select count(*) from sffxlsb"_s), 0);
+    QCOMPARE(count(u"select count(*) as expr1001 from sffxlsb"_s), 0);
 }
 
 void TestBillReports::deleteTakesTheBillWhole()
 {
-    QCOMPARE(count(u"select count(*) from ygtcb where zdlsh='%1'"_s.arg(m_billA01)), 2);
+    QCOMPARE(count(u"select count(*) as expr1001 from ygtcb where zdlsh='%1'"_s.arg(m_billA01)), 2);
     reports::SettledBills bills(db(), u"经理"_s);
     QCOMPARE(bills.deleteBill(m_billA01), reports::DeleteOutcome::Deleted);
-    QCOMPARE(count(u"select count(*) from ftxhhzb where reallsh='%1'"_s.arg(m_billA01)), 0);
-    QCOMPARE(count(u"select count(*) from ftxhmxb where reallsh='%1'"_s.arg(m_billA01)), 0);
-    QCOMPARE(count(u"select count(*) from ygtcb where zdlsh='%1'"_s.arg(m_billA01)), 0);
+    QCOMPARE(count(u"select count(*) as expr1001 from ftxhhzb where reallsh='%1'"_s.arg(m_billA01)), 0);
+    QCOMPARE(count(u"select count(*) as expr1001 from ftxhmxb where reallsh='%1'"_s.arg(m_billA01)), 0);
+    QCOMPARE(count(u"select count(*) as expr1001 from ygtcb where zdlsh='%1'"_s.arg(m_billA01)), 0);
     // The other bills stay.
-    QCOMPARE(count(u"select count(*) from ftxhhzb"_s), 4);
-    QCOMPARE(count(u"select count(*) from ygtcb"_s), 4);
+    QCOMPARE(count(u"select count(*) as expr1001 from ftxhhzb"_s), 4);
+    QCOMPARE(count(u"select count(*) as expr1001 from ygtcb"_s), 4);
     QCOMPARE(bills.deleteBill(m_billA01), reports::DeleteOutcome::NoSuchBill);
     QCOMPARE(reports::SettledBills::question(u"XH1"_s), u"您确定要删除此结帐单号为：XH1数据吗？"_s);
 }
@@ -328,8 +326,8 @@ void TestBillReports::deleteTakesTheBillWhole()
 void TestBillReports::deleteFailureLeavesTheBill()
 {
     const auto rows = [this] {
-        return QList<qint64>{count(u"select count(*) from ftxhhzb"_s), count(u"select count(*) from ftxhmxb"_s),
-                             count(u"select count(*) from ygtcb"_s)};
+        return QList<qint64>{count(u"select count(*) as expr1001 from ftxhhzb"_s), count(u"select count(*) as expr1001 from ftxhmxb"_s),
+                             count(u"select count(*) as expr1001 from ygtcb"_s)};
     };
     const QList<qint64> before = rows();
     reports::SettledBills bills(db(), u"经理"_s);

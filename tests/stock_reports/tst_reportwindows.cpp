@@ -70,7 +70,7 @@ using Factory = std::function<ReportWindow *()>;
 
 Q_DECLARE_METATYPE(Factory)
 
-class TestReportWindows : public QObject
+class TestReportWindows : public QObject, public testsupport::ProgramDatabase
 {
     Q_OBJECT
 private slots:
@@ -97,7 +97,6 @@ private slots:
     void layoutsAsPdf();
 
 private:
-    db::Database &db() { return dbhouse().adoacccon; }
     void query(ReportWindow &w, const QString &from, const QString &to);
     std::unique_ptr<TestContext> m_ctx;
 };

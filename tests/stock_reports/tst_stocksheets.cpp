@@ -23,7 +23,7 @@ Q_DECLARE_METATYPE(SheetKind)
 Q_DECLARE_METATYPE(SheetOutcome)
 Q_DECLARE_METATYPE(PostedOutcome)
 
-class TestStockSheets : public QObject
+class TestStockSheets : public QObject, public testsupport::ProgramDatabase
 {
     Q_OBJECT
 private slots:
@@ -50,8 +50,6 @@ private slots:
     void failureAtEveryStatement();
 
 private:
-    db::Database &db() { return m_fx->db(); }
-    qint64 count(const QString &sql) { return m_fx->count(sql); }
     double kcsl(const QString &name) { return m_fx->kcsl(name); }
     void add(StockSheet &sheet, const QString &name, const QString &quantity) { m_fx->addLine(sheet, name, quantity); }
 

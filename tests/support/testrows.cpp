@@ -1,4 +1,6 @@
 #include "tests/support/testrows.h"
+#include "core/context.h"
+#include "core/dbhouse.h"
 #include "core/passwordhash.h"
 #include "core/db/query.h"
 #include "db/schema.h"
@@ -140,6 +142,23 @@ StatementFaults failEachStatement(db::Database &database, const std::function<bo
     }
     result.fault = QStringLiteral("the operation never went through in %1 runs").arg(limit);
     return result;
+}
+
+db::Database &ProgramDatabase::db()
+{
+    return dbhouse().adoacccon;
+}
+
+qint64 ProgramDatabase::count(const QString &sql)
+{
+    return scalar(db(), sql);
+}
+
+void ProgramDatabase::exec(const QString &sql)
+{
+    db::Query q(db());
+    q.setSql(sql);
+    q.exec();
 }
 
 } // namespace testsupport

@@ -51,4 +51,15 @@ StatementFaults failEachStatement(db::Database &database, const std::function<bo
 // Adds rows of a one-column list table (xlb, dwb, dlb, ...) in the given order.
 void insertListRows(db::Database &database, const QString &table, const QString &column, const QStringList &values);
 
+// The program's own connection, for a test class to read and write through:
+// `class TestX : public QObject, public testsupport::ProgramDatabase`.
+struct ProgramDatabase {
+    // The connection of the program's data module.
+    static db::Database &db();
+    // scalar() on that connection.
+    static qint64 count(const QString &sql);
+    // Runs a statement that returns no rows on that connection.
+    static void exec(const QString &sql);
+};
+
 } // namespace testsupport

@@ -20,7 +20,7 @@ using testsupport::TestContext;
 using tables::ItemFields;
 using tables::ItemSave;
 
-class TestItems : public QObject
+class TestItems : public QObject, public testsupport::ProgramDatabase
 {
     Q_OBJECT
 private slots:
@@ -57,7 +57,6 @@ private slots:
 private:
     static ItemFields fields(const QString &name, bool stock = true);
     void create(const QString &name, const QString &big, const QString &small, const QString &price, bool stock = false);
-    qint64 count(const QString &sql) { return testsupport::scalar(dbhouse().adoacccon, sql); }
     QVariant value(const QString &sql, const QString &name, const QString &field);
     Money money(const QString &table, const QString &name, const QString &field);
     void setStock(const QString &name, double quantity);

@@ -54,7 +54,7 @@ void click(QWidget *window, const char *button)
 
 } // namespace
 
-class TestItemWindows : public QObject
+class TestItemWindows : public QObject, public testsupport::ProgramDatabase
 {
     Q_OBJECT
 private slots:
@@ -75,7 +75,6 @@ private slots:
 private:
     QString pictureFile(const char *format, QSize size);
     void fillNewItem(QWidget *dialog, const QString &name, const QString &price, const QString &picture);
-    qint64 count(const QString &sql) { return testsupport::scalar(dbhouse().adoacccon, sql); }
     Money price(const QString &name);
     static tables::ItemFields item(const QString &name, const QString &big, const QString &salePrice, bool stock);
     static void add(const tables::ItemFields &fields);

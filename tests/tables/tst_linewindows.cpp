@@ -18,6 +18,7 @@
 #include "tables/ui/tcsz.h"
 #include "tables/ui/tdgl.h"
 #include "tests/support/testcontext.h"
+#include "tests/support/testrows.h"
 #include "core/ui/windowregistry.h"
 #include "tables/ui/xztc.h"
 #include "tables/ui/zsgl.h"
@@ -38,7 +39,7 @@ using namespace Qt::StringLiterals;
 using testsupport::ModalAnswer;
 using testsupport::TestContext;
 
-class TestLineWindows : public QObject
+class TestLineWindows : public QObject, public testsupport::ProgramDatabase
 {
     Q_OBJECT
 private slots:
@@ -71,7 +72,6 @@ private slots:
     void commandsOpenTheWindows();
 
 private:
-    db::Database &db() { return dbhouse().adoacccon; }
     tables::OrderLines lines() { return tables::OrderLines(db(), u"kqm"_s); }
     void setParty(const QString &fjh, const QString &serial, const QString &waiter, int guests)
     {

@@ -64,7 +64,7 @@ struct Line {
 
 } // namespace
 
-class TestOrderEntry : public QObject
+class TestOrderEntry : public QObject, public testsupport::ProgramDatabase
 {
     Q_OBJECT
 private slots:
@@ -120,7 +120,6 @@ private slots:
     void preCheckoutBill();
 
 private:
-    db::Database &db() { return dbhouse().adoacccon; }
     void addItem(const QString &name, const QString &code, const QString &xl, const QString &price,
                  const QString &dl = u"厨部"_s)
     {

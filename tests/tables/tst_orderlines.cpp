@@ -32,7 +32,7 @@ struct Line {
 
 } // namespace
 
-class TestOrderLines : public QObject
+class TestOrderLines : public QObject, public testsupport::ProgramDatabase
 {
     Q_OBJECT
 private slots:
@@ -76,7 +76,6 @@ private slots:
     void secondWorkstationFirst();
 
 private:
-    db::Database &db() { return dbhouse().adoacccon; }
     OrderLines lines() { return OrderLines(db(), u"kqm"_s); }
     void setParty(const QString &fjh, const QString &serial, const QString &manual, const QString &waiter, int guests)
     {

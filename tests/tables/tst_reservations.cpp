@@ -9,6 +9,7 @@
 #include "tables/tablemap.h"
 #include "tests/tables/tablerows.h"
 #include "tests/support/testcontext.h"
+#include "tests/support/testrows.h"
 
 #include <QtTest>
 
@@ -18,7 +19,7 @@ using testsupport::TestContext;
 
 Q_DECLARE_METATYPE(tables::ReservationOutcome)
 
-class TestReservations : public QObject
+class TestReservations : public QObject, public testsupport::ProgramDatabase
 {
     Q_OBJECT
 private slots:
@@ -40,7 +41,6 @@ private slots:
     void cancelKeepsATableAnotherReservationHolds();
 
 private:
-    db::Database &db() { return dbhouse().adoacccon; }
     static ReservationInput input()
     {
         return {u"A01 大厅"_s, u"6"_s, u"2026-03-20"_s, u"19:30"_s, u"晚餐"_s, u"13800000000"_s, u"靠窗"_s, u"kqm"_s};

@@ -8,6 +8,7 @@
 #include "tables/setmeals.h"
 #include "tests/tables/tablerows.h"
 #include "tests/support/testcontext.h"
+#include "tests/support/testrows.h"
 
 #include <QtTest>
 
@@ -17,7 +18,7 @@ using testsupport::TestContext;
 
 Q_DECLARE_METATYPE(tables::SetMealOutcome)
 
-class TestSetMeals : public QObject
+class TestSetMeals : public QObject, public testsupport::ProgramDatabase
 {
     Q_OBJECT
 private slots:
@@ -37,7 +38,6 @@ private slots:
     void removeLineAndDeleteSetMeal();
 
 private:
-    db::Database &db() { return dbhouse().adoacccon; }
     SetMeals setMeals() { return SetMeals(db(), u"kqm"_s); }
     QStringList linesOf(const QString &tcmc)
     {

@@ -8,6 +8,7 @@
 #include "tables/tablemap.h"
 #include "tests/tables/tablerows.h"
 #include "tests/support/testcontext.h"
+#include "tests/support/testrows.h"
 
 #include <QtTest>
 
@@ -29,7 +30,7 @@ QStringList captions(const QList<MapTable> &tables)
 }
 } // namespace
 
-class TestTableMap : public QObject
+class TestTableMap : public QObject, public testsupport::ProgramDatabase
 {
     Q_OBJECT
 private slots:
@@ -55,7 +56,6 @@ private slots:
     void cancelAfterTheCashierTookTheTable();
 
 private:
-    db::Database &db() { return dbhouse().adoacccon; }
     void at(const QTime &t) { m_ctx->clock().set(QDateTime(Today, t)); }
     std::unique_ptr<TestContext> m_ctx;
 };

@@ -20,7 +20,7 @@ using testsupport::TestContext;
 
 Q_DECLARE_METATYPE(tables::OpeningOutcome)
 
-class TestTableOpening : public QObject
+class TestTableOpening : public QObject, public testsupport::ProgramDatabase
 {
     Q_OBJECT
 private slots:
@@ -43,7 +43,6 @@ private slots:
     void twoWorkstationsAtOnce();
 
 private:
-    db::Database &db() { return dbhouse().adoacccon; }
     static OpeningInput input(const QString &guests = u"4"_s)
     {
         OpeningInput in;

@@ -7,6 +7,7 @@
 #include "tests/tables/tablerows.h"
 #include "tables/tablesetup.h"
 #include "tests/support/testcontext.h"
+#include "tests/support/testrows.h"
 
 #include <QtTest>
 
@@ -17,7 +18,7 @@ using testsupport::TestContext;
 Q_DECLARE_METATYPE(tables::SetupOutcome)
 Q_DECLARE_METATYPE(tables::BatchOutcome)
 
-class TestTableSetup : public QObject
+class TestTableSetup : public QObject, public testsupport::ProgramDatabase
 {
     Q_OBJECT
 private slots:
@@ -39,7 +40,6 @@ private slots:
     void batchSkipsExistingNumbersAndNames();
 
 private:
-    db::Database &db() { return dbhouse().adoacccon; }
     static TableFields fields()
     {
         return {u"A01"_s, u"大厅"_s, u"空闲"_s, u"大厅"_s, QString(), u"否"_s, QString()};

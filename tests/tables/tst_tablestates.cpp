@@ -11,6 +11,7 @@
 #include "tables/tablesetup.h"
 #include "tables/tablestate.h"
 #include "tests/support/testcontext.h"
+#include "tests/support/testrows.h"
 
 #include <QtTest>
 
@@ -27,7 +28,7 @@ const QString Occupied = u"占用"_s;
 const QString Reserved = u"预订"_s;
 } // namespace
 
-class TestTableStates : public QObject
+class TestTableStates : public QObject, public testsupport::ProgramDatabase
 {
     Q_OBJECT
 private slots:
@@ -42,7 +43,6 @@ private slots:
     void windows();
 
 private:
-    db::Database &db() { return dbhouse().adoacccon; }
     std::unique_ptr<TestContext> m_ctx;
 };
 

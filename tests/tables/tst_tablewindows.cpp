@@ -22,6 +22,7 @@
 #include "tests/tables/tablerows.h"
 #include "tables/ui/tablewindows.h"
 #include "tests/support/testcontext.h"
+#include "tests/support/testrows.h"
 #include "tables/ui/xgft.h"
 #include "tables/ui/xhjz.h"
 #include "tables/ui/xzft.h"
@@ -40,7 +41,7 @@ using namespace Qt::StringLiterals;
 using testsupport::ModalAnswer;
 using testsupport::TestContext;
 
-class TestTableWindows : public QObject
+class TestTableWindows : public QObject, public testsupport::ProgramDatabase
 {
     Q_OBJECT
 private slots:
@@ -67,7 +68,6 @@ private slots:
     void dialogsFitASmallScreen();
 
 private:
-    db::Database &db() { return dbhouse().adoacccon; }
     void loaded(TFormftgl &map)
     {
         map.show();

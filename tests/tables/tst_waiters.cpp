@@ -5,6 +5,7 @@
 #include "core/db/query.h"
 #include "tests/tables/tablerows.h"
 #include "tests/support/testcontext.h"
+#include "tests/support/testrows.h"
 #include "tables/waiters.h"
 
 #include <QtTest>
@@ -13,7 +14,7 @@ using namespace Qt::StringLiterals;
 using namespace tables;
 using testsupport::TestContext;
 
-class TestWaiters : public QObject
+class TestWaiters : public QObject, public testsupport::ProgramDatabase
 {
     Q_OBJECT
 private slots:
@@ -26,7 +27,6 @@ private slots:
     void deleteRenumbers();
 
 private:
-    db::Database &db() { return dbhouse().adoacccon; }
     WaiterOutcome add(Waiters &w, const QString &name, QString *refusal = nullptr)
     {
         w.append();
