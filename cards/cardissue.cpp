@@ -19,22 +19,20 @@ const QString NotLostFlag = QStringLiteral("N");
 const QString LostFlag = QStringLiteral("Y");
 // Two line breaks of the success messages, each a line feed and a carriage return.
 const QString TwoBreaks = QStringLiteral("\n\r\n\r");
-QString field(const char *name) { return QString::fromLatin1(name); }
-
 CardRecord recordOf(const db::Query &q)
 {
     CardRecord c;
-    c.cardNo = q.text(field("khkh"));
-    c.holder = q.text(field("khmc"));
-    c.idNumber = q.text(field("sfzh"));
-    c.address = q.text(field("addr"));
-    c.phone = q.text(field("tell"));
-    c.total = q.money(field("cvalue"));
-    c.balance = q.money(field("ye"));
-    c.birthday = q.text(field("csrq"));
-    c.issuedAt = q.dateTime(field("bkrq"));
-    c.cardType = q.text(field("klx"));
-    c.storedValue = q.text(field("kbz")).trimmed() == Yes;
+    c.cardNo = q.text(u"khkh"_s);
+    c.holder = q.text(u"khmc"_s);
+    c.idNumber = q.text(u"sfzh"_s);
+    c.address = q.text(u"addr"_s);
+    c.phone = q.text(u"tell"_s);
+    c.total = q.money(u"cvalue"_s);
+    c.balance = q.money(u"ye"_s);
+    c.birthday = q.text(u"csrq"_s);
+    c.issuedAt = q.dateTime(u"bkrq"_s);
+    c.cardType = q.text(u"klx"_s);
+    c.storedValue = q.text(u"kbz"_s).trimmed() == Yes;
     return c;
 }
 } // namespace
@@ -60,7 +58,7 @@ bool CardIssue::cardExists(const QString &cardNo) const
 {
     db::Query q(m_db);
     q.setSql(QStringLiteral("select khkh from fkb where khkh=:kqm1"));
-    q.setParam(field("kqm1"), CardLifecycle::number(cardNo));
+    q.setParam(u"kqm1"_s, CardLifecycle::number(cardNo));
     q.open();
     return !q.isEmpty();
 }
@@ -155,41 +153,41 @@ IssueResult CardIssue::issue(CardFields f, const QString &password, const CardDe
         q.setSql(QStringLiteral("insert into fkb(khkh,khmc,sfzh,addr,tell,bkrq,cvalue,mm,ye,dbkrq,jsr,csrq,kzk,fd,kbz,bzsm,klx) "
                                 "values(:khkh1,:khmc1,:sfzh1,:addr1,:tell1,:bkrq1,:cvalue1,:mm1,:ye1,:tj3,:tj4,:xsrq,:kzk,:fd,:kbz,:bzsm,:klx) "
                                 "on conflict do nothing"));
-        q.setParam(field("khkh1"), number);
-        q.setParam(field("khmc1"), holder);
-        q.setParam(field("sfzh1"), f.idNumber.trimmed());
-        q.setParam(field("addr1"), f.address.trimmed());
-        q.setParam(field("tell1"), f.phone.trimmed());
-        q.setDateTime(field("bkrq1"), issuedAt);
-        q.setMoney(field("cvalue1"), result.cash);
-        q.setParam(field("mm1"), hash);
-        q.setMoney(field("ye1"), result.credit);
-        q.setDate(field("tj3"), desk.businessDate);
-        q.setParam(field("tj4"), desk.operatorName);
-        q.setParam(field("xsrq"), f.birthday);
-        q.setParam(field("kzk"), 0);
-        q.setParam(field("fd"), desk.branchCode);
-        q.setParam(field("kbz"), result.storedValue ? Yes : No);
-        q.setParam(field("bzsm"), f.remark);
-        q.setParam(field("klx"), f.cardType);
+        q.setParam(u"khkh1"_s, number);
+        q.setParam(u"khmc1"_s, holder);
+        q.setParam(u"sfzh1"_s, f.idNumber.trimmed());
+        q.setParam(u"addr1"_s, f.address.trimmed());
+        q.setParam(u"tell1"_s, f.phone.trimmed());
+        q.setDateTime(u"bkrq1"_s, issuedAt);
+        q.setMoney(u"cvalue1"_s, result.cash);
+        q.setParam(u"mm1"_s, hash);
+        q.setMoney(u"ye1"_s, result.credit);
+        q.setDate(u"tj3"_s, desk.businessDate);
+        q.setParam(u"tj4"_s, desk.operatorName);
+        q.setParam(u"xsrq"_s, f.birthday);
+        q.setParam(u"kzk"_s, 0);
+        q.setParam(u"fd"_s, desk.branchCode);
+        q.setParam(u"kbz"_s, result.storedValue ? Yes : No);
+        q.setParam(u"bzsm"_s, f.remark);
+        q.setParam(u"klx"_s, f.cardType);
         if (q.exec() != 1) {
             result.outcome = IssueOutcome::DuplicateCard;
             return result;
         }
 
         q.setSql(QStringLiteral("insert into gsb(khkh,sfzh,gsflag) values(:khkh2,:sfzh2,:gsflag2)"));
-        q.setParam(field("khkh2"), number);
-        q.setParam(field("sfzh2"), holder);
-        q.setParam(field("gsflag2"), NotLostFlag);
+        q.setParam(u"khkh2"_s, number);
+        q.setParam(u"sfzh2"_s, holder);
+        q.setParam(u"gsflag2"_s, NotLostFlag);
         q.exec();
 
         q.setSql(QStringLiteral("insert into bkpzh(khkh,bkrq,khmc,jbr,cvalue,ye) values(:kh,:bkrq1,:mc1,:jbr1,:cv1,:tj99)"));
-        q.setParam(field("kh"), number);
-        q.setDateTime(field("bkrq1"), issuedAt);
-        q.setParam(field("mc1"), holder);
-        q.setParam(field("jbr1"), desk.operatorName);
-        q.setMoney(field("cv1"), result.cash);
-        q.setMoney(field("tj99"), result.credit);
+        q.setParam(u"kh"_s, number);
+        q.setDateTime(u"bkrq1"_s, issuedAt);
+        q.setParam(u"mc1"_s, holder);
+        q.setParam(u"jbr1"_s, desk.operatorName);
+        q.setMoney(u"cv1"_s, result.cash);
+        q.setMoney(u"tj99"_s, result.credit);
         q.exec();
 
         if (result.storedValue) {
@@ -252,9 +250,9 @@ ModifyOutcome CardIssue::modify(const CardFields &f, const QString &oldPassword,
     // The old password is verified against the stored hash of the card.
     db::Query q(m_db);
     q.setSql(QStringLiteral("select mm from fkb where khkh=:hkhk6"));
-    q.setParam(field("hkhk6"), number);
+    q.setParam(u"hkhk6"_s, number);
     q.open();
-    if (q.isEmpty() || (needsPassword && !core::verifyPassword(q.text(field("mm")), oldPassword)))
+    if (q.isEmpty() || (needsPassword && !core::verifyPassword(q.text(u"mm"_s), oldPassword)))
         return ModifyOutcome::WrongOldPassword;
     const QString hash = core::hashPassword(needsPassword ? newPassword : DefaultCardPassword);
     const QString holder = f.holder.trimmed();
@@ -265,39 +263,39 @@ ModifyOutcome CardIssue::modify(const CardFields &f, const QString &oldPassword,
         q.setSql(QStringLiteral("update fkb set khmc=:t0,sfzh=:t1,addr=:t2,tell=:t3,mm=:t5,csrq=:t6,kzk=:t7,bzsm= :t8,"
                                 "kbz= :t9,klx= :t11 where khkh=:t10 and ")
                  + CardLifecycle::notLostCondition());
-        q.setParam(field("t0"), holder);
-        q.setParam(field("t1"), f.idNumber.trimmed());
-        q.setParam(field("t2"), f.address.trimmed());
-        q.setParam(field("t3"), f.phone.trimmed());
-        q.setParam(field("t5"), hash);
-        q.setParam(field("t6"), f.birthday);
-        q.setParam(field("t7"), 0);
-        q.setParam(field("t8"), f.remark);
-        q.setParam(field("t9"), storedValue ? Yes : No);
-        q.setParam(field("t11"), f.cardType);
-        q.setParam(field("t10"), number);
+        q.setParam(u"t0"_s, holder);
+        q.setParam(u"t1"_s, f.idNumber.trimmed());
+        q.setParam(u"t2"_s, f.address.trimmed());
+        q.setParam(u"t3"_s, f.phone.trimmed());
+        q.setParam(u"t5"_s, hash);
+        q.setParam(u"t6"_s, f.birthday);
+        q.setParam(u"t7"_s, 0);
+        q.setParam(u"t8"_s, f.remark);
+        q.setParam(u"t9"_s, storedValue ? Yes : No);
+        q.setParam(u"t11"_s, f.cardType);
+        q.setParam(u"t10"_s, number);
         if (q.exec() != 1)
             return CardLifecycle::read(m_db, number).state == CardState::Lost ? ModifyOutcome::Lost
                                                                               : ModifyOutcome::WrongOldPassword;
 
         q.setSql(QStringLiteral("update gsb set sfzh= :awzh,gsflag= :wflag where khkh= :eek5"));
-        q.setParam(field("awzh"), holder);
-        q.setParam(field("wflag"), NotLostFlag);
-        q.setParam(field("eek5"), number);
+        q.setParam(u"awzh"_s, holder);
+        q.setParam(u"wflag"_s, NotLostFlag);
+        q.setParam(u"eek5"_s, number);
         q.exec();
 
         // The issue voucher keeps the date and amounts of the issue.
         q.setSql(QStringLiteral("update bkpzh set khmc= :t1,jbr= :t2 where khkh= :t5"));
-        q.setParam(field("t1"), holder);
-        q.setParam(field("t2"), desk.operatorName);
-        q.setParam(field("t5"), number);
+        q.setParam(u"t1"_s, holder);
+        q.setParam(u"t2"_s, desk.operatorName);
+        q.setParam(u"t5"_s, number);
         q.exec();
 
         q.setSql(QStringLiteral("update czpzb set khmc= :t0,sfzh= :t1 where khkh= :t2 and fkbz= :t3"));
-        q.setParam(field("t0"), holder);
-        q.setParam(field("t1"), f.idNumber.trimmed());
-        q.setParam(field("t2"), number);
-        q.setParam(field("t3"), Yes);
+        q.setParam(u"t0"_s, holder);
+        q.setParam(u"t1"_s, f.idNumber.trimmed());
+        q.setParam(u"t2"_s, number);
+        q.setParam(u"t3"_s, Yes);
         q.exec();
         tx.commit();
     } catch (const db::DbError &e) {
@@ -317,8 +315,8 @@ LookupOutcome CardIssue::lookup(const QString &cardType, const QString &cardNo, 
     const std::optional<CardType> type = CardTypes(m_db).find(cardType);
     db::Query q(m_db);
     q.setSql(QStringLiteral("select * from fkb where khkh=:rt9 and kbz= :kbz"));
-    q.setParam(field("rt9"), number);
-    q.setParam(field("kbz"), type && type->storedValue ? Yes : No);
+    q.setParam(u"rt9"_s, number);
+    q.setParam(u"kbz"_s, type && type->storedValue ? Yes : No);
     q.open();
     if (q.isEmpty())
         return LookupOutcome::NotFound;
@@ -330,7 +328,7 @@ std::optional<CardRecord> CardIssue::find(const QString &cardNo) const
 {
     db::Query q(m_db);
     q.setSql(QStringLiteral("select * from fkb where khkh=:kh3"));
-    q.setParam(field("kh3"), CardLifecycle::number(cardNo));
+    q.setParam(u"kh3"_s, CardLifecycle::number(cardNo));
     q.open();
     if (q.isEmpty())
         return std::nullopt;

@@ -3,13 +3,14 @@
 #include "core/passwordhash.h"
 #include "core/db/query.h"
 
+using namespace Qt::StringLiterals;
+
 namespace cards {
 
 namespace {
 const QString Yes = QStringLiteral("是");
 const QString LostFlag = QStringLiteral("Y");
 const QString NotLostFlag = QStringLiteral("N");
-QString field(const char *name) { return QString::fromLatin1(name); }
 } // namespace
 
 std::optional<LossCard> CardLoss::find(const QString &typed) const
@@ -21,12 +22,12 @@ std::optional<LossCard> CardLoss::find(const QString &typed) const
     // The card of that number first, else the first card of that ID number.
     q.setSql(QStringLiteral("select khkh, khmc from fkb where khkh=:hgsdf1 or sfzh=:ddssf "
                             "order by case when khkh=:hgsdf1 then 0 else 1 end, khkh"));
-    q.setParam(field("hgsdf1"), text);
-    q.setParam(field("ddssf"), text);
+    q.setParam(u"hgsdf1"_s, text);
+    q.setParam(u"ddssf"_s, text);
     q.open();
     if (q.isEmpty())
         return std::nullopt;
-    return LossCard{q.text(field("khkh")), q.text(field("khmc"))};
+    return LossCard{q.text(u"khkh"_s), q.text(u"khmc"_s)};
 }
 
 bool CardLoss::passwordTakesPart(const QString &cardNo) const
@@ -34,11 +35,11 @@ bool CardLoss::passwordTakesPart(const QString &cardNo) const
     db::Query q(m_db);
     q.setSql(QStringLiteral("select fkb.kbz, fyklxb.sfymm from fkb left join fyklxb on fyklxb.klx = fkb.klx "
                             "where fkb.khkh= :khkh"));
-    q.setParam(field("khkh"), CardLifecycle::number(cardNo));
+    q.setParam(u"khkh"_s, CardLifecycle::number(cardNo));
     q.open();
     if (q.isEmpty())
         return false;
-    return q.text(field("kbz")).trimmed() == Yes && !q.isNull(field("sfymm")) && q.boolean(field("sfymm"));
+    return q.text(u"kbz"_s).trimmed() == Yes && !q.isNull(u"sfymm"_s) && q.boolean(u"sfymm"_s);
 }
 
 std::optional<LossCard> CardLoss::findWithPassword(const QString &typed, const QString &password) const
@@ -48,9 +49,9 @@ std::optional<LossCard> CardLoss::findWithPassword(const QString &typed, const Q
         return card;
     db::Query q(m_db);
     q.setSql(QStringLiteral("select mm from fkb where khkh=:khkh"));
-    q.setParam(field("khkh"), card->cardNo);
+    q.setParam(u"khkh"_s, card->cardNo);
     q.open();
-    if (q.isEmpty() || !core::verifyPassword(q.text(field("mm")), password.trimmed()))
+    if (q.isEmpty() || !core::verifyPassword(q.text(u"mm"_s), password.trimmed()))
         return std::nullopt;
     return card;
 }
@@ -94,10 +95,10 @@ LossOutcome CardLoss::apply(LossAction action, const QString &cardNo)
     else
         q.setSql(QStringLiteral("update gsb set gsflag=:to where khkh=:khkh and gsflag = :from "
                                 "and exists (select 1 from fkb where fkb.khkh = gsb.khkh)"));
-    q.setParam(field("to"), report ? LostFlag : NotLostFlag);
+    q.setParam(u"to"_s, report ? LostFlag : NotLostFlag);
     if (!report)
-        q.setParam(field("from"), LostFlag);
-    q.setParam(field("khkh"), number);
+        q.setParam(u"from"_s, LostFlag);
+    q.setParam(u"khkh"_s, number);
     if (q.exec() == 1)
         return LossOutcome::Done;
     const CardStatus status = CardLifecycle::read(m_db, number);
@@ -107,9 +108,9 @@ LossOutcome CardLoss::apply(LossAction action, const QString &cardNo)
         return LossOutcome::AlreadyLost;
     if (!report && status.state == CardState::Active) {
         q.setSql(QStringLiteral("select count(*) as expr1001 from gsb where khkh=:khkh"));
-        q.setParam(field("khkh"), number);
+        q.setParam(u"khkh"_s, number);
         q.open();
-        return q.integer(field("expr1001")) > 0 ? LossOutcome::NotLost : LossOutcome::NoLossRow;
+        return q.integer(u"expr1001"_s) > 0 ? LossOutcome::NotLost : LossOutcome::NoLossRow;
     }
     return LossOutcome::NoLossRow;
 }

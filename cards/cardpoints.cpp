@@ -13,7 +13,6 @@ using namespace Qt::StringLiterals;
 namespace cards {
 
 namespace {
-QString field(const char *name) { return QString::fromLatin1(name); }
 const QString TwoBreaks = QStringLiteral("\n\r\n\r");
 
 std::optional<double> numberOf(const QString &text)
@@ -40,15 +39,15 @@ PointsLookupOutcome CardPoints::lookup(const QString &cardNo, const QString &pas
     db::Query q(m_db);
     q.setSql(QStringLiteral("select fkb.khkh, fkb.khmc, fkb.tell, fkb.addr, fkb.kdhzjf, fkb.mm, fyklxb.sfymm "
                             "from fkb left join fyklxb on fyklxb.klx = fkb.klx where fkb.khkh= :khkh"));
-    q.setParam(field("khkh"), number);
+    q.setParam(u"khkh"_s, number);
     q.open();
-    const bool needsPassword = !q.isEmpty() && !q.isNull(field("sfymm")) && q.boolean(field("sfymm"));
+    const bool needsPassword = !q.isEmpty() && !q.isNull(u"sfymm"_s) && q.boolean(u"sfymm"_s);
     if (needsPassword && password.isEmpty())
         return PointsLookupOutcome::NeedPassword;
-    if (number.isEmpty() || q.isEmpty() || (needsPassword && !core::verifyPassword(q.text(field("mm")), password)))
+    if (number.isEmpty() || q.isEmpty() || (needsPassword && !core::verifyPassword(q.text(u"mm"_s), password)))
         return PointsLookupOutcome::NotFound;
-    *card = PointsCard{q.text(field("khkh")), q.text(field("khmc")), q.text(field("tell")), q.text(field("addr")),
-                       q.real(field("kdhzjf"))};
+    *card = PointsCard{q.text(u"khkh"_s), q.text(u"khmc"_s), q.text(u"tell"_s), q.text(u"addr"_s),
+                       q.real(u"kdhzjf"_s)};
     return PointsLookupOutcome::Found;
 }
 
@@ -91,8 +90,8 @@ ExchangeResult CardPoints::exchange(const ExchangeRequest &r, const QString &ope
         // Taken from what the card holds now, and only while it holds enough.
         q.setSql(QStringLiteral("update fkb set kdhzjf=kdhzjf- :t0 where khkh= :khkh and kdhzjf >= :t0 and ")
                  + CardLifecycle::notLostCondition());
-        q.setParam(field("t0"), result.exchanged);
-        q.setParam(field("khkh"), number);
+        q.setParam(u"t0"_s, result.exchanged);
+        q.setParam(u"khkh"_s, number);
         if (q.exec() != 1) {
             const CardState state = CardLifecycle::read(m_db, number).state;
             result.outcome = state == CardState::NoCard ? ExchangeOutcome::NoCard
@@ -101,21 +100,21 @@ ExchangeResult CardPoints::exchange(const ExchangeRequest &r, const QString &ope
             return result;
         }
         q.setSql(QStringLiteral("select kdhzjf from fkb where khkh= :khkh"));
-        q.setParam(field("khkh"), number);
+        q.setParam(u"khkh"_s, number);
         q.open();
-        result.left = q.real(field("kdhzjf"));
+        result.left = q.real(u"kdhzjf"_s);
         q.setSql(QStringLiteral("insert into jfdhmxb(khkh,khmc,addr,tell,bcdhjf,yjf,rq,czy,bz,sm) "
                                 "values(:khkh,:khmc,:addr,:tell,:bcdhjf,:yjf,:rq,:czy,:bz,:sm )"));
-        q.setParam(field("khkh"), number);
-        q.setParam(field("khmc"), r.card.holder);
-        q.setParam(field("addr"), r.card.address);
-        q.setParam(field("tell"), r.card.phone);
-        q.setParam(field("bcdhjf"), result.exchanged);
-        q.setParam(field("yjf"), result.left);
-        q.setDate(field("rq"), today);
-        q.setParam(field("czy"), operatorName);
-        q.setParam(field("bz"), Valid);
-        q.setParam(field("sm"), r.remark);
+        q.setParam(u"khkh"_s, number);
+        q.setParam(u"khmc"_s, r.card.holder);
+        q.setParam(u"addr"_s, r.card.address);
+        q.setParam(u"tell"_s, r.card.phone);
+        q.setParam(u"bcdhjf"_s, result.exchanged);
+        q.setParam(u"yjf"_s, result.left);
+        q.setDate(u"rq"_s, today);
+        q.setParam(u"czy"_s, operatorName);
+        q.setParam(u"bz"_s, Valid);
+        q.setParam(u"sm"_s, r.remark);
         q.exec();
         tx.commit();
     } catch (const db::DbError &e) {
@@ -133,23 +132,23 @@ ReversalOutcome CardPoints::reverse(qint64 iid)
         db::TransactionGuard tx(m_db);
         db::Query q(m_db);
         q.setSql(QStringLiteral("select khkh, bcdhjf, bz from jfdhmxb where iid= :iid"));
-        q.setParam(field("iid"), iid);
+        q.setParam(u"iid"_s, iid);
         q.open();
         if (q.isEmpty())
             return ReversalOutcome::NoRow;
-        const QString number = q.text(field("khkh"));
-        const double points = q.real(field("bcdhjf"));
+        const QString number = q.text(u"khkh"_s);
+        const double points = q.real(u"bcdhjf"_s);
         // Only a row still valid is reversed: a second reversal changes nothing.
         q.setSql(QStringLiteral("update jfdhmxb set bz= :bz where iid= :iid and bz= :valid"));
-        q.setParam(field("bz"), Reversed);
-        q.setParam(field("iid"), iid);
-        q.setParam(field("valid"), Valid);
+        q.setParam(u"bz"_s, Reversed);
+        q.setParam(u"iid"_s, iid);
+        q.setParam(u"valid"_s, Valid);
         if (q.exec() != 1)
             return ReversalOutcome::AlreadyReversed;
         q.setSql(QStringLiteral("update fkb set kdhzjf=coalesce(kdhzjf, 0)+ :t0 where khkh= :khkh and ")
                  + CardLifecycle::notLostCondition());
-        q.setParam(field("t0"), points);
-        q.setParam(field("khkh"), number);
+        q.setParam(u"t0"_s, points);
+        q.setParam(u"khkh"_s, number);
         // Points go back to a card that holds them, or the reversal does not happen.
         if (q.exec() != 1)
             return CardLifecycle::read(m_db, number).state == CardState::Lost ? ReversalOutcome::Lost
@@ -225,14 +224,14 @@ namespace {
 void exchangeWhere(db::Query &q, const ExchangeConditions &c)
 {
     q.addSql(QStringLiteral("rq>= :rq0 and rq<= :rq1"));
-    q.setDate(field("rq0"), c.from);
-    q.setEndOfDay(field("rq1"), c.to);
+    q.setDate(u"rq0"_s, c.from);
+    q.setEndOfDay(u"rq1"_s, c.to);
     if (!CardLifecycle::number(c.cardNo).isEmpty()) {
         q.addSql(QStringLiteral(" and khkh= :khkh"));
-        q.setParam(field("khkh"), CardLifecycle::number(c.cardNo));
+        q.setParam(u"khkh"_s, CardLifecycle::number(c.cardNo));
     }
     q.addSql(QStringLiteral(" and bz= :bz"));
-    q.setParam(field("bz"), c.reversed ? CardPoints::Reversed : CardPoints::Valid);
+    q.setParam(u"bz"_s, c.reversed ? CardPoints::Reversed : CardPoints::Valid);
 }
 } // namespace
 
@@ -249,18 +248,18 @@ double exchangeTotal(db::Database &database, const ExchangeConditions &c)
     q.setSql(QStringLiteral("select sum(bcdhjf) as expr1001 from jfdhmxb where "));
     exchangeWhere(q, c);
     q.open();
-    return q.real(field("expr1001"));
+    return q.real(u"expr1001"_s);
 }
 
 void earnedStatement(db::Query &q, const EarnedConditions &c)
 {
     q.setSql(QStringLiteral("select xfjfhzb.reallsh, xfjfhzb.khkh, fkb.khmc, xfjfhzb.bcjf, xfjfhzb.rq, xfjfhzb.czy "
                             "from xfjfhzb join fkb on xfjfhzb.khkh=fkb.khkh where xfjfhzb.rq>= :rq0 and xfjfhzb.rq<= :rq1"));
-    q.setDate(field("rq0"), c.from);
-    q.setEndOfDay(field("rq1"), c.to);
+    q.setDate(u"rq0"_s, c.from);
+    q.setEndOfDay(u"rq1"_s, c.to);
     if (!CardLifecycle::number(c.cardNo).isEmpty()) {
         q.addSql(QStringLiteral(" and xfjfhzb.khkh= :khkh"));
-        q.setParam(field("khkh"), CardLifecycle::number(c.cardNo));
+        q.setParam(u"khkh"_s, CardLifecycle::number(c.cardNo));
     }
     q.addSql(QStringLiteral(" order by xfjfhzb.reallsh"));
 }
@@ -269,14 +268,14 @@ double earnedTotal(db::Database &database, const EarnedConditions &c)
 {
     db::Query q(database);
     q.setSql(QStringLiteral("select sum(bcjf) as expr1001 from xfjfhzb where rq>= :rq0 and rq<= :rq1"));
-    q.setDate(field("rq0"), c.from);
-    q.setEndOfDay(field("rq1"), c.to);
+    q.setDate(u"rq0"_s, c.from);
+    q.setEndOfDay(u"rq1"_s, c.to);
     if (!CardLifecycle::number(c.cardNo).isEmpty()) {
         q.addSql(QStringLiteral(" and khkh= :khkh"));
-        q.setParam(field("khkh"), CardLifecycle::number(c.cardNo));
+        q.setParam(u"khkh"_s, CardLifecycle::number(c.cardNo));
     }
     q.open();
-    return q.real(field("expr1001"));
+    return q.real(u"expr1001"_s);
 }
 
 TRowDatas earnedExportRows(db::Database &database, const EarnedConditions &c)

@@ -10,14 +10,12 @@ using namespace Qt::StringLiterals;
 namespace cards {
 
 namespace {
-QString field(const char *name) { return QString::fromLatin1(name); }
-
 // "column like :param escape '!'" with the text's wildcards taken literally.
 void prefix(db::Query &q, const char *column, const char *param, const QString &text, bool first = false)
 {
     q.addSql(QStringLiteral("%1%2 like :%3 escape '!'")
                  .arg(first ? QString() : QStringLiteral(" and "), QLatin1String(column), QLatin1String(param)));
-    q.setParam(field(param), db::escapeLike(text.trimmed()) + u'%');
+    q.setParam(QString::fromLatin1(param), db::escapeLike(text.trimmed()) + u'%');
 }
 
 void equal(db::Query &q, const char *column, const char *param, const QString &text)
@@ -25,18 +23,18 @@ void equal(db::Query &q, const char *column, const char *param, const QString &t
     if (text.trimmed().isEmpty())
         return;
     q.addSql(QStringLiteral(" and %1=:%2").arg(QLatin1String(column), QLatin1String(param)));
-    q.setParam(field(param), text.trimmed());
+    q.setParam(QString::fromLatin1(param), text.trimmed());
 }
 
 void dayRange(db::Query &q, const char *column, const QDate &from, const QDate &to)
 {
     if (from.isValid()) {
         q.addSql(QStringLiteral(" and %1>=:dfrom").arg(QLatin1String(column)));
-        q.setDate(field("dfrom"), from);
+        q.setDate(u"dfrom"_s, from);
     }
     if (to.isValid()) {
         q.addSql(QStringLiteral(" and %1<=:dto").arg(QLatin1String(column)));
-        q.setEndOfDay(field("dto"), to);
+        q.setEndOfDay(u"dto"_s, to);
     }
 }
 
@@ -83,8 +81,8 @@ void birthdayWhere(db::Query &q, const BirthdayConditions &c)
         q.addSql(QStringLiteral("csrq>= :csrq1 and csrq<= :csrq2"));
     else
         q.addSql(QStringLiteral("(csrq>= :csrq1 or (csrq<= :csrq2 and csrq <> ''))"));
-    q.setParam(field("csrq1"), from);
-    q.setParam(field("csrq2"), to);
+    q.setParam(u"csrq1"_s, from);
+    q.setParam(u"csrq2"_s, to);
 }
 
 void birthdayOrder(db::Query &q, const BirthdayConditions &c)
@@ -94,7 +92,7 @@ void birthdayOrder(db::Query &q, const BirthdayConditions &c)
         q.addSql(QStringLiteral(" order by csrq, khkh"));
     } else {
         q.addSql(QStringLiteral(" order by case when csrq>= :csrq3 then 0 else 1 end, csrq, khkh"));
-        q.setParam(field("csrq3"), c.from.trimmed());
+        q.setParam(u"csrq3"_s, c.from.trimmed());
     }
 }
 
@@ -108,7 +106,7 @@ void consumptionWhere(db::Query &q, const ConsumptionConditions &c)
 qint64 countOf(db::Query &q)
 {
     q.open();
-    return q.integer(field("expr1001"));
+    return q.integer(u"expr1001"_s);
 }
 
 QString cellText(const QVariant &value, const QString &fieldName, bool money)
@@ -198,10 +196,10 @@ RechargeTotals rechargeTotals(db::Database &database, const RechargeConditions &
     // The issue rows are marked "是"; every other row is a recharge.
     q.setSql(QStringLiteral("select sum(case when fkbz=:ffibz then xsje else 0 end) as expr1000, "
                             "sum(case when fkbz=:ffibz then 0 else xsje end) as expr1001 from czpzb where "));
-    q.setParam(field("ffibz"), QStringLiteral("是"));
+    q.setParam(u"ffibz"_s, QStringLiteral("是"));
     rechargeWhere(q, c);
     q.open();
-    return RechargeTotals{q.money(field("expr1000")), q.money(field("expr1001"))};
+    return RechargeTotals{q.money(u"expr1000"_s), q.money(u"expr1001"_s)};
 }
 
 // --- refunds, losses, reissues ----------------------------------------------------
@@ -219,7 +217,7 @@ CountAndSum refundTotals(db::Database &database, const RefundConditions &c)
     q.setSql(QStringLiteral("select count(*) as expr1001, sum(tkje) as expr1000 from tkb where "));
     refundWhere(q, c);
     q.open();
-    return CountAndSum{q.integer(field("expr1001")), q.money(field("expr1000"))};
+    return CountAndSum{q.integer(u"expr1001"_s), q.money(u"expr1000"_s)};
 }
 
 void lossesStatement(db::Query &q, const LossConditions &c)
@@ -229,7 +227,7 @@ void lossesStatement(db::Query &q, const LossConditions &c)
     if (!c.idPrefix.trimmed().isEmpty())
         prefix(q, "sfzh", "aszh", c.idPrefix);
     q.addSql(QStringLiteral(" and gsflag=:iigsfl order by khkh"));
-    q.setParam(field("iigsfl"), QStringLiteral("Y"));
+    q.setParam(u"iigsfl"_s, QStringLiteral("Y"));
 }
 
 void reissuesStatement(db::Query &q, const ReissueConditions &c)
@@ -261,7 +259,7 @@ BalanceTotals balanceTotals(db::Database &database, const BalanceConditions &c)
     q.setSql(QStringLiteral("select sum(cvalue) as expr1000, sum(ye) as expr1001 from fkb where "));
     balanceWhere(q, c);
     q.open();
-    return BalanceTotals{q.money(field("expr1000")), q.money(field("expr1001"))};
+    return BalanceTotals{q.money(u"expr1000"_s), q.money(u"expr1001"_s)};
 }
 
 // --- birthdays --------------------------------------------------------------------
@@ -304,14 +302,14 @@ ConsumptionTotals consumptionTotals(db::Database &database, const ConsumptionCon
     q.setSql(QStringLiteral("select sum(xhje) as expr1001, sum(yhhje) as expr1002 from xhpzhhz where "));
     consumptionWhere(q, c);
     q.open();
-    return ConsumptionTotals{q.money(field("expr1001")), q.money(field("expr1002"))};
+    return ConsumptionTotals{q.money(u"expr1001"_s), q.money(u"expr1002"_s)};
 }
 
 qint64 billLineCount(db::Database &database, const QString &billSerial)
 {
     db::Query q(database);
     q.setSql(QStringLiteral("select count(*) as expr1001 from ftxhmxb where reallsh= :t0"));
-    q.setParam(field("t0"), billSerial);
+    q.setParam(u"t0"_s, billSerial);
     return countOf(q);
 }
 

@@ -12,8 +12,6 @@ namespace cards {
 namespace {
 const QString Yes = QStringLiteral("是");
 const QString TwoBreaks = QStringLiteral("\n\r\n\r");
-QString field(const char *name) { return QString::fromLatin1(name); }
-
 RechargeOutcome refusalOf(const CardStatus &status)
 {
     switch (CardLifecycle::check(status, CardAction::Recharge)) {
@@ -30,13 +28,13 @@ QList<RechargeCard> CardRecharge::lookup(const QString &numberStart) const
     db::Query q(m_db);
     q.setSql(QStringLiteral("select khkh, khmc, tell, cvalue, ye from fkb where khkh like :sswe escape '!' and kbz= :kbz "
                             "order by khkh"));
-    q.setParam(field("sswe"), db::escapeLike(CardLifecycle::number(numberStart)) + u'%');
-    q.setParam(field("kbz"), Yes);
+    q.setParam(u"sswe"_s, db::escapeLike(CardLifecycle::number(numberStart)) + u'%');
+    q.setParam(u"kbz"_s, Yes);
     q.open();
     QList<RechargeCard> cards;
     for (q.first(); !q.eof(); q.next())
-        cards << RechargeCard{q.text(field("khkh")), q.text(field("khmc")), q.text(field("tell")),
-                              q.money(field("cvalue")), q.money(field("ye"))};
+        cards << RechargeCard{q.text(u"khkh"_s), q.text(u"khmc"_s), q.text(u"tell"_s),
+                              q.money(u"cvalue"_s), q.money(u"ye"_s)};
     return cards;
 }
 
@@ -76,20 +74,20 @@ RechargeResult CardRecharge::recharge(const RechargeRequest &request, const Card
         // The new balance and total must fit an amount: checked on what is
         // stored now, before the relative update (throws std::overflow_error).
         q.setSql(QStringLiteral("select ye, cvalue from fkb where khkh = :khkh"));
-        q.setParam(field("khkh"), number);
+        q.setParam(u"khkh"_s, number);
         q.open();
-        (void)(q.money(field("ye")) + result.credit);
-        (void)(q.money(field("cvalue")) + result.cash);
+        (void)(q.money(u"ye"_s) + result.credit);
+        (void)(q.money(u"cvalue"_s) + result.cash);
         // The card first, relative to what is stored; a card lost, refunded or
         // turned into a discount card since the checks above is not touched.
         q.setSql(QStringLiteral("update fkb set ye = coalesce(ye, 0) + :credit, cvalue = coalesce(cvalue, 0) + :cash, "
                                 "fd = :fd where khkh = :khkh and kbz = :kbz and ")
                  + CardLifecycle::notLostCondition());
-        q.setMoney(field("credit"), result.credit);
-        q.setMoney(field("cash"), result.cash);
-        q.setParam(field("fd"), desk.branchCode);
-        q.setParam(field("khkh"), number);
-        q.setParam(field("kbz"), Yes);
+        q.setMoney(u"credit"_s, result.credit);
+        q.setMoney(u"cash"_s, result.cash);
+        q.setParam(u"fd"_s, desk.branchCode);
+        q.setParam(u"khkh"_s, number);
+        q.setParam(u"kbz"_s, Yes);
         if (q.exec() != 1) {
             result.outcome = refusalOf(CardLifecycle::read(m_db, number));
             if (result.outcome == RechargeOutcome::Recharged)
@@ -97,9 +95,9 @@ RechargeResult CardRecharge::recharge(const RechargeRequest &request, const Card
             return result;
         }
         q.setSql(QStringLiteral("select khkh, khmc, tell, ye from fkb where khkh = :khkh"));
-        q.setParam(field("khkh"), number);
+        q.setParam(u"khkh"_s, number);
         q.open();
-        result.after = q.money(field("ye"));
+        result.after = q.money(u"ye"_s);
         result.before = result.after - result.credit;
         // A balance shown well above the stored one: the card was spent since the lookup.
         if (request.card.balance - result.before >= BalanceGuard) {
@@ -109,8 +107,8 @@ RechargeResult CardRecharge::recharge(const RechargeRequest &request, const Card
 
         RechargeVoucher v;
         v.cardNo = number;
-        v.holder = q.text(field("khmc"));
-        v.contact = q.text(field("tell"));
+        v.holder = q.text(u"khmc"_s);
+        v.contact = q.text(u"tell"_s);
         v.before = result.before;
         v.after = result.after;
         v.at = desk.now;
@@ -140,7 +138,7 @@ QList<RechargeVoucher> CardRecharge::dayVouchers(const QDate &businessDate) cons
 {
     db::Query q(m_db);
     q.setSql(QStringLiteral("select * from czpzb where dczrq=:wwrq order by czpzh"));
-    q.setDate(field("wwrq"), businessDate);
+    q.setDate(u"wwrq"_s, businessDate);
     q.open();
     QList<RechargeVoucher> vouchers;
     for (q.first(); !q.eof(); q.next())

@@ -12,7 +12,6 @@ namespace cards {
 
 namespace {
 const QString Yes = QStringLiteral("是");
-QString field(const char *name) { return QString::fromLatin1(name); }
 } // namespace
 
 PasswordChangeOutcome CardPasswordChange::change(const QString &cardNo, const QString &oldPassword,
@@ -29,20 +28,20 @@ PasswordChangeOutcome CardPasswordChange::change(const QString &cardNo, const QS
     const QString number = CardLifecycle::number(cardNo);
     db::Query q(m_db);
     q.setSql(QStringLiteral("select mm from fkb where khkh=:wwkh"));
-    q.setParam(field("wwkh"), number);
+    q.setParam(u"wwkh"_s, number);
     q.open();
-    if (number.isEmpty() || q.isEmpty() || !core::verifyPassword(q.text(field("mm")), oldPassword.trimmed()))
+    if (number.isEmpty() || q.isEmpty() || !core::verifyPassword(q.text(u"mm"_s), oldPassword.trimmed()))
         return PasswordChangeOutcome::WrongOld;
-    const QString oldHash = q.text(field("mm"));
+    const QString oldHash = q.text(u"mm"_s);
     if (CardLifecycle::check(m_db, number, CardAction::PasswordChange) == CardCheck::Lost)
         return PasswordChangeOutcome::Lost;
 
     // Only the password that was verified is replaced, and only on an active card.
     q.setSql(QStringLiteral("update fkb set mm=:iimms where khkh=:aaikh and mm=:old and ")
              + CardLifecycle::notLostCondition());
-    q.setParam(field("iimms"), core::hashPassword(newPassword.trimmed()));
-    q.setParam(field("aaikh"), number);
-    q.setParam(field("old"), oldHash);
+    q.setParam(u"iimms"_s, core::hashPassword(newPassword.trimmed()));
+    q.setParam(u"aaikh"_s, number);
+    q.setParam(u"old"_s, oldHash);
     if (q.exec() == 1)
         return PasswordChangeOutcome::Changed;
     const CardState state = CardLifecycle::read(m_db, number).state;
@@ -73,9 +72,9 @@ RefundResult CardRefund::refund(const QString &cardNo, const QString &password, 
     db::Query q(m_db);
     q.setSql(QStringLiteral("select fkb.mm, fkb.kbz, fyklxb.sfymm from fkb left join fyklxb on fyklxb.klx = fkb.klx "
                             "where fkb.khkh=:hgf2"));
-    q.setParam(field("hgf2"), number);
+    q.setParam(u"hgf2"_s, number);
     q.open();
-    const bool typeNeedsPassword = !q.isEmpty() && !q.isNull(field("sfymm")) && q.boolean(field("sfymm"));
+    const bool typeNeedsPassword = !q.isEmpty() && !q.isNull(u"sfymm"_s) && q.boolean(u"sfymm"_s);
     if (typeNeedsPassword && password.isEmpty()) {
         result.outcome = RefundOutcome::EmptyPassword;
         return result;
@@ -85,8 +84,8 @@ RefundResult CardRefund::refund(const QString &cardNo, const QString &password, 
     case CardCheck::Lost: result.outcome = RefundOutcome::Lost; return result;
     default: result.outcome = RefundOutcome::NoCard; return result;
     }
-    if (typeNeedsPassword && q.text(field("kbz")).trimmed() == Yes
-        && !core::verifyPassword(q.text(field("mm")), password.trimmed())) {
+    if (typeNeedsPassword && q.text(u"kbz"_s).trimmed() == Yes
+        && !core::verifyPassword(q.text(u"mm"_s), password.trimmed())) {
         result.outcome = RefundOutcome::WrongPassword;
         return result;
     }
@@ -96,30 +95,30 @@ RefundResult CardRefund::refund(const QString &cardNo, const QString &password, 
         // The card goes only while it is active; what it held at that moment is paid back.
         q.setSql(QStringLiteral("delete from fkb where khkh=:hgxfd2 and ") + CardLifecycle::notLostCondition()
                  + QStringLiteral(" returning khmc, ye"));
-        q.setParam(field("hgxfd2"), number);
+        q.setParam(u"hgxfd2"_s, number);
         q.open();
         if (q.recordCount() != 1) {
             result.outcome = CardLifecycle::read(m_db, number).state == CardState::Lost ? RefundOutcome::Lost
                                                                                         : RefundOutcome::NoCard;
             return result;
         }
-        result.holder = q.text(field("khmc"));
-        result.amount = q.money(field("ye"));
+        result.holder = q.text(u"khmc"_s);
+        result.amount = q.money(u"ye"_s);
         for (const char *statement : {"delete from gsb where khkh=:k", "delete from bkpzh where khkh=:k"}) {
             q.setSql(QString::fromLatin1(statement));
-            q.setParam(field("k"), number);
+            q.setParam(u"k"_s, number);
             q.exec();
         }
         q.setSql(QStringLiteral("delete from czpzb where khkh=:hgssod2 and fkbz=:fcv5"));
-        q.setParam(field("hgssod2"), number);
-        q.setParam(field("fcv5"), Yes);
+        q.setParam(u"hgssod2"_s, number);
+        q.setParam(u"fcv5"_s, Yes);
         q.exec();
         q.setSql(QStringLiteral("insert into tkb(khkh,khmc,tkje,tkrq,czy) values(:t0,:t1,:t2,:t3,:t4)"));
-        q.setParam(field("t0"), number);
-        q.setParam(field("t1"), result.holder);
-        q.setMoney(field("t2"), result.amount);
-        q.setDate(field("t3"), today);
-        q.setParam(field("t4"), operatorName);
+        q.setParam(u"t0"_s, number);
+        q.setParam(u"t1"_s, result.holder);
+        q.setMoney(u"t2"_s, result.amount);
+        q.setDate(u"t3"_s, today);
+        q.setParam(u"t4"_s, operatorName);
         q.exec();
         tx.commit();
     } catch (const db::DbError &e) {

@@ -12,13 +12,11 @@ namespace cards {
 namespace {
 const QString LostFlag = QStringLiteral("Y");
 const QString NotLostFlag = QStringLiteral("N");
-QString field(const char *name) { return QString::fromLatin1(name); }
-
 bool cardExists(db::Database &database, const QString &number)
 {
     db::Query q(database);
     q.setSql(QStringLiteral("select khkh from fkb where khkh=:tdj1"));
-    q.setParam(field("tdj1"), number);
+    q.setParam(u"tdj1"_s, number);
     q.open();
     return !q.isEmpty();
 }
@@ -31,13 +29,13 @@ std::optional<ReissueCard> CardReissue::lookup(const QString &oldNo, const QStri
         return std::nullopt;
     db::Query q(m_db);
     q.setSql(QStringLiteral("select khkh, khmc, mm from fkb where khkh=:aewzh"));
-    q.setParam(field("aewzh"), number);
+    q.setParam(u"aewzh"_s, number);
     q.open();
     if (q.isEmpty())
         return std::nullopt;
-    if (CardLoss(m_db).passwordTakesPart(number) && !core::verifyPassword(q.text(field("mm")), password.trimmed()))
+    if (CardLoss(m_db).passwordTakesPart(number) && !core::verifyPassword(q.text(u"mm"_s), password.trimmed()))
         return std::nullopt;
-    return ReissueCard{q.text(field("khkh")), q.text(field("khmc"))};
+    return ReissueCard{q.text(u"khkh"_s), q.text(u"khmc"_s)};
 }
 
 ReissueOutcome CardReissue::check(const QString &oldNo, const QString &password, const QString &newNo,
@@ -88,58 +86,58 @@ ReissueOutcome CardReissue::reissue(const QString &oldNo, const QString &newNo, 
             return ReissueOutcome::DuplicateNewNo;
         db::Query q(m_db);
         q.setSql(QStringLiteral("select khkh, khmc, tell, ye, bkrq, sfzh, cvalue, addr from fkb where khkh=:k"));
-        q.setParam(field("k"), oldNumber);
+        q.setParam(u"k"_s, oldNumber);
         q.open();
         if (q.isEmpty())
             return ReissueOutcome::NoCard;
-        const QString holder = q.text(field("khmc"));
-        const QString phone = q.text(field("tell"));
-        const Money balance = q.money(field("ye"));
-        const QDateTime issuedAt = q.dateTime(field("bkrq"));
-        const QString idNumber = q.text(field("sfzh"));
-        const Money total = q.money(field("cvalue"));
-        const QString address = q.text(field("addr"));
+        const QString holder = q.text(u"khmc"_s);
+        const QString phone = q.text(u"tell"_s);
+        const Money balance = q.money(u"ye"_s);
+        const QDateTime issuedAt = q.dateTime(u"bkrq"_s);
+        const QString idNumber = q.text(u"sfzh"_s);
+        const Money total = q.money(u"cvalue"_s);
+        const QString address = q.text(u"addr"_s);
 
         // The card keeps its balance, total, type and points: only the number
         // and the password change, and only while it is still lost.
         db::Query up(m_db);
         up.setSql(QStringLiteral("update fkb set khkh=:hgf0, mm=:hgf1 where khkh=:hgf4 and exists "
                                  "(select 1 from gsb where gsb.khkh = fkb.khkh and gsb.gsflag = :lost)"));
-        up.setParam(field("hgf0"), newNumber);
-        up.setParam(field("hgf1"), hash);
-        up.setParam(field("hgf4"), oldNumber);
-        up.setParam(field("lost"), LostFlag);
+        up.setParam(u"hgf0"_s, newNumber);
+        up.setParam(u"hgf1"_s, hash);
+        up.setParam(u"hgf4"_s, oldNumber);
+        up.setParam(u"lost"_s, LostFlag);
         if (up.exec() != 1)
             return ReissueOutcome::NotLost;
         for (const char *table : {"xs_jfb", "xs_jfbbak", "xf_jfmxb"}) {
             up.setSql(QStringLiteral("update %1 set khkh= :khkh0 where khkh= :khkh1").arg(QLatin1String(table)));
-            up.setParam(field("khkh0"), newNumber);
-            up.setParam(field("khkh1"), oldNumber);
+            up.setParam(u"khkh0"_s, newNumber);
+            up.setParam(u"khkh1"_s, oldNumber);
             up.exec();
         }
         up.setSql(QStringLiteral("insert into gzkgs(ybh,xbh,khmc,tell,xmm,ye,hkrq,bkrq,sfzh,cvalue,bz,jsr,addr) "
                                  "values(:hgf1,:hgf2,:hgf3,:hgf4,:hgf5,:hgf6,:hgf7,:hgf8,:hgf9,:hgf10,:hgf11,:hgf12,:hgf13)"));
-        up.setParam(field("hgf1"), oldNumber);
-        up.setParam(field("hgf2"), newNumber);
-        up.setParam(field("hgf3"), holder);
-        up.setParam(field("hgf4"), phone);
-        up.setParam(field("hgf5"), hash);
-        up.setMoney(field("hgf6"), balance);
-        up.setDateTime(field("hgf7"), desk.now);
-        up.setDateTime(field("hgf8"), issuedAt);
-        up.setParam(field("hgf9"), idNumber);
-        up.setMoney(field("hgf10"), total);
-        up.setParam(field("hgf11"), QStringLiteral("挂失"));
-        up.setParam(field("hgf12"), desk.operatorName);
-        up.setParam(field("hgf13"), address);
+        up.setParam(u"hgf1"_s, oldNumber);
+        up.setParam(u"hgf2"_s, newNumber);
+        up.setParam(u"hgf3"_s, holder);
+        up.setParam(u"hgf4"_s, phone);
+        up.setParam(u"hgf5"_s, hash);
+        up.setMoney(u"hgf6"_s, balance);
+        up.setDateTime(u"hgf7"_s, desk.now);
+        up.setDateTime(u"hgf8"_s, issuedAt);
+        up.setParam(u"hgf9"_s, idNumber);
+        up.setMoney(u"hgf10"_s, total);
+        up.setParam(u"hgf11"_s, QStringLiteral("挂失"));
+        up.setParam(u"hgf12"_s, desk.operatorName);
+        up.setParam(u"hgf13"_s, address);
         up.exec();
         up.setSql(QStringLiteral("delete from gsb where khkh=:hgf1"));
-        up.setParam(field("hgf1"), oldNumber);
+        up.setParam(u"hgf1"_s, oldNumber);
         up.exec();
         up.setSql(QStringLiteral("insert into gsb(khkh,sfzh,gsflag) values(:hgf1,:hgf2,:hgf3)"));
-        up.setParam(field("hgf1"), newNumber);
-        up.setParam(field("hgf2"), idNumber);
-        up.setParam(field("hgf3"), NotLostFlag);
+        up.setParam(u"hgf1"_s, newNumber);
+        up.setParam(u"hgf2"_s, idNumber);
+        up.setParam(u"hgf3"_s, NotLostFlag);
         up.exec();
         tx.commit();
     } catch (const db::DbError &e) {

@@ -2,11 +2,9 @@
 #include "core/db/query.h"
 #include "core/db/tableobject.h"
 
-namespace cards {
+using namespace Qt::StringLiterals;
 
-namespace {
-QString field(const char *name) { return QString::fromLatin1(name); }
-} // namespace
+namespace cards {
 
 QStringList CardTypes::names() const
 {
@@ -15,7 +13,7 @@ QStringList CardTypes::names() const
     q.open();
     QStringList names;
     for (q.first(); !q.eof(); q.next())
-        names << q.text(field("klx"));
+        names << q.text(u"klx"_s);
     return names;
 }
 
@@ -25,17 +23,17 @@ std::optional<CardType> CardTypes::find(const QString &name) const
         return std::nullopt;
     db::Query q(m_db);
     q.setSql(QStringLiteral("select * from fyklxb where klx= :klx"));
-    q.setParam(field("klx"), name);
+    q.setParam(u"klx"_s, name);
     q.open();
     if (q.isEmpty())
         return std::nullopt;
     CardType t;
-    t.iid = q.integer(field("iid"));
-    t.name = q.text(field("klx"));
-    t.pointsRate = q.real(field("jfl"));
-    t.discount = q.isNull(field("zk")) ? 10.0 : q.real(field("zk"));
-    t.needsPassword = q.boolean(field("sfymm"));
-    t.storedValue = q.boolean(field("sfczk"));
+    t.iid = q.integer(u"iid"_s);
+    t.name = q.text(u"klx"_s);
+    t.pointsRate = q.real(u"jfl"_s);
+    t.discount = q.isNull(u"zk"_s) ? 10.0 : q.real(u"zk"_s);
+    t.needsPassword = q.boolean(u"sfymm"_s);
+    t.storedValue = q.boolean(u"sfczk"_s);
     return t;
 }
 
@@ -45,7 +43,7 @@ void CardTypeEditor::open()
 {
     m_table.cancel();
     m_pendingRow = -1;
-    m_table.setOrderBy(field("iid"));
+    m_table.setOrderBy(u"iid"_s);
     m_table.open();
 }
 
@@ -97,7 +95,7 @@ CardTypeSave CardTypeEditor::setValue(int row, const QString &name, const QVaria
         m_pendingRow = row;
     }
     QVariant stored = value;
-    if (name.compare(field("klx"), Qt::CaseInsensitive) == 0)
+    if (name.compare(u"klx"_s, Qt::CaseInsensitive) == 0)
         stored = value.toString().trimmed();
     const db::Column *column = m_table.layout().column(name);
     if (column && column->type == db::ColumnType::Real && value.metaType().id() == QMetaType::QString) {
@@ -134,7 +132,7 @@ CardTypeSave CardTypeEditor::save()
     // Rows whose type name is an empty text cannot be chosen anywhere.
     db::Query q(m_table.database());
     q.setSql(QStringLiteral("delete from fyklxb where klx= :klx"));
-    q.setParam(field("klx"), QString());
+    q.setParam(u"klx"_s, QString());
     q.exec();
     return post();
 }

@@ -1,12 +1,13 @@
 #include "cards/rechargevouchers.h"
 #include "core/db/query.h"
 
+using namespace Qt::StringLiterals;
+
 namespace cards {
 
 namespace {
 const QString IssueFlag = QStringLiteral("是");
 const QString RechargeFlag = QStringLiteral("否");
-QString field(const char *name) { return QString::fromLatin1(name); }
 } // namespace
 
 QString RechargeVouchers::prefix(const QDate &businessDate, const QString &userId)
@@ -26,19 +27,19 @@ QString RechargeVouchers::store(const RechargeVoucher &v, const QString &prefix)
     db::Query q(m_db);
     q.setSql(QStringLiteral("update czpzb set khkh=:r1,khmc=:r2,sfzh=:r3,yye=:r4,xye=:r5,czrq=:r6,czje=:r7,jsr=:r8,"
                             "dczrq=:r9,xsje=:r10,fkbz=:r11,fd=:fd where czpzh=:r0"));
-    q.setParam(field("r0"), number);
-    q.setParam(field("r1"), v.cardNo);
-    q.setParam(field("r2"), v.holder);
-    q.setParam(field("r3"), v.contact);
-    q.setMoney(field("r4"), v.before);
-    q.setMoney(field("r5"), v.after);
-    q.setDateTime(field("r6"), v.at);
-    q.setMoney(field("r7"), v.credit);
-    q.setParam(field("r8"), v.operatorName);
-    q.setDate(field("r9"), v.businessDate);
-    q.setMoney(field("r10"), v.cash);
-    q.setParam(field("r11"), v.issueRow ? IssueFlag : RechargeFlag);
-    q.setParam(field("fd"), v.branchCode);
+    q.setParam(u"r0"_s, number);
+    q.setParam(u"r1"_s, v.cardNo);
+    q.setParam(u"r2"_s, v.holder);
+    q.setParam(u"r3"_s, v.contact);
+    q.setMoney(u"r4"_s, v.before);
+    q.setMoney(u"r5"_s, v.after);
+    q.setDateTime(u"r6"_s, v.at);
+    q.setMoney(u"r7"_s, v.credit);
+    q.setParam(u"r8"_s, v.operatorName);
+    q.setDate(u"r9"_s, v.businessDate);
+    q.setMoney(u"r10"_s, v.cash);
+    q.setParam(u"r11"_s, v.issueRow ? IssueFlag : RechargeFlag);
+    q.setParam(u"fd"_s, v.branchCode);
     if (q.exec() != 1)
         throw db::DbError(QStringLiteral("the drawn voucher number %1 has no row").arg(number), q.sql());
     return number;
@@ -48,7 +49,7 @@ RechargeVoucher RechargeVouchers::find(const QString &number) const
 {
     db::Query q(m_db);
     q.setSql(QStringLiteral("select * from czpzb where czpzh=:ssskh"));
-    q.setParam(field("ssskh"), number);
+    q.setParam(u"ssskh"_s, number);
     q.open();
     return q.isEmpty() ? RechargeVoucher() : fromRow(q);
 }
@@ -56,19 +57,19 @@ RechargeVoucher RechargeVouchers::find(const QString &number) const
 RechargeVoucher RechargeVouchers::fromRow(const db::Query &q)
 {
     RechargeVoucher v;
-    v.number = q.text(field("czpzh"));
-    v.cardNo = q.text(field("khkh"));
-    v.holder = q.text(field("khmc"));
-    v.contact = q.text(field("sfzh"));
-    v.before = q.money(field("yye"));
-    v.after = q.money(field("xye"));
-    v.at = q.dateTime(field("czrq"));
-    v.credit = q.money(field("czje"));
-    v.operatorName = q.text(field("jsr"));
-    v.businessDate = q.date(field("dczrq"));
-    v.cash = q.money(field("xsje"));
-    v.issueRow = q.text(field("fkbz")).trimmed() == IssueFlag;
-    v.branchCode = q.text(field("fd"));
+    v.number = q.text(u"czpzh"_s);
+    v.cardNo = q.text(u"khkh"_s);
+    v.holder = q.text(u"khmc"_s);
+    v.contact = q.text(u"sfzh"_s);
+    v.before = q.money(u"yye"_s);
+    v.after = q.money(u"xye"_s);
+    v.at = q.dateTime(u"czrq"_s);
+    v.credit = q.money(u"czje"_s);
+    v.operatorName = q.text(u"jsr"_s);
+    v.businessDate = q.date(u"dczrq"_s);
+    v.cash = q.money(u"xsje"_s);
+    v.issueRow = q.text(u"fkbz"_s).trimmed() == IssueFlag;
+    v.branchCode = q.text(u"fd"_s);
     return v;
 }
 

@@ -7,12 +7,13 @@
 
 #include <numeric>
 
+using namespace Qt::StringLiterals;
+
 namespace checkout {
 
 namespace {
 const QString Yes = QStringLiteral("是");
 const QString No = QStringLiteral("否");
-QString field(const char *name) { return QString::fromLatin1(name); }
 } // namespace
 
 PostingOutcome lookUpPaymentCard(db::Database &database, PaymentMethod method, const QString &cardNo,
@@ -27,24 +28,24 @@ PostingOutcome lookUpPaymentCard(db::Database &database, PaymentMethod method, c
              + cards::CardLifecycle::notLostCondition()
              + QStringLiteral(" then 0 else 1 end as lost from fkb left join fyklxb t on t.Klx = fkb.klx"
                               " where fkb.khkh = :khkh"));
-    q.setParam(field("khkh"), card.number);
+    q.setParam(u"khkh"_s, card.number);
     q.open();
     if (q.isEmpty())
         return PostingOutcome::CardNotFound;
     // Without its type a card has no rate: a rate of 0 would make the bill free.
-    if (q.isNull(field("cardtype")))
+    if (q.isNull(u"cardtype"_s))
         return PostingOutcome::CardTypeUnknown;
-    if (q.boolean(field("Sfymm")) && !core::verifyPassword(q.text(field("mm")), password))
+    if (q.boolean(u"Sfymm"_s) && !core::verifyPassword(q.text(u"mm"_s), password))
         return PostingOutcome::CardWrongPassword;
-    if (q.integer(field("lost")) != 0)
+    if (q.integer(u"lost"_s) != 0)
         return PostingOutcome::CardLost;
-    card.kbz = q.text(field("kbz")).trimmed();
+    card.kbz = q.text(u"kbz"_s).trimmed();
     if (method == PaymentMethod::StoredValueCard && card.kbz != Yes)
         return PostingOutcome::NotStoredValueCard;
     if (method == PaymentMethod::DiscountCard && card.kbz != No)
         return PostingOutcome::NotDiscountCard;
-    card.rate = q.real(field("Zk"));
-    card.pointsPer100 = q.real(field("Jfl"));
+    card.rate = q.real(u"Zk"_s);
+    card.pointsPer100 = q.real(u"Jfl"_s);
     return PostingOutcome::Posted;
 }
 
@@ -61,15 +62,15 @@ void writeCardPoints(db::Database &database, const QString &billNo, const QStrin
         return;
     db::Query q(database);
     q.setSql(QStringLiteral("insert into xfjfhzb(reallsh,khkh,bcjf,rq,czy) values(:reallsh,:khkh,:bcjf,:rq,:czy)"));
-    q.setParam(field("reallsh"), billNo);
-    q.setParam(field("khkh"), cardNo);
-    q.setParam(field("bcjf"), points);
-    q.setDate(field("rq"), day);
-    q.setParam(field("czy"), operatorName);
+    q.setParam(u"reallsh"_s, billNo);
+    q.setParam(u"khkh"_s, cardNo);
+    q.setParam(u"bcjf"_s, points);
+    q.setDate(u"rq"_s, day);
+    q.setParam(u"czy"_s, operatorName);
     q.exec();
     q.setSql(QStringLiteral("update fkb set kdhzjf=coalesce(kdhzjf,0)+ :tt where khkh= :khkh"));
-    q.setParam(field("tt"), points);
-    q.setParam(field("khkh"), cardNo);
+    q.setParam(u"tt"_s, points);
+    q.setParam(u"khkh"_s, cardNo);
     q.exec();
 }
 
@@ -81,10 +82,10 @@ PostingOutcome chargeStoredValueCard(db::Database &database, const QString &card
     db::Query q(database);
     q.setSql(QStringLiteral("update fkb set ye= ye - :charge where khkh= :khkh and kbz= :kbz and ye >= :charge2 and ")
              + cards::CardLifecycle::notLostCondition());
-    q.setMoney(field("charge"), charge);
-    q.setMoney(field("charge2"), charge);
-    q.setParam(field("khkh"), cardNo);
-    q.setParam(field("kbz"), Yes);
+    q.setMoney(u"charge"_s, charge);
+    q.setMoney(u"charge2"_s, charge);
+    q.setParam(u"khkh"_s, cardNo);
+    q.setParam(u"kbz"_s, Yes);
     if (q.exec() != 1) {
         const cards::CardStatus status = cards::CardLifecycle::read(database, cardNo);
         if (status.state == cards::CardState::Lost)
@@ -96,9 +97,9 @@ PostingOutcome chargeStoredValueCard(db::Database &database, const QString &card
         return PostingOutcome::InsufficientBalance;
     }
     q.setSql(QStringLiteral("select ye from fkb where khkh= :khkh"));
-    q.setParam(field("khkh"), cardNo);
+    q.setParam(u"khkh"_s, cardNo);
     q.open();
-    *balanceAfter = q.money(field("ye"));
+    *balanceAfter = q.money(u"ye"_s);
     *balanceBefore = *balanceAfter + charge;
     return PostingOutcome::Posted;
 }
@@ -108,23 +109,23 @@ void writeCardVoucher(db::Database &database, const CardVoucher &v)
     db::Query q(database);
     q.setSql(QStringLiteral("insert into xhpzhhz(xhpzh,khkh,khmc,yhhje,xye,jsr,rq,yye,yhje,sfzh,drq,xhzt,djh,fd,xhje,kzk,kbz)"
                             " values (:t0,:t1,:t2,:t3,:t4,:t5,:t6,:t7,:t8,:t9,:t10,:t11,:t12,:t13,:t14,:t15,:t16)"));
-    q.setParam(field("t0"), v.billNo);
-    q.setParam(field("t1"), v.cardNo);
-    q.setParam(field("t2"), v.holderName);
-    q.setMoney(field("t3"), v.charge);
-    q.setMoney(field("t4"), v.balanceAfter);
-    q.setParam(field("t5"), v.operatorName);
-    q.setDateTime(field("t6"), v.at);
-    q.setMoney(field("t7"), v.balanceBefore);
-    q.setMoney(field("t8"), Money());
-    q.setParam(field("t9"), QStringLiteral("  "));
-    q.setDate(field("t10"), v.businessDate);
-    q.setParam(field("t11"), QStringLiteral("正常消费"));
-    q.setParam(field("t12"), v.manualNo);
-    q.setParam(field("t13"), v.branchCode);
-    q.setMoney(field("t14"), v.total);
-    q.setParam(field("t15"), v.rate);
-    q.setParam(field("t16"), v.kbz);
+    q.setParam(u"t0"_s, v.billNo);
+    q.setParam(u"t1"_s, v.cardNo);
+    q.setParam(u"t2"_s, v.holderName);
+    q.setMoney(u"t3"_s, v.charge);
+    q.setMoney(u"t4"_s, v.balanceAfter);
+    q.setParam(u"t5"_s, v.operatorName);
+    q.setDateTime(u"t6"_s, v.at);
+    q.setMoney(u"t7"_s, v.balanceBefore);
+    q.setMoney(u"t8"_s, Money());
+    q.setParam(u"t9"_s, QStringLiteral("  "));
+    q.setDate(u"t10"_s, v.businessDate);
+    q.setParam(u"t11"_s, QStringLiteral("正常消费"));
+    q.setParam(u"t12"_s, v.manualNo);
+    q.setParam(u"t13"_s, v.branchCode);
+    q.setMoney(u"t14"_s, v.total);
+    q.setParam(u"t15"_s, v.rate);
+    q.setParam(u"t16"_s, v.kbz);
     q.exec();
 }
 

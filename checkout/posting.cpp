@@ -31,8 +31,6 @@ const QString Kitchen = QStringLiteral("厨部");
 const QString Other = QStringLiteral("其它");
 const QString Live = QStringLiteral("N");
 
-QString field(const char *name) { return QString::fromLatin1(name); }
-
 // The columns every line table carries, in order, for copies between them.
 QString lineColumns()
 {
@@ -368,12 +366,12 @@ bool CheckoutPosting::countLines(Run &run)
                             " (select gsmc from dycsb limit 1) as gsmc, (select dz from dycsb limit 1) as dz"
                             " from zbjzfjb z order by z.iid"));
     q.open();
-    if (q.isEmpty() || q.integer(field("expr1001")) == 0)
+    if (q.isEmpty() || q.integer(u"expr1001"_s) == 0)
         return false;
-    run.companyName = q.text(field("gsmc"));
-    run.addressLine = q.text(field("dz"));
+    run.companyName = q.text(u"gsmc"_s);
+    run.addressLine = q.text(u"dz"_s);
     for (q.first(); !q.eof(); q.next())
-        run.tables << q.text(field("fjh"));
+        run.tables << q.text(u"fjh"_s);
     run.several = run.tables.size() > 1;
     return true;
 }
@@ -401,13 +399,13 @@ void CheckoutPosting::mergeLikeLines()
         " where iid in (select min(a.iid) from ftjzmxlsb a"
         "   where a.xmmc in (select c.xmmc from ftjzmxlsb c where c.hbbz = :live2) group by a.xmmc, a.yfhdj, a.xmmcbz)")
                  .arg(alike(QStringLiteral("b"))));
-    q.setParam(field("live"), Live);
-    q.setParam(field("live2"), Live);
+    q.setParam(u"live"_s, Live);
+    q.setParam(u"live2"_s, Live);
     q.exec();
     q.setSql(QStringLiteral(
         "delete from ftjzmxlsb where xmmc in (select c.xmmc from ftjzmxlsb c where c.hbbz = :live)"
         " and exists (select 1 from ftjzmxlsb a where %1 and a.iid < ftjzmxlsb.iid)").arg(alike(QStringLiteral("a"))));
-    q.setParam(field("live"), Live);
+    q.setParam(u"live"_s, Live);
     q.exec();
 }
 
@@ -444,13 +442,13 @@ void CheckoutPosting::lineStamping(Run &run)
     // still carry the card it was paid with before.
     sql += QStringLiteral(", khkh= :khkh");
     q.setSql(sql);
-    q.setDate(field("t0"), m_desk.now.date());
-    q.setParam(field("jzr"), m_desk.operatorName);
-    q.setParam(field("jzfs"), paymentMethodText(run.method));
-    q.setDateTime(field("jzsj"), m_desk.now);
+    q.setDate(u"t0"_s, m_desk.now.date());
+    q.setParam(u"jzr"_s, m_desk.operatorName);
+    q.setParam(u"jzfs"_s, paymentMethodText(run.method));
+    q.setDateTime(u"jzsj"_s, m_desk.now);
     if (run.several)
-        q.setParam(field("reallsh"), run.billNo);
-    q.setParam(field("khkh"), run.cardNumber());
+        q.setParam(u"reallsh"_s, run.billNo);
+    q.setParam(u"khkh"_s, run.cardNumber());
     q.exec();
 }
 
@@ -534,7 +532,7 @@ void CheckoutPosting::lineDiscount(Run &run, double rate)
                                                                                 : QStringList{u"z"_s});
         sql += QStringLiteral(" where ftjzmxlsb.iid = v.column1");
         q.setSql(sql);
-        q.setParam(field("zkd"), rate);
+        q.setParam(u"zkd"_s, rate);
         for (qsizetype i = 0; i < chunk.size(); ++i) {
             const QString n = QString::number(i);
             q.setParam(u"i"_s + n, chunk.at(i)->iid);
@@ -604,32 +602,32 @@ void CheckoutPosting::billHeader(Run &run)
         "lsxje,zjje,Sgsryhje,zhsxsje,fpje,jzfs,jzsj,jzr,reallsh,nyf)"
         " values(:fjh,:fjmc,:zdlsh,:sgdh,:rs,:djsj,:djrq,:czy,:yfhdj,:xsje,:zkd,:zkhje,:fwy,:khkh,:btje,:cbje,:qtje,"
         ":lsxje,:zjje,:sgsryhje,null,:fpje,:jzfs,:jzsj,:jzr,:reallsh,:nyf)"));
-    q.setParam(field("fjh"), run.in.firstTableNo);
-    q.setParam(field("fjmc"), run.in.firstTableName);
-    q.setParam(field("zdlsh"), f.zdlsh);
-    q.setParam(field("sgdh"), f.sgdh);
-    q.setParam(field("rs"), f.rs);
-    q.setDateTime(field("djsj"), f.djsj);
-    q.setDateTime(field("djrq"), f.djrq);
-    q.setParam(field("czy"), f.czy);
-    q.setMoney(field("yfhdj"), f.yfhdj);
-    q.setMoney(field("xsje"), run.total);
-    q.setParam(field("zkd"), rate);
-    q.setMoney(field("zkhje"), run.due);
-    q.setParam(field("fwy"), f.fwy);
-    q.setParam(field("khkh"), khkh);
-    q.setMoney(field("btje"), bar);
-    q.setMoney(field("cbje"), kitchen);
-    q.setMoney(field("qtje"), other);
-    q.setMoney(field("lsxje"), Money());
-    q.setMoney(field("zjje"), gross ? run.discount : Money());
-    q.setMoney(field("sgsryhje"), gross ? Money() : run.discount);
-    q.setMoney(field("fpje"), run.in.invoice ? run.invoice : Money());
-    q.setParam(field("jzfs"), paymentMethodText(run.method));
-    q.setDateTime(field("jzsj"), m_desk.now);
-    q.setParam(field("jzr"), f.jzr);
-    q.setParam(field("reallsh"), run.billNo);
-    q.setParam(field("nyf"), m_desk.now.toString(QStringLiteral("yyyyMM")));
+    q.setParam(u"fjh"_s, run.in.firstTableNo);
+    q.setParam(u"fjmc"_s, run.in.firstTableName);
+    q.setParam(u"zdlsh"_s, f.zdlsh);
+    q.setParam(u"sgdh"_s, f.sgdh);
+    q.setParam(u"rs"_s, f.rs);
+    q.setDateTime(u"djsj"_s, f.djsj);
+    q.setDateTime(u"djrq"_s, f.djrq);
+    q.setParam(u"czy"_s, f.czy);
+    q.setMoney(u"yfhdj"_s, f.yfhdj);
+    q.setMoney(u"xsje"_s, run.total);
+    q.setParam(u"zkd"_s, rate);
+    q.setMoney(u"zkhje"_s, run.due);
+    q.setParam(u"fwy"_s, f.fwy);
+    q.setParam(u"khkh"_s, khkh);
+    q.setMoney(u"btje"_s, bar);
+    q.setMoney(u"cbje"_s, kitchen);
+    q.setMoney(u"qtje"_s, other);
+    q.setMoney(u"lsxje"_s, Money());
+    q.setMoney(u"zjje"_s, gross ? run.discount : Money());
+    q.setMoney(u"sgsryhje"_s, gross ? Money() : run.discount);
+    q.setMoney(u"fpje"_s, run.in.invoice ? run.invoice : Money());
+    q.setParam(u"jzfs"_s, paymentMethodText(run.method));
+    q.setDateTime(u"jzsj"_s, m_desk.now);
+    q.setParam(u"jzr"_s, f.jzr);
+    q.setParam(u"reallsh"_s, run.billNo);
+    q.setParam(u"nyf"_s, m_desk.now.toString(QStringLiteral("yyyyMM")));
     q.exec();
 }
 
@@ -674,7 +672,7 @@ void CheckoutPosting::stockReduction(Run &run)
     q.setSql(QStringLiteral(
         "update cpkcb set kcsl= kcsl - (select sum(w.sl) from ftjzmxlsb w where w.xmmc = cpkcb.xmmc)"
         " where xmmc in (select w.xmmc from ftjzmxlsb w join sfxmb s on s.xmmc = w.xmmc where s.Sfcykc = :yes)"));
-    q.setBool(field("yes"), true);
+    q.setBool(u"yes"_s, true);
     q.exec();
 }
 

@@ -3,13 +3,14 @@
 #include "core/login.h"
 #include "core/passwordhash.h"
 
+using namespace Qt::StringLiterals;
+
 namespace core {
 
 namespace {
 const QString SuperUserCode = QStringLiteral("admin");
 const int UserIdLength = 3;
 
-QString field(const char *name) { return QString::fromLatin1(name); }
 } // namespace
 
 OperatorAdmin::OperatorAdmin(Tdbhouse &dataModule) : m_dm(dataModule) {}
@@ -22,7 +23,7 @@ db::TableObject &OperatorAdmin::table() const
 void OperatorAdmin::open()
 {
     m_dm.quserk.cancel();
-    m_dm.quserk.setOrderBy(field("dm"));
+    m_dm.quserk.setOrderBy(u"dm"_s);
     m_dm.quserk.open();
 }
 
@@ -66,7 +67,7 @@ bool OperatorAdmin::isAcceptablePassword(const QString &password)
 
 QString OperatorAdmin::originalCode() const
 {
-    return db::Query::textOf(m_dm.quserk.originalValue(field("dm"))).trimmed();
+    return db::Query::textOf(m_dm.quserk.originalValue(u"dm"_s)).trimmed();
 }
 
 bool OperatorAdmin::idTaken(const QString &userId) const
@@ -78,7 +79,7 @@ bool OperatorAdmin::idTaken(const QString &userId) const
     bool taken = false;
     const QString own = isAppending() ? QString() : originalCode();
     for (q.first(); !q.eof() && !taken; q.next())
-        taken = isAppending() || q.text(field("dm")).trimmed() != own;
+        taken = isAppending() || q.text(u"dm"_s).trimmed() != own;
     q.close();
     return taken;
 }
@@ -94,7 +95,7 @@ bool OperatorAdmin::codeTaken(const QString &code) const
     const QString own = isAppending() ? QString() : originalCode();
     bool taken = false;
     for (q.first(); !q.eof() && !taken; q.next()) {
-        const QString dm = q.text(field("dm")).trimmed();
+        const QString dm = q.text(u"dm"_s).trimmed();
         taken = dm.toUpper() == wanted && (isAppending() || dm != own);
     }
     q.close();
@@ -118,7 +119,7 @@ OperatorSave OperatorAdmin::check(const OperatorFields &fields) const
     const db::TableObject &t = m_dm.quserk;
     if (!isAppending() && isSuperUser(originalCode()))
         return OperatorSave::SuperUser;
-    const bool idChanged = db::Query::textOf(t.originalValue(field("userid"))).trimmed() != userId;
+    const bool idChanged = db::Query::textOf(t.originalValue(u"userid"_s)).trimmed() != userId;
     if ((isAppending() || idChanged) && idTaken(userId))
         return OperatorSave::DuplicateId;
     if ((isAppending() || code != originalCode()) && codeTaken(code))
@@ -140,11 +141,11 @@ OperatorSave OperatorAdmin::save(const OperatorFields &fields, const std::option
         else if (!given && isAppending())
             result = OperatorSave::PasswordMissing;
         if (result == OperatorSave::Saved) {
-            t.setValue(field("dm"), fields.code.trimmed());
-            t.setValue(field("loginuser"), fields.name);
-            t.setValue(field("userid"), fields.userId.trimmed());
+            t.setValue(u"dm"_s, fields.code.trimmed());
+            t.setValue(u"loginuser"_s, fields.name);
+            t.setValue(u"userid"_s, fields.userId.trimmed());
             if (given)
-                t.setValue(field("pd"), hashPassword(*password));
+                t.setValue(u"pd"_s, hashPassword(*password));
             try {
                 t.post();
             } catch (const db::DbError &e) {
@@ -184,7 +185,7 @@ OperatorDelete OperatorAdmin::remove(int row)
     }
     if (row < 0 || row >= t.rowCount())
         return OperatorDelete::NoRows;
-    if (isSuperUser(db::Query::textOf(t.valueAt(row, field("dm")))))
+    if (isSuperUser(db::Query::textOf(t.valueAt(row, u"dm"_s))))
         return OperatorDelete::SuperUser;
     db::TransactionGuard tx(m_dm.adoacccon);
     const OperatorDelete allowed = checkDelete();
@@ -206,7 +207,7 @@ PasswordChange OperatorAdmin::changePassword(const QString &code, const QString 
     q.setSql(QStringLiteral("select pd from userk where dm= :sm"));
     q.setParam(QStringLiteral("sm"), code.trimmed());
     q.open();
-    const bool right = !q.isEmpty() && verifyPassword(q.text(field("pd")), oldPassword);
+    const bool right = !q.isEmpty() && verifyPassword(q.text(u"pd"_s), oldPassword);
     q.close();
     if (!right)
         return PasswordChange::WrongOldPassword;

@@ -5,16 +5,9 @@
 #include <QList>
 #include <limits>
 
+using namespace Qt::StringLiterals;
+
 namespace tables {
-
-namespace {
-
-QString field(const char *name)
-{
-    return QString::fromLatin1(name);
-}
-
-} // namespace
 
 BatchPriceChange::BatchPriceChange(db::Database &database) : m_db(database) {}
 
@@ -49,14 +42,14 @@ PriceChangeResult BatchPriceChange::apply(const db::Query &list, const PriceChan
         return PriceChangeResult::PercentNotNumber;
 
     const bool cost = change.kind == PriceKind::CostPrice;
-    const QString column = cost ? field("cbdj") : field("yhhdj");
+    const QString column = cost ? u"cbdj"_s : u"yhhdj"_s;
     QList<std::pair<QString, Money>> prices;
     for (int row = 0; row < list.recordCount(); ++row) {
         const Money old = db::Query::moneyOf(list.valueAt(row, column));
         const std::optional<Money> price = newPrice(old, change.direction, *percent, change.wholeNumbers);
         if (!price)
             return PriceChangeResult::OutOfRange;
-        prices << std::pair{db::Query::textOf(list.valueAt(row, field("xmmc"))), *price};
+        prices << std::pair{db::Query::textOf(list.valueAt(row, u"xmmc"_s)), *price};
     }
 
     db::TransactionGuard tx(m_db);
@@ -66,12 +59,12 @@ PriceChangeResult BatchPriceChange::apply(const db::Query &list, const PriceChan
     db::Query stock(m_db);
     stock.setSql(QStringLiteral("update cpkcb set dj= :dj where xmmc= :xmmc "));
     for (const auto &[name, price] : prices) {
-        item.setMoney(field("price"), price);
-        item.setParam(field("xmmc"), name);
+        item.setMoney(u"price"_s, price);
+        item.setParam(u"xmmc"_s, name);
         item.exec();
         if (cost) {
-            stock.setMoney(field("dj"), price);
-            stock.setParam(field("xmmc"), name);
+            stock.setMoney(u"dj"_s, price);
+            stock.setParam(u"xmmc"_s, name);
             stock.exec();
         }
     }

@@ -10,34 +10,29 @@ const QString ItemQuery::NothingFound = QStringLiteral("没有查询到您需要
 
 namespace {
 
-QString field(const char *name)
-{
-    return QString::fromLatin1(name);
-}
-
 // The conditions after "from sfxmb"; the parameters are set on the query.
 void addConditions(db::Query &q, const ItemConditions &c, PinyinMatch match)
 {
     q.addSql(QStringLiteral("where xmmc like :xmmc escape '!' "));
-    q.setParam(field("xmmc"), db::escapeLike(c.namePrefix.trimmed()) + u'%');
+    q.setParam(u"xmmc"_s, db::escapeLike(c.namePrefix.trimmed()) + u'%');
     // Pinyin codes are stored in upper case; the typed code is compared so.
     const QString code = c.pinyinCode.trimmed().toUpper();
     if (!code.isEmpty()) {
         if (match == PinyinMatch::Exact) {
             q.addSql(QStringLiteral(" and pyjsm= :pyjsm "));
-            q.setParam(field("pyjsm"), code);
+            q.setParam(u"pyjsm"_s, code);
         } else {
             q.addSql(QStringLiteral(" and pyjsm like :pyjsm escape '!' "));
-            q.setParam(field("pyjsm"), db::escapeLike(code) + u'%');
+            q.setParam(u"pyjsm"_s, db::escapeLike(code) + u'%');
         }
     }
     if (!c.bigCategory.isEmpty()) {
         q.addSql(QStringLiteral(" and dl= :dl "));
-        q.setParam(field("dl"), c.bigCategory);
+        q.setParam(u"dl"_s, c.bigCategory);
     }
     if (!c.smallCategory.isEmpty()) {
         q.addSql(QStringLiteral(" and xl= :xl "));
-        q.setParam(field("xl"), c.smallCategory);
+        q.setParam(u"xl"_s, c.smallCategory);
     }
     q.addSql(QStringLiteral(" order by iid"));
 }
@@ -80,7 +75,7 @@ TRowDatas ItemQuery::exportRows(const ItemConditions &conditions) const
     for (q.first(); !q.eof(); q.next()) {
         TColDatas cells;
         for (const Column &c : columns) {
-            const QString name = field(c.field);
+            const QString name = QString::fromLatin1(c.field);
             if (q.isNull(name))
                 cells << QString();
             else if (c.kind == Column::Money)
@@ -99,9 +94,9 @@ double ItemQuery::stockQuantity(const QString &itemName) const
 {
     db::Query q(m_db);
     q.setSql(QStringLiteral("select kcsl from cpkcb where xmmc= :xmmc "));
-    q.setParam(field("xmmc"), itemName.trimmed());
+    q.setParam(u"xmmc"_s, itemName.trimmed());
     q.open();
-    return q.isEmpty() ? 0.0 : q.real(field("kcsl"));
+    return q.isEmpty() ? 0.0 : q.real(u"kcsl"_s);
 }
 
 ItemDelete ItemQuery::remove(qint64 iid, const QString &itemName)
@@ -110,10 +105,10 @@ ItemDelete ItemQuery::remove(qint64 iid, const QString &itemName)
         db::TransactionGuard tx(m_db);
         db::Query q(m_db);
         q.setSql(QStringLiteral("delete from sfxmb where iid= :iid"));
-        q.setParam(field("iid"), iid);
+        q.setParam(u"iid"_s, iid);
         q.exec();
         q.setSql(QStringLiteral("delete from cpkcb where xmmc= :xmmc"));
-        q.setParam(field("xmmc"), itemName.trimmed());
+        q.setParam(u"xmmc"_s, itemName.trimmed());
         q.exec();
         tx.commit();
     } catch (const db::DbError &e) {

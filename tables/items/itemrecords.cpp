@@ -5,14 +5,11 @@
 
 #include <cmath>
 
+using namespace Qt::StringLiterals;
+
 namespace tables {
 
 namespace {
-
-QString field(const char *name)
-{
-    return QString::fromLatin1(name);
-}
 
 // An empty field counts as 0; anything else must read as an amount.
 std::optional<Money> amount(const QString &typed)
@@ -26,7 +23,7 @@ std::optional<Money> amount(const QString &typed)
 } // namespace
 
 ItemRecords::ItemRecords(Tdbhouse &dataModule)
-    : m_dm(dataModule), m_items(dataModule.adoacccon, db::serverTable(field("sfxmb")))
+    : m_dm(dataModule), m_items(dataModule.adoacccon, db::serverTable(u"sfxmb"_s))
 {
     m_items.setBeforePost([this](db::TableObject &t) { return m_dm.tsfxmBeforePost(t); });
 }
@@ -44,17 +41,17 @@ QStringList ItemRecords::column(const QString &sql, const QString &name) const
 
 QStringList ItemRecords::bigCategories() const
 {
-    return column(QStringLiteral("select * from dlb order by iid"), field("dllx"));
+    return column(QStringLiteral("select * from dlb order by iid"), u"dllx"_s);
 }
 
 QStringList ItemRecords::smallCategories() const
 {
-    return column(QStringLiteral("select * from xlb order by iid"), field("xllx"));
+    return column(QStringLiteral("select * from xlb order by iid"), u"xllx"_s);
 }
 
 QStringList ItemRecords::units() const
 {
-    return column(QStringLiteral("select * from dwb order by iid"), field("dwmc"));
+    return column(QStringLiteral("select * from dwb order by iid"), u"dwmc"_s);
 }
 
 ItemSave ItemRecords::check(const ItemFields &fields, ItemValues *values)
@@ -99,9 +96,9 @@ bool ItemRecords::nameTaken(const QString &name) const
 {
     db::Query q(m_dm.adoacccon);
     q.setSql(QStringLiteral("select count(*) as expr1001 from sfxmb where xmmc= :xmmc"));
-    q.setParam(field("xmmc"), name.trimmed());
+    q.setParam(u"xmmc"_s, name.trimmed());
     q.open();
-    return q.integer(field("expr1001")) > 0;
+    return q.integer(u"expr1001"_s) > 0;
 }
 
 ItemSave ItemRecords::create(const ItemFields &fields)
@@ -126,25 +123,25 @@ ItemSave ItemRecords::write(const ItemFields &fields, bool isNew)
     db::TransactionGuard tx(m_dm.adoacccon);
     if (isNew) {
         m_items.append();
-        m_items.setValue(field("xmmc"), v.name);
+        m_items.setValue(u"xmmc"_s, v.name);
     } else {
-        m_items.open(QStringLiteral("xmmc= :xmmc"), {{field("xmmc"), v.name}});
+        m_items.open(QStringLiteral("xmmc= :xmmc"), {{u"xmmc"_s, v.name}});
         if (m_items.rowCount() == 0)
             return ItemSave::NotFound;
         m_items.edit(0);
     }
     // The dialogs give every item they save the sequence number 1; only the
     // grid editor numbers items.
-    m_items.setValue(field("xh"), 1);
-    m_items.setValue(field("dl"), v.bigCategory);
-    m_items.setValue(field("xl"), v.smallCategory);
-    m_items.setValue(field("dw"), v.unit);
-    m_items.setMoney(field("cbdj"), v.cost);
-    m_items.setMoney(field("yhhdj"), v.price);
-    m_items.setMoney(field("Ygtc"), v.commission);
-    m_items.setValue(field("Sfcykc"), v.stockTracked);
-    m_items.setValue(field("Sfcyyf"), v.discountable);
-    m_items.setValue(field("sfcyjf"), v.earnsPoints);
+    m_items.setValue(u"xh"_s, 1);
+    m_items.setValue(u"dl"_s, v.bigCategory);
+    m_items.setValue(u"xl"_s, v.smallCategory);
+    m_items.setValue(u"dw"_s, v.unit);
+    m_items.setMoney(u"cbdj"_s, v.cost);
+    m_items.setMoney(u"yhhdj"_s, v.price);
+    m_items.setMoney(u"Ygtc"_s, v.commission);
+    m_items.setValue(u"Sfcykc"_s, v.stockTracked);
+    m_items.setValue(u"Sfcyyf"_s, v.discountable);
+    m_items.setValue(u"sfcyjf"_s, v.earnsPoints);
     try {
         if (!m_items.post()) {
             // The rule refuses a new row only for a missing field or a taken name.
@@ -168,10 +165,10 @@ void ItemRecords::removeByName(const QString &name)
     db::TransactionGuard tx(m_dm.adoacccon);
     db::Query q(m_dm.adoacccon);
     q.setSql(QStringLiteral("delete from sfxmb where xmmc= :xmmc "));
-    q.setParam(field("xmmc"), name.trimmed());
+    q.setParam(u"xmmc"_s, name.trimmed());
     q.exec();
     q.setSql(QStringLiteral("delete from cpkcb where xmmc= :xmmc "));
-    q.setParam(field("xmmc"), name.trimmed());
+    q.setParam(u"xmmc"_s, name.trimmed());
     q.exec();
     tx.commit();
 }
@@ -184,7 +181,7 @@ db::TableObject &ItemRecords::grid() const
 void ItemRecords::openGrid()
 {
     m_dm.tsfxm.cancel();
-    m_dm.tsfxm.setOrderBy(field("iid"));
+    m_dm.tsfxm.setOrderBy(u"iid"_s);
     m_dm.tsfxm.open();
 }
 
@@ -195,18 +192,18 @@ bool ItemRecords::toggleFlag(int row, const QString &flag)
     if (t.state() == db::TableObject::State::Browse)
         t.edit(row);
     const bool now = !t.boolean(flag);
-    const QString name = t.text(field("xmmc")).trimmed();
+    const QString name = t.text(u"xmmc"_s).trimmed();
     t.setValue(flag, now);
     if (!t.post())
         return false;
-    if (flag.compare(field("Sfcykc"), Qt::CaseInsensitive) == 0 && !now) {
+    if (flag.compare(u"Sfcykc"_s, Qt::CaseInsensitive) == 0 && !now) {
         db::Query q(m_dm.adoacccon);
         q.setSql(QStringLiteral("select * from cpkcb where xmmc= :xmmc "));
-        q.setParam(field("xmmc"), name);
+        q.setParam(u"xmmc"_s, name);
         q.open();
-        if (!q.isEmpty() && std::nearbyint(q.real(field("kcsl"))) == 0) {
+        if (!q.isEmpty() && std::nearbyint(q.real(u"kcsl"_s)) == 0) {
             q.setSql(QStringLiteral("delete from cpkcb where xmmc= :xmmc "));
-            q.setParam(field("xmmc"), name);
+            q.setParam(u"xmmc"_s, name);
             q.exec();
         }
     }
@@ -219,15 +216,15 @@ void ItemRecords::removeAndRenumber(int row)
     db::TableObject &t = m_dm.tsfxm;
     if (row < 0 || row >= t.rowCount())
         return;
-    const QString name = db::Query::textOf(t.valueAt(row, field("xmmc"))).trimmed();
-    const qint64 iid = db::Query::integerOf(t.valueAt(row, field("iid")));
+    const QString name = db::Query::textOf(t.valueAt(row, u"xmmc"_s)).trimmed();
+    const qint64 iid = db::Query::integerOf(t.valueAt(row, u"iid"_s));
     db::TransactionGuard tx(m_dm.adoacccon);
     db::Query q(m_dm.adoacccon);
     q.setSql(QStringLiteral("delete from cpkcb where xmmc= :xmmc"));
-    q.setParam(field("xmmc"), name);
+    q.setParam(u"xmmc"_s, name);
     q.exec();
     q.setSql(QStringLiteral("delete from sfxmb where iid= :iid"));
-    q.setParam(field("iid"), iid);
+    q.setParam(u"iid"_s, iid);
     q.exec();
     db::Query rows(m_dm.adoacccon);
     rows.setSql(QStringLiteral("select iid from sfxmb order by iid"));
@@ -235,8 +232,8 @@ void ItemRecords::removeAndRenumber(int row)
     q.setSql(QStringLiteral("update sfxmb set xh= :xh where iid= :iid"));
     int number = 0;
     for (rows.first(); !rows.eof(); rows.next()) {
-        q.setParam(field("xh"), ++number);
-        q.setParam(field("iid"), rows.integer(field("iid")));
+        q.setParam(u"xh"_s, ++number);
+        q.setParam(u"iid"_s, rows.integer(u"iid"_s));
         q.exec();
     }
     tx.commit();
