@@ -104,28 +104,30 @@ PostingOutcome chargeStoredValueCard(db::Database &database, const QString &card
     return PostingOutcome::Posted;
 }
 
-void writeCardVoucher(db::Database &database, const CardVoucher &v)
+void writeCardVoucher(db::Database &database, const PostingDesk &desk, PaymentMethod method, const PaymentCard &card,
+                      const CardVoucher &v)
 {
+    const bool stored = method == PaymentMethod::StoredValueCard;
     db::Query q(database);
     q.setSql(QStringLiteral("insert into xhpzhhz(xhpzh,khkh,khmc,yhhje,xye,jsr,rq,yye,yhje,sfzh,drq,xhzt,djh,fd,xhje,kzk,kbz)"
                             " values (:t0,:t1,:t2,:t3,:t4,:t5,:t6,:t7,:t8,:t9,:t10,:t11,:t12,:t13,:t14,:t15,:t16)"));
     q.setParam(u"t0"_s, v.billNo);
-    q.setParam(u"t1"_s, v.cardNo);
+    q.setParam(u"t1"_s, card.number);
     q.setParam(u"t2"_s, v.holderName);
     q.setMoney(u"t3"_s, v.charge);
-    q.setMoney(u"t4"_s, v.balanceAfter);
-    q.setParam(u"t5"_s, v.operatorName);
-    q.setDateTime(u"t6"_s, v.at);
-    q.setMoney(u"t7"_s, v.balanceBefore);
+    q.setMoney(u"t4"_s, stored ? v.balanceAfter : Money());
+    q.setParam(u"t5"_s, desk.operatorName);
+    q.setDateTime(u"t6"_s, desk.now);
+    q.setMoney(u"t7"_s, stored ? v.balanceBefore : Money());
     q.setMoney(u"t8"_s, Money());
     q.setParam(u"t9"_s, QStringLiteral("  "));
-    q.setDate(u"t10"_s, v.businessDate);
+    q.setDate(u"t10"_s, desk.businessDate);
     q.setParam(u"t11"_s, QStringLiteral("正常消费"));
     q.setParam(u"t12"_s, v.manualNo);
-    q.setParam(u"t13"_s, v.branchCode);
+    q.setParam(u"t13"_s, desk.branchCode);
     q.setMoney(u"t14"_s, v.total);
-    q.setParam(u"t15"_s, v.rate);
-    q.setParam(u"t16"_s, v.kbz);
+    q.setParam(u"t15"_s, card.rate);
+    q.setParam(u"t16"_s, card.kbz);
     q.exec();
 }
 

@@ -8,7 +8,7 @@
 //     // ... rate the bill's lines at card.rate, sum them ...
 //     checkout::writeCardPoints(database, billNo, card.number, points, day, operatorName);
 //     outcome = checkout::chargeStoredValueCard(database, card.number, charge, &before, &after);
-//     checkout::writeCardVoucher(database, voucher);
+//     checkout::writeCardVoucher(database, desk, method, card, voucher);
 //
 // Guarantees: a card is found by its trimmed number and its password checked
 // against the stored hash; a lost card, a card of the wrong kind for the
@@ -60,23 +60,18 @@ void writeCardPoints(db::Database &database, const QString &billNo, const QStrin
 PostingOutcome chargeStoredValueCard(db::Database &database, const QString &cardNo, Money charge,
                                      Money *balanceBefore, Money *balanceAfter);
 
-// The card consumption voucher of a card payment (xhpzhhz).
+// The bill's part of the card consumption voucher (xhpzhhz); the desk gives
+// the operator, times and branch, the card its number, rate and kind.
 struct CardVoucher {
     QString billNo;          // xhpzh
-    QString cardNo;          // khkh
     QString holderName;      // khmc
-    Money charge;            // yhhje
-    Money balanceAfter;      // xye; 0 for a card without stored value
-    QString operatorName;    // jsr
-    QDateTime at;            // rq
-    Money balanceBefore;     // yye; 0 for a card without stored value
-    QDate businessDate;      // drq
     QString manualNo;        // djh: sgdh of the bill's first line
-    QString branchCode;      // fd
     Money total;             // xhje: the bill before discounts
-    double rate = 10;        // kzk
-    QString kbz;             // the card's kind
+    Money charge;            // yhhje
+    Money balanceBefore;     // yye; written as 0 unless the method is the stored-value card
+    Money balanceAfter;      // xye; likewise
 };
-void writeCardVoucher(db::Database &database, const CardVoucher &voucher);
+void writeCardVoucher(db::Database &database, const PostingDesk &desk, PaymentMethod method, const PaymentCard &card,
+                      const CardVoucher &voucher);
 
 } // namespace checkout

@@ -368,23 +368,9 @@ void CreditSettlement::writeLines(Run &run)
 void CreditSettlement::writeCardRecords(Run &run)
 {
     writeCardPoints(m_db, run.in.billNo.trimmed(), run.card.number, run.points, m_desk.now.date(), m_desk.operatorName);
-    const bool stored = run.method == PaymentMethod::StoredValueCard;
-    CardVoucher v;
-    v.billNo = run.in.billNo.trimmed();
-    v.cardNo = run.card.number;
-    v.holderName = run.in.holderName;
-    v.charge = run.due;
-    v.balanceAfter = stored ? run.balanceAfter : Money();
-    v.operatorName = m_desk.operatorName;
-    v.at = m_desk.now;
-    v.balanceBefore = stored ? run.balanceBefore : Money();
-    v.businessDate = m_desk.businessDate;
-    v.manualNo = run.first().sgdh;
-    v.branchCode = m_desk.branchCode;
-    v.total = run.total;
-    v.rate = run.card.rate;
-    v.kbz = run.card.kbz;
-    writeCardVoucher(m_db, v);
+    writeCardVoucher(m_db, m_desk, run.method, run.card,
+                     {run.in.billNo.trimmed(), run.in.holderName, run.first().sgdh, run.total, run.due,
+                      run.balanceBefore, run.balanceAfter});
 }
 
 // The header keeps its bill number, table and unit; it takes the new method,

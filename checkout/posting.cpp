@@ -679,23 +679,9 @@ void CheckoutPosting::stockReduction(Run &run)
 // card voucher
 void CheckoutPosting::cardVoucher(Run &run)
 {
-    const bool stored = run.method == PaymentMethod::StoredValueCard;
-    CardVoucher v;
-    v.billNo = run.billNo;
-    v.cardNo = run.card.number;
-    v.holderName = run.in.holderName;
-    v.charge = run.due;
-    v.balanceAfter = stored ? run.balanceAfter : Money();
-    v.operatorName = m_desk.operatorName;
-    v.at = m_desk.now;
-    v.balanceBefore = stored ? run.balanceBefore : Money();
-    v.businessDate = m_desk.businessDate;
-    v.manualNo = run.first()->sgdh;
-    v.branchCode = m_desk.branchCode;
-    v.total = run.total;
-    v.rate = run.card.rate;
-    v.kbz = run.card.kbz;
-    writeCardVoucher(m_db, v);
+    writeCardVoucher(m_db, m_desk, run.method, run.card,
+                     {run.billNo, run.in.holderName, run.first()->sgdh, run.total, run.due, run.balanceBefore,
+                      run.balanceAfter});
 }
 
 // release: the open lines of the prepared tables, the work lines, the
