@@ -160,17 +160,8 @@ void CreditDialog::Edit1Change()
 {
     if (Edit1->text().isEmpty())
         return;
-    if (Edit5->text().isEmpty())
-        Edit5->setText(u"0"_s);
-    if (Edit7->text().isEmpty())
-        Edit7->setText(u"0"_s);
-    const auto received = Money::parse(Edit1->text().trimmed());
-    const auto total = Money::parse(Edit5->text().trimmed());
-    const auto discount = Money::parse(Edit7->text().trimmed());
-    if (received && total && discount)
-        Edit2->setText((*received - *total + *discount).toPlainString());
-    else
-        Edit2->clear();
+    zeroEmptyAmounts();
+    showChange(Money::parse(Edit5->text().trimmed()));
 }
 
 void CreditDialog::Edit1Exit()

@@ -36,6 +36,24 @@ void AmountFields::buildAmountFields(QWidget *parent)
         w->setVisible(false);
 }
 
+void AmountFields::zeroEmptyAmounts()
+{
+    if (Edit5->text().isEmpty())
+        Edit5->setText(u"0"_s);
+    if (Edit7->text().isEmpty())
+        Edit7->setText(u"0"_s);
+}
+
+void AmountFields::showChange(std::optional<Money> total)
+{
+    const auto received = Money::parse(Edit1->text().trimmed());
+    const auto discount = Money::parse(Edit7->text().trimmed());
+    if (received && discount && total)
+        Edit2->setText((*received - *total + *discount).toPlainString());
+    else
+        Edit2->clear();
+}
+
 void UnitPanel::buildUnitPanel(QWidget *parent)
 {
     pqd = core::control<QWidget>(parent, u"pqd"_s);
@@ -78,6 +96,16 @@ void CardPanel::buildCardPanel(QWidget *parent)
     grid->addWidget(Label14, 2, 2);
     grid->addWidget(edit14, 2, 3);
     fy->setVisible(false);
+}
+
+void CardPanel::showCardChange()
+{
+    if (Edit11->text().isEmpty() || Edit12->text().isEmpty())
+        return;
+    const auto received = Money::parse(Edit11->text().trimmed());
+    const auto due = Money::parse(Edit12->text().trimmed());
+    if (received && due)
+        edit14->setText((*received - *due).toPlainString());
 }
 
 QHBoxLayout *InvoiceFields::buildInvoiceRow(QWidget *parent)

@@ -9,7 +9,10 @@
 //     buildCardPanel(this);
 //     layout->addWidget(fy);
 
+#include "core/db/money.h"
 #include "core/ui/controls.h"
+
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -38,6 +41,11 @@ struct AmountFields {
     QLineEdit *Edit2 = nullptr;   // change
 
     void buildAmountFields(QWidget *parent);
+    // An empty total or discount field reads 0.
+    void zeroEmptyAmounts();
+    // The change: the received amount less the total, the discount given
+    // back; cleared while any of the three is no amount.
+    void showChange(std::optional<Money> total);
 };
 
 // The hidden sign-bill unit panel "pqd".
@@ -62,6 +70,9 @@ struct CardPanel {
     QLineEdit *edit14 = nullptr;  // change
 
     void buildCardPanel(QWidget *parent);
+    // The change of a discount card payment: received (Edit11) less the
+    // discounted total; left as it is while either is empty or no amount.
+    void showCardChange();
 };
 
 // The invoice: the check box, its amount and "元", the amount hidden until

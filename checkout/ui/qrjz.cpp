@@ -40,12 +40,6 @@ QLabel *blue(const QString &text, QWidget *parent)
     return l;
 }
 
-// An amount field's text as money; nullopt when it is not a number.
-std::optional<Money> amountOf(const QString &text)
-{
-    return Money::parse(text.trimmed());
-}
-
 WorkRates rates(checkout::CheckoutLock &lock)
 {
     return WorkRates(dbhouse().adoacccon, lock);
@@ -266,28 +260,17 @@ void TFormqrjz::computeChange()
         Edit2->clear();
         return;
     }
-    if (Edit7->text().isEmpty())
-        Edit7->setText(u"0"_s);
-    if (Edit5->text().isEmpty())
-        Edit5->setText(u"0"_s);
-    const auto received = amountOf(Edit1->text());
-    const auto discount = amountOf(Edit7->text());
-    if (!received || !discount) {
-        Edit2->clear();
-        return;
-    }
+    zeroEmptyAmounts();
     if (!cb2->isChecked()) {
-        const auto total = amountOf(Edit5->text());
-        if (total)
-            Edit2->setText((*received - *total + *discount).toPlainString());
+        showChange(Money::parse(Edit5->text().trimmed()));
         return;
     }
     if (Edit15->text().isEmpty())
         return;
-    QString d = LTS->text().startsWith(DiscountedPrefix) ? LTS->text().mid(DiscountedPrefix.size()).trimmed()
-                                                         : QString();
-    const Money discountedTotal = amountOf(d).value_or(Money());
-    Edit2->setText((*received - discountedTotal + *discount).toPlainString());
+    const QString d = LTS->text().startsWith(DiscountedPrefix)
+        ? LTS->text().mid(DiscountedPrefix.size()).trimmed()
+        : QString();
+    showChange(Money::parse(d).value_or(Money()));
 }
 
 void TFormqrjz::Edit1Change()
@@ -446,12 +429,8 @@ void TFormqrjz::Edit8Exit()
 
 void TFormqrjz::Edit11Change()
 {
-    if (method() != PaymentMethod::DiscountCard || Edit11->text().isEmpty() || Edit12->text().isEmpty())
-        return;
-    const auto received = amountOf(Edit11->text());
-    const auto due = amountOf(Edit12->text());
-    if (received && due)
-        edit14->setText((*received - *due).toPlainString());
+    if (method() == PaymentMethod::DiscountCard)
+        showCardChange();
 }
 
 bool TFormqrjz::eventFilter(QObject *watched, QEvent *event)

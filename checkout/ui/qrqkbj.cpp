@@ -90,12 +90,8 @@ void TFormqrqkbj::Edit8Exit()
 
 void TFormqrqkbj::Edit11Change()
 {
-    if (method() != PaymentMethod::DiscountCard || Edit11->text().isEmpty() || Edit12->text().isEmpty())
-        return;
-    const auto received = Money::parse(Edit11->text().trimmed());
-    const auto due = Money::parse(Edit12->text().trimmed());
-    if (received && due)
-        edit14->setText((*received - *due).toPlainString());
+    if (method() == PaymentMethod::DiscountCard)
+        showCardChange();
 }
 
 bool TFormqrqkbj::eventFilter(QObject *watched, QEvent *event)
