@@ -688,36 +688,52 @@ void TFormxhjz::DBGrid1DblClick()
     showTotal();
 }
 
-void TFormxhjz::spSkinButton2Click()
+template <class Dialog, class... Args>
+void TFormxhjz::execOnBill(Args &&...args)
 {
-    postPendingEdit();
-    TFormktxg dialog(tableNumber(), this);
+    Dialog dialog(std::forward<Args>(args)..., this);
     dialog.setOpenedSerial(m_openedSerial);
     dialog.exec();
 }
 
-void TFormxhjz::spSkinButton3Click()
+void TFormxhjz::showChangedLines()
+{
+    reopenLines(false);
+    showTotal();
+}
+
+bool TFormxhjz::lineToMark(const QString &mark, OrderOutcome marked, CurrentLine &line)
 {
     if (refusedByCheckout())
-        return;
+        return false;
     postPendingEdit();
-    CurrentLine line;
     if (!currentLine(line))
-        return;
-    if (line.xmmcbz.contains(ReturnMark)) {
-        core::showPlain(OrderLines::messageFor(OrderOutcome::AlreadyReturned, line.xmmc));
-        return;
+        return false;
+    if (line.xmmcbz.contains(mark)) {
+        core::showPlain(OrderLines::messageFor(marked, line.xmmc));
+        return false;
     }
+    return true;
+}
+
+void TFormxhjz::spSkinButton2Click()
+{
+    postPendingEdit();
+    execOnBill<TFormktxg>(tableNumber());
+}
+
+void TFormxhjz::spSkinButton3Click()
+{
+    CurrentLine line;
+    if (!lineToMark(ReturnMark, OrderOutcome::AlreadyReturned, line))
+        return;
     vars().ReturnLineCategory = line.dl;
     vars().ReturnLineSubCategory = line.xl;
     vars().ReturnLinePrice = line.price;
     vars().ReturnLineUnit = line.dw;
     vars().ReturnLinePinyin = line.pyjsm;
-    TFormtdgl dialog(tableNumber(), line.iid, this);
-    dialog.setOpenedSerial(m_openedSerial);
-    dialog.exec();
-    reopenLines(false);
-    showTotal();
+    execOnBill<TFormtdgl>(tableNumber(), line.iid);
+    showChangedLines();
 }
 
 void TFormxhjz::spSkinButton4Click()
@@ -725,30 +741,17 @@ void TFormxhjz::spSkinButton4Click()
     if (refusedByCheckout())
         return;
     postPendingEdit();
-    TFormtc dialog(tableNumber(), this);
-    dialog.setOpenedSerial(m_openedSerial);
-    dialog.exec();
-    reopenLines(false);
-    showTotal();
+    execOnBill<TFormtc>(tableNumber());
+    showChangedLines();
 }
 
 void TFormxhjz::spSkinButton5Click()
 {
-    if (refusedByCheckout())
-        return;
-    postPendingEdit();
     CurrentLine line;
-    if (!currentLine(line))
+    if (!lineToMark(GiftMark, OrderOutcome::AlreadyGifted, line))
         return;
-    if (line.xmmcbz.contains(GiftMark)) {
-        core::showPlain(OrderLines::messageFor(OrderOutcome::AlreadyGifted, line.xmmc));
-        return;
-    }
-    TFormzsgl dialog(tableNumber(), line.iid, this);
-    dialog.setOpenedSerial(m_openedSerial);
-    dialog.exec();
-    reopenLines(false);
-    showTotal();
+    execOnBill<TFormzsgl>(tableNumber(), line.iid);
+    showChangedLines();
 }
 
 void TFormxhjz::spSkinButton6Click()

@@ -37,6 +37,7 @@ class Query;
 }
 namespace tables {
 class OrderLines;
+enum class OrderOutcome;
 }
 class OrderLinesGridModel;
 
@@ -160,6 +161,16 @@ private:
     bool currentLine(CurrentLine &line) const;
     // Shows the refusal when the cashier's desk holds the table; true then.
     bool refusedByCheckout();
+    // Before a return or a gift of the current line: the desk's hold refused,
+    // a pending edit saved, then the line; false, after saying so, when it
+    // carries the mark already.
+    bool lineToMark(const QString &mark, tables::OrderOutcome marked, CurrentLine &line);
+    // Runs a dialog on the bill's lines, bound to the serial the window
+    // opened with.
+    template <class Dialog, class... Args>
+    void execOnBill(Args &&...args);
+    // The lines and their total again, after a dialog changed them.
+    void showChangedLines();
     void arrowKey(int key);
     // Prints the lines of the query on the kitchen ticket; true when printed.
     // Reads the table's lines not yet sent to the kitchen; says so and gives
