@@ -353,6 +353,18 @@ void TestCheckoutWindows::changeDue()
     QVERIFY(dialog->Edit3->isVisible());
     dialog->cb1->click();
     QVERIFY(!dialog->Edit3->isVisible());
+    // The card panel's change: a discount card's received less its discounted
+    // total; a stored-value card's balance gives none.
+    choose(*dialog, 12);
+    dialog->Edit12->setText(u"45.5"_s);
+    dialog->Edit11->setText(u"100"_s);
+    QCOMPARE(dialog->edit14->text(), u"54.5"_s);
+    dialog->Edit11->setText(u"x"_s);
+    QCOMPARE(dialog->edit14->text(), u"54.5"_s);
+    choose(*dialog, 7);
+    dialog->edit14->clear();
+    dialog->Edit11->setText(u"200"_s);
+    QCOMPARE(dialog->edit14->text(), QString());
 }
 
 void TestCheckoutWindows::manualDiscount()
