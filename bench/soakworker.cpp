@@ -516,8 +516,12 @@ private:
         const bool cash = in.method == checkout::PaymentMethod::Cash && total > Money();
         if (cash) {
             const int wholeTotal = int(total.toDouble());
-            if (pick(3) == 0)
-                in.discountText = QString::number(qMin(pick(6), qMax(0, wholeTotal)));
+            // Every worker's first cash bill has one, so a short run always
+            // leaves the audit a discount to check.
+            if (wholeTotal > 0 && (!m_discountGiven || pick(3) == 0)) {
+                in.discountText = QString::number(qMin(1 + pick(5), wholeTotal));
+                m_discountGiven = true;
+            }
             in.receivedText = QString::number(wholeTotal + 1 + pick(50));
         }
         in.unitItem = Unit;
@@ -711,6 +715,7 @@ private:
     QString m_workstation;
     QHash<QString, int> m_openings;
     int m_counter = 0;
+    bool m_discountGiven = false;
     bool m_failed = false;  // a database error in this round
 };
 
