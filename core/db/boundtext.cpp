@@ -109,32 +109,130 @@ void setTextWidthLookup(TextWidthLookup lookup)
     cache.clear();
 }
 
-QHash<QString, QString> writtenColumns(const QString &statement, QString *table)
+namespace {
+
+// The place of the parenthesis that closes the one at `open`, outside quotes;
+// -1 when there is none.
+qsizetype closingParenthesis(QStringView text, qsizetype open)
 {
-    static const QRegularExpression insert(
-        u"^\\s*insert\\s+into\\s+(\\w+)\\s*\\(([^)]*)\\)\\s*values\\s*\\((.*)\\)\\s*$"_s,
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-    static const QRegularExpression update(
-        u"^\\s*update\\s+(\\w+)\\s+set\\s+(.*?)(?:\\s+where\\s.*)?$"_s,
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    int depth = 0;
+    bool quoted = false;
+    for (qsizetype i = open; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'\'')
+            quoted = !quoted;
+        else if (!quoted && c == u'(')
+            ++depth;
+        else if (!quoted && c == u')' && --depth == 0)
+            return i;
+    }
+    return -1;
+}
+
+// Where a keyword stands as a word of its own outside parentheses and quotes; -1 when it does not.
+qsizetype topLevelKeyword(QStringView text, QStringView keyword)
+{
+    int depth = 0;
+    bool quoted = false;
+    const auto isWordChar = [&text](qsizetype k) { return k >= 0 && k < text.size() && (text[k].isLetterOrNumber() || text[k] == u'_'); };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'\'')
+            quoted = !quoted;
+        else if (!quoted && c == u'(')
+            ++depth;
+        else if (!quoted && c == u')')
+            --depth;
+        else if (!quoted && depth == 0 && !isWordChar(i - 1)
+                 && text.mid(i).startsWith(keyword, Qt::CaseInsensitive) && !isWordChar(i + keyword.size()))
+            return i;
+    }
+    return -1;
+}
+
+// Pairs each column with the value written to it, where the value is a plain parameter.
+void pairUp(const QStringList &names, const QStringList &values, QHash<QString, QString> *columns)
+{
+    for (qsizetype i = 0; i < qMin(names.size(), values.size()); ++i) {
+        if (const QString param = plainParameter(values.at(i)); !param.isEmpty())
+            columns->insert(param, names.at(i));
+    }
+}
+
+// "insert into t(a, b) ..." with its values as rows of values (one or more,
+// with anything after them: "on conflict ...", "returning ...") or as the
+// list of a select.
+QHash<QString, QString> insertedColumns(QStringView statement, QString *table)
+{
+    static const QRegularExpression head(u"^\\s*insert\\s+into\\s+(\\w+)\\s*\\("_s, QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression valuesOrSelect(u"^\\s*(values|select)\\b"_s, QRegularExpression::CaseInsensitiveOption);
+    QHash<QString, QString> columns;
+    const auto m = head.match(statement);
+    if (!m.hasMatch())
+        return columns;
+    const qsizetype namesEnd = closingParenthesis(statement, m.capturedEnd() - 1);
+    if (namesEnd < 0)
+        return columns;
+    *table = m.captured(1);
+    const QStringList names = topLevelItems(statement.mid(m.capturedEnd(), namesEnd - m.capturedEnd()));
+    QStringView rest = statement.mid(namesEnd + 1);
+    const auto kind = valuesOrSelect.match(rest);
+    if (!kind.hasMatch())
+        return columns;
+    rest = rest.mid(kind.capturedEnd());
+    if (kind.captured(1).compare(u"select"_s, Qt::CaseInsensitive) == 0) {
+        const qsizetype from = topLevelKeyword(rest, u"from");
+        pairUp(names, topLevelItems(from < 0 ? rest : rest.left(from)), &columns);
+        return columns;
+    }
+    // values (...), (...) ...
+    for (;;) {
+        rest = rest.trimmed();
+        if (!rest.startsWith(u'('))
+            break;
+        const qsizetype end = closingParenthesis(rest, 0);
+        if (end < 0)
+            break;
+        pairUp(names, topLevelItems(rest.mid(1, end - 1)), &columns);
+        rest = rest.mid(end + 1).trimmed();
+        if (!rest.startsWith(u','))
+            break;
+        rest = rest.mid(1);
+    }
+    return columns;
+}
+
+// "update t set a= :a, b= :b where ..." (or "from", "returning" after the list).
+QHash<QString, QString> updatedColumns(QStringView statement, QString *table)
+{
+    static const QRegularExpression head(u"^\\s*update\\s+(\\w+)\\s+set\\s"_s, QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression assignment(u"^(\\w+)\\s*=\\s*(.*)$"_s, QRegularExpression::DotMatchesEverythingOption);
     QHash<QString, QString> columns;
-    if (const auto m = insert.match(statement); m.hasMatch()) {
-        *table = m.captured(1);
-        const QStringList names = topLevelItems(m.capturedView(2));
-        const QStringList values = topLevelItems(m.capturedView(3));
-        for (qsizetype i = 0; i < qMin(names.size(), values.size()); ++i) {
-            if (const QString param = plainParameter(values.at(i)); !param.isEmpty())
-                columns.insert(param, names.at(i));
-        }
-    } else if (const auto u = update.match(statement); u.hasMatch()) {
-        *table = u.captured(1);
-        for (const QString &item : topLevelItems(u.capturedView(2))) {
-            const auto a = assignment.match(item);
-            if (const QString param = a.hasMatch() ? plainParameter(a.captured(2).trimmed()) : QString(); !param.isEmpty())
-                columns.insert(param, a.captured(1));
-        }
+    const auto m = head.match(statement);
+    if (!m.hasMatch())
+        return columns;
+    *table = m.captured(1);
+    QStringView list = statement.mid(m.capturedEnd());
+    static constexpr QStringView Tails[] = {u"where", u"from", u"returning"};
+    for (const QStringView keyword : Tails) {
+        if (const qsizetype at = topLevelKeyword(list, keyword); at >= 0)
+            list = list.left(at);
     }
+    for (const QString &item : topLevelItems(list)) {
+        const auto a = assignment.match(item);
+        if (const QString param = a.hasMatch() ? plainParameter(a.captured(2).trimmed()) : QString(); !param.isEmpty())
+            columns.insert(param, a.captured(1));
+    }
+    return columns;
+}
+
+} // namespace
+
+QHash<QString, QString> writtenColumns(const QString &statement, QString *table)
+{
+    QHash<QString, QString> columns = insertedColumns(statement, table);
+    if (columns.isEmpty())
+        columns = updatedColumns(statement, table);
     return columns;
 }
 

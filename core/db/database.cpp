@@ -31,10 +31,14 @@ static void keepPrivate(const QString &fileName)
         file.open(QIODevice::WriteOnly | QIODevice::NewOnly, ownerOnly);
         return;
     }
+    // Group and other lose their rights; the owner keeps his and gains none
+    // (a file made read-only stays so).
     const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
         | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
-    if (file.permissions() & others)
-        file.setPermissions(ownerOnly);
+    const QFileDevice::Permissions owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    const QFileDevice::Permissions now = file.permissions();
+    if (now & others)
+        file.setPermissions(now & owner);
 }
 
 Database::Database(const ConnectionSettings &settings)
@@ -81,6 +85,8 @@ bool Database::open(const ConnectionSettings &settings, QString *error)
             *error = sql.lastError().text();
         return false;
     }
+    m_openedHere = true;
+    ++m_opens;
     applySessionSettings();
     return true;
 }
@@ -122,6 +128,7 @@ void Database::close()
     QSqlDatabase sql = handle();
     if (sql.isValid() && sql.isOpen())
         sql.close();
+    m_openedHere = false;
     m_depth = 0;
     m_rollbackOnly = false;
 }
@@ -156,9 +163,8 @@ void Database::commit()
         throw DbError(QStringLiteral("commit without a transaction"));
     if (--m_depth > 0)
         return;
-    QSqlDatabase sql = handle();
     if (m_rollbackOnly) {
-        sql.rollback();
+        rollbackNow();
         m_rollbackOnly = false;
         throw DbError(QStringLiteral("the transaction was rolled back by an inner step"));
     }
@@ -166,12 +172,13 @@ void Database::commit()
     // and the transaction roll back, as when the program stops before its
     // commit reaches the database (the numbered failure does not count commits).
     if (m_failFragments.contains(QStringLiteral("commit"), Qt::CaseInsensitive)) {
-        sql.rollback();
+        rollbackNow();
         throw DbError(QStringLiteral("injected failure"), QStringLiteral("commit"));
     }
+    QSqlDatabase sql = handle();
     if (!sql.commit()) {
         const DbError error = errorFor(sql.lastError(), QStringLiteral("commit"));
-        sql.rollback();
+        rollbackNow();
         throw error;
     }
 }
@@ -185,7 +192,14 @@ void Database::rollback()
         return;
     }
     m_rollbackOnly = false;
-    handle().rollback();
+    rollbackNow();
+}
+
+void Database::rollbackNow()
+{
+    QSqlDatabase sql = handle();
+    if (!sql.rollback())
+        logCaught(lcDatabase, QStringLiteral("rolling back a transaction"), errorFor(sql.lastError(), QStringLiteral("rollback")));
 }
 
 void Database::savepoint(const QString &name)
@@ -240,11 +254,22 @@ int Database::turnKey(const QString &text)
     return int(h);
 }
 
+bool Database::isLostConnection(const QSqlError &error) const
+{
+    return m_dialect.isConnectionLost(error) || (m_openedHere && !isOpen());
+}
+
+QString lostConnectionText(const QSqlError &error)
+{
+    const QString text = error.text().trimmed();
+    return text.isEmpty() ? QStringLiteral("the database driver is no longer open") : text;
+}
+
 DbError Database::errorFor(const QSqlError &error, const QString &statement) const
 {
-    if (m_dialect.isConnectionLost(error)) {
+    if (isLostConnection(error)) {
         markConnectionLost();
-        DbError lost(DbError::Kind::ConnectionLost, connectionLostMessage(), statement, error.text());
+        DbError lost(DbError::Kind::ConnectionLost, connectionLostMessage(), statement, lostConnectionText(error));
         logFailedStatement(lost);
         return lost;
     }

@@ -147,11 +147,23 @@ public:
     void markConnectionLost() const { m_connectionLost = true; }
     bool connectionLost() const { return m_connectionLost; }
     void reconnectIfLost();
+    // Whether a failed statement found the connection gone: the server's or
+    // the network's error, or a driver that is no longer open although it was
+    // opened here and not closed since (the driver closes itself when freeing
+    // a statement meets a session the server has ended, and then fails every
+    // statement with an empty error).
+    bool isLostConnection(const QSqlError &error) const;
+    // Counts the opens of this connection: a statement prepared on an
+    // earlier one must be prepared again.
+    quint64 openCount() const { return m_opens; }
     // The text shown for a lost connection.
     static QString connectionLostMessage();
 
 private:
     void applySessionSettings();
+    // Rolls the database's transaction back; a failure is logged, not thrown
+    // (the server or a lost connection has ended the transaction anyway).
+    void rollbackNow();
 
     ConnectionSettings m_settings;
     Dialect m_dialect;
@@ -162,9 +174,15 @@ private:
     int m_failAt = 0;
     mutable int m_statementsSeen = 0;
     mutable bool m_connectionLost = false;
+    bool m_openedHere = false;  // open() succeeded and close() has not run since
+    quint64 m_opens = 0;
     qint64 m_statements = 0;
     std::shared_ptr<SpareConnection> m_spare = std::make_shared<SpareConnection>();
 };
+
+// The database's text of an error that found the connection gone, for the
+// log; an empty one (a driver that closed itself) says so.
+QString lostConnectionText(const QSqlError &error);
 
 // Begins a transaction; leaving the scope without commit() rolls it back.
 class TransactionGuard

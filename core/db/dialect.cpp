@@ -238,6 +238,13 @@ bool Dialect::isConnectionLost(const QSqlError &error) const
            || text.contains(u"connection to server", Qt::CaseInsensitive);
 }
 
+bool Dialect::isOutOfRange(const QSqlError &error) const
+{
+    if (m_backend == Backend::Postgres)
+        return error.nativeErrorCode() == u"22003";
+    return error.databaseText().contains(u"integer overflow", Qt::CaseInsensitive);
+}
+
 QString Dialect::transactionLockSql() const
 {
     if (m_backend == Backend::Postgres)

@@ -46,7 +46,11 @@ public:
     // serialization failure, which also succeed when tried again).
     bool isBusy(const QSqlError &error) const;
     // The server ended the connection, or it cannot be reached (PostgreSQL).
+    // A driver that closed itself gives no error at all: Database::isLostConnection.
     bool isConnectionLost(const QSqlError &error) const;
+    // A number left its type's range: SQLite's integer overflow of a sum,
+    // PostgreSQL's numeric value out of range.
+    bool isOutOfRange(const QSqlError &error) const;
     // A statement with two integer parameters (positional) that holds a lock
     // on that pair of keys until the transaction ends (Database::takeTurns).
     // Empty on SQLite, whose transactions hold the whole file from their begin.

@@ -178,8 +178,10 @@ QString RowWindow::displayText(int row, int field, const Column &column) const
         const QStringView text(m_texts.constData() + (cell.at - m_textsDropped), cell.size);
         if (plain)
             return text.toString();
-        if (column.type == ColumnType::Money)  // PostgreSQL's numeric amounts
-            return Query::moneyOfText(text).toString(2);
+        if (column.type == ColumnType::Money) {  // PostgreSQL's numeric amounts
+            if (const std::optional<Money> amount = Query::moneyOfTextInRange(text))
+                return amount->toString(2);
+        }
         break;
     }
     case Cell::Integer:
@@ -441,13 +443,13 @@ void FetchModel::settleAfterEnd()
 void FetchModel::seek(int row)
 {
     if (m_connection->backend() == Backend::Postgres) {
-        // Ending the stream's connection spares reading the rest off the
-        // server; a new one takes up the same snapshot. The first rows came
-        // on the snapshot's own connection, which must stay: its reader is
-        // kept, unread, until the model lets the connection go.
+        // The stream's reader ends, then its connection (the reader's
+        // statement is freed on it); a new one takes up the same snapshot.
+        // The first rows came on the snapshot's own connection, which must
+        // stay: its reader is kept, unread, until the model lets it go.
         if (m_stream) {
-            m_stream->close();
             m_reader.reset();
+            m_stream->close();
             m_stream.reset();
         } else if (m_reader) {
             m_firstReader = std::move(m_reader);
@@ -539,16 +541,19 @@ void FetchModel::requestRow(int row) const
 
 void FetchModel::release()
 {
-    // Rows left unread on PostgreSQL: ending the connection spares reading
-    // them off the server. A connection that is done with its rows is kept
-    // for the next grid once its snapshot has ended.
+    // The readers go before their connections: a reader's statement is freed
+    // on its connection, which must still be open then (closed first, the
+    // PostgreSQL driver can no longer free it). A connection that streamed
+    // rows on PostgreSQL ends after its reader; one that is done with its
+    // rows is kept for the next grid once its snapshot has ended.
     const bool streaming = m_reader && m_reader->isOpen();
-    if (streaming && m_connection && m_connection->backend() == Backend::Postgres)
-        streamConnection().close();
-    if (m_firstReader && m_connection)
-        m_connection->close();
+    const bool firstRowsUnread = bool(m_firstReader);
     m_firstReader.reset();
     m_reader.reset();
+    if (streaming && m_connection && m_connection->backend() == Backend::Postgres)
+        streamConnection().close();
+    if (firstRowsUnread && m_connection)
+        m_connection->close();
     m_stream.reset();
     if (m_connection && m_connection->isOpen() && m_spare) {
         try {

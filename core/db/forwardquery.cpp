@@ -108,7 +108,7 @@ bool ForwardQuery::next()
     const QSqlError error = m_cursor->lastError();
     close();
     if (error.type() != QSqlError::NoError)
-        throw DbError(error.text(), m_sql);
+        throw m_db->errorFor(error, m_sql);
     return false;
 }
 

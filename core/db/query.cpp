@@ -10,6 +10,7 @@
 #include <QSqlRecord>
 
 #include <algorithm>
+#include <limits>
 
 namespace db {
 
@@ -162,14 +163,17 @@ void Query::setTime(const QString &name, const QTime &value)
 
 // The error a failed statement throws: what a person can act on in Chinese,
 // everything else in the database's own words.
-static DbError kindOfFailure(const Dialect &dialect, const QSqlError &e, const QString &statement)
+static DbError kindOfFailure(const Database &database, const QSqlError &e, const QString &statement)
 {
+    const Dialect &dialect = database.dialect();
+    if (database.isLostConnection(e))
+        return DbError(DbError::Kind::ConnectionLost, Database::connectionLostMessage(), statement, lostConnectionText(e));
+    if (dialect.isOutOfRange(e))
+        return DbError(DbError::Kind::BadValue, outOfRangeMessage(), statement, e.text());
     if (dialect.isUniqueViolation(e))
         return DbError(DbError::Kind::UniqueViolation, QStringLiteral("数据重复，已有相同的记录，不能保存！"), statement, e.text());
     if (dialect.isBusy(e))
         return DbError(DbError::Kind::Busy, e.text(), statement);
-    if (dialect.isConnectionLost(e))
-        return DbError(DbError::Kind::ConnectionLost, Database::connectionLostMessage(), statement, e.text());
     if (dialect.isValueTooLong(e))
         return DbError(DbError::Kind::ValueTooLong, QStringLiteral("输入的内容太长，超出了字段的长度，不能保存！"), statement, e.text());
     return DbError(e.text(), statement);
@@ -177,7 +181,7 @@ static DbError kindOfFailure(const Dialect &dialect, const QSqlError &e, const Q
 
 static DbError failure(const Database &database, const QSqlError &e, const QString &statement)
 {
-    const DbError error = kindOfFailure(database.dialect(), e, statement);
+    const DbError error = kindOfFailure(database, e, statement);
     if (error.isConnectionLost())
         database.markConnectionLost();
     logFailedStatement(error);
@@ -282,7 +286,9 @@ QSqlQuery &Query::runPrepared(const QString &statement)
         m_db->reconnectIfLost();
     }
     m_db->countStatement();
-    if (!m_prepared || m_preparedText != statement) {
+    // A statement prepared before the connection was opened again belongs to
+    // the session that ended.
+    if (!m_prepared || m_preparedText != statement || m_preparedOn != m_db->openCount()) {
         m_prepared.reset();
         QStringList names;
         const QString positional = toPositional(statement, &names);
@@ -292,6 +298,7 @@ QSqlQuery &Query::runPrepared(const QString &statement)
         if (!q->prepare(positional))
             throw failure(*m_db, q->lastError(), statement);
         m_prepared = std::move(q);
+        m_preparedOn = m_db->openCount();
         m_preparedText = statement;
         m_preparedNames = names;
         m_preparedDistinct = distinctCount(names);
@@ -434,10 +441,30 @@ Money Query::moneyOf(const QVariant &v)
     }
 }
 
-Money Query::moneyOfText(QStringView text)
+std::optional<Money> Query::moneyOfTextInRange(QStringView text)
 {
     const auto amount = exact::Decimal::parse(text).value_or(exact::Decimal());
-    return Money::fromUnits(qint64(exact::divideHalfEven(amount.units(), exact::Decimal::UnitsPerOne)));
+    const exact::Int128 units = exact::divideHalfEven(amount.units(), exact::Decimal::UnitsPerOne);
+    if (units < std::numeric_limits<qint64>::min() || units > std::numeric_limits<qint64>::max())
+        return std::nullopt;
+    return Money::fromUnits(qint64(units));
+}
+
+Money Query::moneyOfText(QStringView text)
+{
+    const std::optional<Money> amount = moneyOfTextInRange(text);
+    if (!amount) {
+        const DbError error(DbError::Kind::BadValue, outOfRangeMessage(), QString(),
+                            QStringLiteral("amount of money out of range: %1").arg(text));
+        logFailedStatement(error);
+        throw error;
+    }
+    return *amount;
+}
+
+QString outOfRangeMessage()
+{
+    return QStringLiteral("数量或金额太大，超出了允许的范围，操作没有完成！");
 }
 
 double Query::realOf(const QVariant &v)

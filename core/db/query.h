@@ -16,6 +16,7 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QSqlQuery;
 
@@ -91,8 +92,12 @@ public:
     // Helpers shared by every reader of raw values.
     static QString textOf(const QVariant &v);
     static Money moneyOf(const QVariant &v);
-    // An amount read as exact decimal text (PostgreSQL's numeric): a count of ten-thousandths.
+    // An amount read as exact decimal text (PostgreSQL's numeric): a count of
+    // ten-thousandths. One beyond Money's range (a sum of large amounts) is
+    // refused with DbError (BadValue, outOfRangeMessage()), as SQLite refuses
+    // such a sum; ...InRange gives none instead, for a reader that must not throw.
     static Money moneyOfText(QStringView text);
+    static std::optional<Money> moneyOfTextInRange(QStringView text);
     static double realOf(const QVariant &v);
     static qint64 integerOf(const QVariant &v);
     static bool booleanOf(const QVariant &v);
@@ -131,6 +136,7 @@ private:
     bool m_reuse = false;
     std::shared_ptr<QSqlQuery> m_prepared;
     QString m_preparedText;
+    quint64 m_preparedOn = 0;  // the connection's openCount() when it was prepared
     QStringList m_preparedNames;
     qsizetype m_preparedDistinct = 0;
 };
@@ -145,5 +151,8 @@ QString escapeLike(const QString &text);
 // Replaces :name markers outside string literals with positional markers and
 // returns the names in order of appearance.
 QString toPositional(const QString &sql, QStringList *names);
+
+// What a number too large for its type is refused with, read or computed.
+QString outOfRangeMessage();
 
 } // namespace db

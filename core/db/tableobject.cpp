@@ -521,6 +521,16 @@ void TableObject::reread(int row, const QHash<QString, QVariant> &keyValues)
     m_rows.putRow(row, q, 0);
 }
 
+void TableObject::rereadRow(int row)
+{
+    if (row < 0 || row >= m_rows.recordCount())
+        return;
+    QHash<QString, QVariant> keyValues;
+    for (const QString &k : keyColumns())
+        keyValues.insert(k, m_rows.valueAt(row, k));
+    reread(row, keyValues);
+}
+
 void TableObject::remove(int row)
 {
     const QStringList keys = keyColumns();
@@ -545,7 +555,12 @@ QString displayText(const Column *column, const QVariant &value)
         return Query::textOf(value);
     switch (column->type) {
     case ColumnType::Money:
-        return Query::moneyOf(value).toString(2);
+        // Shown from a paint, which must not throw: a sum beyond the range says so.
+        try {
+            return Query::moneyOf(value).toString(2);
+        } catch (const DbError &) {
+            return QStringLiteral("(超出范围)");
+        }
     case ColumnType::Boolean:
         return Query::booleanOf(value) ? QStringLiteral("是") : QStringLiteral("否");
     case ColumnType::DateTime:

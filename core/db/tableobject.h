@@ -91,6 +91,9 @@ public:
     bool post();
     // Deletes a row by its key.
     void remove(int row);
+    // Reads one row again by its key, as the database holds it now (gone
+    // from the rows when it was deleted meanwhile).
+    void rereadRow(int row);
 
     // The buffer form of a value given for a column; throws DbError as setValue does.
     static QVariant toColumnValue(const Table &table, const Column &column, const QVariant &value);

@@ -1,5 +1,6 @@
 #include "core/ui/guardedapplication.h"
 #include "core/context.h"
+#include "core/db/query.h"
 
 #include <QLoggingCategory>
 #include <stdexcept>
@@ -25,7 +26,7 @@ bool GuardedApplication::notify(QObject *receiver, QEvent *event)
 QString GuardedApplication::messageFor(const std::exception *e)
 {
     if (dynamic_cast<const std::overflow_error *>(e))
-        return QStringLiteral("数量或金额太大，超出了允许的范围，操作没有完成！");
+        return db::outOfRangeMessage();
     return QStringLiteral("程序出现意外错误，操作没有完成：%1").arg(e ? QString::fromUtf8(e->what()) : QStringLiteral("?"));
 }
 

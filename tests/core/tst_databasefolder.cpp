@@ -32,17 +32,58 @@ void exec(db::Database &database, const QString &sql)
     q.exec();
 }
 
-// The second program: opens the file through SQLite, reads, closes cleanly.
-int openAndClose(const QString &file)
+// The second program: opens the file through SQLite, counts the rows,
+// closes cleanly. The count is its exit code (255: the file did not open).
+int countAndClose(const QString &file)
 {
     db::Database other(sqliteAt(file));
     if (!other.open())
-        return 1;
+        return 255;
     db::Query q(other);
     q.setSql(QStringLiteral("select count(*) as expr1001 from t"));
     q.open();
+    const int rows = int(q.integer(QStringLiteral("expr1001")));
     other.close();
-    return 0;
+    return rows;
+}
+
+// The rows another program sees in the file now.
+int rowsSeenByAnotherProgram(const QString &file)
+{
+    QProcess other;
+    other.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--count-and-close"), file});
+    if (!other.waitForFinished(60000))
+        return -1;
+    return other.exitCode();
+}
+
+// A file's rights as the octal mode of owner, group and other (0640).
+int modeOf(const QString &file)
+{
+    static const QFileDevice::Permission bits[] = {
+        QFileDevice::ReadOwner, QFileDevice::WriteOwner, QFileDevice::ExeOwner,
+        QFileDevice::ReadGroup, QFileDevice::WriteGroup, QFileDevice::ExeGroup,
+        QFileDevice::ReadOther, QFileDevice::WriteOther, QFileDevice::ExeOther};
+    const QFileDevice::Permissions permissions = QFile::permissions(file);
+    int mode = 0;
+    for (const QFileDevice::Permission bit : bits)
+        mode = mode * 2 + (permissions.testFlag(bit) ? 1 : 0);
+    return mode;
+}
+
+QFileDevice::Permissions permissionsOf(int mode)
+{
+    static const QFileDevice::Permission bits[] = {
+        QFileDevice::ExeOther, QFileDevice::WriteOther, QFileDevice::ReadOther,
+        QFileDevice::ExeGroup, QFileDevice::WriteGroup, QFileDevice::ReadGroup,
+        QFileDevice::ExeOwner, QFileDevice::WriteOwner, QFileDevice::ReadOwner};
+    QFileDevice::Permissions permissions;
+    for (const QFileDevice::Permission bit : bits) {
+        if (mode & 1)
+            permissions |= bit;
+        mode >>= 1;
+    }
+    return permissions;
 }
 
 } // namespace
@@ -52,6 +93,8 @@ class TestDatabaseFolder : public QObject
     Q_OBJECT
 private slots:
     void databaseHasAFolderOfItsOwn();
+    void openingTakesRightsAwayOnly_data();
+    void openingTakesRightsAwayOnly();
     void fileDialogBesideTheDatabaseLosesNothing();
 };
 
@@ -66,6 +109,37 @@ void TestDatabaseFolder::databaseHasAFolderOfItsOwn()
     db::Database database(settings.connectionSettings());
     QVERIFY(database.open());  // the folder is made on first start
     QVERIFY(QFileInfo::exists(file));
+}
+
+void TestDatabaseFolder::openingTakesRightsAwayOnly_data()
+{
+    QTest::addColumn<int>("before");
+    QTest::addColumn<int>("after");
+    QTest::newRow("readable by all") << 0644 << 0600;
+    QTest::newRow("writable by the group") << 0664 << 0600;
+    QTest::newRow("read-only for all") << 0444 << 0400;
+    QTest::newRow("read-only for the owner") << 0400 << 0400;
+    QTest::newRow("private already") << 0600 << 0600;
+}
+
+// Opening the file keeps it from other users, and never gives its owner a
+// right he did not have: a database made read-only stays read-only.
+void TestDatabaseFolder::openingTakesRightsAwayOnly()
+{
+    QFETCH(int, before);
+    QFETCH(int, after);
+    QTemporaryDir dir;
+    const QString file = QDir(dir.path()).filePath(QStringLiteral("data/tovcat.db"));
+    {
+        db::Database made(sqliteAt(file));
+        QVERIFY(made.open());
+        exec(made, QStringLiteral("create table t(x integer)"));
+    }
+    QVERIFY(QFile::setPermissions(file, permissionsOf(before)));
+    QCOMPARE(modeOf(file), before);
+    db::Database opened(sqliteAt(file));
+    QVERIFY(opened.open());
+    QCOMPARE(modeOf(file), after);
 }
 
 void TestDatabaseFolder::fileDialogBesideTheDatabaseLosesNothing()
@@ -92,26 +166,21 @@ void TestDatabaseFolder::fileDialogBesideTheDatabaseLosesNothing()
     dialog.reset();
 
     // The tablet, say, opens the same file and closes cleanly.
-    QProcess other;
-    other.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--open-and-close"), file});
-    QVERIFY(other.waitForFinished(60000));
-    QCOMPARE(other.exitCode(), 0);
+    QCOMPARE(rowsSeenByAnotherProgram(file), 1);
 
+    // A row written after that reaches the file that every program reads,
+    // while this connection is still open: had the other program taken the
+    // write-ahead log away, the row would live only in this program's
+    // unlinked copy of it, and show up again only when this connection closes.
     exec(mine, QStringLiteral("insert into t(x) values(2)"));
-    mine.close();
-    db::Database reopened(sqliteAt(file));
-    QVERIFY(reopened.open());
-    db::Query q(reopened);
-    q.setSql(QStringLiteral("select count(*) as expr1001 from t"));
-    q.open();
-    QCOMPARE(q.integer(QStringLiteral("expr1001")), 2);
+    QCOMPARE(rowsSeenByAnotherProgram(file), 2);
 }
 
 int main(int argc, char *argv[])
 {
-    if (argc == 3 && QByteArray(argv[1]) == "--open-and-close") {
+    if (argc == 3 && QByteArray(argv[1]) == "--count-and-close") {
         QCoreApplication app(argc, argv);
-        return openAndClose(QString::fromLocal8Bit(argv[2]));
+        return countAndClose(QString::fromLocal8Bit(argv[2]));
     }
     QApplication app(argc, argv);
     TestDatabaseFolder test;

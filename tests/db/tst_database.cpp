@@ -25,6 +25,7 @@ private slots:
     void moneyRoundTrip();
     void aggregatesOverNoRowsReadZero();
     void moneySumIsExact();
+    void moneyBeyondRangeRefusedAlike();
     void dayBoundsAreInclusive();
     void identityNeverRepeats();
     void reusedStatementBindsEachRun();
@@ -41,6 +42,7 @@ private slots:
     void typedTextRefusedAlike();
 
     void terminatedConnectionIsRefusedThenReopened();
+    void sessionEndedUnderAKeptStatementRecovers();
 
 private:
     std::unique_ptr<TestContext> m_ctx;
@@ -110,6 +112,36 @@ void TestDatabaseLayer::moneySumIsExact()
     q.setSql(QStringLiteral("select sum(kcje) as expr1001 from cpkcb"));
     q.open();
     QCOMPARE(q.money(QStringLiteral("expr1001")).toPlainString(), QStringLiteral("90000000001.3149"));
+}
+
+// A sum beyond the range of an amount (about 922 trillion) is refused with
+// the same message on both back ends, never read back wrapped around:
+// SQLite's sum overflows, PostgreSQL's is a numeric that Money cannot hold.
+void TestDatabaseLayer::moneyBeyondRangeRefusedAlike()
+{
+    db::Query q(db());
+    for (const QString &item : {QStringLiteral("a"), QStringLiteral("b")}) {
+        q.setSql(QStringLiteral("insert into cpkcb (xmmc, kcje) values (:x, :je)"));
+        q.setParam(QStringLiteral("x"), item);
+        q.setMoney(QStringLiteral("je"), Money::fromText(QStringLiteral("500000000000000")));
+        q.exec();
+    }
+    QString refused;
+    Money read;
+    try {
+        q.setSql(QStringLiteral("select sum(kcje) as expr1001 from cpkcb"));
+        q.open();
+        read = q.money(QStringLiteral("expr1001"));
+    } catch (const db::DbError &e) {
+        QCOMPARE(e.kind(), db::DbError::Kind::BadValue);
+        refused = e.message();
+    }
+    QCOMPARE(read, Money());
+    QCOMPARE(refused, db::outOfRangeMessage());
+    // One of them alone reads as it was written.
+    q.setSql(QStringLiteral("select sum(kcje) as expr1001 from cpkcb where xmmc = 'a'"));
+    q.open();
+    QCOMPARE(q.money(QStringLiteral("expr1001")), Money::fromText(QStringLiteral("500000000000000")));
 }
 
 void TestDatabaseLayer::dayBoundsAreInclusive()
@@ -570,6 +602,78 @@ void TestDatabaseLayer::terminatedConnectionIsRefusedThenReopened()
     alter.setSql(QStringLiteral("alter database \"%1\" with allow_connections true").arg(name));
     alter.exec();
     QCOMPARE(countOf(db()), before + 1);
+}
+
+// PostgreSQL: the first thing to meet a session the server ended is the
+// freeing of a statement kept prepared (a query set to another statement
+// inside a transaction). The driver then closes itself and fails every later
+// statement with an empty error: that is a lost connection like any other,
+// refused with its message, and the next transaction opens the connection
+// again, also for a statement that was kept prepared on the old one.
+void TestDatabaseLayer::sessionEndedUnderAKeptStatementRecovers()
+{
+    if (db().backend() != db::Backend::Postgres)
+        QSKIP("a connection to a server");
+    auto countOf = [](db::Database &database) {
+        return testsupport::scalar(database, QStringLiteral("select count(*) as expr1001 from zdlshb"));
+    };
+    db::Database admin(db().settings());
+    QVERIFY(admin.open());
+    const qint64 before = countOf(admin);
+    const qint64 pid = testsupport::scalar(db(), QStringLiteral("select pg_backend_pid() as expr1001"));
+    auto insert = [](db::Query &q, const QString &serial) {
+        q.setSql(QStringLiteral("insert into zdlshb (zdlsh) values (:s)"));
+        q.setParam(QStringLiteral("s"), serial);
+        q.exec();
+    };
+
+    db::Query kept(db());
+    kept.setReusePrepared(true);
+    QList<db::DbError::Kind> kinds;
+    QStringList messages;
+    // The driver warns as it closes; the failed rollback of the commit is logged.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("rolling back a transaction failed")));
+    try {
+        db::TransactionGuard tx(db());
+        insert(kept, QStringLiteral("T1"));
+        db::Query kill(admin);
+        kill.setSql(QStringLiteral("select pg_terminate_backend(:pid) as expr1001"));
+        kill.setParam(QStringLiteral("pid"), pid);
+        kill.open();
+        QVERIFY(kill.value(QStringLiteral("expr1001")).toBool());
+        kept.setSql(QStringLiteral("update zdlshb set zdlsh = :s where zdlsh = 'none'"));
+        kept.setParam(QStringLiteral("s"), QStringLiteral("T2"));
+        try {
+            kept.exec();
+        } catch (const db::DbError &e) {
+            kinds << e.kind();
+            messages << e.message();
+        }
+        tx.commit();
+    } catch (const db::DbError &e) {
+        kinds << e.kind();
+        messages << e.message();
+    }
+    QVERIFY(!kinds.isEmpty());
+    for (int i = 0; i < kinds.size(); ++i) {
+        QCOMPARE(kinds.at(i), db::DbError::Kind::ConnectionLost);
+        QCOMPARE(messages.at(i), db::Database::connectionLostMessage());
+    }
+    QVERIFY(db().connectionLost());
+    QVERIFY(!db().inTransaction());
+    QCOMPARE(countOf(admin), before);
+
+    // The next transaction opens the connection again, and the statement kept
+    // prepared on the old one is prepared again on the new.
+    {
+        db::TransactionGuard tx(db());
+        insert(kept, QStringLiteral("T3"));
+        insert(kept, QStringLiteral("T4"));
+        tx.commit();
+    }
+    QVERIFY(!db().connectionLost());
+    QCOMPARE(countOf(admin), before + 2);
+    QVERIFY(testsupport::scalar(db(), QStringLiteral("select pg_backend_pid() as expr1001")) != pid);
 }
 
 QTEST_GUILESS_MAIN(TestDatabaseLayer)

@@ -48,6 +48,7 @@ private slots:
     void windowGivesBackEveryValueAsRead();
     void failedReadWhileScrollingIsReported();
     void failingStatementLeavesModelEmpty();
+    void gridClosedBeforeItsEndFreesItsStatements();
 
 private:
     // Settled lines 1..count: iid i, quantity i/4, amount i * 1.2345, every fifth without amount after discount.
@@ -471,6 +472,43 @@ void TestLargeResult::failingStatementLeavesModelEmpty()
     statement.setSql(QStringLiteral("select iid from ftxhmxb"));
     QVERIFY_THROWS_EXCEPTION(db::DbError, model.setQuery(statement, {}, {QStringLiteral("iid; drop table userk")}));
     QCOMPARE(model.rowCount(), 0);
+}
+
+// A grid closed with rows left unread, on the connection of its first rows
+// and on the one a jump down the grid opened: each reader's statement is
+// freed while its connection is still open (closing the connection first
+// left PostgreSQL's driver unable to free it, with a warning each time).
+void TestLargeResult::gridClosedBeforeItsEndFreesItsStatements()
+{
+    addLines(LineCount + 1, 5000);
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("Unable to free statement")));
+    db::Query statement(db());
+    statement.setSql(QStringLiteral("select iid, xmmc from ftxhmxb where iid <= :last order by iid"));
+    statement.setParam(QStringLiteral("last"), 5000);
+    {
+        db::FetchModel model;
+        model.setBatchSize(100);
+        model.setWindowRows(200);
+        model.setQuery(statement, {{QStringLiteral("xmmc"), QStringLiteral("菜名"), db::ColumnType::Text}});
+        while (model.rowCount() < 4300)
+            model.fetchMore({});
+        QVERIFY(!model.isComplete());
+        // A row scrolled past: read again on a reader of its own from there.
+        QCOMPARE(model.valueAt(10, QStringLiteral("iid")).toLongLong(), qint64(11));
+    }
+    {
+        db::FetchModel model;
+        model.setBatchSize(100);
+        model.setQuery(statement, {{QStringLiteral("xmmc"), QStringLiteral("菜名"), db::ColumnType::Text}});
+        QCOMPARE(model.rowCount(), 100);
+        model.clear();
+    }
+    // The program's connection goes on as before.
+    db::Query after(db());
+    after.setSql(QStringLiteral("select count(*) as expr1001 from ftxhmxb where iid <= :last"));
+    after.setParam(QStringLiteral("last"), 5000);
+    after.open();
+    QCOMPARE(after.integer(QStringLiteral("expr1001")), 5000);
 }
 
 QTEST_MAIN(TestLargeResult)
