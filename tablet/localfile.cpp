@@ -1,5 +1,6 @@
 #include "tablet/localfile.h"
 #include "core/db/database.h"
+#include "core/log.h"
 #include "db/schema.h"
 #include "core/db/query.h"
 #include "core/db/schemainstaller.h"
@@ -39,7 +40,9 @@ bool openLocalFile(db::Database &local, const QString &path)
         db::SchemaInstaller installer(local);
         if (installer.isInstalled())
             installer.upgrade(db::tabletTables(), db::SchemaVersion);
-    } catch (const db::DbError &) {
+    } catch (const db::DbError &e) {
+        // The tablet says only that its file is unusable: the reason goes to the log.
+        db::logCaught(lcTablet, QStringLiteral("upgrading the tablet's local file %1").arg(path), e);
         local.close();
         return false;
     }

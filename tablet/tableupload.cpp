@@ -55,6 +55,7 @@ QString TableUpload::messageFor(UploadOutcome outcome, const QString &fjh, const
         return u"桌号%1上次上传的帐单已结帐，不能再上传，请先就餐结束！"_s.arg(fjh);
     case UploadOutcome::NoSuchTable:
         return u"后台没有桌号%1，请先下载数据！"_s.arg(fjh);
+    case UploadOutcome::TableStateRefused:
     case UploadOutcome::Failed:
         return error;
     }
@@ -116,7 +117,11 @@ UploadOutcome TableUpload::sendToServer(TabletTable &table, const std::function<
     }
     const QString held = serialHeld(table);
     m_serial = core::drawBillSerial(m_server, core::billSerialPrefix(m_day, m_userId));
-    copyTableRow(table);
+    if (const tables::MoveOutcome moved = copyTableRow(table); moved != tables::MoveOutcome::Moved) {
+        m_serial.clear();
+        m_error = tables::TableStates::messageFor(moved);
+        return UploadOutcome::TableStateRefused;
+    }
     withdrawSent(table);
     sendLines(table, progress);
     // Every line the table keeps on the server belongs to the new serial.
@@ -206,8 +211,9 @@ int TableUpload::withdrawSent(const TabletTable &table)
     return q.exec();
 }
 
-// The server's row of the table takes the tablet's state, party and serial.
-void TableUpload::copyTableRow(const TabletTable &table)
+// The server's row of the table takes the tablet's state, party and serial,
+// unless its state refuses the move.
+tables::MoveOutcome TableUpload::copyTableRow(const TabletTable &table)
 {
     tables::TableStates states(m_server);
     const auto state = states.stateOf(table.fjh);
@@ -226,9 +232,7 @@ void TableUpload::copyTableRow(const TabletTable &table)
         .dateTime(u"rq"_s, row.dateTime(u"rq"_s))
         .dateTime(u"djsj"_s, row.dateTime(u"djsj"_s))
         .money(u"bxlfy"_s, row.money(u"bxlfy"_s));
-    const auto moved = states.move(table.fjh, tables::TableMove::TabletUpload, state.value(), values);
-    if (moved != tables::MoveOutcome::Moved)
-        throw db::DbError(tables::TableStates::messageFor(moved));
+    return states.move(table.fjh, tables::TableMove::TabletUpload, state.value(), values);
 }
 
 void TableUpload::sendLines(TabletTable &table, const std::function<void(int, int)> &progress)

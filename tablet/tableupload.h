@@ -28,7 +28,9 @@
 // settled (jzlshb; its paid lines would be billed a second time, also after
 // the bill was reopened, since the reopened lines no longer carry the
 // tablet's identity; the local upload flag then reads "已结帐", and the
-// waiter ends the meal on the tablet), and a table the server does not have.
+// waiter ends the meal on the tablet), a table the server does not have, and
+// one whose state changed under the upload (TableStateRefused, with the
+// table's message in error()).
 //
 //     tablet::TableUpload upload(server, local, userId, today);
 //     const auto outcome = upload.upload(fjh, [&](int done, int total) { bar->setValue(done); });
@@ -43,6 +45,9 @@
 namespace db {
 class Database;
 }
+namespace tables {
+enum class MoveOutcome;
+}
 
 namespace tablet {
 
@@ -53,6 +58,7 @@ enum class UploadOutcome {
     LockedForCheckout,
     AlreadySettled,
     NoSuchTable,        // the tablet or the server has no table with the number
+    TableStateRefused,  // the server's table is in a state the upload cannot move from; error() tells
     Failed,             // a statement failed; error() tells
 };
 
@@ -90,7 +96,7 @@ private:
     QString serialHeld(const TabletTable &table);
     void noteSerialOnTablet(const QString &fjh, const QString &held);
     int withdrawSent(const TabletTable &table);
-    void copyTableRow(const TabletTable &table);
+    tables::MoveOutcome copyTableRow(const TabletTable &table);
     void sendLines(TabletTable &table, const std::function<void(int, int)> &progress);
 
     db::Database &m_server;

@@ -5,6 +5,7 @@
 #include "checkout/ui/jzdy.h"
 #include "core/context.h"
 #include "core/globalsettings.h"
+#include "core/log.h"
 #include "core/routines.h"
 #include "platform/report/reportprinting.h"
 
@@ -114,6 +115,7 @@ bool printBill(const PostedBill &bill, QWidget *parent)
         billPreview()(form, rows, parent);
         return true;
     } catch (const std::exception &e) {
+        qCWarning(lcPosting) << "printing a bill failed:" << e.what();
         core::showPlain(QString::fromUtf8(e.what()));
         return false;
     }

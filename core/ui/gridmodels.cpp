@@ -258,13 +258,15 @@ void PostingGridModel::postFlag(int row, const std::function<bool()> &change)
     if (row < 0 || row >= m_table.rowCount())
         return;
     QString refusal;
-    try {
-        if (!change()) {
-            refusal = m_table.refusal();
-            m_table.cancel();
-        }
-    } catch (const db::DbError &) {
+    bool changed = false;
+    const bool ran = core::guarded([&] { changed = change(); });
+    if (!ran || !changed) {
+        refusal = ran ? m_table.refusal() : QString();
         m_table.cancel();
+    }
+    if (!ran) {
+        // The grid shows what the database holds, whatever the failure left of the change.
+        core::guarded([&] { m_table.rereadRow(row); });
     }
     reload();
     if (!refusal.isEmpty())

@@ -32,6 +32,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QtTest>
+#include <stdexcept>
 
 using namespace Qt::StringLiterals;
 using checkout::PaymentMethod;
@@ -235,6 +236,17 @@ void TestBillAdminWindows::reprintWindowPrintsTheChosenBill()
     w.spSkinButton3Click();
     QCOMPARE(m_ctx->prompt().lastText(), u"没有找到您需要的数据！"_s);
     QCOMPARE(w.model()->rowCount(), 0);
+
+    // A print that fails is shown and written to the log.
+    checkout::billPreview() = [](const report::Report &, const report::DataSource &, QWidget *) {
+        throw std::runtime_error("printer out of paper");
+    };
+    w.Edit1->clear();
+    w.spSkinButton3Click();
+    w.DBGrid1->selectRow(0);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"printing a bill failed.*printer out of paper"_s));
+    w.spSkinButton1Click();
+    QCOMPARE(m_ctx->prompt().lastText(), u"printer out of paper"_s);
     checkout::billPreview() = nullptr;
 }
 

@@ -67,6 +67,7 @@ private slots:
     void queryFindsExportsAndDeletes();
     void batchChangeOfListedPrices();
     void gridEditorTogglesAndRenumbers();
+    void failedFlagSwitchIsShownAndReadAgain();
     void mainWindowCommandsAreProvided();
     void windowsFitASmallScreen_data();
     void windowsFitASmallScreen();
@@ -427,6 +428,29 @@ void TestItemWindows::gridEditorTogglesAndRenumbers()
     QCOMPARE(model->rowCount(), 3);
     for (int row = 0; row < 3; ++row)
         QCOMPARE(model->index(row, ItemGridModel::Number).data().toString(), QString::number(row + 1));
+}
+
+// A flag switch whose transaction fails after the item's row was written
+// (here the removal of the empty stock row): the failure is shown, and the
+// grid shows the flag as the database still holds it.
+void TestItemWindows::failedFlagSwitchIsShownAndReadAgain()
+{
+    add(item(u"甲"_s, u"厨部"_s, QString(), true));
+    TFormsfxm window;
+    window.show();
+    QAbstractItemModel *model = window.DBGrid1->model();
+    const QModelIndex stock = model->index(0, ItemGridModel::Stock);
+    QCOMPARE(stock.data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    m_ctx->prompt().clear();
+    dbhouse().adoacccon.failStatementsContaining(u"delete from cpkcb"_s);
+    window.DBGrid1CellClick(stock);
+    dbhouse().adoacccon.clearInjectedFailures();
+    QCOMPARE(m_ctx->prompt().texts(), QStringList{u"injected failure"_s});
+    QCOMPARE(count(u"select count(*) as expr1001 from sfxmb where sfcykc = %1"_s
+                       .arg(dbhouse().adoacccon.backend() == db::Backend::Postgres ? u"true"_s : u"1"_s)),
+             1);
+    QCOMPARE(model->index(0, ItemGridModel::Stock).data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    QCOMPARE(count(u"select count(*) as expr1001 from cpkcb"_s), 1);
 }
 
 void TestItemWindows::mainWindowCommandsAreProvided()

@@ -13,6 +13,7 @@
 #include "tests/tablet/tabletfixture.h"
 #include "tablet/tabletorders.h"
 #include "tablet/tableupload.h"
+#include "tables/tablestate.h"
 #include "checkout/posting.h"
 #include "checkout/reopening.h"
 #include "core/db/schemainstaller.h"
@@ -23,6 +24,8 @@
 #include <QBuffer>
 #include <QImageReader>
 #include <QtTest>
+#include <atomic>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 using namespace tablet;
@@ -43,6 +46,7 @@ private slots:
     void downloadReplacesAndKeepsLines();
     void failedDownloadKeepsOldMenu();
     void olderLocalFileIsUpgraded();
+    void failedUpgradeIsLogged();
     void stepButtons_data();
     void stepButtons();
     void openTable();
@@ -59,6 +63,7 @@ private slots:
     void retryAfterLocalFailure_data();
     void retryAfterLocalFailure();
     void cashierDeskRefuses();
+    void tableStateChangedMeanwhileRefuses();
     void settledSerialRefuses();
     void settledAfterSeveralTableCheckout();
     void reopenedBillIsNotSentAgain();
@@ -226,6 +231,27 @@ void TestTabletLogic::olderLocalFileIsUpgraded()
     QCOMPARE(db::SchemaInstaller(d).installedVersion(), db::SchemaVersion);
     QCOMPARE(count(d, u"select count(*) from ftb"_s), 1);
     QVERIFY(!tabletIdentity(d).isEmpty());
+}
+
+// A local file whose upgrade fails is refused, and why is written to the
+// log: the tablet itself shows only that its file is unusable.
+void TestTabletLogic::failedUpgradeIsLogged()
+{
+    const QString path = m_f->context().tempPath(u"old/dat/tesvo.db"_s);
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    {
+        db::Database old(localFileSettings(path));
+        QVERIFY(old.open());
+        db::SchemaInstaller(old).createTables(db::tabletTables(), 4);
+        // A table of that name, not ours, where the upgrade makes its own.
+        db::Query q(old);
+        q.setSql(u"create table pbbsb(x integer)"_s);
+        q.exec();
+    }
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"upgrading the tablet's local file .*tesvo\\.db failed"_s));
+    db::Database d(localFileSettings(path));
+    QVERIFY(!openLocalFile(d, path));
+    QVERIFY(!d.isOpen());
 }
 
 void TestTabletLogic::stepButtons_data()
@@ -570,6 +596,62 @@ void TestTabletLogic::cashierDeskRefuses()
     QVERIFY(TableUpload::messageFor(UploadOutcome::LockedForCheckout, u"A01"_s).contains(u"A01"_s));
     QCOMPARE(count(server(), u"select count(*) from zdlshb"_s), serials);
     QCOMPARE(serverLines(u" and sl= 1 and xmmc= '红烧鱼'"_s), 1);
+    QVERIFY(orders().hasUnsentLines(u"A01"_s));
+}
+
+// Another program changes the server's table while the upload is under way
+// (it takes no turn). On PostgreSQL the upload has read the table's state and
+// then finds it changed: it is refused with the table's own message as an
+// outcome, not as a database failure, and leaves nothing on the server. On
+// SQLite the other program's transaction holds the file: the upload waits for
+// it and goes through on the new state.
+void TestTabletLogic::tableStateChangedMeanwhileRefuses()
+{
+    openAndOrderA01();
+    const qint64 serials = count(server(), u"select count(*) from zdlshb"_s);
+    // The other program, on a connection of its own in a thread of its own.
+    const db::ConnectionSettings settings = server().settings();
+    std::atomic<bool> changed = false;
+    QString failure;
+    std::thread otherProgram([&] {
+        try {
+            db::Database other(settings);
+            db::Database watch(settings);
+            if (!other.open() || !watch.open())
+                throw db::DbError(u"no connection"_s);
+            db::TransactionGuard change(other);
+            db::Query q(other);
+            q.setSql(u"update ftb set fjzt = '预订' where fjh = 'A01'"_s);
+            q.exec();
+            changed = true;
+            if (settings.backend == db::Backend::Postgres) {
+                // Until the upload waits to write the table's row.
+                QDeadlineTimer deadline(20000);
+                while (count(watch, u"select count(*) from pg_locks where not granted"_s) == 0 && !deadline.hasExpired())
+                    QThread::msleep(10);
+            }
+            change.commit();
+        } catch (const db::DbError &e) {
+            failure = e.message();
+            changed = true;
+        }
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(changed.load(), 20000);
+    TableUpload up = uploader();
+    const UploadOutcome outcome = up.upload(u"A01"_s);
+    otherProgram.join();
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    if (server().backend() == db::Backend::Sqlite) {
+        QCOMPARE(outcome, UploadOutcome::Uploaded);
+        return;
+    }
+    QCOMPARE(outcome, UploadOutcome::TableStateRefused);
+    QCOMPARE(TableUpload::messageFor(outcome, u"A01"_s, up.error()),
+             tables::TableStates::messageFor(tables::MoveOutcome::ChangedMeanwhile));
+    QVERIFY(up.serial().isEmpty());
+    QCOMPARE(count(server(), u"select count(*) from zdlshb"_s), serials);
+    QCOMPARE(serverLines(), 0);
+    QCOMPARE(tablerows::stateOf(server(), u"A01"_s), u"预订"_s);
     QVERIFY(orders().hasUnsentLines(u"A01"_s));
 }
 
