@@ -119,10 +119,21 @@ bool BillReopening::claim(Bill &bill, ReopenResult &result)
     q.setParam(u"iid"_s, bill.headerIid);
     q.setParam(u"paid"_s, Paid);
     if (q.exec() != 1) {
-        result.outcome = ReopenOutcome::NoBill;
+        // Another desk came first (PostgreSQL lets this one read the header
+        // before that desk committed): its paying the bill or its reopening.
+        result.outcome = paidSince(bill.headerIid) ? ReopenOutcome::CreditSettled : ReopenOutcome::NoBill;
         return false;
     }
     return true;
+}
+
+bool BillReopening::paidSince(qint64 headerIid)
+{
+    db::Query q(m_db);
+    q.setSql(u"select sfybz from ftxhhzb where iid= :iid"_s);
+    q.setParam(u"iid"_s, headerIid);
+    q.open();
+    return !q.isEmpty() && q.text(u"sfybz"_s).trimmed() == Paid;
 }
 
 void BillReopening::readLines(Bill &bill)

@@ -126,6 +126,8 @@ public:
 private:
     struct Bill;
     bool claim(Bill &bill, ReopenResult &result);
+    // Whether the header is there and marked paid (a settlement that won the race).
+    bool paidSince(qint64 headerIid);
     void readLines(Bill &bill);
     bool occupyTables(Bill &bill, ReopenResult &result);
     void restoreLines(Bill &bill);

@@ -20,10 +20,12 @@
 #include "tests/checkout/settledbills.h"
 #include "tests/support/testcontext.h"
 #include "tests/support/testrows.h"
+#include "tests/support/testdatabase.h"
 #include "tests/support/workstations.h"
 
 #include <QtTest>
 #include <atomic>
+#include <thread>
 
 using namespace Qt::StringLiterals;
 using checkout::BillReopening;
@@ -91,6 +93,7 @@ private slots:
     void stockOnlyInStockMode_data();
     void stockOnlyInStockMode();
     void twoDesksReopenOneBill();
+    void settlementWinsTheRace();
     void search_data();
     void search();
 
@@ -593,6 +596,48 @@ void TestReopening::twoDesksReopenOneBill()
     QCOMPARE(count(u"select count(*) as expr1001 from ftxhmxlsb"_s), 3);
     QCOMPARE(balance(u"8001"_s), start);
     QCOMPARE(count(u"select count(*) as expr1001 from ftb where fjzt = '占用'"_s), 3);
+}
+
+// The arrears of a bill are paid at another desk while this one reopens the
+// bill: the reopening waits for the payment and then says the bill was paid,
+// on both back ends (PostgreSQL lets the reopening read the header before the
+// payment commits, and finds it paid only when it deletes it).
+void TestReopening::settlementWinsTheRace()
+{
+    order({{u"A01"_s, u"红烧肉"_s, u"2"_s}});
+    const auto posted = settle({u"A01"_s}, input(PaymentMethod::Credit));
+    QCOMPARE(posted.outcome, PostingOutcome::Posted);
+    const QString bill = posted.bill.billNo;
+
+    const db::ConnectionSettings settings = testsupport::testDatabase().settings();
+    db::Database payer(settings);
+    QVERIFY(payer.open());
+    db::TransactionGuard payment(payer);
+    db::Query pay(payer);
+    pay.setSql(u"update ftxhhzb set sfybz = '是' where reallsh = :r"_s);
+    pay.setParam(u"r"_s, bill);
+    QCOMPARE(pay.exec(), 1);
+
+    checkout::ReopenResult result;
+    QString failure;
+    std::thread desk([&] {
+        db::Database other(settings);
+        if (!other.open(&failure))
+            return;
+        checkout::ReopenDesk at;
+        at.now = Later;
+        result = BillReopening(other, at).reopen(bill);
+    });
+    if (db().backend() == db::Backend::Postgres) {
+        // The reopening has read the header and waits to delete it.
+        QTRY_VERIFY_WITH_TIMEOUT(count(u"select count(*) as expr1001 from pg_locks where not granted"_s) > 0, 20000);
+    }
+    payment.commit();
+    desk.join();
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QCOMPARE(result.outcome, ReopenOutcome::CreditSettled);
+    QCOMPARE(BillReopening::messageFor(result), u"此结帐单已补交结清，不能置未结帐！"_s);
+    QCOMPARE(count(u"select count(*) as expr1001 from ftxhhzb where reallsh = '%1'"_s.arg(bill)), 1);
 }
 
 void TestReopening::search_data()
