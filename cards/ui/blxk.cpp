@@ -1,6 +1,7 @@
 #include "cards/ui/blxk.h"
 #include "core/ui/controls.h"
 #include "core/ui/dbguard.h"
+#include "core/ui/keyfilter.h"
 #include "cards/cardlifecycle.h"
 #include "cards/cardtypes.h"
 #include "cards/ui/cardvouchers.h"
@@ -181,8 +182,8 @@ cards::CardFields TFormblxk::fields() const
     f.idNumber = Edit3->text();
     f.address = Edit4->text();
     f.phone = Edit5->text();
-    f.cash = Edit7->text();
-    f.credit = Edit8->text();
+    f.cash = KeyFilter::typedText(Edit7);
+    f.credit = KeyFilter::typedText(Edit8);
     f.issuedAt = Edit6->text();
     f.birthday = Edit10->text();
     f.remark = Edit11->text();

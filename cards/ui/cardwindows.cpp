@@ -97,7 +97,6 @@ QLineEdit *CardFormLayout::edit(const QString &name, int maxLength, bool numeric
         e->setMaxLength(maxLength);
     if (numeric) {
         FilterNumericKey::installOn(e, true);
-        FilterNumericKey::limitPastedText(e);
     }
     return e;
 }

@@ -1,6 +1,7 @@
 #include "cards/ui/czpzb.h"
 #include "core/ui/controls.h"
 #include "core/ui/dbguard.h"
+#include "core/ui/keyfilter.h"
 #include "cards/ui/cardvouchers.h"
 #include "cards/ui/cardwindows.h"
 #include "core/ui/windowregistry.h"
@@ -239,8 +240,8 @@ void TFormczpzb::BitBtn2Click()
     cards::RechargeRequest request;
     if (!Edit6->text().isEmpty())
         request.card = m_card;
-    request.cash = Edit7->text();
-    request.credit = Edit5->text();
+    request.cash = KeyFilter::typedText(Edit7);
+    request.credit = KeyFilter::typedText(Edit5);
     cards::RechargeResult result;
     if (!core::guarded([&] {
         result = m_recharge.recharge(request, cards::CardDesk::fromContext());

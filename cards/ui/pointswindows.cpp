@@ -74,7 +74,6 @@ TFormjfdh::TFormjfdh(QWidget *parent) : core::ChildWindow(parent), m_points(data
     Edit7 = field(this, "Edit7");
     Edit8 = field(this, "Edit8");
     FilterNumericKey::installOn(Edit7, true);
-    FilterNumericKey::limitPastedText(Edit7);
     spSkinButton4 = core::control<QPushButton>(this, QStringLiteral("spSkinButton4"), QStringLiteral("查询"));
     spSkinButton1 = core::control<QPushButton>(this, QStringLiteral("spSkinButton1"), QStringLiteral("兑换"));
     spSkinButton2 = core::control<QPushButton>(this, QStringLiteral("spSkinButton2"), QStringLiteral("返回"));
@@ -167,7 +166,7 @@ void TFormjfdh::spSkinButton4Click()
 
 void TFormjfdh::spSkinButton1Click()
 {
-    const cards::ExchangeRequest request{Edit1->text(), Edit6->text(), Edit7->text(), Edit8->text(), m_card};
+    const cards::ExchangeRequest request{Edit1->text(), Edit6->text(), KeyFilter::typedText(Edit7), Edit8->text(), m_card};
     const ExchangeOutcome refusal = cards::CardPoints::check(request);
     if (refusal != ExchangeOutcome::Exchanged) {
         const bool toPoints = refusal == ExchangeOutcome::EmptyCardNo || refusal == ExchangeOutcome::EmptyPoints

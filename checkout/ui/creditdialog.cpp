@@ -186,8 +186,8 @@ checkout::CreditInput CreditDialog::input() const
     in.method = method();
     in.billNo = m_billNo;
     in.totalText = Edit5->text();
-    in.discountText = Edit7->text();
-    in.receivedText = Edit1->text();
+    in.discountText = KeyFilter::typedText(Edit7);
+    in.receivedText = KeyFilter::typedText(Edit1);
     in.invoice = cb1->isChecked();
     in.invoiceText = Edit3->text();
     return in;

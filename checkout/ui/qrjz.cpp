@@ -494,12 +494,12 @@ checkout::CheckoutInput TFormqrjz::input() const
     checkout::CheckoutInput in;
     in.method = ComboBox1->currentIndex() < 0 ? PaymentMethod::None : method();
     in.totalText = Edit5->text();
-    in.discountText = Edit7->text();
-    in.receivedText = Edit1->text();
+    in.discountText = KeyFilter::typedText(Edit7);
+    in.receivedText = KeyFilter::typedText(Edit1);
     in.invoice = cb1->isChecked();
     in.invoiceText = Edit3->text();
     in.manualDiscount = cb2->isChecked();
-    in.rateText = Edit15->text();
+    in.rateText = KeyFilter::typedText(Edit15);
     in.unitItem = ComboBox2->currentText();
     in.cardNo = Edit8->text();
     in.cardPassword = Edit9->text();

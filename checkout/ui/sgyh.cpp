@@ -29,7 +29,6 @@ TFormsgyh::TFormsgyh(QWidget *parent) : QDialog(parent)
     Edit3 = new QLineEdit(this);
     Edit3->setObjectName(u"Edit3"_s);
     FilterNumericKey::installOn(Edit3, true);
-    FilterNumericKey::limitPastedText(Edit3);
     spSkinButton1 = core::control<QPushButton>(this, u"spSkinButton1"_s, u"确定"_s);
     spSkinButton2 = core::control<QPushButton>(this, u"spSkinButton2"_s, u"返回"_s);
 
@@ -87,7 +86,7 @@ void TFormsgyh::Edit3KeyPress()
 void TFormsgyh::spSkinButton1Click()
 {
     checkout::DiscountAuthorisation auth(dbhouse().adoacccon, GlobalSettings());
-    checkout::DiscountOutcome outcome = auth.check(Edit1->text(), Edit2->text(), Edit3->text());
+    checkout::DiscountOutcome outcome = auth.check(Edit1->text(), Edit2->text(), KeyFilter::typedText(Edit3));
     if (outcome == checkout::DiscountOutcome::Ready) {
         if (!core::askYesNo(checkout::DiscountAuthorisation::question()))
             return;

@@ -16,7 +16,6 @@ TDialogfm::TDialogfm(QWidget *parent) : QDialog(parent)
     l1->setObjectName(QStringLiteral("l1"));
     Edit1 = core::newPasswordEdit(QStringLiteral("Edit1"), 160, this);
     Edit1->setMaxLength(7);
-    FilterNumericKey::limitPastedText(Edit1);
     l1->setBuddy(Edit1);
 
     BitBtn1 = new QPushButton(QStringLiteral("确定"), this);

@@ -3,9 +3,16 @@
 #include <QApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QValidator>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace {
+
+// The property of a line edit that holds the keys its filter dropped.
+constexpr char DroppedKeys[] = "keyFilterDroppedKeys";
 
 // The character a key press types, or a null character when it types none.
 QChar typedCharacter(const QKeyEvent *event)
@@ -24,6 +31,57 @@ QChar typedCharacter(const QKeyEvent *event)
     return text.isEmpty() ? QChar() : text.at(0);
 }
 
+// Select all, copy, cut, paste, undo and the like: they type nothing, and
+// what they paste is checked by the edit's guard.
+bool isEditingShortcut(const QKeyEvent *event)
+{
+    const int key = event->key();
+    return event->modifiers().testFlag(Qt::ControlModifier) && key != Qt::Key_Return && key != Qt::Key_Enter;
+}
+
+bool replacesWholeText(const QLineEdit *edit)
+{
+    return edit->text().isEmpty() || edit->selectedText().size() == edit->text().size();
+}
+
+void forgetDroppedKeys(QLineEdit *edit)
+{
+    edit->setProperty(DroppedKeys, QVariant());
+}
+
+// Refuses an edit of the line (a paste, a drop, an insert) that brings in a
+// character the filter refuses; text the program set stands as it is.
+class PasteGuard : public QValidator
+{
+public:
+    PasteGuard(KeyFilter *filter, QLineEdit *edit) : QValidator(filter), m_filter(filter), m_lastText(edit->text())
+    {
+        connect(edit, &QLineEdit::textChanged, this, [this](const QString &text) { m_lastText = text; });
+    }
+
+    State validate(QString &input, int &) const override
+    {
+        if (refusedCount(input) <= refusedCount(m_lastText))
+            return Acceptable;
+        for (const QChar c : input) {
+            if (!m_filter->allows(QString(c))) {
+                m_filter->refuse(c);
+                break;
+            }
+        }
+        return Invalid;
+    }
+
+private:
+    qsizetype refusedCount(const QString &text) const
+    {
+        return std::count_if(text.cbegin(), text.cend(), [this](QChar c) { return !m_filter->allows(QString(c)); });
+    }
+
+    KeyFilter *m_filter;
+    QString m_lastText;
+};
+
 } // namespace
 
 KeyFilter::KeyFilter(CharacterTest allowed, QObject *parent) : QObject(parent), m_allowed(std::move(allowed)) {}
@@ -32,17 +90,55 @@ KeyFilter *KeyFilter::installOn(QWidget *edit, CharacterTest allowed, bool enter
 {
     auto *filter = new KeyFilter(std::move(allowed), edit);
     filter->setEnterPasses(enterPasses);
-    edit->installEventFilter(filter);
+    filter->attachTo(edit);
     return filter;
+}
+
+void KeyFilter::attachTo(QWidget *edit)
+{
+    edit->installEventFilter(this);
+    auto *line = qobject_cast<QLineEdit *>(edit);
+    if (!line)
+        return;
+    if (!line->validator())
+        line->setValidator(new PasteGuard(this, line));
+    connect(line, &QLineEdit::textChanged, this, [line](const QString &text) {
+        if (text.isEmpty() || !line->isModified())
+            forgetDroppedKeys(line);
+    });
+}
+
+QString KeyFilter::typedText(const QLineEdit *edit)
+{
+    return edit->text() + edit->property(DroppedKeys).toString();
+}
+
+bool KeyFilter::allows(const QString &text) const
+{
+    return std::all_of(text.cbegin(), text.cend(), [this](QChar c) { return m_allowed(c); });
+}
+
+void KeyFilter::refuse(QChar key)
+{
+    QApplication::beep();
+    emit keyRejected(key);
 }
 
 bool KeyFilter::eventFilter(QObject *watched, QEvent *event)
 {
+    auto *line = qobject_cast<QLineEdit *>(watched);
     QChar rejected;
     if (event->type() == QEvent::KeyPress) {
-        const QChar c = typedCharacter(static_cast<QKeyEvent *>(event));
-        if (c.isNull() || m_allowed(c) || (c == QChar(13) && m_enterPasses))
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const QChar c = typedCharacter(key);
+        const bool typesText = !c.isNull() && c.isPrint();
+        if (isEditingShortcut(key) || c.isNull() || m_allowed(c) || (c == QChar(13) && m_enterPasses)) {
+            if (line && typesText && replacesWholeText(line))
+                forgetDroppedKeys(line);
             return QObject::eventFilter(watched, event);
+        }
+        if (line && typesText)
+            line->setProperty(DroppedKeys, line->property(DroppedKeys).toString() + c);
         rejected = c;
     } else if (event->type() == QEvent::InputMethod) {
         const QString commit = static_cast<QInputMethodEvent *>(event)->commitString();
@@ -57,7 +153,6 @@ bool KeyFilter::eventFilter(QObject *watched, QEvent *event)
     } else {
         return QObject::eventFilter(watched, event);
     }
-    QApplication::beep();
-    emit keyRejected(rejected);
+    refuse(rejected);
     return true;
 }

@@ -18,7 +18,6 @@ QLineEdit *passwordEdit(const QString &name, QWidget *parent)
 {
     QLineEdit *e = core::newPasswordEdit(name, 150, parent);
     e->setMaxLength(7);
-    FilterNumericKey::limitPastedText(e);
     return e;
 }
 

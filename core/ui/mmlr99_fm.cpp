@@ -19,8 +19,6 @@ Tmmlr99_fm::Tmmlr99_fm(QWidget *parent) : QDialog(parent)
     Label3->setObjectName(QStringLiteral("Label3"));
     Edit2 = core::newPasswordEdit(QStringLiteral("Edit2"), 150, this);
     Edit2->setMaxLength(6);
-    // Pasted text is held to the characters the keys may type.
-    FilterNumericKey::limitPastedText(Edit2);
     Label2 = new QLabel(QStringLiteral("请确认你的新密码:"), this);
     Label2->setObjectName(QStringLiteral("Label2"));
     Edit3 = core::newPasswordEdit(QStringLiteral("Edit3"), 150, this);

@@ -1,8 +1,7 @@
 #include "core/ui/numerickeyfilter.h"
 #include "core/routines.h"
 
-#include <QLineEdit>
-#include <QRegularExpressionValidator>
+#include <QWidget>
 
 FilterNumericKey::FilterNumericKey(QObject *parent) : KeyFilter(core::isNumericKeyAllowed, parent) {}
 
@@ -10,11 +9,6 @@ FilterNumericKey *FilterNumericKey::installOn(QWidget *edit, bool enterPasses)
 {
     auto *filter = new FilterNumericKey(edit);
     filter->setEnterPasses(enterPasses);
-    edit->installEventFilter(filter);
+    filter->attachTo(edit);
     return filter;
-}
-
-void FilterNumericKey::limitPastedText(QLineEdit *edit)
-{
-    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), edit));
 }

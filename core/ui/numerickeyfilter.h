@@ -1,13 +1,13 @@
 #pragma once
 // The key filter of the numeric edits: digits, the point, Backspace and Escape
-// reach the edit; any other typed character is dropped with the system beep.
-// Keys that type nothing (arrows, Delete, Home, Tab, function keys) pass.
-// Enter is dropped as well unless the filter lets it through for an edit
-// whose window reacts to it (returnPressed).
+// reach the edit; any other typed character is dropped with the system beep,
+// and a pasted text with any other character is refused whole. Keys that type
+// nothing (arrows, Delete, Home, Tab, function keys) and the Ctrl shortcuts
+// pass. Enter is dropped as well unless the filter lets it through for an
+// edit whose window reacts to it (returnPressed). Read a filtered amount with
+// KeyFilter::typedText, so that a dropped letter makes its check fail.
 
 #include "core/ui/keyfilter.h"
-
-class QLineEdit;
 
 class FilterNumericKey : public KeyFilter
 {
@@ -17,8 +17,4 @@ public:
 
     // Installs a filter on the edit, owned by the edit.
     static FilterNumericKey *installOn(QWidget *edit, bool enterPasses = false);
-
-    // Holds text pasted into the edit to what the filter lets keys type:
-    // digits and the point.
-    static void limitPastedText(QLineEdit *edit);
 };

@@ -41,8 +41,6 @@ public:
     {
         QWidget *editor = core::GridDelegate::createEditor(parent, option, index);
         FilterNumericKey::installOn(editor, true);
-        if (auto *line = qobject_cast<QLineEdit *>(editor))
-            FilterNumericKey::limitPastedText(line);
         return editor;
     }
 

@@ -66,10 +66,8 @@ TStockSheetWindow::TStockSheetWindow(SheetKind kind, QWidget *parent) : core::Ch
     Edit1 = newEdit("Edit1", GroupBox1);
     Edit2 = newEdit("Edit2", GroupBox1);
     Edit6 = newEdit("Edit6", GroupBox1);
-    for (QLineEdit *e : {Edit2, Edit6}) {
+    for (QLineEdit *e : {Edit2, Edit6})
         FilterNumericKey::installOn(e, true);
-        FilterNumericKey::limitPastedText(e);
-    }
     ComboBox1 = stock::categoryCombo(GroupBox1);
     spSkinButton1 = core::control<QPushButton>(GroupBox1, "spSkinButton1", QStringLiteral("添加"), core::ListButton);
     DBGrid2 = new QTableView(GroupBox1);
@@ -279,8 +277,8 @@ void TStockSheetWindow::DBGrid2DblClick()
 void TStockSheetWindow::spSkinButton1Click()
 {
     stock::SheetLineInput input;
-    input.quantityText = Edit2->text();
-    input.priceText = Edit6->text();
+    input.quantityText = KeyFilter::typedText(Edit2);
+    input.priceText = KeyFilter::typedText(Edit6);
     input.operatorName = Edit4->text();
     input.billNo = Edit3->text();
     const int row = DBGrid2->currentIndex().row();

@@ -59,7 +59,6 @@ TFormsfxmdjxg::TFormsfxmdjxg(QWidget *parent) : core::ChildWindow(parent)
     for (QLineEdit *e : {Edit3, Edit4}) {
         e->setMaximumWidth(90);
         FilterNumericKey::installOn(e);
-        FilterNumericKey::limitPastedText(e);
     }
     auto *wayGrid = new QGridLayout(way);
     wayGrid->addWidget(rb1, 0, 0);
@@ -167,7 +166,7 @@ void TFormsfxmdjxg::spSkinButton3Click()
 {
     tables::PriceChange change;
     change.direction = rb2->isChecked() ? tables::PriceDirection::Lower : tables::PriceDirection::Raise;
-    change.percent = change.direction == tables::PriceDirection::Raise ? Edit3->text() : Edit4->text();
+    change.percent = change.direction == tables::PriceDirection::Raise ? KeyFilter::typedText(Edit3) : KeyFilter::typedText(Edit4);
     change.kind = tables::PriceKind(ComboBox3->currentIndex());
     change.wholeNumbers = cb1->isChecked();
     tables::PriceChangeResult result = tables::PriceChangeResult::NoRows;

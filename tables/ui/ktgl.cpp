@@ -108,7 +108,6 @@ TFormktgl::TFormktgl(QWidget *parent) : QDialog(parent)
     connect(Edit1, &QLineEdit::returnPressed, ComboBox1, qOverload<>(&QWidget::setFocus));
     connect(ComboBox1->lineEdit(), &QLineEdit::returnPressed, Edit4, qOverload<>(&QWidget::setFocus));
     FilterNumericKey::installOn(Edit4, true);
-    FilterNumericKey::limitPastedText(Edit4);
     connect(Edit4, &QLineEdit::returnPressed, spSkinButton5, qOverload<>(&QWidget::setFocus));
     core::centreOnScreen(this);
 }

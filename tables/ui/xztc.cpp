@@ -119,8 +119,6 @@ TFormxztc::TFormxztc(QWidget *parent)
     connect(spSkinButton1, &QPushButton::clicked, this, &TFormxztc::spSkinButton1Click);
     FilterNumericKey::installOn(Edit3, true);
     FilterNumericKey::installOn(Edit4, true);
-    FilterNumericKey::limitPastedText(Edit3);
-    FilterNumericKey::limitPastedText(Edit4);
     // Enter in the name, the search field and the item list, and the arrow
     // keys everywhere but in the category list.
     for (QWidget *w : {static_cast<QWidget *>(Edit1), static_cast<QWidget *>(Edit2), static_cast<QWidget *>(Edit3),
@@ -285,7 +283,7 @@ void TFormxztc::spSkinButton2Click()
         core::showPlain(SetMeals::messageFor(SetMealOutcome::NoItem));
         return;
     }
-    const std::optional<Money> price = Money::parse(Edit3->text().trimmed());
+    const std::optional<Money> price = Money::parse(KeyFilter::typedText(Edit3).trimmed());
     if (!price) {
         core::showPlain(SetMeals::messageFor(SetMealOutcome::PriceInvalid));
         Edit3->setFocus();
@@ -294,7 +292,7 @@ void TFormxztc::spSkinButton2Click()
     if (*price == itemPrice(row) && !core::askYesNo(SetMeals::samePriceQuestion()))
         return;
     const auto outcome =
-        m_setMeals.addLine(Edit1->text(), m_items.valueAt(row, u"iid"_s).toLongLong(), Edit3->text(), Edit4->text());
+        m_setMeals.addLine(Edit1->text(), m_items.valueAt(row, u"iid"_s).toLongLong(), KeyFilter::typedText(Edit3), KeyFilter::typedText(Edit4));
     if (outcome != SetMealOutcome::Done) {
         core::showPlain(SetMeals::messageFor(outcome));
         if (outcome == SetMealOutcome::QuantityInvalid)

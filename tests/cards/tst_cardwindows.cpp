@@ -98,6 +98,7 @@ private slots:
     void reprintIssueVoucher();
     void rechargeThroughThePicker();
     void changedNumberNeedsNewLookup();
+    void rechargeTakesTheAmountAsTyped();
     void dayReportAndReprint();
     void windowsFitASmallScreen_data();
     void windowsFitASmallScreen();
@@ -240,6 +241,13 @@ void TestCardWindows::issueStoredValueCardWithVoucher()
     QTest::keyClick(w.Edit7, Qt::Key_Return);
     QCOMPARE(w.Edit8->text(), u"100"_s);  // the credit follows the cash
     w.CheckBox1->setChecked(true);
+    // "1a00" was not 100: refused with the cash field's message, no card issued.
+    w.spSkinButton5->click();
+    QCOMPARE(m_ctx->prompt().lastText(), u"收现金额不是有效的数字，请重输！"_s);
+    QCOMPARE(count(u"select count(*) as expr1001 from fkb where khkh = '6001'"_s), 0);
+    w.Edit7->setFocus();
+    QTest::keyClick(w.Edit7, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(w.Edit7, u"100"_s);
     w.spSkinButton5->click();
 
     QCOMPARE(m_ctx->prompt().lastText(), u"您的卡存金额为:100\n\r\n\r     发卡成功!"_s);
@@ -458,6 +466,38 @@ void TestCardWindows::changedNumberNeedsNewLookup()
     w.spSkinButton3->click();
     QCOMPARE(m_ctx->prompt().lastText(), u"此卡已挂失!"_s);
     QCOMPARE(count(u"select count(*) as expr1001 from czpzb"_s), 2);
+}
+
+// The cash field keeps what was typed last time; the standard editing keys
+// replace it, and a letter typed among the digits is no smaller amount.
+void TestCardWindows::rechargeTakesTheAmountAsTyped()
+{
+    issue(u"金卡"_s, u"6001"_s, u"100"_s);
+    TFormczpzb w;
+    w.show();
+    typeInto(w.Edit6, u"6001"_s);
+    w.BitBtn5->click();
+
+    // "3o0": the filter drops the o; the recharge must not credit 30.
+    typeInto(w.Edit7, u"3o0"_s);
+    QCOMPARE(w.Edit7->text(), u"30"_s);
+    typeInto(w.Edit5, u"30"_s);
+    w.spSkinButton3->click();
+    QCOMPARE(m_ctx->prompt().lastText(), cards::CardRecharge::messageFor(cards::RechargeOutcome::BadCash));
+    QCOMPARE(count(u"select count(*) as expr1001 from fkb where khkh = '6001' and ye = 1000000"_s), 1);
+
+    // Select all and type again: the field holds what was typed now, and the
+    // refusal is gone with the dropped key.
+    w.Edit7->setFocus();
+    QTest::keyClick(w.Edit7, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(w.Edit7, u"270"_s);
+    QCOMPARE(w.Edit7->text(), u"270"_s);
+    w.Edit5->setFocus();
+    QTest::keyClick(w.Edit5, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(w.Edit5, u"270"_s);
+    QCOMPARE(w.Edit5->text(), u"270"_s);
+    w.spSkinButton3->click();
+    QCOMPARE(count(u"select count(*) as expr1001 from fkb where khkh = '6001' and ye = 3700000"_s), 1);
 }
 
 void TestCardWindows::dayReportAndReprint()

@@ -260,7 +260,7 @@ void TestBillAdminWindows::discountAuthorisationFromTheDesk()
     TFormsygl desk;
     desk.show();
     QVERIFY(!desk.spSkinButton1->isVisible());
-    m_ctx->prompt().answerNext({core::Yes, core::Ok, core::Yes});
+    m_ctx->prompt().answerNext({core::Ok, core::Yes, core::Ok, core::Yes});
     bool stayedOpen = false;
     testsupport::ModalAnswer answer([&](QWidget *w) {
         auto *dialog = qobject_cast<TFormsgyh *>(w);
@@ -276,6 +276,8 @@ void TestBillAdminWindows::discountAuthorisationFromTheDesk()
         dialog->Edit2KeyPress();
         testsupport::type(dialog->Edit3, u"6a0"_s);  // the letter does not get in
         QCOMPARE(dialog->Edit3->text(), u"60"_s);
+        dialog->spSkinButton1Click();  // but what was typed is no amount: refused
+        dialog->Edit3->setText(u"70"_s);
         dialog->spSkinButton1Click();  // above the limit of 50: the dialog stays
         stayedOpen = dialog->isVisible();
         dialog->Edit3->setText(u"45.5"_s);
@@ -285,8 +287,8 @@ void TestBillAdminWindows::discountAuthorisationFromTheDesk()
     QVERIFY(answer.wasAnswered());
     QVERIFY(stayedOpen);
     QCOMPARE(m_ctx->prompt().texts(),
-             (QStringList{u"您确定要进行优惠设置吗？"_s, u"此操作员优惠金额最大不允许超过50元"_s, u"您确定要进行优惠设置吗？"_s,
-                          u"优惠金额设置成功！"_s}));
+             (QStringList{u"优惠金额格式输入不对！"_s, u"您确定要进行优惠设置吗？"_s, u"此操作员优惠金额最大不允许超过50元"_s,
+                          u"您确定要进行优惠设置吗？"_s, u"优惠金额设置成功！"_s}));
     QCOMPARE(GlobalSettings().DiscountAmount, u"45.5"_s);
 }
 

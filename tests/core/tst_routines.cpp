@@ -3,12 +3,15 @@
 
 #include "core/dbhouse.h"
 #include "core/ui/numerickeyfilter.h"
+#include "core/db/money.h"
 #include "core/routines.h"
 #include "tests/support/testcontext.h"
 #include "tests/support/testdatabase.h"
 #include "tests/support/testrows.h"
 #include "tests/support/workstations.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -39,6 +42,10 @@ private slots:
     void numericKeys();
     void inputMethodText_data();
     void inputMethodText();
+    void editingShortcuts();
+    void pastedText_data();
+    void pastedText();
+    void droppedKeyLeavesTheTextRefused();
     void nextBillSerial_data();
     void nextBillSerial();
     void nextBillSerialReadsOnly();
@@ -239,6 +246,97 @@ void TestRoutines::inputMethodText()
     event.setCommitString(commit);
     QCoreApplication::sendEvent(&edit, &event);
     QCOMPARE(edit.text(), textAfter);
+}
+
+// Select all, copy, paste, undo and cut work in a numeric edit as anywhere:
+// "01" selected and "02" typed over it gives "02", not "0102".
+void TestRoutines::editingShortcuts()
+{
+    QLineEdit edit;
+    edit.setText(u"01"_s);
+    FilterNumericKey *filter = FilterNumericKey::installOn(&edit);
+    QSignalSpy rejections(filter, &FilterNumericKey::keyRejected);
+
+    QTest::keyClick(&edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(&edit, u"02"_s);
+    QCOMPARE(edit.text(), u"02"_s);
+    QTest::keyClick(&edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(&edit, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), u"02"_s);
+    QTest::keyClick(&edit, Qt::Key_End);
+    QTest::keyClick(&edit, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(edit.text(), u"0202"_s);
+    QTest::keyClick(&edit, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(edit.text(), u"02"_s);
+    QTest::keyClick(&edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(&edit, Qt::Key_X, Qt::ControlModifier);
+    QCOMPARE(edit.text(), QString());
+    QCOMPARE(rejections.size(), 0);
+}
+
+void TestRoutines::pastedText_data()
+{
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<bool>("byKey");        // Ctrl+V, else the context menu's paste
+    QTest::addColumn<QString>("textAfter");  // the edit held "12", cursor at the end
+    QTest::addColumn<bool>("rejected");
+
+    for (const bool byKey : {true, false}) {
+        const char *how = byKey ? "Ctrl+V" : "menu";
+        QTest::addRow("%s digits", how) << u"45"_s << byKey << u"1245"_s << false;
+        QTest::addRow("%s a decimal", how) << u".5"_s << byKey << u"12.5"_s << false;
+        QTest::addRow("%s a letter among digits", how) << u"3o0"_s << byKey << u"12"_s << true;
+        QTest::addRow("%s a sign", how) << u"-5"_s << byKey << u"12"_s << true;
+        QTest::addRow("%s not a number", how) << u"nan"_s << byKey << u"12"_s << true;
+        QTest::addRow("%s a full-width digit", how) << u"３"_s << byKey << u"12"_s << true;
+    }
+}
+
+// A paste takes the test the keys take, for the whole text: all or nothing.
+void TestRoutines::pastedText()
+{
+    QFETCH(QString, pasted);
+    QFETCH(bool, byKey);
+    QFETCH(QString, textAfter);
+    QFETCH(bool, rejected);
+
+    QLineEdit edit;
+    edit.setText(u"12"_s);
+    FilterNumericKey *filter = FilterNumericKey::installOn(&edit);
+    QSignalSpy rejections(filter, &FilterNumericKey::keyRejected);
+    QGuiApplication::clipboard()->setText(pasted);
+    if (byKey)
+        QTest::keyClick(&edit, Qt::Key_V, Qt::ControlModifier);
+    else
+        edit.paste();
+    QCOMPARE(edit.text(), textAfter);
+    QCOMPARE(rejections.size(), rejected ? 1 : 0);
+}
+
+// "3o0" leaves "30" in the edit; the text as typed is no number, until the
+// text is entered again whole.
+void TestRoutines::droppedKeyLeavesTheTextRefused()
+{
+    QLineEdit edit;
+    FilterNumericKey::installOn(&edit);
+    QTest::keyClicks(&edit, u"3o0"_s);
+    QCOMPARE(edit.text(), u"30"_s);
+    QVERIFY(!Money::parse(KeyFilter::typedText(&edit)));
+    QTest::keyClick(&edit, Qt::Key_Backspace);
+    QVERIFY(!Money::parse(KeyFilter::typedText(&edit)));  // still not what was meant
+
+    QTest::keyClick(&edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(&edit, u"300"_s);
+    QCOMPARE(KeyFilter::typedText(&edit), u"300"_s);
+
+    QTest::keyClicks(&edit, u"x"_s);
+    QCOMPARE(edit.text(), u"300"_s);
+    edit.setText(u"5"_s);  // the program's text stands as set
+    QCOMPARE(KeyFilter::typedText(&edit), u"5"_s);
+    QTest::keyClicks(&edit, u"x"_s);
+    edit.clear();
+    QTest::keyClicks(&edit, u"8"_s);
+    QCOMPARE(KeyFilter::typedText(&edit), u"8"_s);
 }
 
 // ---------------------------------------------------------------------------
