@@ -5,6 +5,7 @@
 #include "core/db/forwardquery.h"
 #include "core/passwordhash.h"
 #include "core/db/query.h"
+#include "platform/decimal/typednumber.h"
 
 #include <cmath>
 
@@ -14,15 +15,6 @@ namespace cards {
 
 namespace {
 const QString TwoBreaks = QStringLiteral("\n\r\n\r");
-
-std::optional<double> numberOf(const QString &text)
-{
-    bool ok = false;
-    const double v = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(v))
-        return std::nullopt;
-    return v;
-}
 } // namespace
 
 QString pointsText(double points)
@@ -55,14 +47,14 @@ ExchangeOutcome CardPoints::check(const ExchangeRequest &r)
 {
     if (r.available.trimmed().isEmpty())
         return ExchangeOutcome::EmptyAvailable;
-    const std::optional<double> available = numberOf(r.available);
+    const std::optional<double> available = exact::typedNumber(r.available);
     if (r.available.trimmed() == u"0" || (available && *available == 0))
         return ExchangeOutcome::ZeroAvailable;
     if (CardLifecycle::number(r.cardNo).isEmpty())
         return ExchangeOutcome::EmptyCardNo;
     if (r.points.trimmed().isEmpty())
         return ExchangeOutcome::EmptyPoints;
-    const std::optional<double> points = numberOf(r.points);
+    const std::optional<double> points = exact::typedNumber(r.points);
     if (!points || !available || *points < 0)
         return ExchangeOutcome::BadPoints;
     if (*points == 0)
@@ -78,7 +70,7 @@ ExchangeResult CardPoints::exchange(const ExchangeRequest &r, const QString &ope
     if ((result.outcome = check(r)) != ExchangeOutcome::Exchanged)
         return result;
     const QString number = CardLifecycle::number(r.cardNo);
-    result.exchanged = *numberOf(r.points);
+    result.exchanged = *exact::typedNumber(r.points);
     switch (CardLifecycle::check(m_db, number, CardAction::PointsExchange)) {
     case CardCheck::Allowed: break;
     case CardCheck::Lost: result.outcome = ExchangeOutcome::Lost; return result;

@@ -1,6 +1,7 @@
 #include "cards/cardtypes.h"
 #include "core/db/query.h"
 #include "core/db/tableobject.h"
+#include "platform/decimal/typednumber.h"
 
 using namespace Qt::StringLiterals;
 
@@ -100,9 +101,12 @@ CardTypeSave CardTypeEditor::setValue(int row, const QString &name, const QVaria
     const db::Column *column = m_table.layout().column(name);
     if (column && column->type == db::ColumnType::Real && value.metaType().id() == QMetaType::QString) {
         // An emptied number is no number; the posting rule fills its default.
-        bool ok = false;
-        const double number = value.toString().trimmed().toDouble(&ok);
-        stored = ok ? QVariant(number) : QVariant();
+        // Any other text must be a finite number: the row keeps its value.
+        const QString text = value.toString().trimmed();
+        const std::optional<double> number = exact::typedNumber(text);
+        if (!text.isEmpty() && !number)
+            return CardTypeSave::NotANumber;
+        stored = number ? QVariant(*number) : QVariant();
     }
     m_table.setValue(name, stored);
     return saved;
@@ -180,6 +184,8 @@ QString CardTypeEditor::messageFor(CardTypeSave result)
     switch (result) {
     case CardTypeSave::DuplicateName:
         return QStringLiteral("会员类型相同不能保存！");
+    case CardTypeSave::NotANumber:
+        return QStringLiteral("请输入有效的数字！");
     default:
         return {};
     }

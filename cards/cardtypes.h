@@ -48,6 +48,7 @@ enum class CardTypeSave {
     NothingPending,  // no new or changed row
     Refused,         // the posting rule refused the row (its message: table().refusal())
     DuplicateName,   // a changed row took the name of another type
+    NotANumber,      // a rate typed as something else than a finite number; nothing taken
 };
 
 enum class CardTypeDelete { Deleted, NoRow };

@@ -12,6 +12,7 @@
 #include "core/db/forwardquery.h"
 #include "core/db/query.h"
 #include "core/routines.h"
+#include "platform/decimal/typednumber.h"
 #include "db/schema.h"
 #include "tables/tablestate.h"
 
@@ -202,9 +203,8 @@ QString CheckoutPosting::messageFor(PostingOutcome outcome, PaymentMethod method
 PostingOutcome CheckoutPosting::check(const CheckoutInput &in, PostingResult &result) const
 {
     if (in.manualDiscount) {
-        bool ok = false;
-        const double rate = in.rateText.trimmed().toDouble(&ok);
-        if (!ok || rate < 0)
+        const std::optional<double> rate = exact::typedNumber(in.rateText);
+        if (!rate || *rate < 0)
             return PostingOutcome::BadRate;
         if (!takesManualDiscount(in.method) && in.method != PaymentMethod::None) {
             result.untickManualDiscount = in.method == PaymentMethod::StoredValueCard;
@@ -249,7 +249,7 @@ PostingResult CheckoutPosting::post(const CheckoutInput &input)
     }
     run.manual = input.manualDiscount;
     if (run.manual)
-        run.manualRate = input.rateText.trimmed().toDouble();
+        run.manualRate = *exact::typedNumber(input.rateText);  // checked above
 
     try {
         if (isCardMethod(run.method)) {

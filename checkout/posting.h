@@ -102,7 +102,7 @@ struct PostingDesk {
 
 enum class PostingOutcome {
     Posted,
-    BadRate,                // manual discount rate that is no number, or negative
+    BadRate,                // manual discount rate that is no finite number, or negative
     ManualDiscountRefused,  // manual discount with a method that takes none
     NoMethod,               // no method chosen, or the separator
     NoWorkLines,            // nothing to settle (a second OK after a bill was posted)

@@ -4,8 +4,8 @@
 #include "core/db/database.h"
 #include "core/passwordhash.h"
 #include "core/db/query.h"
+#include "platform/decimal/typednumber.h"
 
-#include <QLocale>
 
 using namespace Qt::StringLiterals;
 
@@ -17,11 +17,7 @@ const QString Expr = u"expr1001"_s;
 
 std::optional<double> rateFromText(const QString &text)
 {
-    bool ok = false;
-    const double value = QLocale::c().toDouble(text.trimmed(), &ok);
-    if (!ok)
-        return std::nullopt;
-    return value;
+    return exact::typedNumber(text);
 }
 
 WorkRates::WorkRates(db::Database &database, CheckoutLock &lock) : m_db(database), m_lock(lock) {}

@@ -28,7 +28,7 @@ namespace checkout {
 
 class CheckoutLock;
 
-// A rate typed as text ("7.5"): nullopt for anything that is not a number.
+// A rate typed as text ("7.5"): nullopt for anything that is not a finite number.
 std::optional<double> rateFromText(const QString &text);
 
 enum class CardOutcome {

@@ -4,6 +4,7 @@
 #include "core/db/database.h"
 #include "core/db/money.h"
 #include "core/db/query.h"
+#include "platform/decimal/typednumber.h"
 #include "core/routines.h"
 
 #include <cmath>
@@ -96,11 +97,10 @@ SheetOutcome StockSheet::addLine(const SheetLineInput &input)
     const QString quantityText = input.quantityText.trimmed();
     if (quantityText.isEmpty() || quantityText == QStringLiteral("0"))
         return SheetOutcome::QuantityEmptyOrZero;
-    bool ok = false;
-    const double quantity = quantityText.toDouble(&ok);
-    if (!ok || !std::isfinite(quantity))
+    const std::optional<double> quantity = exact::typedNumber(quantityText);
+    if (!quantity)
         return SheetOutcome::NotANumber;
-    if (quantity == 0)
+    if (*quantity == 0)
         return SheetOutcome::QuantityZero;
     const QString priceText = input.priceText.trimmed().isEmpty() ? QStringLiteral("0") : input.priceText.trimmed();
     const std::optional<Money> price = Money::parse(priceText);
@@ -108,7 +108,7 @@ SheetOutcome StockSheet::addLine(const SheetLineInput &input)
         return SheetOutcome::NotANumber;
     Money amount;
     try {
-        amount = price->times(quantity);
+        amount = price->times(*quantity);
     } catch (const std::overflow_error &) {
         return SheetOutcome::TooLarge;
     }
@@ -127,7 +127,7 @@ SheetOutcome StockSheet::addLine(const SheetLineInput &input)
                  .arg(n.open, n.quantity, n.price, n.amount, n.date));
     q.setParam(QStringLiteral("pyjsm"), item.text(QStringLiteral("pyjsm")));
     q.setParam(QStringLiteral("xmmc"), item.text(QStringLiteral("xmmc")));
-    q.setParam(QStringLiteral("sl"), quantity);
+    q.setParam(QStringLiteral("sl"), *quantity);
     q.setMoney(QStringLiteral("dj"), *price);
     q.setMoney(QStringLiteral("je"), amount);
     q.setParam(QStringLiteral("cplb"), item.text(QStringLiteral("cplb")));

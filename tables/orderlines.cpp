@@ -5,6 +5,7 @@
 #include "core/db/database.h"
 #include "core/db/query.h"
 #include "tables/tablestate.h"
+#include "platform/decimal/typednumber.h"
 
 #include <cmath>
 #include <optional>
@@ -90,11 +91,10 @@ NewLine lineOfTable(const db::Query &table, const QString &fjh)
 
 std::optional<double> orderedQuantity(const QString &text)
 {
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(value) || value < 0)
+    const auto value = exact::typedNumber(text);
+    if (!value || *value < 0)
         return std::nullopt;
-    return value + 0.0;  // no -0
+    return value;
 }
 
 std::optional<double> positiveQuantity(const QString &text)
@@ -296,10 +296,22 @@ OrderOutcome OrderLines::returnLine(const QString &fjh, qint64 lineIid, const QS
 {
     if (quantity.trimmed().isEmpty())
         return OrderOutcome::ReturnQuantityEmpty;
-    bool isNumber = false;
-    const double typed = quantity.trimmed().toDouble(&isNumber);
-    if (!isNumber)
-        return OrderOutcome::QuantityInvalid;
+    const std::optional<double> typed = exact::typedNumber(quantity);
+    const OrderOutcome outcome = typed ? writeReturn(fjh, lineIid, *typed, reason) : OrderOutcome::ReturnQuantityInvalid;
+    // A return remembers its reason before it takes the quantity: a refused
+    // quantity keeps the reason chosen for the next try.
+    const bool refusedQuantity =
+        outcome == OrderOutcome::ReturnQuantityInvalid || outcome == OrderOutcome::ReturnQuantityOutOfRange;
+    if (refusedQuantity && !reason.trimmed().isEmpty())
+        run(fjh, [&] {
+            rememberReason(reason, u"T"_s);
+            return OrderOutcome::Done;
+        });
+    return outcome;
+}
+
+OrderOutcome OrderLines::writeReturn(const QString &fjh, qint64 lineIid, double typed, const QString &reason)
+{
     return run(fjh, [&] {
         db::Query old(m_db);
         if (!readLine(old, fjh, lineIid))
@@ -563,6 +575,7 @@ QString OrderLines::messageFor(OrderOutcome outcome, const QString &itemName)
     case OrderOutcome::QuantityInvalid: return u"数量格式不对，应为不小于0的数字！"_s;
     case OrderOutcome::TooLarge: return u"数量或金额太大，超出了允许的范围！"_s;
     case OrderOutcome::ReturnQuantityEmpty: return u"退单数量不能为空！"_s;
+    case OrderOutcome::ReturnQuantityInvalid: return u"数量格式不对，应为大于0的数字！"_s;
     case OrderOutcome::ReturnQuantityOutOfRange: return u"退单数量应大于0，且不能超过未退的数量！"_s;
     case OrderOutcome::AlreadyReturned: return u"项目名称为："_s + itemName + u"已经退单了！"_s;
     case OrderOutcome::AlreadyGifted: return u"项目名称为："_s + itemName + u"已经赠送了！"_s;

@@ -41,6 +41,7 @@ enum class OrderOutcome {
     QuantityInvalid,    // not a number of 0 or more
     TooLarge,           // a quantity or amount beyond what can be stored
     ReturnQuantityEmpty,
+    ReturnQuantityInvalid,  // a returned quantity that is not a number
     ReturnQuantityOutOfRange,
     AlreadyReturned,    // the line is a return or a gift: it cannot be returned
     AlreadyGifted,
@@ -98,6 +99,9 @@ public:
     OrderOutcome add(const QString &fjh, const QString &tableText, qint64 itemIid, const QString &quantity);
     // Deletes the line and numbers the table's remaining lines 1..n by iid.
     OrderOutcome deleteLine(const QString &fjh, qint64 lineIid);
+    // Adds a negative line for the quantity (greater than 0, at most what is
+    // not yet returned). The reason is remembered even when the quantity is
+    // refused, as the return remembers it before it takes the quantity.
     OrderOutcome returnLine(const QString &fjh, qint64 lineIid, const QString &quantity, const QString &reason);
     OrderOutcome giftLine(const QString &fjh, qint64 lineIid, const QString &reason);
     // Adds the set meal's lines after the table's own, or in their place.
@@ -147,6 +151,7 @@ private:
     int maxLineNumber(const QString &fjh);
     double paidQuantity(const QString &fjh, const QString &xmmc, Money price);
     void rememberReason(const QString &reason, const QString &kind);
+    OrderOutcome writeReturn(const QString &fjh, qint64 lineIid, double typed, const QString &reason);
 
     db::Database &m_db;
     QString m_operator;

@@ -4,6 +4,7 @@
 #include "core/db/database.h"
 #include "core/dbhouse.h"
 #include "core/db/query.h"
+#include "platform/decimal/typednumber.h"
 
 using namespace Qt::StringLiterals;
 
@@ -37,10 +38,10 @@ SetMealOutcome SetMeals::addLine(const QString &tcmc, qint64 itemIid, const QStr
     const std::optional<Money> setPrice = Money::parse(price.trimmed());
     if (!setPrice)
         return SetMealOutcome::PriceInvalid;
-    bool isNumber = true;
-    const double sl = quantity.trimmed().isEmpty() ? 1.0 : quantity.trimmed().toDouble(&isNumber);
-    if (!isNumber)
+    const std::optional<double> typed = quantity.trimmed().isEmpty() ? 1.0 : exact::typedNumber(quantity);
+    if (!typed)
         return SetMealOutcome::QuantityInvalid;
+    const double sl = *typed;
     try {
         db::TransactionGuard guard(m_db);
         db::Query item(m_db);

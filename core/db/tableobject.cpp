@@ -1,6 +1,7 @@
 #include "core/db/tableobject.h"
 #include "core/db/boundtext.h"
 #include "core/db/dbtime.h"
+#include "platform/decimal/typednumber.h"
 
 #include <QLocale>
 #include <QSet>
@@ -227,7 +228,9 @@ QVariant TableObject::toColumnValue(const Table &table, const Column &column, co
             d = value.value<Money>().toDouble();
             ok = true;
         } else if (isText(value)) {
-            d = QLocale::c().toDouble(typed, &ok);
+            const std::optional<double> number = exact::typedNumber(typed);
+            ok = number.has_value();
+            d = number.value_or(0.0);
         } else if (isNumber(value)) {
             d = value.toDouble(&ok);
         }

@@ -12,6 +12,7 @@
 #include "stock_reports/ui/stocksheetwindow.h"
 #include "core/ui/widgetparts.h"
 #include "core/ui/windowregistry.h"
+#include "platform/decimal/typednumber.h"
 
 #include <QColor>
 #include <QComboBox>
@@ -120,13 +121,12 @@ bool SheetGridModel::setData(const QModelIndex &index, const QVariant &value, in
     if (index.isValid() && role == Qt::EditRole
         && m_quantities.contains(column(index.column()).field, Qt::CaseInsensitive)) {
         const QString text = value.toString().trimmed();
-        bool ok = false;
-        const double quantity = text.toDouble(&ok);
-        if (!ok || !std::isfinite(quantity)) {
+        const std::optional<double> quantity = exact::typedNumber(text);
+        if (!quantity) {
             core::showPlain(QStringLiteral("“%1”不是有效的数字！").arg(text));
             return false;
         }
-        return store(index, quantity);
+        return store(index, *quantity);
     }
     return store(index, value);
 }

@@ -416,9 +416,15 @@ void TestOrderLines::reasonsRemembered()
     QCOMPARE(ol.giftLine(u"A01"_s, iids[1], u"生日"_s), OrderOutcome::Done);
     QCOMPARE(ol.reasons(u"T"_s), QStringList{u"太咸"_s});
     QCOMPARE(ol.reasons(u"Z"_s), QStringList{u"生日"_s});
-    // A refused return remembers nothing.
+    // The return remembers its reason before it takes the quantity: a
+    // refused quantity writes no line but keeps the reason for the next try.
+    const QList<qint64> before = iidsOf(u"A01"_s);
     QCOMPARE(ol.returnLine(u"A01"_s, iids[0], u"5"_s, u"上错"_s), OrderOutcome::ReturnQuantityOutOfRange);
-    QCOMPARE(ol.reasons(u"T"_s), QStringList{u"太咸"_s});
+    QCOMPARE(ol.returnLine(u"A01"_s, iids[0], u"abc"_s, u"凉了"_s), OrderOutcome::ReturnQuantityInvalid);
+    QCOMPARE(ol.returnLine(u"A01"_s, iids[0], u"nan"_s, u"凉了"_s), OrderOutcome::ReturnQuantityInvalid);
+    QCOMPARE(iidsOf(u"A01"_s), before);
+    QCOMPARE(ol.reasons(u"T"_s), (QStringList{u"上错"_s, u"凉了"_s, u"太咸"_s}));  // in code-point order
+    QCOMPARE(OrderLines::messageFor(OrderOutcome::ReturnQuantityInvalid), u"数量格式不对，应为大于0的数字！"_s);
 }
 
 void TestOrderLines::setMeal_data()
