@@ -35,6 +35,9 @@ LineReasonDialog::LineReasonDialog(const QString &fjh, qint64 lineIid, const QSt
     Edit5 = core::control<QLineEdit>(this, u"Edit5"_s, {}, shown);
     Edit4->hide();
     Edit5->hide();
+    // What only shows the line takes no focus, so that nobody types into it.
+    for (QLineEdit *shownOnly : {Edit1, Edit2, Edit3})
+        shownOnly->setFocusPolicy(Qt::NoFocus);
     ComboBox1 = new QComboBox(this);
     ComboBox1->setObjectName(u"ComboBox1"_s);
     ComboBox1->setEditable(true);
@@ -94,6 +97,10 @@ void LineReasonDialog::FormShow()
     });
     ComboBox1->setCurrentIndex(-1);
     ComboBox1->setEditText(QString());
+    if (Edit3->isReadOnly()) {
+        ComboBox1->setFocus();
+        return;
+    }
     Edit3->setFocus();
     Edit3->selectAll();
 }
@@ -111,6 +118,7 @@ bool LineReasonDialog::answer(int outcome, const QString &success)
         core::showPlain(text);
     switch (o) {
     case tables::OrderOutcome::ReturnQuantityEmpty:
+    case tables::OrderOutcome::ReturnQuantityInvalid:
     case tables::OrderOutcome::ReturnQuantityOutOfRange:
     case tables::OrderOutcome::QuantityInvalid:
     case tables::OrderOutcome::TooLarge:

@@ -1,6 +1,7 @@
 #pragma once
 // What the return and gift dialogs share: the line they act on (item name,
-// price, quantity; the table number and the line's iid hidden), the reason
+// price, quantity; the table number and the line's iid hidden; shown
+// read-only and out of the focus chain unless a dialog makes one writable), the reason
 // with the remembered reasons of their kind, and "确定" / "返回". The order
 // entry creates the dialog for the table and the current line, shows it
 // modally and reloads its lines when it was accepted (a line was written).

@@ -504,9 +504,18 @@ void TFormxhjz::contextMenuEvent(QContextMenuEvent *event)
 bool TFormxhjz::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::FocusIn && watched == Edit2 && Edit2->text().isEmpty()) {
-        // Edit2Enter: an empty quantity offers 1.
+        // Edit2Enter: an empty quantity offers 1, selected so that a typed
+        // quantity replaces it. A click places the caret after the focus has
+        // come, so the selection is made again when that click is released.
         Edit2->setText(QStringLiteral("1"));
-        Edit2->setCursorPosition(1);
+        Edit2->selectAll();
+        m_selectOfferOnRelease = static_cast<QFocusEvent *>(event)->reason() == Qt::MouseFocusReason;
+        return false;
+    }
+    if (event->type() == QEvent::MouseButtonRelease && watched == Edit2 && m_selectOfferOnRelease) {
+        m_selectOfferOnRelease = false;
+        if (!Edit2->hasSelectedText() && Edit2->text() == QStringLiteral("1"))
+            Edit2->selectAll();
         return false;
     }
     if (event->type() != QEvent::KeyPress)

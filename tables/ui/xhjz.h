@@ -182,5 +182,8 @@ private:
     core::QueryModel *m_items;
     OrderLinesGridModel *m_lines;
     bool m_filling = false;
+    // The quantity field got the focus by a click: its offered 1 is selected
+    // again when the click is released.
+    bool m_selectOfferOnRelease = false;
     QString m_openedSerial;  // ftb.Zdlsh when the window opened
 };

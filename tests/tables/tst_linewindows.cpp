@@ -63,6 +63,7 @@ private slots:
     }
 
     void returnDialog();
+    void returnRefusalKeepsTheReason();
     void giftDialog();
     void setMealDialog();
     void guestDetailsDialog();
@@ -158,6 +159,29 @@ void TestLineWindows::returnDialog()
     QCOMPARE(shownLines(u"A01"_s).size(), 2);
 }
 
+// The return remembers its reason before it takes the quantity: a quantity
+// that is no number is refused, and the reason chosen stays for the next try.
+void TestLineWindows::returnRefusalKeepsTheReason()
+{
+    const qint64 line = addLine(u"A01"_s, m_fish, u"3"_s);
+    TFormtdgl dialog(u"A01"_s, line);
+    dialog.show();
+    QCOMPARE(dialog.focusWidget(), static_cast<QWidget *>(dialog.Edit3));
+    dialog.ComboBox1->setEditText(u"太咸"_s);
+    dialog.Edit3->setText(u"abc"_s);
+    dialog.spSkinButton1->click();
+    QCOMPARE(m_ctx->prompt().lastText(), u"数量格式不对，应为大于0的数字！"_s);
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(dialog.ComboBox1->currentText(), u"太咸"_s);
+    QCOMPARE(dialog.focusWidget(), static_cast<QWidget *>(dialog.Edit3));
+    QCOMPARE(shownLines(u"A01"_s), QStringList{u"红烧鱼/3/90.00"_s});
+
+    TFormtdgl again(u"A01"_s, line);
+    again.show();
+    QCOMPARE(again.ComboBox1->count(), 1);
+    QCOMPARE(again.ComboBox1->itemText(0), u"太咸"_s);
+}
+
 void TestLineWindows::giftDialog()
 {
     const qint64 line = addLine(u"A01"_s, m_soup, u"2"_s);
@@ -167,7 +191,13 @@ void TestLineWindows::giftDialog()
     QCOMPARE(dialog.Edit1->text(), u"汉水汤"_s);
     QCOMPARE(dialog.Edit2->text(), u"12"_s);
     QCOMPARE(dialog.Edit3->text(), u"2"_s);
+    // The whole line is given: the quantity is shown only, out of reach of
+    // the focus, so nothing typed seems to change it.
     QVERIFY(dialog.Edit3->isReadOnly());
+    QCOMPARE(dialog.Edit3->focusPolicy(), Qt::NoFocus);
+    QCOMPARE(dialog.focusWidget(), static_cast<QWidget *>(dialog.ComboBox1));
+    QVERIFY(!dialog.Edit3->hasSelectedText());
+    QVERIFY(!dialog.Edit3->styleSheet().isEmpty());  // the read-only look
     dialog.ComboBox1->setEditText(u"老客户"_s);
     dialog.spSkinButton1->click();
     QCOMPARE(m_ctx->prompt().lastText(), u"赠送成功！"_s);

@@ -110,6 +110,7 @@ private slots:
     void addLines_data();
     void addLines();
     void arrowKeysMoveTheItems();
+    void clickedQuantityOffersOneToTypeOver();
     void deleteRenumbers();
     void tasteNoteInPlace();
     void rowColours();
@@ -335,6 +336,25 @@ void TestOrderEntry::arrowKeysMoveTheItems()
     QTest::keyClick(w->Edit2, Qt::Key_Return);
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->spSkinButton1));
     QCOMPARE(lines().size(), 1);
+}
+
+// A click into the empty quantity offers 1, selected: the quantity typed
+// next replaces it (1 typed orders 1, not 11).
+void TestOrderEntry::clickedQuantityOffersOneToTypeOver()
+{
+    auto w = openWindow();
+    QApplication::setActiveWindow(w.get());
+    w->Edit1->setFocus();
+    QVERIFY(w->Edit2->text().isEmpty());
+    QTest::mouseClick(w->Edit2, Qt::LeftButton, {}, QPoint(w->Edit2->width() - 4, w->Edit2->height() / 2));
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->Edit2));
+    QCOMPARE(w->Edit2->text(), u"1"_s);
+    QCOMPARE(w->Edit2->selectedText(), u"1"_s);
+    QTest::keyClicks(w->Edit2, u"3"_s);
+    QCOMPARE(w->Edit2->text(), u"3"_s);
+    // A second click into the field places the caret as usual.
+    QTest::mouseClick(w->Edit2, Qt::LeftButton, {}, QPoint(w->Edit2->width() - 4, w->Edit2->height() / 2));
+    QVERIFY(!w->Edit2->hasSelectedText());
 }
 
 void TestOrderEntry::deleteRenumbers()
