@@ -1,5 +1,7 @@
 #include "checkout/ui/paymentpanels.h"
 
+#include "core/ui/keyfilter.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -46,8 +48,8 @@ void AmountFields::zeroEmptyAmounts()
 
 void AmountFields::showChange(std::optional<Money> total)
 {
-    const auto received = Money::parse(Edit1->text().trimmed());
-    const auto discount = Money::parse(Edit7->text().trimmed());
+    const auto received = Money::parse(KeyFilter::typedText(Edit1).trimmed());
+    const auto discount = Money::parse(KeyFilter::typedText(Edit7).trimmed());
     if (received && discount && total)
         Edit2->setText((*received - *total + *discount).toPlainString());
     else
