@@ -4,6 +4,7 @@
 #include "core/context.h"
 #include "core/dbhouse.h"
 #include "core/globalsettings.h"
+#include "core/otherparams.h"
 #include "core/passwordhash.h"
 #include "core/db/query.h"
 #include "db/schema.h"
@@ -11,10 +12,6 @@
 using namespace Qt::StringLiterals;
 
 namespace core {
-
-namespace {
-const QString InitialManualDiscountPassword = QStringLiteral("517");
-}
 
 QString LoginService::messageFor(LoginOutcome outcome)
 {
@@ -72,16 +69,7 @@ void LoginService::upgradePasswordHash(const QString &userCode, const QString &s
 
 void LoginService::seedManualDiscountPassword()
 {
-    db::Database &database = m_context.dataModule()->adoacccon;
-    db::Query q(database);
-    q.setSql(QStringLiteral("select * from test3 "));
-    q.open();
-    if (q.isEmpty()) {
-        db::Query insert(database);
-        insert.setSql(QStringLiteral("insert into test3(ygbh) values(:ygbh)"));
-        insert.setParam(QStringLiteral("ygbh"), hashPassword(InitialManualDiscountPassword));
-        insert.exec();
-    }
+    OtherParams(m_context.dataModule()->adoacccon).ensureDiscountPassword();
 }
 
 QString logTimeText(const QString &caption)

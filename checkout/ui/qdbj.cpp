@@ -6,17 +6,11 @@
 #include "checkout/ui/qrjzbj.h"
 #include "core/context.h"
 #include "core/dbhouse.h"
-#include "core/ui/controls.h"
 #include "core/ui/dbguard.h"
-#include "core/ui/windowregistry.h"
 
-#include <QCloseEvent>
 #include <QComboBox>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QPushButton>
 #include <QTableView>
-#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 using checkout::CreditSettlement;
@@ -25,26 +19,14 @@ namespace {
 db::Query &bills() { return dbhouse().dataset(u"qdwbj"_s); }
 } // namespace
 
-TFormqdbj::TFormqdbj(QWidget *parent) : core::ChildWindow(parent)
+TFormqdbj::TFormqdbj(QWidget *parent)
+    : creditui::CreditListWindow(bills(),
+                                 {u"Formqdbj"_s, u"签单补交"_s, u"挂帐时间"_s, u"zkhje"_s,
+                                  {96, 150, 150, 96, 96, 96, 96, 96, 96, 96, 150, 96}, u"挂帐单位"_s, 20, 16},
+                                 parent)
 {
-    setObjectName(u"Formqdbj"_s);
-    setWindowTitle(u"签单补交"_s);
-
-    spSkinButton4 = core::control<QPushButton>(this, u"spSkinButton4"_s, u"补款"_s, core::ListButton);
-    spSkinButton1 = core::control<QPushButton>(this, u"spSkinButton1"_s, u"返回"_s, core::ListButton);
-    BitBtn9 = core::control<QPushButton>(this, u"BitBtn9"_s, u"帮助&H"_s, core::ListButton);
-    DBGrid1 = core::control<QTableView>(this, u"DBGrid1"_s);
-    m_model = core::setUpListGrid(DBGrid1, bills(), creditui::billColumns(u"挂帐时间"_s, u"zkhje"_s));
-    for (int c = 0; c < 12; ++c)
-        DBGrid1->setColumnWidth(c, c == 1 || c == 2 || c == 10 ? 150 : 96);
-
-    creditui::listWindowLayout(this, u"挂帐单位"_s, 20, &Label1, &ComboBox1, {spSkinButton4, spSkinButton1, BitBtn9},
-                               DBGrid1);
-
-    connect(ComboBox1, &QComboBox::activated, this, &TFormqdbj::ComboBox1Change);
+    layOut({});
     connect(spSkinButton4, &QPushButton::clicked, this, &TFormqdbj::spSkinButton4Click);
-    connect(spSkinButton1, &QPushButton::clicked, this, &TFormqdbj::spSkinButton1Click);
-    connect(BitBtn9, &QPushButton::clicked, this, [] { core::showHelp(16); });
 }
 
 void TFormqdbj::FormShow()
@@ -55,21 +37,9 @@ void TFormqdbj::FormShow()
     closeList();
 }
 
-void TFormqdbj::closeList()
+void TFormqdbj::openChoice(const QString &choice)
 {
-    bills().close();
-    m_model->reload();
-}
-
-void TFormqdbj::ComboBox1Change()
-{
-    if (ComboBox1->currentIndex() < 0)
-        return;
-    bills().close();
-    core::guarded([&] { CreditSettlement::openSignedBills(bills(), ComboBox1->currentText()); });
-    m_model->reload();
-    if (m_model->rowCount() > 0)
-        DBGrid1->selectRow(0);
+    CreditSettlement::openSignedBills(bills(), choice);
 }
 
 // 补款: after the question, the signed-bill dialog for the bill under the
@@ -96,15 +66,4 @@ void TFormqdbj::spSkinButton4Click()
     }
     if (result == QDialog::Accepted)
         closeList();
-}
-
-void TFormqdbj::spSkinButton1Click()
-{
-    core::closeChildWindow(this);
-}
-
-void TFormqdbj::closeEvent(QCloseEvent *event)
-{
-    closeList();
-    event->accept();
 }

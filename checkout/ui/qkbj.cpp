@@ -9,15 +9,10 @@
 #include "core/dbhouse.h"
 #include "core/ui/controls.h"
 #include "core/ui/dbguard.h"
-#include "core/ui/windowregistry.h"
 
-#include <QCloseEvent>
 #include <QComboBox>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QPushButton>
 #include <QTableView>
-#include <QVBoxLayout>
 
 using namespace Qt::StringLiterals;
 using checkout::CreditKind;
@@ -27,35 +22,22 @@ namespace {
 db::Query &bill() { return dbhouse().dataset(u"qqkbj"_s); }
 } // namespace
 
-TFormqkbj::TFormqkbj(QWidget *parent) : core::ChildWindow(parent)
+TFormqkbj::TFormqkbj(QWidget *parent)
+    : creditui::CreditListWindow(bill(),
+                                 {u"Formqkbj"_s, u"欠款补交"_s, u"欠款时间"_s, u"zhsxsje"_s,
+                                  {69, 132, 133, 115, 114, 91, 81, 90, 63, 105, 139, 132}, u"欠款流水号"_s, 25, 17},
+                                 parent)
 {
-    setObjectName(u"Formqkbj"_s);
-    setWindowTitle(u"欠款补交"_s);
-
-    spSkinButton4 = core::control<QPushButton>(this, u"spSkinButton4"_s, u"补款"_s, core::ListButton);
     spSkinButton2 = core::control<QPushButton>(this, u"spSkinButton2"_s, u"预览"_s, core::ListButton);
-    spSkinButton1 = core::control<QPushButton>(this, u"spSkinButton1"_s, u"返回"_s, core::ListButton);
-    BitBtn9 = core::control<QPushButton>(this, u"BitBtn9"_s, u"帮助&H"_s, core::ListButton);
-    DBGrid1 = core::control<QTableView>(this, u"DBGrid1"_s);
-    m_model = core::setUpListGrid(DBGrid1, bill(), creditui::billColumns(u"欠款时间"_s, u"zhsxsje"_s));
-    const int widths[] = {46, 88, 89, 77, 76, 61, 54, 60, 42, 70, 93, 88};
-    for (int c = 0; c < 12; ++c)
-        DBGrid1->setColumnWidth(c, widths[c] * 3 / 2);
-
-    creditui::listWindowLayout(this, u"欠款流水号"_s, 25, &Label1, &ComboBox1,
-                               {spSkinButton4, spSkinButton2, spSkinButton1, BitBtn9}, DBGrid1);
-
-    connect(ComboBox1, &QComboBox::activated, this, &TFormqkbj::ComboBox1Change);
+    layOut({spSkinButton2});
     connect(spSkinButton4, &QPushButton::clicked, this, &TFormqkbj::spSkinButton4Click);
     connect(spSkinButton2, &QPushButton::clicked, this, &TFormqkbj::spSkinButton2Click);
-    connect(spSkinButton1, &QPushButton::clicked, this, &TFormqkbj::spSkinButton1Click);
-    connect(BitBtn9, &QPushButton::clicked, this, [] { core::showHelp(17); });
 }
 
 void TFormqkbj::FormShow()
 {
     fillNumbers();
-    closeBill();
+    closeList();
 }
 
 void TFormqkbj::fillNumbers()
@@ -65,20 +47,9 @@ void TFormqkbj::fillNumbers()
     ComboBox1->setCurrentIndex(-1);
 }
 
-void TFormqkbj::closeBill()
+void TFormqkbj::openChoice(const QString &choice)
 {
-    bill().close();
-    m_model->reload();
-}
-
-void TFormqkbj::ComboBox1Change()
-{
-    if (ComboBox1->currentIndex() < 0)
-        return;
-    core::guarded([&] { CreditSettlement::openBill(bill(), ComboBox1->currentText()); });
-    m_model->reload();
-    if (m_model->rowCount() > 0)
-        DBGrid1->selectRow(0);
+    CreditSettlement::openBill(bill(), choice);
 }
 
 // 补款: the arrears dialog for the bill shown; afterwards the numbers are read
@@ -102,7 +73,7 @@ void TFormqkbj::spSkinButton4Click()
             dialog.exec();
     }
     fillNumbers();
-    closeBill();
+    closeList();
 }
 
 // 预览: the chosen bill as it stands, unpaid.
@@ -116,15 +87,4 @@ void TFormqkbj::spSkinButton2Click()
         || !unpaid)
         return;
     checkout::printBill(*unpaid, this);
-}
-
-void TFormqkbj::spSkinButton1Click()
-{
-    core::closeChildWindow(this);
-}
-
-void TFormqkbj::closeEvent(QCloseEvent *event)
-{
-    closeBill();
-    event->accept();
 }

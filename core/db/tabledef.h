@@ -39,7 +39,6 @@ struct Column {
 
     static Column identity(const QString &n) { return {n, ColumnType::Identity}; }
     static Column text(const QString &n, int len) { return {n, ColumnType::Text, len}; }
-    static Column memo(const QString &n) { return {n, ColumnType::Memo}; }
     static Column money(const QString &n) { return {n, ColumnType::Money}; }
     static Column real(const QString &n) { return {n, ColumnType::Real}; }
     static Column integer(const QString &n) { return {n, ColumnType::Integer}; }

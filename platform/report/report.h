@@ -262,7 +262,6 @@ public:
     // Integer values of this field count 10^-decimals (an amount kept as
     // ten-thousandths: 4). Used by field texts, number formats and sums.
     void setFieldScale(const QString &field, int decimals);
-    int fieldScale(const QString &field) const { return m_scales.value(field.toLower(), 0); }
     const QHash<QString, int> &fieldScales() const { return m_scales; }
 
     Band &pageHeader() { return m_pageHeader; }

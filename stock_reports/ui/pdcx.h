@@ -3,42 +3,31 @@
 // pinyin code with their gain or loss, the print preview and the worksheet of
 // every posted count.
 
-#include "core/ui/childwindow.h"
+#include "stock_reports/ui/stockquerypanel.h"
 
-class QComboBox;
-class QLineEdit;
-class QPushButton;
-class QTableView;
-namespace core {
-class QueryModel;
-}
-
-class TFormpdcx : public core::ChildWindow
+class TFormpdcx : public stock::StockQueryWindow
 {
     Q_OBJECT
 public:
     explicit TFormpdcx(QWidget *parent = nullptr);
 
-    QComboBox *ComboBox1;       // 产品类别
-    QLineEdit *Edit1;           // 产品检索码
     QPushButton *spSkinButton1; // 查询
     QPushButton *spSkinButton3; // 打印
     QPushButton *spSkinButton4; // 导出Excel
     QPushButton *spSkinButton5; // 返回
-    QTableView *DBGrid1;
-
-    core::QueryModel *model() const { return m_model; }
 
 public slots:
-    void FormShow() override;
-    void spSkinButton1Click();
-    void spSkinButton3Click();
-    void spSkinButton4Click();
+    void spSkinButton1Click() { listRows(); }
+    void spSkinButton3Click() { printRows(); }
+    void spSkinButton4Click() { exportRows(); }
     void spSkinButton5Click();
 
 protected:
-    void closeEvent(QCloseEvent *event) override;
-
-private:
-    core::QueryModel *m_model;
+    int openRows() override;
+    QString nothingFound() const override;
+    report::Report printLayout() const override;
+    TRowDatas exportSheet() override;
+    QString nothingToExport() const override;
+    QString exportName() const override { return QStringLiteral("盘点报表"); }
+    bool exportNeedsList() const override { return true; }
 };
