@@ -35,18 +35,27 @@
 
 namespace {
 
-// --exit-at-login: the program quits as soon as the login window has been
-// painted, for the benchmark's start-up path. The login then runs without the
-// main window's one-second pause, so that the path times the program's work.
+// --exit-at-login: the program quits as soon as both the main window and the
+// login window over it have been painted, for the benchmark's start-up path.
+// The login then runs without the main window's one-second pause, so that the
+// path times the program's work.
 class ExitAtLogin : public QObject
 {
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Paint && watched->objectName() == QLatin1String("loginfm"))
+        if (event->type() != QEvent::Paint)
+            return false;
+        m_mainPainted = m_mainPainted || watched->objectName() == QLatin1String("Formmain");
+        m_loginPainted = m_loginPainted || watched->objectName() == QLatin1String("loginfm");
+        if (m_mainPainted && m_loginPainted)
             QCoreApplication::exit(0);
         return false;
     }
+
+private:
+    bool m_mainPainted = false;
+    bool m_loginPainted = false;
 };
 
 // Fusion, with two things drawn here:
