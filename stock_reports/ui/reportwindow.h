@@ -118,7 +118,6 @@ protected:
     // The report's spec as the controls choose it now (sort order, titles).
     virtual reports::ReportSpec currentSpec() const { return m_spec; }
     const reports::ReportSpec &spec() const { return m_spec; }
-    void setSpec(reports::ReportSpec spec) { m_spec = std::move(spec); }
     // How many days before today the start date stands at FormShow.
     void setStartDaysBack(int days) { m_daysBack = days; }
     // The window fills the main window's area when shown.
