@@ -67,7 +67,6 @@ public:
 
     constexpr Decimal() = default;
     static constexpr Decimal fromUnits(Int128 units) { Decimal d; d.m_units = units; return d; }
-    static constexpr Decimal fromInteger(qint64 value) { return fromUnits(Int128(value) * UnitsPerOne); }
     // value * 10^-decimals; more than four decimals round half to even.
     static Decimal fromScaled(qint64 value, int decimals);
     // "12", "-3.5", "+0.125", ".5"; blanks around are allowed, thousands

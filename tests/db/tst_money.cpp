@@ -159,7 +159,7 @@ void TestMoney::decimalOverflowThrows()
     const Int128 top = ~(Int128(1) << 127);
     QVERIFY_THROWS_EXCEPTION(std::overflow_error, Decimal::fromUnits(top) + Decimal::fromUnits(1));
     QVERIFY_THROWS_EXCEPTION(std::overflow_error, Decimal::fromUnits(-top) - Decimal::fromUnits(2));
-    QVERIFY_THROWS_EXCEPTION(std::overflow_error, Decimal::fromUnits(top / 3) * Decimal::fromInteger(20000));
+    QVERIFY_THROWS_EXCEPTION(std::overflow_error, Decimal::fromUnits(top / 3) * Decimal::fromScaled(20000, 0));
     // Near the edge, what fits is still exact.
     QCOMPARE((Decimal::fromUnits(top - 1) + Decimal::fromUnits(1)).units(), top);
     QCOMPARE((Money::fromUnits(std::numeric_limits<qint64>::max() - 1) + Money::fromUnits(1)).units(),
