@@ -26,26 +26,45 @@ struct WidthChecks {
 QMutex cacheMutex;
 NameHash<std::shared_ptr<const WidthChecks>> cache;  // by statement
 
+// Walks `text` from `from` on and calls `visit(i)` at each place outside
+// quotes and outside parentheses (a parenthesis stands at the level of the
+// text around it); stops at the first place `visit` accepts and answers it,
+// or -1.
+template <typename Visit>
+qsizetype findAtTopLevel(QStringView text, qsizetype from, Visit visit)
+{
+    int depth = 0;
+    bool quoted = false;
+    for (qsizetype i = from; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c == u'\'') {
+            quoted = !quoted;
+            continue;
+        }
+        if (quoted)
+            continue;
+        if (c == u')')
+            --depth;
+        if (depth == 0 && visit(i))
+            return i;
+        if (c == u'(')
+            ++depth;
+    }
+    return -1;
+}
+
 // The pieces of a list separated by commas outside parentheses and quotes.
 QStringList topLevelItems(QStringView list)
 {
     QStringList items;
-    int depth = 0;
-    bool quoted = false;
     qsizetype start = 0;
-    for (qsizetype i = 0; i < list.size(); ++i) {
-        const QChar c = list[i];
-        if (c == u'\'')
-            quoted = !quoted;
-        else if (!quoted && c == u'(')
-            ++depth;
-        else if (!quoted && c == u')')
-            --depth;
-        else if (!quoted && depth == 0 && c == u',') {
+    findAtTopLevel(list, 0, [&](qsizetype i) {
+        if (list[i] == u',') {
             items << list.mid(start, i - start).trimmed().toString();
             start = i + 1;
         }
-    }
+        return false;
+    });
     items << list.mid(start).trimmed().toString();
     return items;
 }
@@ -115,39 +134,16 @@ namespace {
 // -1 when there is none.
 qsizetype closingParenthesis(QStringView text, qsizetype open)
 {
-    int depth = 0;
-    bool quoted = false;
-    for (qsizetype i = open; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c == u'\'')
-            quoted = !quoted;
-        else if (!quoted && c == u'(')
-            ++depth;
-        else if (!quoted && c == u')' && --depth == 0)
-            return i;
-    }
-    return -1;
+    return findAtTopLevel(text, open, [&text](qsizetype i) { return text[i] == u')'; });
 }
 
 // Where a keyword stands as a word of its own outside parentheses and quotes; -1 when it does not.
 qsizetype topLevelKeyword(QStringView text, QStringView keyword)
 {
-    int depth = 0;
-    bool quoted = false;
     const auto isWordChar = [&text](qsizetype k) { return k >= 0 && k < text.size() && (text[k].isLetterOrNumber() || text[k] == u'_'); };
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c == u'\'')
-            quoted = !quoted;
-        else if (!quoted && c == u'(')
-            ++depth;
-        else if (!quoted && c == u')')
-            --depth;
-        else if (!quoted && depth == 0 && !isWordChar(i - 1)
-                 && text.mid(i).startsWith(keyword, Qt::CaseInsensitive) && !isWordChar(i + keyword.size()))
-            return i;
-    }
-    return -1;
+    return findAtTopLevel(text, 0, [&](qsizetype i) {
+        return !isWordChar(i - 1) && text.mid(i).startsWith(keyword, Qt::CaseInsensitive) && !isWordChar(i + keyword.size());
+    });
 }
 
 // Pairs each column with the value written to it, where the value is a plain parameter.

@@ -40,6 +40,8 @@ private slots:
     void textSortsByCodePoint();
     void typedTextRefusedAlike_data();
     void typedTextRefusedAlike();
+    void writtenColumnsOfEachForm_data();
+    void writtenColumnsOfEachForm();
 
     void terminatedConnectionIsRefusedThenReopened();
     void sessionEndedUnderAKeptStatementRecovers();
@@ -520,6 +522,58 @@ void TestDatabaseLayer::typedTextRefusedAlike()
     q.setSql(QStringLiteral("select count(*) as expr1001 from tdyyb"));
     q.open();
     QCOMPARE(q.integer(QStringLiteral("expr1001")), message.isEmpty() && statement.startsWith(u"insert") ? 1 : 0);
+}
+
+void TestDatabaseLayer::writtenColumnsOfEachForm_data()
+{
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QStringList>("written");  // "parameter=column", sorted
+    QTest::newRow("values") << QStringLiteral("insert into tdyyb(nr,bz) values(:t,'T')") << QStringLiteral("tdyyb")
+                            << QStringList{QStringLiteral("t=nr")};
+    QTest::newRow("rows of values, quotes holding a comma and a parenthesis")
+        << QStringLiteral("insert into t(a, b, c) values (:a, 'x,(y', :c), (:a2, :b2, :c2) on conflict do nothing")
+        << QStringLiteral("t")
+        << QStringList{QStringLiteral("a2=a"), QStringLiteral("a=a"), QStringLiteral("b2=b"), QStringLiteral("c2=c"),
+                       QStringLiteral("c=c")};
+    QTest::newRow("a value that is no plain parameter")
+        << QStringLiteral("insert into t(a, b) values (coalesce(:x, 1), :b) returning iid") << QStringLiteral("t")
+        << QStringList{QStringLiteral("b=b")};
+    QTest::newRow("select with a from of its own inside")
+        << QStringLiteral("insert into t(a, b, c) select :a, (select max(x) from u), :c from v where w = 'from'")
+        << QStringLiteral("t") << QStringList{QStringLiteral("a=a"), QStringLiteral("c=c")};
+    QTest::newRow("keyword inside a name")
+        << QStringLiteral("insert into t(a, b) select :a, :b_from from v") << QStringLiteral("t")
+        << QStringList{QStringLiteral("a=a"), QStringLiteral("b_from=b")};
+    QTest::newRow("update, quoted comma")
+        << QStringLiteral("update t set a= :a, b= 'x, y', c= :c where d = :d") << QStringLiteral("t")
+        << QStringList{QStringLiteral("a=a"), QStringLiteral("c=c")};
+    QTest::newRow("update, keyword quoted")
+        << QStringLiteral("update t set a= 'where', b= :b where c = :c") << QStringLiteral("t")
+        << QStringList{QStringLiteral("b=b")};
+    QTest::newRow("update, subquery before returning")
+        << QStringLiteral("update t set a= :a, b= (select max(x) from u where y = :y) returning iid")
+        << QStringLiteral("t") << QStringList{QStringLiteral("a=a")};
+    QTest::newRow("update from") << QStringLiteral("UPDATE t SET a= :A FROM u WHERE u.k = t.k") << QStringLiteral("t")
+                                 << QStringList{QStringLiteral("a=a")};
+    QTest::newRow("select") << QStringLiteral("select * from t where a= :a") << QString() << QStringList();
+}
+
+// The column each bound text is measured against, in every form of insert
+// and update the program writes.
+void TestDatabaseLayer::writtenColumnsOfEachForm()
+{
+    QFETCH(QString, statement);
+    QFETCH(QString, table);
+    QFETCH(QStringList, written);
+    QString writtenTable;
+    const QHash<QString, QString> columns = db::writtenColumns(statement, &writtenTable);
+    QStringList pairs;
+    for (auto it = columns.cbegin(); it != columns.cend(); ++it)
+        pairs << it.key() + u'=' + it.value();
+    pairs.sort();
+    QCOMPARE(pairs, written);
+    QCOMPARE(writtenTable, table);
 }
 
 // PostgreSQL: the server ends the connection in the middle of a transaction
