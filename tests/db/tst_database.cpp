@@ -576,6 +576,45 @@ void TestDatabaseLayer::writtenColumnsOfEachForm()
     QCOMPARE(writtenTable, table);
 }
 
+namespace {
+
+qint64 billSerials(db::Database &database)
+{
+    return testsupport::scalar(database, QStringLiteral("select count(*) as expr1001 from zdlshb"));
+}
+
+qint64 serverProcess(db::Database &database)
+{
+    return testsupport::scalar(database, QStringLiteral("select pg_backend_pid() as expr1001"));
+}
+
+// An administrator's connection beside the program's, opened before the
+// program's session is ended from it: the serials it counted then, and the
+// server process of the program's session.
+struct SessionEnder {
+    explicit SessionEnder(db::Database &program)
+        : admin(program.settings()), opened(admin.open()), serialsBefore(opened ? billSerials(admin) : 0),
+          pid(serverProcess(program))
+    {
+    }
+    // Ends a server process as an administrator would; true when it did.
+    bool end(qint64 process)
+    {
+        db::Query kill(admin);
+        kill.setSql(QStringLiteral("select pg_terminate_backend(:pid) as expr1001"));
+        kill.setParam(QStringLiteral("pid"), process);
+        kill.open();
+        return kill.value(QStringLiteral("expr1001")).toBool();
+    }
+
+    db::Database admin;
+    const bool opened;
+    const qint64 serialsBefore;
+    const qint64 pid;
+};
+
+} // namespace
+
 // PostgreSQL: the server ends the connection in the middle of a transaction
 // (an administrator's pg_terminate_backend from another connection). The
 // statement is refused with a text that says so, nothing of the transaction
@@ -584,13 +623,8 @@ void TestDatabaseLayer::terminatedConnectionIsRefusedThenReopened()
 {
     if (db().backend() != db::Backend::Postgres)
         QSKIP("a connection to a server");
-    auto countOf = [](db::Database &database) {
-        return testsupport::scalar(database, QStringLiteral("select count(*) as expr1001 from zdlshb"));
-    };
-    db::Database admin(db().settings());
-    QVERIFY(admin.open());
-    const qint64 before = countOf(admin);
-    const qint64 pid = testsupport::scalar(db(), QStringLiteral("select pg_backend_pid() as expr1001"));
+    SessionEnder session(db());
+    QVERIFY(session.opened);
 
     db::DbError::Kind kind = db::DbError::Kind::Failure;
     QString message;
@@ -599,11 +633,7 @@ void TestDatabaseLayer::terminatedConnectionIsRefusedThenReopened()
         db::Query q(db());
         q.setSql(QStringLiteral("insert into zdlshb (zdlsh) values ('T1')"));
         q.exec();
-        db::Query kill(admin);
-        kill.setSql(QStringLiteral("select pg_terminate_backend(:pid) as expr1001"));
-        kill.setParam(QStringLiteral("pid"), pid);
-        kill.open();
-        QVERIFY(kill.value(QStringLiteral("expr1001")).toBool());
+        QVERIFY(session.end(session.pid));
         q.setSql(QStringLiteral("insert into zdlshb (zdlsh) values ('T2')"));
         q.exec();
         tx.commit();
@@ -614,7 +644,7 @@ void TestDatabaseLayer::terminatedConnectionIsRefusedThenReopened()
     QCOMPARE(kind, db::DbError::Kind::ConnectionLost);
     QCOMPARE(message, db::Database::connectionLostMessage());
     QVERIFY(!db().inTransaction());
-    QCOMPARE(countOf(admin), before);
+    QCOMPARE(billSerials(session.admin), session.serialsBefore);
 
     // The next transaction reconnects and goes through.
     {
@@ -625,8 +655,8 @@ void TestDatabaseLayer::terminatedConnectionIsRefusedThenReopened()
         tx.commit();
     }
     QVERIFY(!db().connectionLost());
-    QCOMPARE(countOf(admin), before + 1);
-    QVERIFY(testsupport::scalar(db(), QStringLiteral("select pg_backend_pid() as expr1001")) != pid);
+    QCOMPARE(billSerials(session.admin), session.serialsBefore + 1);
+    QVERIFY(serverProcess(db()) != session.pid);
 
     // When the connection cannot be opened again, the refusal says that the
     // server cannot be reached; once it can, the program goes on.
@@ -638,14 +668,11 @@ void TestDatabaseLayer::terminatedConnectionIsRefusedThenReopened()
     db::Query alter(server);
     alter.setSql(QStringLiteral("alter database \"%1\" with allow_connections false").arg(name));
     alter.exec();
-    db::Query kill(admin);
-    kill.setSql(QStringLiteral("select pg_terminate_backend(:pid) as expr1001"));
-    kill.setParam(QStringLiteral("pid"), testsupport::scalar(db(), QStringLiteral("select pg_backend_pid() as expr1001")));
-    kill.open();
+    session.end(serverProcess(db()));
     for (int attempt = 0; attempt < 2; ++attempt) {
         kind = db::DbError::Kind::Failure;
         try {
-            testsupport::scalar(db(), QStringLiteral("select count(*) as expr1001 from zdlshb"));
+            billSerials(db());
         } catch (const db::DbError &e) {
             kind = e.kind();
             message = e.message();
@@ -655,7 +682,7 @@ void TestDatabaseLayer::terminatedConnectionIsRefusedThenReopened()
     QCOMPARE(message, QStringLiteral("无法连接数据库服务器，请检查服务器和网络后重试！"));
     alter.setSql(QStringLiteral("alter database \"%1\" with allow_connections true").arg(name));
     alter.exec();
-    QCOMPARE(countOf(db()), before + 1);
+    QCOMPARE(billSerials(db()), session.serialsBefore + 1);
 }
 
 // PostgreSQL: the first thing to meet a session the server ended is the
@@ -668,13 +695,8 @@ void TestDatabaseLayer::sessionEndedUnderAKeptStatementRecovers()
 {
     if (db().backend() != db::Backend::Postgres)
         QSKIP("a connection to a server");
-    auto countOf = [](db::Database &database) {
-        return testsupport::scalar(database, QStringLiteral("select count(*) as expr1001 from zdlshb"));
-    };
-    db::Database admin(db().settings());
-    QVERIFY(admin.open());
-    const qint64 before = countOf(admin);
-    const qint64 pid = testsupport::scalar(db(), QStringLiteral("select pg_backend_pid() as expr1001"));
+    SessionEnder session(db());
+    QVERIFY(session.opened);
     auto insert = [](db::Query &q, const QString &serial) {
         q.setSql(QStringLiteral("insert into zdlshb (zdlsh) values (:s)"));
         q.setParam(QStringLiteral("s"), serial);
@@ -690,11 +712,7 @@ void TestDatabaseLayer::sessionEndedUnderAKeptStatementRecovers()
     try {
         db::TransactionGuard tx(db());
         insert(kept, QStringLiteral("T1"));
-        db::Query kill(admin);
-        kill.setSql(QStringLiteral("select pg_terminate_backend(:pid) as expr1001"));
-        kill.setParam(QStringLiteral("pid"), pid);
-        kill.open();
-        QVERIFY(kill.value(QStringLiteral("expr1001")).toBool());
+        QVERIFY(session.end(session.pid));
         kept.setSql(QStringLiteral("update zdlshb set zdlsh = :s where zdlsh = 'none'"));
         kept.setParam(QStringLiteral("s"), QStringLiteral("T2"));
         try {
@@ -715,7 +733,7 @@ void TestDatabaseLayer::sessionEndedUnderAKeptStatementRecovers()
     }
     QVERIFY(db().connectionLost());
     QVERIFY(!db().inTransaction());
-    QCOMPARE(countOf(admin), before);
+    QCOMPARE(billSerials(session.admin), session.serialsBefore);
 
     // The next transaction opens the connection again, and the statement kept
     // prepared on the old one is prepared again on the new.
@@ -726,8 +744,8 @@ void TestDatabaseLayer::sessionEndedUnderAKeptStatementRecovers()
         tx.commit();
     }
     QVERIFY(!db().connectionLost());
-    QCOMPARE(countOf(admin), before + 2);
-    QVERIFY(testsupport::scalar(db(), QStringLiteral("select pg_backend_pid() as expr1001")) != pid);
+    QCOMPARE(billSerials(session.admin), session.serialsBefore + 2);
+    QVERIFY(serverProcess(db()) != session.pid);
 }
 
 QTEST_GUILESS_MAIN(TestDatabaseLayer)
