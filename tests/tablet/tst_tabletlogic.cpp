@@ -103,6 +103,23 @@ private:
         return count(server(), u"select sum(sl) from ftxhmxlsb where xmmc= '"_s + xmmc + u"'"_s)
                + count(server(), u"select sum(sl) from ftxhmxb where xmmc= '"_s + xmmc + u"'"_s);
     }
+    // A local file an older setup made (the tablet's tables as schema version
+    // 4 had them) with one statement run on it: its path, empty when it
+    // could not be made.
+    QString olderLocalFile(const QString &statement)
+    {
+        const QString path = m_f->context().tempPath(u"old/dat/tesvo.db"_s);
+        if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+            return QString();
+        db::Database old(localFileSettings(path));
+        if (!old.open())
+            return QString();
+        db::SchemaInstaller(old).createTables(db::tabletTables(), 4);
+        db::Query q(old);
+        q.setSql(statement);
+        q.exec();
+        return path;
+    }
     std::unique_ptr<tabletfixture::Fixture> m_f;
 };
 
@@ -216,16 +233,8 @@ void TestTabletLogic::failedDownloadKeepsOldMenu()
 // adds what the newer layout has, and keeps its rows.
 void TestTabletLogic::olderLocalFileIsUpgraded()
 {
-    const QString path = m_f->context().tempPath(u"old/dat/tesvo.db"_s);
-    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
-    {
-        db::Database old(localFileSettings(path));
-        QVERIFY(old.open());
-        db::SchemaInstaller(old).createTables(db::tabletTables(), 4);
-        db::Query q(old);
-        q.setSql(u"insert into ftb(xh,fjh,fjmc,fjzt) values(1,'A01','A01 大厅','空闲')"_s);
-        q.exec();
-    }
+    const QString path = olderLocalFile(u"insert into ftb(xh,fjh,fjmc,fjzt) values(1,'A01','A01 大厅','空闲')"_s);
+    QVERIFY(!path.isEmpty());
     db::Database d(localFileSettings(path));
     QVERIFY(openLocalFile(d, path));
     QCOMPARE(db::SchemaInstaller(d).installedVersion(), db::SchemaVersion);
@@ -237,17 +246,9 @@ void TestTabletLogic::olderLocalFileIsUpgraded()
 // log: the tablet itself shows only that its file is unusable.
 void TestTabletLogic::failedUpgradeIsLogged()
 {
-    const QString path = m_f->context().tempPath(u"old/dat/tesvo.db"_s);
-    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
-    {
-        db::Database old(localFileSettings(path));
-        QVERIFY(old.open());
-        db::SchemaInstaller(old).createTables(db::tabletTables(), 4);
-        // A table of that name, not ours, where the upgrade makes its own.
-        db::Query q(old);
-        q.setSql(u"create table pbbsb(x integer)"_s);
-        q.exec();
-    }
+    // A table of that name, not ours, where the upgrade makes its own.
+    const QString path = olderLocalFile(u"create table pbbsb(x integer)"_s);
+    QVERIFY(!path.isEmpty());
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"upgrading the tablet's local file .*tesvo\\.db failed"_s));
     db::Database d(localFileSettings(path));
     QVERIFY(!openLocalFile(d, path));
