@@ -10,6 +10,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 namespace db {
 class Database;
@@ -29,6 +30,9 @@ constexpr double StartingStock = 10000;
 constexpr int StartingBalance = 100000;
 constexpr int Offices = 2;
 constexpr int Tablets = 3;
+
+// Runs a statement that returns no rows, with its parameters by name.
+void exec(db::Database &database, const QString &sql, const QVariantMap &params = {});
 
 // The back office's tables T01..T08; tablet i (1-based) has P<i>1..P<i>3.
 QStringList officeTables();

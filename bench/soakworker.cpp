@@ -111,15 +111,6 @@ QStringList column(db::Database &database, const QString &sql, const QString &fi
     return values;
 }
 
-void exec(db::Database &database, const QString &sql, const QVariantMap &params = {})
-{
-    db::Query q(database);
-    q.setSql(sql);
-    for (auto it = params.cbegin(); it != params.cend(); ++it)
-        q.setParam(it.key(), it.value());
-    q.exec();
-}
-
 void addItem(db::Database &database, const QString &name, const QString &dl, int price, bool stocked)
 {
     db::Query q(database);
@@ -153,6 +144,15 @@ void addTable(db::Database &database, const QString &fjh)
 }
 
 } // namespace
+
+void exec(db::Database &database, const QString &sql, const QVariantMap &params)
+{
+    db::Query q(database);
+    q.setSql(sql);
+    for (auto it = params.cbegin(); it != params.cend(); ++it)
+        q.setParam(it.key(), it.value());
+    q.exec();
+}
 
 QStringList officeTables()
 {

@@ -15,6 +15,7 @@
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
+using soak::exec;
 
 namespace {
 
@@ -26,15 +27,6 @@ db::ConnectionSettings serverSettings()
     s.port = qEnvironmentVariable("RESTAURANT_TEST_PGPORT", u"5432"_s).toInt();
     s.user = qEnvironmentVariable("RESTAURANT_TEST_PGUSER", u"postgres"_s);
     return s;
-}
-
-void exec(db::Database &database, const QString &sql, const QVariantMap &params = {})
-{
-    db::Query q(database);
-    q.setSql(sql);
-    for (auto it = params.cbegin(); it != params.cend(); ++it)
-        q.setParam(it.key(), it.value());
-    q.exec();
 }
 
 struct LineRef {
