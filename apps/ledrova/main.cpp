@@ -1,17 +1,12 @@
 // The back-office program.
 
-#include "cards/ui/cardwindows.h"
-#include "checkout/ui/checkoutwindows.h"
+#include "apps/ledrova/backofficewindows.h"
 #include "core/context.h"
 #include "core/ui/corewindows.h"
 #include "core/dbhouse.h"
 #include "core/ui/formmain.h"
 #include "core/globalsettings.h"
 #include "core/log.h"
-#include "tables/items/itemwindows.h"
-#include "stock_reports/ui/reportwindows.h"
-#include "stock_reports/ui/stockwindows.h"
-#include "tables/ui/tablewindows.h"
 #include "core/ui/guardedapplication.h"
 #include "core/ui/widgetparts.h"
 #include "core/ui/widgetservices.h"
@@ -157,13 +152,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationDisplayName(QStringLiteral("平板电脑点菜系统增强版后台管理"));
     core::MainWindowTerminator *terminator = core::installWidgetServices();
 
-    core::registerCoreWindows();
-    cards::registerCardWindows();
-    checkout::registerCheckoutWindows();
-    tables::registerTableWindows();
-    tables::registerItemWindows();
-    stock::registerStockWindows();
-    reportui::registerReportWindows();
+    ledrova::registerBackOfficeWindows();
     if (QCoreApplication::arguments().contains(QStringLiteral("--check-window-modules")))
         return checkWindowModules();
     TFormmain mainWindow;

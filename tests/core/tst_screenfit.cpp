@@ -2,7 +2,7 @@
 // child window of the program fits the main window of a small screen with
 // every text readable, and Qt's own dialogs speak Chinese.
 
-#include "cards/ui/cardwindows.h"
+#include "apps/ledrova/backofficewindows.h"
 #include "cards/ui/czpzb.h"
 #include "checkout/ui/qrjzbj.h"
 #include "checkout/ui/qrqkbj.h"
@@ -25,12 +25,6 @@
 #include "tables/ui/xzft.h"
 #include "tables/ui/xztc.h"
 #include "tables/ui/zsgl.h"
-#include "checkout/ui/checkoutwindows.h"
-#include "core/ui/corewindows.h"
-#include "stock_reports/ui/reportwindows.h"
-#include "stock_reports/ui/stockwindows.h"
-#include "tables/items/itemwindows.h"
-#include "tables/ui/tablewindows.h"
 #include "core/ui/formmain.h"
 #include "tests/support/screenfit.h"
 #include "tests/support/testcontext.h"
@@ -100,13 +94,7 @@ static bool noLogin(TFormmain *)
 
 void TestScreenFit::initTestCase()
 {
-    core::registerCoreWindows();
-    cards::registerCardWindows();
-    checkout::registerCheckoutWindows();
-    tables::registerTableWindows();
-    tables::registerItemWindows();
-    stock::registerStockWindows();
-    reportui::registerReportWindows();
+    ledrova::registerBackOfficeWindows();
 }
 
 void TestScreenFit::mainWindowFillsTheScreen()

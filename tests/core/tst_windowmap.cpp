@@ -2,15 +2,9 @@
 // every window the registry can open has its row, each row's file builds that
 // window, and the menu commands named are the ones that open it.
 
-#include "cards/ui/cardwindows.h"
-#include "checkout/ui/checkoutwindows.h"
+#include "apps/ledrova/backofficewindows.h"
 #include "core/commandtable.h"
-#include "core/ui/corewindows.h"
 #include "core/ui/windowregistry.h"
-#include "stock_reports/ui/reportwindows.h"
-#include "stock_reports/ui/stockwindows.h"
-#include "tables/items/itemwindows.h"
-#include "tables/ui/tablewindows.h"
 
 #include <QDir>
 #include <QFile>
@@ -81,13 +75,7 @@ private:
 
 void TestWindowMap::initTestCase()
 {
-    core::registerCoreWindows();
-    cards::registerCardWindows();
-    checkout::registerCheckoutWindows();
-    tables::registerTableWindows();
-    tables::registerItemWindows();
-    stock::registerStockWindows();
-    reportui::registerReportWindows();
+    ledrova::registerBackOfficeWindows();
     m_map = readMap();
     QVERIFY2(!m_map.isEmpty(), "docs/windows.md has no table of windows");
 }
