@@ -7,6 +7,7 @@
 #include "bench/soak.h"
 #include "core/db/database.h"
 #include "core/db/query.h"
+#include "tests/support/testdatabase.h"
 
 #include <QDir>
 #include <QProcess>
@@ -18,16 +19,6 @@ using namespace Qt::StringLiterals;
 using soak::exec;
 
 namespace {
-
-db::ConnectionSettings serverSettings()
-{
-    db::ConnectionSettings s;
-    s.backend = db::ConnectionSettings::backendFromName(qEnvironmentVariable("RESTAURANT_TEST_BACKEND", u"sqlite"_s));
-    s.host = qEnvironmentVariable("RESTAURANT_TEST_PGHOST", u"127.0.0.1"_s);
-    s.port = qEnvironmentVariable("RESTAURANT_TEST_PGPORT", u"5432"_s).toInt();
-    s.user = qEnvironmentVariable("RESTAURANT_TEST_PGUSER", u"postgres"_s);
-    return s;
-}
 
 struct LineRef {
     QString table;  // ftxhmxlsb or ftxhmxb
@@ -92,7 +83,8 @@ private:
 
 void TstSoakAudit::initTestCase()
 {
-    m_server = serverSettings();
+    m_server = testsupport::TestDatabase::serverSettings();
+    m_server.backend = testsupport::TestDatabase::backendFromEnvironment();
     QStringList args{u"--rounds"_s, u"400"_s, u"--seconds"_s, u"60"_s, u"--kill-share"_s, u"0"_s, u"--seed"_s,
                      u"11"_s, u"--keep"_s};
     if (m_server.backend == db::Backend::Postgres)

@@ -22,7 +22,9 @@ namespace {
 // Raise it when the installer writes something the key below does not cover.
 constexpr int TemplateRevision = 1;
 
-db::ConnectionSettings maintenanceSettings()
+} // namespace
+
+db::ConnectionSettings TestDatabase::serverSettings()
 {
     db::ConnectionSettings s;
     s.backend = db::Backend::Postgres;
@@ -33,6 +35,8 @@ db::ConnectionSettings maintenanceSettings()
     s.database = QStringLiteral("postgres");
     return s;
 }
+
+namespace {
 
 [[noreturn]] void fail(const QString &what)
 {
@@ -112,7 +116,7 @@ TestDatabase::TestDatabase()
         m_settings.sqliteFile = m_dir.filePath(QStringLiteral("test.db"));
         return;
     }
-    m_settings = maintenanceSettings();
+    m_settings = TestDatabase::serverSettings();
     const QString program = QFileInfo(QCoreApplication::applicationFilePath()).fileName().toLower();
     m_settings.database = QStringLiteral("t_%1_%2").arg(program).arg(QCoreApplication::applicationPid());
 }
@@ -140,7 +144,7 @@ void TestDatabase::runOnServer(const QString &statement)
     // Qt removes every connection as the application ends; the last drop opens a new one.
     if (!m_server || !m_server->isOpen()) {
         m_server.reset();
-        const db::ConnectionSettings settings = maintenanceSettings();
+        const db::ConnectionSettings settings = TestDatabase::serverSettings();
         auto server = std::make_unique<db::Database>(settings);
         QString error;
         if (!server->open(settings, &error))

@@ -26,6 +26,8 @@ public:
 
     static db::Backend backendFromEnvironment();
     static QString backendLabel();
+    // The PostgreSQL server the environment names, on its maintenance database.
+    static db::ConnectionSettings serverSettings();
 
     // Settings of this test process's own database.
     const db::ConnectionSettings &settings() const { return m_settings; }
