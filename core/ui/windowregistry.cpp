@@ -72,7 +72,8 @@ QWidget *WindowRegistry::open(const QString &windowClass, QMdiArea *area)
     // A closed window's entry turns null by itself and is replaced at the next open.
     m_open.insert(windowClass, sub);
     sub->show();
-    if (chosen.isValid()) {
+    // A window that maximised itself as it was shown fills the workspace.
+    if (chosen.isValid() && !sub->isMaximized()) {
         const QSize framed = sub->size() + chosen - window->size();
         sub->resize(framed.boundedTo(area->viewport()->size() - QSize(v.ChildLeft, v.ChildTop)));
     }

@@ -231,6 +231,12 @@ void checkFitsSmallScreen(const QString &windowClass)
         QVERIFY2(needed.width() <= area.width() && needed.height() <= area.height(),
                  qPrintable(QStringLiteral("%1 needs %2").arg(where, QDebug::toString(needed))));
         QCoreApplication::processEvents();
+        if (frame->isMaximized())
+            QVERIFY2(frame->geometry() == area,
+                     qPrintable(QStringLiteral("%1 is maximised but covers %2 of %3x%4")
+                                    .arg(where, QDebug::toString(frame->geometry()))
+                                    .arg(area.width())
+                                    .arg(area.height())));
         // A window that opens in its own size shows every column of its grids
         // without scrolling.
         if (!frame->isMaximized()) {
