@@ -6,6 +6,7 @@
 #include "core/passwordhash.h"
 #include "tables/orderlines.h"
 #include "tests/checkout/checkoutrows.h"
+#include "tests/support/testrows.h"
 
 using namespace Qt::StringLiterals;
 
@@ -102,12 +103,8 @@ bool order(db::Database &database, testsupport::SettableClock &clock, const QLis
 {
     clock.set(Opened);
     tables::OrderLines lines(database, u"王五"_s);
-    db::Query q(database);
     for (const Order &o : orders) {
-        q.setSql(u"select iid from sfxmb where xmmc = :n"_s);
-        q.setParam(u"n"_s, o.item);
-        q.open();
-        if (lines.add(o.table, o.table + u" 大厅"_s, q.integer(u"iid"_s), o.quantity) != tables::OrderOutcome::Done)
+        if (lines.add(o.table, o.table + u" 大厅"_s, testsupport::itemIid(database, o.item), o.quantity) != tables::OrderOutcome::Done)
             return false;
     }
     return true;

@@ -47,7 +47,6 @@ private slots:
 
 private:
     db::Database &db() { return dbhouse().adoacccon; }
-    qint64 itemIid(const QString &name);
     // The message the entry point shows for the typed text; empty when it took it.
     QString enter(const QString &entry, const QString &typed);
     QString post(PaymentMethod method, const QString &discount, const QString &rate);
@@ -79,15 +78,6 @@ void TestTypedNumbers::cleanup()
     m_desk.reset();
     m_lock.reset();
     m_ctx.reset();
-}
-
-qint64 TestTypedNumbers::itemIid(const QString &name)
-{
-    db::Query q(db());
-    q.setSql(u"select iid from sfxmb where xmmc= :xmmc"_s);
-    q.setParam(u"xmmc"_s, name);
-    q.open();
-    return q.integer(u"iid"_s);
 }
 
 QString TestTypedNumbers::post(PaymentMethod method, const QString &discount, const QString &rate)
@@ -122,7 +112,7 @@ QString TestTypedNumbers::enter(const QString &entry, const QString &typed)
         return checkout::rateFromText(typed) ? QString() : u"refused"_s;
     if (entry == u"ordered quantity") {
         tables::OrderLines lines(db(), u"服务员"_s);
-        return tables::OrderLines::messageFor(lines.add(u"01"_s, u"01 大厅"_s, itemIid(u"啤酒"_s), typed));
+        return tables::OrderLines::messageFor(lines.add(u"01"_s, u"01 大厅"_s, testsupport::itemIid(db(), u"啤酒"_s), typed));
     }
     if (entry == u"returned quantity") {
         tables::OrderLines lines(db(), u"服务员"_s);
@@ -132,7 +122,7 @@ QString TestTypedNumbers::enter(const QString &entry, const QString &typed)
         tables::SetMeals meals(db(), u"经理"_s);
         const bool quantity = entry == u"set meal quantity";
         return tables::SetMeals::messageFor(
-            meals.addLine(u"双人餐"_s, itemIid(u"啤酒"_s), quantity ? u"8"_s : typed, quantity ? typed : u"1"_s));
+            meals.addLine(u"双人餐"_s, testsupport::itemIid(db(), u"啤酒"_s), quantity ? u"8"_s : typed, quantity ? typed : u"1"_s));
     }
     if (entry == u"stock received") {
         stock::StockSheet sheet(db(), stock::SheetKind::In, u"desk1"_s);

@@ -5,6 +5,7 @@
 #include "core/db/query.h"
 #include "tables/orderlines.h"
 #include "tests/checkout/checkoutrows.h"
+#include "tests/support/testrows.h"
 
 #include <QTest>
 
@@ -41,15 +42,6 @@ void addWaiter(db::Database &database, const QString &name, const QString &depar
 }
 
 namespace {
-qint64 itemIid(db::Database &database, const QString &name)
-{
-    db::Query q(database);
-    q.setSql(u"select iid from sfxmb where xmmc= :x"_s);
-    q.setParam(u"x"_s, name);
-    q.open();
-    return q.integer(u"iid"_s);
-}
-
 qint64 lastLine(db::Database &database, const QString &fjh)
 {
     db::Query q(database);
@@ -72,7 +64,7 @@ QString settle(db::Database &database, const QString &fjh, const QDate &day, con
 
     tables::OrderLines entry(database, u"kqm"_s);
     for (const Order &o : orders) {
-        if (entry.add(fjh, fjh, itemIid(database, o.item), o.quantity) != tables::OrderOutcome::Done)
+        if (entry.add(fjh, fjh, testsupport::itemIid(database, o.item), o.quantity) != tables::OrderOutcome::Done)
             qFatal("the order entry refused a line");
         const qint64 line = lastLine(database, fjh);
         if (!o.returned.isEmpty() && entry.returnLine(fjh, line, o.returned, u"太咸"_s) != tables::OrderOutcome::Done)

@@ -15,6 +15,15 @@ qint64 scalar(db::Database &database, const QString &sql)
     return q.integer(QStringLiteral("expr1001"));
 }
 
+qint64 itemIid(db::Database &database, const QString &name)
+{
+    db::Query q(database);
+    q.setSql(QStringLiteral("select iid from sfxmb where xmmc= :xmmc"));
+    q.setParam(QStringLiteral("xmmc"), name);
+    q.open();
+    return q.integer(QStringLiteral("iid"));
+}
+
 void insertOperator(db::Database &database, const QString &code, const QString &name, const QString &password,
                     const QString &userId)
 {

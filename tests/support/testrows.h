@@ -14,6 +14,9 @@ namespace testsupport {
 // "select count(*) as expr1001 from ...".
 qint64 scalar(db::Database &database, const QString &sql);
 
+// The iid of the charge item with this name.
+qint64 itemIid(db::Database &database, const QString &name);
+
 // Adds an operator with the hash of the password.
 void insertOperator(db::Database &database, const QString &code, const QString &name, const QString &password,
                     const QString &userId);

@@ -479,11 +479,7 @@ void TestOrderEntry::lineDialogsFromTheWindow()
 
     // F4: the set meal dialog of the table; its lines come after the table's own.
     tables::SetMeals sets(db(), u"kqm"_s);
-    db::Query q(db());
-    q.setSql(u"select iid from sfxmb where xmmc= :n"_s);
-    q.setParam(u"n"_s, u"米饭"_s);
-    q.open();
-    QCOMPARE(sets.addLine(u"单人餐"_s, q.integer(u"iid"_s), u"2"_s, u"1"_s), tables::SetMealOutcome::Done);
+    QCOMPARE(sets.addLine(u"单人餐"_s, testsupport::itemIid(db(), u"米饭"_s), u"2"_s, u"1"_s), tables::SetMealOutcome::Done);
     ModalAnswer setMeal([](QWidget *widget) {
         auto *d = qobject_cast<TFormtc *>(widget);
         QVERIFY(d);
