@@ -4,7 +4,7 @@
 #include "checkout/posting.h"
 #include "core/db/query.h"
 #include "core/passwordhash.h"
-#include "db/schema.h"
+#include "core/schema/schema.h"
 
 #include <QDateTime>
 #include <QSqlError>
@@ -27,7 +27,7 @@ constexpr int LinesPerStatement = 200;
 QString lineColumns()
 {
     QStringList names;
-    for (const db::Column &c : db::orderLineColumns())
+    for (const db::Column &c : schema::orderLineColumns())
         names << c.name;
     return names.join(u',');
 }

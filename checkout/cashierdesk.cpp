@@ -6,7 +6,7 @@
 #include "core/preparedtables.h"
 #include "core/db/query.h"
 #include "checkout/roomfee.h"
-#include "db/schema.h"
+#include "core/schema/schema.h"
 
 #include <QStringList>
 #include <stdexcept>
@@ -24,7 +24,7 @@ const QString RoomFeeItem = u"包厢费用"_s;
 QString lineColumnList()
 {
     QStringList names;
-    for (const db::Column &c : db::orderLineColumns())
+    for (const db::Column &c : schema::orderLineColumns())
         names << c.name;
     return names.join(u',');
 }

@@ -13,7 +13,7 @@
 #include "core/db/query.h"
 #include "core/routines.h"
 #include "platform/decimal/typednumber.h"
-#include "db/schema.h"
+#include "core/schema/schema.h"
 #include "tables/tablestate.h"
 
 #include <algorithm>
@@ -37,7 +37,7 @@ QString lineColumns()
 {
     static const QString list = [] {
         QStringList names;
-        for (const db::Column &c : db::orderLineColumns())
+        for (const db::Column &c : schema::orderLineColumns())
             names << c.name;
         return names.join(u',');
     }();

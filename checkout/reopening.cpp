@@ -6,7 +6,7 @@
 #include "core/log.h"
 #include "core/db/database.h"
 #include "core/db/query.h"
-#include "db/schema.h"
+#include "core/schema/schema.h"
 #include "core/preparedtables.h"
 #include "tables/tablestate.h"
 
@@ -221,7 +221,7 @@ void BillReopening::restoreLines(Bill &bill)
     }
     QStringList columns;
     QStringList values;
-    for (const db::Column &c : db::orderLineColumns()) {
+    for (const db::Column &c : schema::orderLineColumns()) {
         const QString name = c.name.toLower();
         if (name == u"iid" || name == u"hbbz")
             continue;

@@ -1,5 +1,5 @@
 #include "core/context.h"
-#include "db/schema.h"
+#include "core/schema/schema.h"
 #include "core/dbhouse.h"
 #include "core/globalsettings.h"
 
@@ -44,7 +44,7 @@ Context::Context()
       m_previous(g_current)
 {
     g_current = this;
-    db::useSchemaTextWidths();
+    schema::useSchemaTextWidths();
 }
 
 Context::~Context()

@@ -1,7 +1,7 @@
 #include "core/dbhouse.h"
 #include "core/preparedtables.h"
 #include "platform/pinyin/pinyin.h"
-#include "db/schema.h"
+#include "core/schema/schema.h"
 
 using db::TableObject;
 using Decision = db::TableObject::Decision;
@@ -42,12 +42,12 @@ static const QString WaiterNameTaken = QStringLiteral("服务员姓名相同不�
 Tdbhouse::Tdbhouse(const db::ConnectionSettings &settings)
     : adoacccon(settings),
       qlsh(adoacccon), qcb(adoacccon),
-      tftsz(adoacccon, db::serverTable(QStringLiteral("ftb"))), tsfxm(adoacccon, db::serverTable(QStringLiteral("sfxmb"))),
-      txhlsb(adoacccon, db::serverTable(QStringLiteral("ftxhmxlsb"))), tqddw(adoacccon, db::serverTable(QStringLiteral("qddwb"))),
-      tklx(adoacccon, db::serverTable(QStringLiteral("fyklxb"))), cprk(adoacccon, db::serverTable(QStringLiteral("cprkb"))),
-      cpck(adoacccon, db::serverTable(QStringLiteral("cpckb"))), cppd(adoacccon, db::serverTable(QStringLiteral("cppdb"))),
-      tfwy(adoacccon, db::serverTable(QStringLiteral("fwydjb"))), quserk(adoacccon, db::serverTable(QStringLiteral("userk"))),
-      subfunk(adoacccon, db::serverTable(QStringLiteral("scd")), QStringLiteral("ownerename"))
+      tftsz(adoacccon, schema::serverTable(QStringLiteral("ftb"))), tsfxm(adoacccon, schema::serverTable(QStringLiteral("sfxmb"))),
+      txhlsb(adoacccon, schema::serverTable(QStringLiteral("ftxhmxlsb"))), tqddw(adoacccon, schema::serverTable(QStringLiteral("qddwb"))),
+      tklx(adoacccon, schema::serverTable(QStringLiteral("fyklxb"))), cprk(adoacccon, schema::serverTable(QStringLiteral("cprkb"))),
+      cpck(adoacccon, schema::serverTable(QStringLiteral("cpckb"))), cppd(adoacccon, schema::serverTable(QStringLiteral("cppdb"))),
+      tfwy(adoacccon, schema::serverTable(QStringLiteral("fwydjb"))), quserk(adoacccon, schema::serverTable(QStringLiteral("userk"))),
+      subfunk(adoacccon, schema::serverTable(QStringLiteral("scd")), QStringLiteral("ownerename"))
 {
     tftsz.setBeforePost([this](TableObject &t) { return tftszBeforePost(t); });
     tsfxm.setBeforePost([this](TableObject &t) { return tsfxmBeforePost(t); });

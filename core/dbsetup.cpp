@@ -1,7 +1,7 @@
 #include "core/dbsetup.h"
 #include "core/log.h"
 #include "core/passwordhash.h"
-#include "db/schema.h"
+#include "core/schema/schema.h"
 #include "core/db/schemainstaller.h"
 
 using namespace Qt::StringLiterals;
@@ -15,7 +15,7 @@ const QString PasswordColumn = QStringLiteral("pd");
 
 QList<db::SeedRow> startingRowsWithAdmin(const QString &adminPassword)
 {
-    QList<db::SeedRow> rows = db::startingRows();
+    QList<db::SeedRow> rows = schema::startingRows();
     for (db::SeedRow &row : rows) {
         if (row.table == OperatorTable)
             row.values.append({PasswordColumn, hashPassword(adminPassword)});
@@ -25,14 +25,14 @@ QList<db::SeedRow> startingRowsWithAdmin(const QString &adminPassword)
 
 bool installServerSchema(db::Database &database, const QString &adminPassword)
 {
-    return db::SchemaInstaller(database).install(db::serverTables(), startingRowsWithAdmin(adminPassword),
-                                                 db::SchemaVersion);
+    return db::SchemaInstaller(database).install(schema::serverTables(), startingRowsWithAdmin(adminPassword),
+                                                 schema::SchemaVersion);
 }
 
 int upgradeServerSchema(db::Database &database)
 {
-    return db::SchemaInstaller(database).upgrade(db::serverTables(), db::SchemaVersion, [&database](int version) {
-        return db::upgradeStatements(version, database.dialect());
+    return db::SchemaInstaller(database).upgrade(schema::serverTables(), schema::SchemaVersion, [&database](int version) {
+        return schema::upgradeStatements(version, database.dialect());
     });
 }
 

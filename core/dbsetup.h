@@ -18,9 +18,9 @@ QList<db::SeedRow> startingRowsWithAdmin(const QString &adminPassword);
 // meanwhile (nothing done).
 bool installServerSchema(db::Database &database, const QString &adminPassword = InitialAdminPassword);
 // Brings an installed shared database to the program's schema version
-// (db/schema.h); answers the number of steps run. Throws db::SchemaError with
-// the message for the screen when the database is newer than the program or
-// an upgrade step is refused.
+// (core/schema/schema.h); answers the number of steps run. Throws
+// db::SchemaError with the message for the screen when the database is newer
+// than the program or an upgrade step is refused.
 int upgradeServerSchema(db::Database &database);
 
 // Opens the connection and makes sure the database fits the program. An

@@ -7,7 +7,7 @@
 #include "core/otherparams.h"
 #include "core/passwordhash.h"
 #include "core/db/query.h"
-#include "db/schema.h"
+#include "core/schema/schema.h"
 
 using namespace Qt::StringLiterals;
 
@@ -193,7 +193,7 @@ void LoginService::finishAttempt(LoginOutcome outcome, const QString &code)
     seedManualDiscountPassword();
     // A failed attempt is logged under the code that was typed, as far as the
     // log's column holds it.
-    static const int width = db::textWidth(QStringLiteral("yhczrz"), QStringLiteral("yhmc"));
+    static const int width = schema::textWidth(QStringLiteral("yhczrz"), QStringLiteral("yhmc"));
     const QString name = outcome == LoginOutcome::Success ? m_context.vars.CurrentOperator : code;
     writeOperatorLog(m_context.dataModule()->adoacccon, width > 0 ? name.left(width) : name,
                      QStringLiteral("登录时间："), m_context.clock().now());

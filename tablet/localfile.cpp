@@ -1,7 +1,7 @@
 #include "tablet/localfile.h"
 #include "core/db/database.h"
 #include "core/log.h"
-#include "db/schema.h"
+#include "core/schema/schema.h"
 #include "core/db/query.h"
 #include "core/db/schemainstaller.h"
 
@@ -39,7 +39,7 @@ bool openLocalFile(db::Database &local, const QString &path)
     try {
         db::SchemaInstaller installer(local);
         if (installer.isInstalled())
-            installer.upgrade(db::tabletTables(), db::SchemaVersion);
+            installer.upgrade(schema::tabletTables(), schema::SchemaVersion);
     } catch (const db::DbError &e) {
         // The tablet says only that its file is unusable: the reason goes to the log.
         db::logCaught(lcTablet, QStringLiteral("upgrading the tablet's local file %1").arg(path), e);
@@ -47,7 +47,7 @@ bool openLocalFile(db::Database &local, const QString &path)
         return false;
     }
     const QStringList present = local.handle().tables();
-    for (const db::Table &t : db::tabletTables()) {
+    for (const db::Table &t : schema::tabletTables()) {
         if (!present.contains(t.name, Qt::CaseInsensitive)) {
             local.close();
             return false;
@@ -84,7 +84,7 @@ bool createLocalFile(const QString &path)
     QString error;
     if (!local.open(&error))
         throw db::DbError(error);
-    db::SchemaInstaller(local).createTables(db::tabletTables(), db::SchemaVersion);
+    db::SchemaInstaller(local).createTables(schema::tabletTables(), schema::SchemaVersion);
     return true;
 }
 

@@ -2,7 +2,7 @@
 #include "core/log.h"
 #include "core/db/database.h"
 #include "core/routines.h"
-#include "db/schema.h"
+#include "core/schema/schema.h"
 #include "core/preparedtables.h"
 #include "tables/tablestate.h"
 #include "tablet/localfile.h"
@@ -20,7 +20,7 @@ namespace {
 QList<CopiedColumn> sentLineColumns()
 {
     QList<CopiedColumn> cols;
-    for (const db::Column &c : db::orderLineColumns()) {
+    for (const db::Column &c : schema::orderLineColumns()) {
         if (c.type != db::ColumnType::Identity)
             cols << CopiedColumn{c.name.toLower(), c.type};
     }

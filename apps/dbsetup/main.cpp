@@ -9,7 +9,7 @@
 #include "core/globalsettings.h"
 #include "tablet/localfile.h"
 #include "core/db/schemainstaller.h"
-#include "db/schema.h"
+#include "core/schema/schema.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -92,11 +92,11 @@ int main(int argc, char *argv[])
             if (core::upgradeServerSchema(db) == 0)
                 out << "database already prepared (schema version " << from << ")\n";
             else
-                out << "database upgraded from schema version " << from << " to " << db::SchemaVersion << "\n";
+                out << "database upgraded from schema version " << from << " to " << schema::SchemaVersion << "\n";
             return 0;
         }
         if (core::installServerSchema(db))
-            out << "database prepared: tables and starting rows created (schema version " << db::SchemaVersion << ")\n";
+            out << "database prepared: tables and starting rows created (schema version " << schema::SchemaVersion << ")\n";
         else
             out << "database already prepared by another program\n";
     } catch (const db::SchemaError &e) {

@@ -7,12 +7,12 @@
 // it to with tooLongMessage(); both throw DbError (BadValue, ValueTooLong).
 //
 // The widths come from the program's schema description, handed over once at
-// start-up (db::useSchemaTextWidths() in db/schema.h); without it only the
-// NUL check runs. A parameter is matched with its column where the statement
-// writes it plainly, in every form of insert and update the program uses:
-// "insert into t(a,b) values(:a,:b)" (several rows of values, and anything
-// after them: "on conflict do nothing", "returning iid"), "insert into t(a,b)
-// select :a, x from ...", and "update t set a= :a, b= :b where ...".
+// start-up (schema::useSchemaTextWidths() in core/schema/schema.h); without
+// it only the NUL check runs. A parameter is matched with its column where the
+// statement writes it plainly, in every form of insert and update the program
+// uses: "insert into t(a,b) values(:a,:b)" (several rows of values, and
+// anything after them: "on conflict do nothing", "returning iid"), "insert
+// into t(a,b) select :a, x from ...", and "update t set a= :a, b= :b where ...".
 
 #include <QHash>
 #include <QString>

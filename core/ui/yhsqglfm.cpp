@@ -1,7 +1,7 @@
 #include "core/ui/yhsqglfm.h"
 #include "core/ui/dbguard.h"
 #include "core/ui/windowregistry.h"
-#include "db/schema.h"
+#include "core/schema/schema.h"
 #include "core/context.h"
 #include "core/dbhouse.h"
 
@@ -33,7 +33,7 @@ Tyhsqglfm::Tyhsqglfm(QWidget *parent) : core::ShownOnce<QWidget>(parent), m_righ
     ComboBox1->setEditable(true);
     ComboBox1->setInsertPolicy(QComboBox::NoInsert);
     // Any operator code fits, however long the column lets it be.
-    ComboBox1->lineEdit()->setMaxLength(db::textWidth(QStringLiteral("userk"), QStringLiteral("dm")));
+    ComboBox1->lineEdit()->setMaxLength(schema::textWidth(QStringLiteral("userk"), QStringLiteral("dm")));
     // A partial code stays as typed: the granted list shows the rows of the exact text.
     ComboBox1->setCompleter(nullptr);
     ComboBox1->setMinimumWidth(150);

@@ -1,7 +1,7 @@
 #include "tables/items/itemrecords.h"
 #include "core/dbhouse.h"
 #include "tables/items/itempictures.h"
-#include "db/schema.h"
+#include "core/schema/schema.h"
 
 #include <cmath>
 
@@ -23,7 +23,7 @@ std::optional<Money> amount(const QString &typed)
 } // namespace
 
 ItemRecords::ItemRecords(Tdbhouse &dataModule)
-    : m_dm(dataModule), m_items(dataModule.adoacccon, db::serverTable(u"sfxmb"_s))
+    : m_dm(dataModule), m_items(dataModule.adoacccon, schema::serverTable(u"sfxmb"_s))
 {
     m_items.setBeforePost([this](db::TableObject &t) { return m_dm.tsfxmBeforePost(t); });
 }

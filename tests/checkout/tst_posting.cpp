@@ -8,7 +8,7 @@
 #include "core/passwordhash.h"
 #include "checkout/posting.h"
 #include "core/db/query.h"
-#include "db/schema.h"
+#include "core/schema/schema.h"
 #include "tests/support/testcontext.h"
 #include "tests/support/testrows.h"
 
@@ -194,7 +194,7 @@ void TestPosting::prepare(const QString &fjh)
     q.setParam(u"h"_s, fjh);
     q.exec();
     QStringList columns;
-    for (const db::Column &c : db::orderLineColumns())
+    for (const db::Column &c : schema::orderLineColumns())
         columns << c.name;
     q.setSql(u"insert into ftjzmxlsb (%1) select %1 from ftxhmxlsb where fjh = :h"_s.arg(columns.join(u',')));
     q.setParam(u"h"_s, fjh);

@@ -7,7 +7,7 @@
 #include "core/dbhouse.h"
 #include "core/initialisation.h"
 #include "tests/support/modalhelper.h"
-#include "db/schema.h"
+#include "core/schema/schema.h"
 #include "tests/support/testcontext.h"
 #include "tests/support/testrows.h"
 
@@ -86,7 +86,7 @@ QStringList TestInitialisation::allTables()
 
 void TestInitialisation::seed(const QString &table, const QDateTime &when, int n, const QString &card)
 {
-    const QList<db::Table> tables = db::serverTables();
+    const QList<db::Table> tables = schema::serverTables();
     const auto layout = std::find_if(tables.cbegin(), tables.cend(), [&](const db::Table &t) { return t.name == table; });
     QVERIFY2(layout != tables.cend(), qPrintable(table + QStringLiteral(" is not in the schema")));
     QStringList names;

@@ -10,7 +10,7 @@
 #include "tests/support/modalhelper.h"
 #include "core/passwordhash.h"
 #include "core/dbsetup.h"
-#include "db/schema.h"
+#include "core/schema/schema.h"
 #include "core/db/schemainstaller.h"
 #include "tests/support/testcontext.h"
 #include "tests/support/testdatabase.h"
@@ -232,13 +232,13 @@ void TestLogin::newerDatabaseIsRefusedWithItsReason()
         QVERIFY(db.open());
         db::Query q(db);
         q.setSql(QStringLiteral("insert into schema_version (version, installed) values (:v, '')"));
-        q.setParam(QStringLiteral("v"), db::SchemaVersion + 1);
+        q.setParam(QStringLiteral("v"), schema::SchemaVersion + 1);
         q.exec();
     }
     Tloginfm dialog(nullptr);
     dialog.show();
     attempt(dialog, QStringLiteral("admin"), core::InitialAdminPassword);
-    QCOMPARE(m_ctx->prompt().lastText(), db::SchemaInstaller::tooNewMessage(db::SchemaVersion + 1, db::SchemaVersion));
+    QCOMPARE(m_ctx->prompt().lastText(), db::SchemaInstaller::tooNewMessage(schema::SchemaVersion + 1, schema::SchemaVersion));
     QVERIFY(!dbhouse().adoacccon.isOpen());
 }
 

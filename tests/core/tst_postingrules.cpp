@@ -2,7 +2,7 @@
 
 #include "core/dbhouse.h"
 #include "core/passwordhash.h"
-#include "db/schema.h"
+#include "core/schema/schema.h"
 #include "tests/support/testcontext.h"
 #include "tests/support/testrows.h"
 
@@ -272,7 +272,7 @@ void TestPostingRules::renamedItemTakesItsStockAlong()
 void TestPostingRules::refusalLeavesCallersTransactionAsItWas()
 {
     db::Database &database = dbhouse().adoacccon;
-    db::TableObject units(database, db::serverTable(QStringLiteral("qddwb")));
+    db::TableObject units(database, schema::serverTable(QStringLiteral("qddwb")));
     units.setBeforePost([](db::TableObject &t) {
         db::Query q(t.database());
         q.setSql(QStringLiteral("insert into dwb (dwmc) values (:dwmc)"));

@@ -6,7 +6,7 @@
 #include "core/passwordhash.h"
 #include "core/db/dialect.h"
 #include "core/db/query.h"
-#include "db/schema.h"
+#include "core/schema/schema.h"
 #include "core/dbsetup.h"
 #include "core/db/schemainstaller.h"
 #include "tests/support/testcontext.h"
@@ -53,7 +53,7 @@ private:
 void TestSchema::layoutIsConsistent()
 {
     QSet<QString> names;
-    for (const db::Table &t : db::serverTables()) {
+    for (const db::Table &t : schema::serverTables()) {
         QVERIFY2(!names.contains(t.name), qPrintable(t.name));
         names.insert(t.name);
         QSet<QString> columns;
@@ -64,34 +64,34 @@ void TestSchema::layoutIsConsistent()
         for (const db::Index &ix : t.indexes) {
             for (const QString &c : ix.columns)
                 QVERIFY2(columns.contains(c.toLower()), qPrintable(t.name + u'.' + c));
-            QVERIFY2(ix.sinceVersion >= t.sinceVersion && ix.sinceVersion <= db::SchemaVersion, qPrintable(t.name));
+            QVERIFY2(ix.sinceVersion >= t.sinceVersion && ix.sinceVersion <= schema::SchemaVersion, qPrintable(t.name));
             QVERIFY2(ix.droppedInVersion == 0 || (ix.droppedInVersion > ix.sinceVersion
-                                                  && ix.droppedInVersion <= db::SchemaVersion),
+                                                  && ix.droppedInVersion <= schema::SchemaVersion),
                      qPrintable(t.name));
         }
         // An upgrade appends a column: the description keeps the columns of
         // later versions after the earlier ones, so that both orders agree.
         int since = t.sinceVersion;
         for (const db::Column &c : t.columns) {
-            QVERIFY2(c.sinceVersion >= since && c.sinceVersion <= db::SchemaVersion, qPrintable(t.name + u'.' + c.name));
+            QVERIFY2(c.sinceVersion >= since && c.sinceVersion <= schema::SchemaVersion, qPrintable(t.name + u'.' + c.name));
             since = c.sinceVersion;
         }
     }
     // The checkout copies open lines column for column.
-    QCOMPARE(db::orderLineColumns().size() > 20, true);
+    QCOMPARE(schema::orderLineColumns().size() > 20, true);
 }
 
 void TestSchema::everyTableExists()
 {
     db::Query q(db());
-    for (const db::Table &t : db::serverTables()) {
+    for (const db::Table &t : schema::serverTables()) {
         q.setSql(QStringLiteral("select count(*) as expr1001 from ") + t.name);
         q.open();  // throws when the table is missing
         QVERIFY(q.recordCount() == 1);
     }
     db::SchemaInstaller installer(db());
     QVERIFY(installer.isInstalled());
-    QCOMPARE(installer.installedVersion(), db::SchemaVersion);
+    QCOMPARE(installer.installedVersion(), schema::SchemaVersion);
 }
 
 void TestSchema::startingRows()
@@ -162,9 +162,9 @@ void TestSchema::tabletSchemaInstalls()
     s.sqliteFile = dir.filePath(QStringLiteral("tesvo.db"));
     db::Database local(s);
     QVERIFY(local.open());
-    db::SchemaInstaller(local).createTables(db::tabletTables(), db::SchemaVersion);
+    db::SchemaInstaller(local).createTables(schema::tabletTables(), schema::SchemaVersion);
     db::Query q(local);
-    for (const db::Table &t : db::tabletTables()) {
+    for (const db::Table &t : schema::tabletTables()) {
         q.setSql(QStringLiteral("select count(*) as expr1001 from ") + t.name);
         q.open();
         QCOMPARE(q.integer(QStringLiteral("expr1001")), 0);
@@ -216,7 +216,7 @@ QStringList TestSchema::catalog()
 QStringList TestSchema::layoutStatements(int version)
 {
     QStringList out;
-    for (const db::Table &t : db::tablesAtVersion(db::serverTables(), version))
+    for (const db::Table &t : db::tablesAtVersion(schema::serverTables(), version))
         out << db().dialect().createTable(t);
     return out;
 }
@@ -226,7 +226,7 @@ void TestSchema::installVersion(int version)
 {
     testsupport::testDatabase().wipe(db());
     db::SchemaInstaller installer(db());
-    QVERIFY(installer.install(db::serverTables(), core::startingRowsWithAdmin(core::InitialAdminPassword), version));
+    QVERIFY(installer.install(schema::serverTables(), core::startingRowsWithAdmin(core::InitialAdminPassword), version));
     QCOMPARE(installer.installedVersion(), version);
 }
 
@@ -246,7 +246,7 @@ void TestSchema::failedStartingRowsLeaveNothingInstalled()
     QCOMPARE(q.recordCount(), 0);
     // Tried again, it installs everything.
     QVERIFY(core::installServerSchema(db()));
-    QCOMPARE(installer.installedVersion(), db::SchemaVersion);
+    QCOMPARE(installer.installedVersion(), schema::SchemaVersion);
     QCOMPARE(testsupport::scalar(db(), QStringLiteral("select count(*) as expr1001 from userk where dm= 'admin'")), 1);
     // A second install finds it done and changes nothing.
     QVERIFY(!core::installServerSchema(db()));
@@ -256,7 +256,7 @@ void TestSchema::failedStartingRowsLeaveNothingInstalled()
 void TestSchema::upgradedDatabaseMatchesNewOne_data()
 {
     QTest::addColumn<int>("from");
-    for (int v = 1; v < db::SchemaVersion; ++v)
+    for (int v = 1; v < schema::SchemaVersion; ++v)
         QTest::addRow("from version %d", v) << v;
 }
 
@@ -267,14 +267,14 @@ void TestSchema::upgradedDatabaseMatchesNewOne()
     installVersion(from);
     // The older database differs wherever its layout does on this back end
     // (text order changes nothing on SQLite, which sorts by code point already).
-    QCOMPARE(catalog() != fresh, layoutStatements(from) != layoutStatements(db::SchemaVersion));
-    QCOMPARE(core::upgradeServerSchema(db()), db::SchemaVersion - from);
+    QCOMPARE(catalog() != fresh, layoutStatements(from) != layoutStatements(schema::SchemaVersion));
+    QCOMPARE(core::upgradeServerSchema(db()), schema::SchemaVersion - from);
     QCOMPARE(catalog(), fresh);
-    QCOMPARE(db::SchemaInstaller(db()).installedVersion(), db::SchemaVersion);
+    QCOMPARE(db::SchemaInstaller(db()).installedVersion(), schema::SchemaVersion);
     QCOMPARE(core::upgradeServerSchema(db()), 0);
     // One version row per step, after the first.
     QCOMPARE(testsupport::scalar(db(), QStringLiteral("select count(*) as expr1001 from schema_version")),
-             db::SchemaVersion - from + 1);
+             schema::SchemaVersion - from + 1);
 }
 
 void TestSchema::upgradeKeepsTheRows()
@@ -288,7 +288,7 @@ void TestSchema::upgradeKeepsTheRows()
     bool refused = true;
     QVERIFY2(core::connectAndPrepare(db(), testsupport::testDatabase().settings(), &error, &refused), qPrintable(error));
     QVERIFY(!refused);
-    QCOMPARE(db::SchemaInstaller(db()).installedVersion(), db::SchemaVersion);
+    QCOMPARE(db::SchemaInstaller(db()).installedVersion(), schema::SchemaVersion);
     QCOMPARE(testsupport::scalar(db(), QStringLiteral("select count(*) as expr1001 from userk where dm= 'op5'")), 1);
     QCOMPARE(testsupport::scalar(db(), QStringLiteral("select count(*) as expr1001 from qddwb")), 1);
     // The new unique indexes hold.
@@ -312,7 +312,7 @@ void TestSchema::upgradeRecordsSettledSerials()
     exec(u"insert into ftxhmxb (fjh, zdlsh, reallsh, xmmc) values ('A01', 'XH1', 'XH9', '鱼'), ('A01', 'XH1', 'XH9', '汤'),"
         " ('B02', 'XH2', 'XH9', '茶'), ('C03', '', 'XH8', '茶')"_s);
     exec(u"insert into ftxhhzb (fjh, zdlsh, reallsh) values ('A01', 'XH1', 'XH9'), ('D04', 'XH4', 'XH4')"_s);
-    QCOMPARE(core::upgradeServerSchema(db()), db::SchemaVersion - 4);
+    QCOMPARE(core::upgradeServerSchema(db()), schema::SchemaVersion - 4);
     db::Query q(db());
     q.setSql(u"select reallsh, fjh, zdlsh from jzlshb order by reallsh, fjh"_s);
     q.open();
@@ -336,7 +336,7 @@ void TestSchema::upgradeRefusesDuplicates_data()
         << QStringList{u"insert into qddwb (dwbh, dwmc) values ('01', '市政府')"_s,
                        u"insert into qddwb (dwbh, dwmc) values ('02', '市政府')"_s}
         << QStringList{u"市政府、市政府"_s} << u"update qddwb set dwmc= '市医院' where dwbh= '02'"_s;
-    QTest::newRow("unit codes") << db::UnitCodesUniqueVersion
+    QTest::newRow("unit codes") << schema::UnitCodesUniqueVersion
         << QStringList{u"insert into qddwb (dwbh, dwmc) values ('D01', '市政府')"_s,
                        u"insert into qddwb (dwbh, dwmc) values ('D01', '市医院')"_s}
         << QStringList{u"D01、D01"_s} << u"update qddwb set dwbh= 'D02' where dwmc= '市医院'"_s;
@@ -366,14 +366,14 @@ void TestSchema::upgradeRefusesDuplicates()
     QCOMPARE(db::SchemaInstaller(db()).installedVersion(), version - 1);
     // Once the rows are mended, it goes through.
     exec(fix);
-    QCOMPARE(core::upgradeServerSchema(db()), db::SchemaVersion - version + 1);
+    QCOMPARE(core::upgradeServerSchema(db()), schema::SchemaVersion - version + 1);
 }
 
 void TestSchema::newerDatabaseIsRefused()
 {
-    exec(QStringLiteral("insert into schema_version (version, installed) values (%1, '')").arg(db::SchemaVersion + 1));
-    const QString expected = db::SchemaInstaller::tooNewMessage(db::SchemaVersion + 1, db::SchemaVersion);
-    QVERIFY(expected.contains(QString::number(db::SchemaVersion + 1)));
+    exec(QStringLiteral("insert into schema_version (version, installed) values (%1, '')").arg(schema::SchemaVersion + 1));
+    const QString expected = db::SchemaInstaller::tooNewMessage(schema::SchemaVersion + 1, schema::SchemaVersion);
+    QVERIFY(expected.contains(QString::number(schema::SchemaVersion + 1)));
     QVERIFY_THROWS_EXCEPTION(db::SchemaError, core::upgradeServerSchema(db()));
 
     db::Database other(testsupport::testDatabase().settings());
@@ -383,7 +383,7 @@ void TestSchema::newerDatabaseIsRefused()
     QVERIFY(refused);
     QCOMPARE(error, expected);
     QVERIFY(!other.isOpen());
-    QCOMPARE(db::SchemaInstaller(db()).installedVersion(), db::SchemaVersion + 1);
+    QCOMPARE(db::SchemaInstaller(db()).installedVersion(), schema::SchemaVersion + 1);
 }
 
 QTEST_GUILESS_MAIN(TestSchema)

@@ -5,7 +5,7 @@
 #include "core/dbhouse.h"
 #include "core/db/dbtime.h"
 #include "core/db/query.h"
-#include "db/schema.h"
+#include "core/schema/schema.h"
 #include "core/db/tableobject.h"
 #include "tests/support/testcontext.h"
 #include "tests/support/testdatabase.h"
@@ -51,7 +51,7 @@ db::TableObject &TestTableObject::table(const QString &name)
         if (t->tableName() == name)
             return *t;
     }
-    m_plain = std::make_unique<db::TableObject>(db(), db::serverTable(name));
+    m_plain = std::make_unique<db::TableObject>(db(), schema::serverTable(name));
     return *m_plain;
 }
 
@@ -252,7 +252,7 @@ void TestTableObject::saveReadsBackOnlyItsRow()
     QFETCH(QString, firstWaiter);
     insertDiningTable(QStringLiteral("01"), QStringLiteral("大厅一"));
     insertDiningTable(QStringLiteral("02"), QStringLiteral("大厅二"));
-    db::TableObject t(db(), db::serverTable(QStringLiteral("ftb")));
+    db::TableObject t(db(), schema::serverTable(QStringLiteral("ftb")));
     t.open();
     QCOMPARE(t.rowCount(), 2);
     db::Query other(db());

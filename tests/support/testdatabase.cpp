@@ -2,7 +2,7 @@
 #include "core/dbsetup.h"
 #include "core/passwordhash.h"
 #include "core/db/query.h"
-#include "db/schema.h"
+#include "core/schema/schema.h"
 #include "core/db/schemainstaller.h"
 
 #include <QCoreApplication>
@@ -92,14 +92,14 @@ QString TestDatabase::templateKey(db::Backend backend)
         hash.addData(QByteArrayView("\n", 1));
     };
     add(QString::number(TemplateRevision));
-    add(QString::number(db::SchemaVersion));
+    add(QString::number(schema::SchemaVersion));
     const db::Dialect dialect(backend);
     add(dialect.driverName());
-    for (const db::Table &table : db::serverTables()) {
+    for (const db::Table &table : schema::serverTables()) {
         for (const QString &statement : dialect.createTable(table))
             add(statement);
     }
-    for (const db::SeedRow &row : db::startingRows()) {
+    for (const db::SeedRow &row : schema::startingRows()) {
         add(row.table);
         for (const auto &[name, value] : row.values)
             add(name + u'=' + QString::fromLatin1(value.typeName()) + u':' + value.toString());
@@ -262,7 +262,7 @@ void TestDatabase::reset(db::Database &database)
 TestDatabase &testDatabase()
 {
     static TestDatabase instance;
-    static const bool widthsUsed = (db::useSchemaTextWidths(), true);
+    static const bool widthsUsed = (schema::useSchemaTextWidths(), true);
     Q_UNUSED(widthsUsed);
     // The connections must go while the application and its SQL drivers
     // still exist, before the static objects are destroyed.

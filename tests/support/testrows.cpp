@@ -3,7 +3,7 @@
 #include "core/dbhouse.h"
 #include "core/passwordhash.h"
 #include "core/db/query.h"
-#include "db/schema.h"
+#include "core/schema/schema.h"
 
 namespace testsupport {
 
@@ -91,7 +91,7 @@ QStringList tableRows(db::Database &database, const QStringList &tables, const Q
 
 QStringList wholeDatabase(db::Database &database)
 {
-    return wholeDatabase(database, db::serverTables());
+    return wholeDatabase(database, schema::serverTables());
 }
 
 QStringList wholeDatabase(db::Database &database, const QList<db::Table> &tables, const QStringList &ignored)

@@ -17,7 +17,7 @@
 #include "checkout/posting.h"
 #include "checkout/reopening.h"
 #include "core/db/schemainstaller.h"
-#include "db/schema.h"
+#include "core/schema/schema.h"
 #include "tests/support/testrows.h"
 #include "tests/checkout/settledbills.h"
 
@@ -114,7 +114,7 @@ private:
         db::Database old(localFileSettings(path));
         if (!old.open())
             return QString();
-        db::SchemaInstaller(old).createTables(db::tabletTables(), 4);
+        db::SchemaInstaller(old).createTables(schema::tabletTables(), 4);
         db::Query q(old);
         q.setSql(statement);
         q.exec();
@@ -237,7 +237,7 @@ void TestTabletLogic::olderLocalFileIsUpgraded()
     QVERIFY(!path.isEmpty());
     db::Database d(localFileSettings(path));
     QVERIFY(openLocalFile(d, path));
-    QCOMPARE(db::SchemaInstaller(d).installedVersion(), db::SchemaVersion);
+    QCOMPARE(db::SchemaInstaller(d).installedVersion(), schema::SchemaVersion);
     QCOMPARE(count(d, u"select count(*) from ftb"_s), 1);
     QVERIFY(!tabletIdentity(d).isEmpty());
 }
@@ -894,9 +894,9 @@ void TestTabletLogic::failureAtEveryStatement()
     const bool serverCommitsFirst = operation == u"upload"_s && !onServer;
     const auto snapshot = [&] {
         if (serverCommitsFirst)
-            return testsupport::wholeDatabase(local(), db::tabletTables(),
+            return testsupport::wholeDatabase(local(), schema::tabletTables(),
                                               {u"ftb.zdlsh"_s, u"ftxhmxlsb.zdlsh"_s, u"ftxhmxlsb.reallsh"_s});
-        return testsupport::wholeDatabase(local(), db::tabletTables()) + testsupport::wholeDatabase(server());
+        return testsupport::wholeDatabase(local(), schema::tabletTables()) + testsupport::wholeDatabase(server());
     };
     const std::function<bool()> run = [&] {
         if (operation == u"download"_s) {

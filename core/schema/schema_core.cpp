@@ -2,9 +2,9 @@
 // name lists the other windows pick from; and the rows a new database starts
 // with.
 
-#include "db/schema.h"
+#include "core/schema/schema.h"
 
-namespace db {
+namespace schema {
 
 QList<Table> coreTables()
 {
@@ -234,4 +234,4 @@ QList<SeedRow> startingRows()
     return rows;
 }
 
-} // namespace db
+} // namespace schema

@@ -19,8 +19,17 @@
 #include "core/db/tabledef.h"
 
 namespace db {
-
 class Dialect;
+}
+
+namespace schema {
+
+// The description's vocabulary is the database layer's.
+using db::Column;
+using db::ColumnType;
+using db::Index;
+using db::SeedRow;
+using db::Table;
 
 // Tables of the shared database, grouped by the area that owns their rows.
 QList<Table> coreTables();       // operators, rights, log, parameters
@@ -66,6 +75,6 @@ constexpr int CodePointOrderVersion = 7;
 // Statements an upgrade to this version runs after its tables, columns and
 // indexes are added (data moved or filled in, columns retyped) for the back
 // end of the dialect. Most versions need none.
-QStringList upgradeStatements(int version, const Dialect &dialect);
+QStringList upgradeStatements(int version, const db::Dialect &dialect);
 
-} // namespace db
+} // namespace schema

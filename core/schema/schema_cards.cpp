@@ -2,9 +2,9 @@
 // vouchers, reissue and refund logs, points redemptions, and the old points
 // and staff lists whose card numbers the reissue still rewrites.
 
-#include "db/schema.h"
+#include "core/schema/schema.h"
 
-namespace db {
+namespace schema {
 
 QList<Table> cardTables()
 {
@@ -152,4 +152,4 @@ QList<Table> cardTables()
     return t;
 }
 
-} // namespace db
+} // namespace schema

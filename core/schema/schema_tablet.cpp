@@ -2,9 +2,9 @@
 // sub-categories, the dining tables and table types and the waiters, taken
 // by the download, and the tablet's own open order lines.
 
-#include "db/schema.h"
+#include "core/schema/schema.h"
 
-namespace db {
+namespace schema {
 
 QList<Table> tabletTables()
 {
@@ -91,4 +91,4 @@ QList<Table> tabletTables()
     return t;
 }
 
-} // namespace db
+} // namespace schema

@@ -1,9 +1,9 @@
 // Old tables that nothing reads or fills any more; only the initialisation of
 // the database still empties them, some by date, and resets two flags.
 
-#include "db/schema.h"
+#include "core/schema/schema.h"
 
-namespace db {
+namespace schema {
 
 QList<Table> legacyTables()
 {
@@ -28,4 +28,4 @@ QList<Table> legacyTables()
     return t;
 }
 
-} // namespace db
+} // namespace schema

@@ -1,9 +1,9 @@
 // Dining tables, open order lines, bill serials, reservations, set meals,
 // waiters and the menu (charge items, pictures, stock rows, categories).
 
-#include "db/schema.h"
+#include "core/schema/schema.h"
 
-namespace db {
+namespace schema {
 
 // The open order line. The cashier's desk copies these rows whole into its
 // work table, and the work, settled and credit line tables carry the same
@@ -203,4 +203,4 @@ QList<Table> tableAndItemTables()
     return t;
 }
 
-} // namespace db
+} // namespace schema

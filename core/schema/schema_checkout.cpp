@@ -2,9 +2,9 @@
 // their lines, waiter commission, card consumption vouchers, points earned at
 // checkout and the sign-bill units.
 
-#include "db/schema.h"
+#include "core/schema/schema.h"
 
-namespace db {
+namespace schema {
 
 namespace {
 
@@ -239,4 +239,4 @@ QList<Table> checkoutTables()
     return tables;
 }
 
-} // namespace db
+} // namespace schema

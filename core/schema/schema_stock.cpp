@@ -2,9 +2,9 @@
 // of the item sales and returns/gifts reports. The stock rows themselves (cpkcb)
 // are described with the items.
 
-#include "db/schema.h"
+#include "core/schema/schema.h"
 
-namespace db {
+namespace schema {
 
 namespace {
 
@@ -154,4 +154,4 @@ QList<Table> stockTables()
     return tables;
 }
 
-} // namespace db
+} // namespace schema

@@ -1,9 +1,9 @@
-#include "db/schema.h"
+#include "core/schema/schema.h"
 #include "core/db/boundtext.h"
 
 #include <stdexcept>
 
-namespace db {
+namespace schema {
 
 QList<Table> serverTables()
 {
@@ -47,7 +47,7 @@ int textWidth(const QString &table, const QString &column)
 void useSchemaTextWidths()
 {
     // Built once: a statement's widths are looked up when it first runs.
-    setTextWidthLookup([](const QString &table, const QString &column) {
+    db::setTextWidthLookup([](const QString &table, const QString &column) {
         static const QHash<QString, int> widths = [] {
             QHash<QString, int> all;
             for (const Table &t : serverTables() + tabletTables()) {
@@ -62,4 +62,4 @@ void useSchemaTextWidths()
     });
 }
 
-} // namespace db
+} // namespace schema

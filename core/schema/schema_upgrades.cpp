@@ -2,12 +2,12 @@
 // The tables, columns and indexes a version adds or drops come from the
 // table descriptions; only what they cannot say goes here.
 
-#include "db/schema.h"
+#include "core/schema/schema.h"
 #include "core/db/dialect.h"
 
-namespace db {
+namespace schema {
 
-QStringList upgradeStatements(int version, const Dialect &dialect)
+QStringList upgradeStatements(int version, const db::Dialect &dialect)
 {
     switch (version) {
     case 2:
@@ -31,4 +31,4 @@ QStringList upgradeStatements(int version, const Dialect &dialect)
     }
 }
 
-} // namespace db
+} // namespace schema
