@@ -56,7 +56,6 @@ void BulkInsert::write(QSqlQuery &q, int rows)
     if (!q.exec())
         throw db::DbError(q.lastError().text(), QStringLiteral("insert into %1 (%2 rows)").arg(m_table).arg(rows));
     m_pending.remove(0, count);
-    m_written += rows;
 }
 
 void BulkInsert::add(const QVariantList &values)

@@ -33,9 +33,6 @@ public:
     // Writes the rows still waiting. Throws db::DbError when a statement fails.
     void flush();
 
-    qint64 rowsWritten() const { return m_written; }
-    int rowsPerStatement() const { return m_rowsPerStatement; }
-
 private:
     QString statementFor(int rows) const;
     void write(QSqlQuery &q, int rows);
@@ -46,7 +43,6 @@ private:
     int m_rowsPerStatement = 1;
     QVariantList m_pending;  // values of the waiting rows, row after row
     std::unique_ptr<QSqlQuery> m_full;  // the statement of a full batch, prepared once
-    qint64 m_written = 0;
 };
 
 // A value as the query object binds it (money, dates, times).

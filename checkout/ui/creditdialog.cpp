@@ -198,22 +198,23 @@ checkout::CreditInput CreditDialog::input() const
 void CreditDialog::spSkinButton5Click()
 {
     const checkout::CreditInput in = input();
+    checkout::CreditResult result;
     if (!core::guarded([&] {
-            m_result = checkout::CreditSettlement(dbhouse().adoacccon, m_kind, checkout::PostingDesk::fromContext())
-                           .settle(in);
+            result = checkout::CreditSettlement(dbhouse().adoacccon, m_kind, checkout::PostingDesk::fromContext())
+                         .settle(in);
         }))
         return;
-    if (!in.receivedText.isEmpty() && !m_result.changeText.isEmpty())
-        Edit2->setText(m_result.changeText);
-    if (m_result.outcome == CreditOutcome::NoMethod && m_kind == CreditKind::SignedBill) {
+    if (!in.receivedText.isEmpty() && !result.changeText.isEmpty())
+        Edit2->setText(result.changeText);
+    if (result.outcome == CreditOutcome::NoMethod && m_kind == CreditKind::SignedBill) {
         accept();
         return;
     }
-    if (m_result.outcome != CreditOutcome::Settled) {
-        core::showPlain(checkout::CreditSettlement::messageFor(m_kind, m_result));
+    if (result.outcome != CreditOutcome::Settled) {
+        core::showPlain(checkout::CreditSettlement::messageFor(m_kind, result));
         return;
     }
-    checkout::printBill(m_result.bill, this);
+    checkout::printBill(result.bill, this);
     Edit7->setText(u"0"_s);
     Edit13->clear();
     accept();

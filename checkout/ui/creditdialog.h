@@ -49,8 +49,6 @@ public:
     checkout::PaymentMethod method() const;
     // What the settlement reads.
     virtual checkout::CreditInput input() const;
-    // The last settlement's answer (tests).
-    const checkout::CreditResult &lastResult() const { return m_result; }
 
 public slots:
     virtual void ComboBox1Change();
@@ -74,5 +72,4 @@ private:
     checkout::CreditKind m_kind;
     QString m_billNo;
     QVBoxLayout *m_body;
-    checkout::CreditResult m_result;
 };

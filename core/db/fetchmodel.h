@@ -118,7 +118,6 @@ public:
 
     // Rows read in one step as the grid scrolls (256 unless set).
     void setBatchSize(int rows) { m_batchSize = qMax(1, rows); }
-    int batchSize() const { return m_batchSize; }
     // Rows kept at most (at least two batches).
     void setWindowRows(int rows) { m_windowRows = qMax(1, rows); }
     int windowRows() const { return qMax(m_windowRows, 2 * m_batchSize); }

@@ -48,7 +48,6 @@ public:
     // A time of day alone (a reservation's time), on the day that stands for "no date".
     void setTime(const QString &name, const QTime &value);
     void setBool(const QString &name, bool value) { m_params.insert(name.toLower(), value); }
-    void clearParams() { m_params.clear(); }
 
     // Runs a statement that returns rows and loads them all; the cursor is on the first row.
     void open();

@@ -22,9 +22,6 @@ class TFormqtcs : public QWidget
 public:
     explicit TFormqtcs(QWidget *parent = nullptr);
 
-    // The list boxes in the order of OtherParams::nameLists().
-    QComboBox *listBox(int list) const { return m_listBoxes.value(list); }
-
     QComboBox *cb1;
     QComboBox *cb2;
     QComboBox *cb3;

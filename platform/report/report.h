@@ -249,11 +249,10 @@ public:
     // and summary, sums 0) or nothing at all. On by default.
     void setPrintIfEmpty(bool on) { m_printIfEmpty = on; }
     bool printIfEmpty() const { return m_printIfEmpty; }
-    // Whether the page header prints on the first page, the page footer on the last. On by default.
+    // Whether the page header prints on the first page. On by default; the
+    // page footer prints on every page.
     void setHeaderOnFirstPage(bool on) { m_headerOnFirstPage = on; }
     bool headerOnFirstPage() const { return m_headerOnFirstPage; }
-    void setFooterOnLastPage(bool on) { m_footerOnLastPage = on; }
-    bool footerOnLastPage() const { return m_footerOnLastPage; }
 
     // The font of every item that does not set its own; 9 pt by default.
     void setFont(const QFont &font) { m_font = font; }
@@ -294,7 +293,6 @@ private:
     double m_columnSpacing = 0;
     bool m_printIfEmpty = true;
     bool m_headerOnFirstPage = true;
-    bool m_footerOnLastPage = true;
     QFont m_font;
     QHash<QString, int> m_scales;
     Band m_pageHeader{BandKind::PageHeader};

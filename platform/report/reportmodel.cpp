@@ -346,8 +346,6 @@ ReportModel LayoutEngine::run()
     const int pageCount = int(model.m_pages.size());
     if (footer.isPrinted()) {
         for (int i = 0; i < pageCount; ++i) {
-            if (i == pageCount - 1 && !r.footerOnLastPage())
-                continue;
             const int row = lastRowOfPage[size_t(i)] >= 0 ? lastRowOfPage[size_t(i)] : rows - 1;
             place(footer, Context{row, -1, all}, left, paper.height() - m.bottom() - footerHeight, 0, i);
         }

@@ -357,27 +357,23 @@ void TestReport::pagination_data()
 {
     QTest::addColumn<int>("rowCount");
     QTest::addColumn<bool>("headerOnFirstPage");
-    QTest::addColumn<bool>("footerOnLastPage");
     QTest::addColumn<QList<int>>("rowsPerPage");
 
-    QTest::newRow("one page, summary fits") << 23 << true << true << QList<int>{23};
-    QTest::newRow("summary alone on the next page") << 24 << true << true << QList<int>{24, 0};
-    QTest::newRow("three pages") << 50 << true << true << QList<int>{24, 24, 2};
-    QTest::newRow("no rows") << 0 << true << true << QList<int>{0};
-    QTest::newRow("first page without header") << 30 << false << true << QList<int>{26, 4};
-    QTest::newRow("last page without footer") << 50 << true << false << QList<int>{24, 24, 2};
+    QTest::newRow("one page, summary fits") << 23 << true << QList<int>{23};
+    QTest::newRow("summary alone on the next page") << 24 << true << QList<int>{24, 0};
+    QTest::newRow("three pages") << 50 << true << QList<int>{24, 24, 2};
+    QTest::newRow("no rows") << 0 << true << QList<int>{0};
+    QTest::newRow("first page without header") << 30 << false << QList<int>{26, 4};
 }
 
 void TestReport::pagination()
 {
     QFETCH(int, rowCount);
     QFETCH(bool, headerOnFirstPage);
-    QFETCH(bool, footerOnLastPage);
     QFETCH(QList<int>, rowsPerPage);
 
     report::Report r = pagedReport();
     r.setHeaderOnFirstPage(headerOnFirstPage);
-    r.setFooterOnLastPage(footerOnLastPage);
     const report::TableData rows = numberedRows(rowCount);
     const report::ReportModel model = report::ReportModel::build(r, rows);
 
@@ -394,9 +390,8 @@ void TestReport::pagination()
 
         const bool header = i > 0 || headerOnFirstPage;
         QCOMPARE(page.texts(BandKind::PageHeader), header ? QStringList{u"营业报表"_s} : QStringList{});
-        const bool footer = i < pages - 1 || footerOnLastPage;
-        QCOMPARE(page.texts(BandKind::PageFooter),
-                 footer ? QStringList{u"第%1页/共%2页"_s.arg(i + 1).arg(pages)} : QStringList{});
+        // The footer on every page, the last included.
+        QCOMPARE(page.texts(BandKind::PageFooter), QStringList{u"第%1页/共%2页"_s.arg(i + 1).arg(pages)});
 
         // No band runs into the footer, which sits on the bottom margin.
         for (const report::PlacedItem &item : page.items) {
