@@ -105,10 +105,7 @@ QStringList column(db::Database &database, const QString &sql, const QString &fi
     for (auto it = params.cbegin(); it != params.cend(); ++it)
         q.setParam(it.key(), it.value());
     q.open();
-    QStringList values;
-    for (q.first(); !q.eof(); q.next())
-        values << q.text(field);
-    return values;
+    return q.texts(field);
 }
 
 void addItem(db::Database &database, const QString &name, const QString &dl, int price, bool stocked)

@@ -164,9 +164,7 @@ const bench::Registration addingLine({
         db::Query q(f.database);
         q.setSql(QStringLiteral("select iid from sfxmb order by iid"));
         q.open();
-        t.items.clear();
-        for (q.first(); !q.eof(); q.next())
-            t.items << q.integer(QStringLiteral("iid"));
+        t.items = q.integers(QStringLiteral("iid"));
         t.next = 0;
     },
     [](bench::Fixture &f) {

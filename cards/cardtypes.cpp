@@ -12,10 +12,7 @@ QStringList CardTypes::names() const
     db::Query q(m_db);
     q.setSql(QStringLiteral("select klx from fyklxb order by iid"));
     q.open();
-    QStringList names;
-    for (q.first(); !q.eof(); q.next())
-        names << q.text(u"klx"_s);
-    return names;
+    return q.texts(u"klx"_s);
 }
 
 std::optional<CardType> CardTypes::find(const QString &name) const

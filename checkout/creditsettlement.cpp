@@ -120,10 +120,7 @@ QStringList CreditSettlement::openBillNumbers(db::Database &database, CreditKind
     q.setParam(u"sfybz"_s, No);
     q.setParam(u"jzfs"_s, methodText(kind));
     q.open();
-    QStringList numbers;
-    for (q.first(); !q.eof(); q.next())
-        numbers << q.text(u"reallsh"_s);
-    return numbers;
+    return q.texts(u"reallsh"_s);
 }
 
 QString CreditSettlement::tableName(db::Database &database, const QString &fjh)

@@ -370,8 +370,7 @@ bool CheckoutPosting::countLines(Run &run)
         return false;
     run.companyName = q.text(u"gsmc"_s);
     run.addressLine = q.text(u"dz"_s);
-    for (q.first(); !q.eof(); q.next())
-        run.tables << q.text(u"fjh"_s);
+    run.tables = q.texts(u"fjh"_s);
     run.several = run.tables.size() > 1;
     return true;
 }

@@ -71,10 +71,7 @@ QStringList OtherParams::entries(const NameList &list)
     db::Query q(m_db);
     q.setSql(QStringLiteral("select %1 from %2 order by iid").arg(list.column, list.table));
     q.open();
-    QStringList names;
-    for (; !q.eof(); q.next())
-        names << q.text(list.column);
-    return names;
+    return q.texts(list.column);
 }
 
 OtherParams::Result OtherParams::addEntry(const NameList &list, const QString &name)

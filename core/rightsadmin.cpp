@@ -95,9 +95,7 @@ QStringList RightsAdmin::operatorCodes() const
     db::Query q(m_dm.adoacccon);
     q.setSql(QStringLiteral("select loginuser,dm from userk order by dm"));
     q.open();
-    QStringList codes;
-    for (q.first(); !q.eof(); q.next())
-        codes << q.text(QStringLiteral("dm"));
+    const QStringList codes = q.texts(QStringLiteral("dm"));
     q.close();
     return codes;
 }

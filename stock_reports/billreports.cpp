@@ -314,10 +314,7 @@ QStringList firstColumn(db::Database &database, const QString &sql)
     db::Query q(database);
     q.setSql(sql);
     q.open();
-    QStringList names;
-    for (q.first(); !q.eof(); q.next())
-        names << q.text(q.fieldNames().first());
-    return names;
+    return q.texts(q.fieldNames().first());
 }
 } // namespace
 

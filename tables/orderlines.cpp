@@ -142,10 +142,7 @@ QStringList OrderLines::categories()
     db::Query q(m_db);
     q.setSql(u"select distinct xl from sfxmb where xl is not null order by xl"_s);
     q.open();
-    QStringList list;
-    for (q.first(); !q.eof(); q.next())
-        list << q.text(u"xl"_s);
-    return list;
+    return q.texts(u"xl"_s);
 }
 
 bool OrderLines::lockedForCheckout(const QString &fjh)
@@ -462,10 +459,7 @@ QStringList OrderLines::reasons(const QString &kind)
     q.setSql(u"select nr from tdyyb where bz= :bz order by nr"_s);
     q.setParam(u"bz"_s, kind);
     q.open();
-    QStringList list;
-    for (q.first(); !q.eof(); q.next())
-        list << q.text(u"nr"_s);
-    return list;
+    return q.texts(u"nr"_s);
 }
 
 QStringList OrderLines::setMeals()
@@ -473,10 +467,7 @@ QStringList OrderLines::setMeals()
     db::Query q(m_db);
     q.setSql(u"select tcmc from tcmlb order by iid"_s);
     q.open();
-    QStringList list;
-    for (q.first(); !q.eof(); q.next())
-        list << q.text(u"tcmc"_s);
-    return list;
+    return q.texts(u"tcmc"_s);
 }
 
 QList<qint64> OrderLines::unsentKitchenLines(const QString &fjh)
@@ -487,10 +478,7 @@ QList<qint64> OrderLines::unsentKitchenLines(const QString &fjh)
     q.setParam(u"dl"_s, kitchen());
     q.setParam(u"dyf"_s, u"否"_s);
     q.open();
-    QList<qint64> iids;
-    for (q.first(); !q.eof(); q.next())
-        iids << q.integer(u"iid"_s);
-    return iids;
+    return q.integers(u"iid"_s);
 }
 
 void OrderLines::markSent(const QList<qint64> &lineIids)

@@ -25,10 +25,7 @@ QStringList Reservations::tableNames(bool byNumber)
     q.setSql(byNumber ? QStringLiteral("select fjmc from ftb order by fjh")
                       : QStringLiteral("select fjmc from ftb order by iid"));
     q.open();
-    QStringList names;
-    for (q.first(); !q.eof(); q.next())
-        names << q.text(QStringLiteral("fjmc"));
-    return names;
+    return q.texts(QStringLiteral("fjmc"));
 }
 
 ReservationOutcome Reservations::take(const ReservationInput &input)

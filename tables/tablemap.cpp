@@ -53,10 +53,7 @@ QStringList TableMap::typeChoices()
     db::Query q(m_db);
     q.setSql(QStringLiteral("select ftlx from ftlxb order by iid"));
     q.open();
-    QStringList choices{AllTypes};
-    for (q.first(); !q.eof(); q.next())
-        choices << q.text(QStringLiteral("ftlx"));
-    return choices;
+    return QStringList{AllTypes} + q.texts(QStringLiteral("ftlx"));
 }
 
 QList<MealPeriod> TableMap::mealPeriods()

@@ -24,10 +24,7 @@ QStringList TableOpening::waiterNames()
     db::Query q(m_db);
     q.setSql(QStringLiteral("select ygxm from fwydjb order by iid"));
     q.open();
-    QStringList names;
-    for (q.first(); !q.eof(); q.next())
-        names << q.text(QStringLiteral("ygxm"));
-    return names;
+    return q.texts(QStringLiteral("ygxm"));
 }
 
 OpeningResult TableOpening::open(const OpeningInput &input)

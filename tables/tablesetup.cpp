@@ -71,10 +71,7 @@ QStringList TableSetup::types()
     db::Query q(m_db);
     q.setSql(QStringLiteral("select ftlx from ftlxb order by iid"));
     q.open();
-    QStringList types;
-    for (q.first(); !q.eof(); q.next())
-        types << q.text(QStringLiteral("ftlx"));
-    return types;
+    return q.texts(QStringLiteral("ftlx"));
 }
 
 SetupOutcome TableSetup::check(const TableFields &f)

@@ -26,10 +26,7 @@ QStringList Waiters::names(const QString &sql, const QString &column)
     db::Query q(m_dm.adoacccon);
     q.setSql(sql);
     q.open();
-    QStringList list;
-    for (q.first(); !q.eof(); q.next())
-        list << q.text(column);
-    return list;
+    return q.texts(column);
 }
 
 QStringList Waiters::posts()

@@ -47,10 +47,7 @@ QStringList TabletOrders::column(const QString &sql, const QString &field, const
     if (!param.isEmpty())
         q.setParam(param, value);
     q.open();
-    QStringList list;
-    for (q.first(); !q.eof(); q.next())
-        list << q.text(field);
-    return list;
+    return q.texts(field);
 }
 
 QStringList TabletOrders::waiters()

@@ -414,6 +414,24 @@ qint64 Query::integer(const QString &field) const { return integerOf(value(field
 bool Query::boolean(const QString &field) const { return booleanOf(value(field)); }
 QDateTime Query::dateTime(const QString &field) const { return dateTimeFromDb(value(field)); }
 
+QStringList Query::texts(const QString &field) const
+{
+    QStringList list;
+    list.reserve(m_rows.size());
+    for (int row = 0; row < m_rows.size(); ++row)
+        list << textOf(valueAt(row, field));
+    return list;
+}
+
+QList<qint64> Query::integers(const QString &field) const
+{
+    QList<qint64> list;
+    list.reserve(m_rows.size());
+    for (int row = 0; row < m_rows.size(); ++row)
+        list << integerOf(valueAt(row, field));
+    return list;
+}
+
 QString Query::textOf(const QVariant &v)
 {
     if (v.isNull())

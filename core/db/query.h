@@ -83,6 +83,10 @@ public:
     QDateTime dateTime(const QString &field) const;
     QDate date(const QString &field) const { return dateTime(field).date(); }
     QTime time(const QString &field) const { return dateTime(field).time(); }
+    // One field of every row, read as text() or integer() read it; the
+    // current row stays where it is.
+    QStringList texts(const QString &field) const;
+    QList<qint64> integers(const QString &field) const;
 
     // Any row, for models.
     QVariant valueAt(int row, const QString &field) const;

@@ -33,10 +33,7 @@ QStringList ItemRecords::column(const QString &sql, const QString &name) const
     db::Query q(m_dm.adoacccon);
     q.setSql(sql);
     q.open();
-    QStringList values;
-    for (q.first(); !q.eof(); q.next())
-        values << q.text(name);
-    return values;
+    return q.texts(name);
 }
 
 QStringList ItemRecords::bigCategories() const

@@ -827,16 +827,6 @@ void TFormxhjz::markSent(const QList<qint64> &iids)
     core::guarded([&] { orderLines().markSent(iids); });
 }
 
-namespace {
-QList<qint64> iidsOf(const db::Query &lines)
-{
-    QList<qint64> iids;
-    for (int row = 0; row < lines.recordCount(); ++row)
-        iids << db::Query::integerOf(lines.valueAt(row, QStringLiteral("iid")));
-    return iids;
-}
-} // namespace
-
 bool TFormxhjz::openUnsentKitchenLines(db::Query &lines)
 {
     if (!core::guarded([&] { orderLines().readUnsentKitchenLines(lines, tableNumber()); }))
@@ -857,7 +847,7 @@ void TFormxhjz::N8Click()
         return;
     // Only the lines on the ticket are marked, and only once it was printed:
     // a preview closed without printing sends nothing to the kitchen.
-    const QList<qint64> shown = iidsOf(lines);
+    const QList<qint64> shown = lines.integers(QStringLiteral("iid"));
     const bool printed = printKitchenTicket(lines, false);
     lines.close();
     if (printed)
@@ -889,7 +879,7 @@ void TFormxhjz::N11Click()
         return;
     // One ticket with every new dish, then one per dish; each dish is marked
     // once its own ticket has printed.
-    const QList<qint64> dishes = iidsOf(lines);
+    const QList<qint64> dishes = lines.integers(QStringLiteral("iid"));
     bool printed = printKitchenTicket(lines, true);
     for (const qint64 iid : dishes) {
         if (!printed)

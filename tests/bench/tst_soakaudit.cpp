@@ -223,13 +223,11 @@ void TstSoakAudit::refusedChangesLeaveNoRoom()
 // bill settled together with another (lines move between such tables).
 void TstSoakAudit::lossOnOneTableBalancedOnAnother()
 {
-    QStringList settledTogether;
     db::Query q(*m_db);
     q.setSql(u"select distinct fjh from jzlshb where reallsh in (select reallsh from jzlshb group by reallsh "
              "having count(distinct fjh) > 1)"_s);
     q.open();
-    for (q.first(); !q.eof(); q.next())
-        settledTogether << q.text(u"fjh"_s);
+    const QStringList settledTogether = q.texts(u"fjh"_s);
     const QList<LineRef> lines = linesOf(*m_db, soak::TabletItems.first());
     const auto from = std::find_if(lines.cbegin(), lines.cend(), [&](const LineRef &l) {
         return l.fjh.startsWith(u'P') && !settledTogether.contains(l.fjh);

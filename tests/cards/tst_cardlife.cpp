@@ -150,10 +150,7 @@ Money TestCardLife::balance(const QString &number)
 QStringList TestCardLife::keys(db::Query &statement, const QString &field)
 {
     statement.open();
-    QStringList out;
-    for (statement.first(); !statement.eof(); statement.next())
-        out << statement.text(field);
-    return out;
+    return statement.texts(field);
 }
 
 // ---------------------------------------------------------------------------

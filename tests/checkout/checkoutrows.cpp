@@ -88,10 +88,7 @@ QStringList tableList(db::Database &database, const QString &table)
     db::Query q(database);
     q.setSql(u"select fjh from %1 order by iid"_s.arg(table));
     q.open();
-    QStringList list;
-    for (q.first(); !q.eof(); q.next())
-        list << q.text(u"fjh"_s);
-    return list;
+    return q.texts(u"fjh"_s);
 }
 
 QString snapshot(db::Database &database)

@@ -613,12 +613,7 @@ void TestCreditSettlement::signBillQuery()
     db::Query list(db());
     const checkout::SignBillQueryInput in{from, to, unit};
     QCOMPARE(checkout::SignBillQuery::open(list, in), outcome);
-    QStringList found;
-    if (list.isOpen()) {
-        for (list.first(); !list.eof(); list.next())
-            found << list.text(u"reallsh"_s);
-    }
-    QCOMPARE(found, bills);
+    QCOMPARE(list.isOpen() ? list.texts(u"reallsh"_s) : QStringList(), bills);
     if (outcome == checkout::SignBillQueryOutcome::BadDate)
         QCOMPARE(checkout::SignBillQuery::messageFor(outcome, in), u"“2026-13-01”不是有效的日期！"_s);
 }

@@ -86,10 +86,7 @@ QStringList TestBackup::types()
     db::Query q(dbhouse().adoacccon);
     q.setSql(QStringLiteral("select ftlx from ftlxb order by iid"));
     q.open();
-    QStringList out;
-    for (; !q.eof(); q.next())
-        out << q.text(QStringLiteral("ftlx"));
-    return out;
+    return q.texts(QStringLiteral("ftlx"));
 }
 
 void TestBackup::backupThenRestoreBringsTheDataBack()

@@ -77,10 +77,7 @@ QStringList TestRoutines::storedSerials()
     db::Query q(dbhouse().adoacccon);
     q.setSql(u"select zdlsh from zdlshb order by zdlsh"_s);
     q.open();
-    QStringList out;
-    for (q.first(); !q.eof(); q.next())
-        out << q.text(u"zdlsh"_s);
-    return out;
+    return q.texts(u"zdlsh"_s);
 }
 
 // ---------------------------------------------------------------------------

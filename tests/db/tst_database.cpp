@@ -35,6 +35,7 @@ private slots:
     void mismatchedParametersFailLoudly_data();
     void mismatchedParametersFailLoudly();
     void rowsStayReadableWhileTableChanges();
+    void oneFieldOfEveryRow();
     void writerHoldsTheDatabaseFromItsBegin();
     void twoWritersWaitForEachOther();
     void textSortsByCodePoint();
@@ -366,6 +367,32 @@ void TestDatabaseLayer::rowsStayReadableWhileTableChanges()
     QCOMPARE(seen, rows);
 }
 
+void TestDatabaseLayer::oneFieldOfEveryRow()
+{
+    db::Query q(db());
+    q.setSql(QStringLiteral("select iid, fjmc from ftydb order by iid"));
+    q.open();
+    QCOMPARE(q.texts(QStringLiteral("fjmc")), QStringList());
+    QCOMPARE(q.integers(QStringLiteral("iid")), QList<qint64>());
+
+    QList<qint64> iids;
+    for (const QVariant &name : {QVariant(QStringLiteral("甲")), QVariant(), QVariant(QStringLiteral("丙"))}) {
+        q.setSql(QStringLiteral("insert into ftydb (fjmc) values (:m)"));
+        q.setParam(QStringLiteral("m"), name);
+        iids << q.insertReturningId();
+    }
+    q.setSql(QStringLiteral("select iid, fjmc from ftydb order by iid"));
+    q.open();
+    q.next();
+    // Every row in order, a null as text() reads it, the field named in any case.
+    QCOMPARE(q.texts(QStringLiteral("FJMC")), (QStringList{QStringLiteral("甲"), QString(), QStringLiteral("丙")}));
+    QCOMPARE(q.integers(QStringLiteral("iid")), iids);
+    // The current row stays.
+    QCOMPARE(q.position(), 1);
+    QCOMPARE(q.integer(QStringLiteral("iid")), iids.at(1));
+    QVERIFY_THROWS_EXCEPTION(db::DbError, q.texts(QStringLiteral("fjh1")));
+}
+
 void TestDatabaseLayer::writerHoldsTheDatabaseFromItsBegin()
 {
     // B gives up at once instead of waiting: what it meets shows.
@@ -463,9 +490,7 @@ void TestDatabaseLayer::textSortsByCodePoint()
     }
     q.setSql(QStringLiteral("select nr from tdyyb order by nr"));
     q.open();
-    QStringList sorted;
-    for (q.first(); !q.eof(); q.next())
-        sorted << q.text(QStringLiteral("nr"));
+    const QStringList sorted = q.texts(QStringLiteral("nr"));
     texts.sort();  // by UTF-16 code unit: code point order for these
     QCOMPARE(sorted, texts);
     q.setSql(QStringLiteral("select min(nr) as expr1001 from tdyyb"));

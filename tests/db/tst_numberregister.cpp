@@ -50,10 +50,7 @@ QStringList TestNumberRegister::vouchers()
     db::Query q(db());
     q.setSql(u"select czpzh from czpzb order by czpzh"_s);
     q.open();
-    QStringList out;
-    for (; !q.eof(); q.next())
-        out << q.text(u"czpzh"_s);
-    return out;
+    return q.texts(u"czpzh"_s);
 }
 
 void TestNumberRegister::nextNumber_data()

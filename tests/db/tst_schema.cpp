@@ -188,8 +188,7 @@ QStringList TestSchema::catalog()
         }
         q.setSql(QStringLiteral("select indexdef from pg_indexes where schemaname = current_schema() order by indexname"));
         q.open();
-        for (; !q.eof(); q.next())
-            out << q.text(QStringLiteral("indexdef"));
+        out << q.texts(QStringLiteral("indexdef"));
         return out;
     }
     db::Query tables(db());
@@ -208,8 +207,7 @@ QStringList TestSchema::catalog()
     }
     q.setSql(QStringLiteral("select sql from sqlite_master where type = 'index' and sql is not null order by name"));
     q.open();
-    for (; !q.eof(); q.next())
-        out << q.text(QStringLiteral("sql"));
+    out << q.texts(QStringLiteral("sql"));
     return out;
 }
 

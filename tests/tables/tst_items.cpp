@@ -500,9 +500,7 @@ void TestItems::queryConditions()
     db::Query q(dbhouse().adoacccon);
     const int rows = tables::ItemQuery::run(q, {name, code, big, small},
                                             prefixCode ? tables::PinyinMatch::Prefix : tables::PinyinMatch::Exact);
-    QStringList names;
-    for (q.first(); !q.eof(); q.next())
-        names << q.text(u"xmmc"_s);
+    const QStringList names = q.texts(u"xmmc"_s);
     QCOMPARE(names, found);
     QCOMPARE(rows, found.size());
 }

@@ -173,10 +173,7 @@ private:
         db::Query q(db());
         q.setSql(u"select iid from ftxhmxlsb where fjh='A01' order by iid"_s);
         q.open();
-        QList<qint64> iids;
-        for (q.first(); !q.eof(); q.next())
-            iids << q.integer(u"iid"_s);
-        return iids;
+        return q.integers(u"iid"_s);
     }
     int gridColumn(TFormxhjz &w, const QString &field)
     {

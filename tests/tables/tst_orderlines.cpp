@@ -113,10 +113,7 @@ private:
         q.setSql(u"select iid from ftxhmxlsb where fjh= :fjh order by iid"_s);
         q.setParam(u"fjh"_s, fjh);
         q.open();
-        QList<qint64> r;
-        for (q.first(); !q.eof(); q.next())
-            r << q.integer(u"iid"_s);
-        return r;
+        return q.integers(u"iid"_s);
     }
     QVariant lineValue(qint64 iid, const QString &column)
     {
@@ -234,9 +231,7 @@ void TestOrderLines::search()
     QFETCH(QStringList, names);
     db::Query q(db());
     lines().searchItems(q, pinyin, category);
-    QStringList found;
-    for (q.first(); !q.eof(); q.next())
-        found << q.text(u"xmmc"_s);
+    const QStringList found = q.texts(u"xmmc"_s);
     QStringList sorted = names;
     std::sort(sorted.begin(), sorted.end());  // by code point, as the database sorts
     QCOMPARE(found, sorted);

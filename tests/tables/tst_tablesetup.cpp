@@ -49,10 +49,7 @@ private:
         db::Query q(db());
         q.setSql(u"select fjh from ftb order by iid"_s);
         q.open();
-        QStringList n;
-        for (q.first(); !q.eof(); q.next())
-            n << q.text(u"fjh"_s);
-        return n;
+        return q.texts(u"fjh"_s);
     }
     std::unique_ptr<TestContext> m_ctx;
 };
