@@ -427,31 +427,12 @@ void CreditSettlement::writeHeader(Run &run)
 
 void CreditSettlement::fillBill(Run &run, PostedBill &bill) const
 {
-    const Line &f = run.first();
     bill.billNo = run.in.billNo.trimmed();
-    bill.total = run.total;
-    bill.due = run.due;
-    bill.discount = run.discount;
-    bill.billSum = run.billSum;
-    bill.balanceBefore = run.balanceBefore;
-    bill.balanceAfter = run.balanceAfter;
-    bill.points = run.points;
-    bill.cardForm = run.byCard();
-    for (const Line &l : std::as_const(run.lines))
-        bill.lines << static_cast<const BillLine &>(l);
-
-    BillFacts facts;
-    facts.method = run.method;
-    facts.companyName = run.companyName;
-    facts.addressLine = run.addressLine;
+    BillFacts facts = fillPostedBill(run, bill);
     facts.firstTableNo = run.tableNo;
     facts.billNo = bill.billNo;
-    facts.opened = f.djsj;
-    facts.waiter = f.fwy;
-    facts.guests = f.rs;
-    facts.cashier = m_kind == CreditKind::Arrears ? m_desk.operatorName : f.jzr;
-    facts.manualNumber = f.sgdh;
-    facts.discountText = run.in.discountText;
+    if (m_kind == CreditKind::Arrears)
+        facts.cashier = m_desk.operatorName;
     // The amount before this settlement's discount: the bill's total for
     // arrears, what the unit owed (after its rate) for a signed bill.
     facts.totalText = (m_kind == CreditKind::Arrears ? run.total : run.owed).toPlainString();
@@ -459,11 +440,6 @@ void CreditSettlement::fillBill(Run &run, PostedBill &bill) const
         facts.totalCaption = u"折扣后总金额"_s;
         facts.voucherLineAtZero = true;
     }
-    facts.due = run.due;
-    facts.billSum = run.billSum;
-    facts.cardNo = run.card.number;
-    facts.balanceBefore = run.balanceBefore;
-    facts.balanceAfter = run.balanceAfter;
     bill.labels = billLabels(facts);
 }
 

@@ -339,20 +339,7 @@ PostingResult CheckoutPosting::post(const CheckoutInput &input)
     }
 
     result.outcome = PostingOutcome::Posted;
-    PostedBill &bill = result.bill;
-    bill.billNo = run.billNo;
-    bill.severalTables = run.several;
-    bill.total = run.total;
-    bill.due = run.due;
-    bill.discount = run.discount;
-    bill.billSum = run.billSum;
-    bill.balanceBefore = run.balanceBefore;
-    bill.balanceAfter = run.balanceAfter;
-    bill.points = run.points;
-    bill.cardForm = isCardMethod(run.method);
-    for (const Line &l : std::as_const(run.lines))
-        bill.lines << static_cast<const BillLine &>(l);
-    fillLabels(run, bill);
+    fillBill(run, result.bill);
     return result;
 }
 
@@ -707,29 +694,16 @@ bool CheckoutPosting::release(Run &run)
 // ---------------------------------------------------------------------------
 // The bill print's labels
 
-void CheckoutPosting::fillLabels(Run &run, PostedBill &bill) const
+void CheckoutPosting::fillBill(Run &run, PostedBill &bill) const
 {
-    const Line &f = *run.first();
-    BillFacts facts;
-    facts.method = run.method;
+    bill.billNo = run.billNo;
+    bill.severalTables = run.several;
+    BillFacts facts = fillPostedBill(run, bill);
     facts.unitItem = run.in.unitItem;
-    facts.companyName = run.companyName;
-    facts.addressLine = run.addressLine;
     facts.firstTableNo = run.in.firstTableNo;
     facts.billNo = run.billNo;
-    facts.opened = f.djsj;
-    facts.waiter = f.fwy;
-    facts.guests = f.rs;
-    facts.cashier = f.jzr;
-    facts.manualNumber = f.sgdh;
-    facts.discountText = run.in.discountText;
     facts.totalText = run.in.totalText;
-    facts.due = run.due;
-    facts.billSum = run.billSum;
     facts.manual = run.manual;
-    facts.cardNo = run.card.number;
-    facts.balanceBefore = run.balanceBefore;
-    facts.balanceAfter = run.balanceAfter;
     bill.labels = billLabels(facts);
 }
 

@@ -208,7 +208,7 @@ private:
     void cardVoucher(Run &run);
     PostingOutcome cardBalance(Run &run);
     bool release(Run &run);
-    void fillLabels(Run &run, PostedBill &bill) const;
+    void fillBill(Run &run, PostedBill &bill) const;
 
     db::Database &m_db;
     PostingDesk m_desk;
