@@ -100,6 +100,23 @@ void CardPanel::buildCardPanel(QWidget *parent)
     fy->setVisible(false);
 }
 
+void CardPanel::connectCardPanel(QObject *dialog, std::function<PaymentMethod()> method)
+{
+    Edit8->installEventFilter(dialog);
+    QObject::connect(Edit8, &QLineEdit::returnPressed, dialog, [this] {
+        if (!Edit8->text().isEmpty())
+            Edit9->setFocus();
+    });
+    QObject::connect(Edit11, &QLineEdit::textChanged, dialog,
+                     [this, method = std::move(method)] { Edit11Change(method()); });
+}
+
+void CardPanel::Edit11Change(PaymentMethod method)
+{
+    if (method == PaymentMethod::DiscountCard)
+        showCardChange();
+}
+
 void CardPanel::showCardChange()
 {
     if (Edit11->text().isEmpty() || Edit12->text().isEmpty())

@@ -9,9 +9,11 @@
 //     buildCardPanel(this);
 //     layout->addWidget(fy);
 
+#include "checkout/posting.h"
 #include "core/db/money.h"
 #include "core/ui/controls.h"
 
+#include <functional>
 #include <optional>
 
 class QCheckBox;
@@ -19,6 +21,7 @@ class QComboBox;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
+class QObject;
 class QWidget;
 
 namespace checkout {
@@ -70,6 +73,13 @@ struct CardPanel {
     QLineEdit *edit14 = nullptr;  // change
 
     void buildCardPanel(QWidget *parent);
+    // The card fields' handlers, within the dialog: Enter in a filled card
+    // number moves to the password; leaving the card number goes through the
+    // dialog's event filter (its Edit8Exit); the amount received shows the
+    // change (Edit11Change) for the method the dialog has chosen.
+    void connectCardPanel(QObject *dialog, std::function<PaymentMethod()> method);
+    // Method 12 (discount card): the change as the amount received is typed.
+    void Edit11Change(PaymentMethod method);
     // The change of a discount card payment: received (Edit11) less the
     // discounted total; left as it is while either is empty or no amount.
     void showCardChange();

@@ -136,7 +136,7 @@ TFormqrjz::TFormqrjz(checkout::CheckoutLock &lock, QWidget *parent) : core::Show
     FilterNumericKey::installOn(Edit1);
     FilterNumericKey::installOn(Edit7);
     FilterNumericKey::installOn(Edit15);
-    Edit8->installEventFilter(this);
+    connectCardPanel(this, [this] { return method(); });
 
     connect(Timer1, &QTimer::timeout, this, &TFormqrjz::Timer1Timer);
     connect(ComboBox1, &QComboBox::activated, this, &TFormqrjz::ComboBox1Change);
@@ -147,11 +147,6 @@ TFormqrjz::TFormqrjz(checkout::CheckoutLock &lock, QWidget *parent) : core::Show
     connect(cb2, &QCheckBox::toggled, this, &TFormqrjz::cb2Click);
     connect(Edit15, &QLineEdit::textChanged, this, &TFormqrjz::Edit15Change);
     connect(ComboBox2, &QComboBox::activated, this, &TFormqrjz::ComboBox2Change);
-    connect(Edit11, &QLineEdit::textChanged, this, &TFormqrjz::Edit11Change);
-    connect(Edit8, &QLineEdit::returnPressed, this, [this] {
-        if (!Edit8->text().isEmpty())
-            Edit9->setFocus();
-    });
     connect(spSkinButton1, &QPushButton::clicked, this, &TFormqrjz::spSkinButton1Click);
     connect(spSkinButton5, &QPushButton::clicked, this, &TFormqrjz::spSkinButton5Click);
     connect(spSkinButton2, &QPushButton::clicked, this, [] { core::showHelp(13); });
@@ -425,12 +420,6 @@ void TFormqrjz::Edit8Exit()
         if (rated(int(r.applyCardRate(card.rate, core::now()))))
             Edit12->setText(r.discountedTotal().toPlainString());
     });
-}
-
-void TFormqrjz::Edit11Change()
-{
-    if (method() == PaymentMethod::DiscountCard)
-        showCardChange();
 }
 
 bool TFormqrjz::eventFilter(QObject *watched, QEvent *event)

@@ -73,7 +73,6 @@ public slots:
     void Edit15Change();
     void ComboBox2Change();
     void Edit8Exit();
-    void Edit11Change();
     void spSkinButton1Click();
     void spSkinButton5Click();
 

@@ -21,13 +21,7 @@ TFormqrqkbj::TFormqrqkbj(const QString &billNo, QWidget *parent)
     buildCardPanel(this);
     body()->addWidget(fy);
     finishLayout();
-
-    Edit8->installEventFilter(this);
-    connect(Edit8, &QLineEdit::returnPressed, this, [this] {
-        if (!Edit8->text().isEmpty())
-            Edit9->setFocus();
-    });
-    connect(Edit11, &QLineEdit::textChanged, this, &TFormqrqkbj::Edit11Change);
+    connectCardPanel(this, [this] { return method(); });
 }
 
 void TFormqrqkbj::ComboBox1Change()
@@ -86,12 +80,6 @@ void TFormqrqkbj::Edit8Exit()
     Edit11->setText(view.balance.toPlainString());
     if (view.rated)
         Edit12->setText(view.discountedTotal.toPlainString());
-}
-
-void TFormqrqkbj::Edit11Change()
-{
-    if (method() == PaymentMethod::DiscountCard)
-        showCardChange();
 }
 
 bool TFormqrqkbj::eventFilter(QObject *watched, QEvent *event)

@@ -18,7 +18,6 @@ public:
 public slots:
     void ComboBox1Change() override;
     void Edit8Exit();
-    void Edit11Change();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

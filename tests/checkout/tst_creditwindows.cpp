@@ -62,6 +62,7 @@ private slots:
     void commandsOpenTheWindows();
     void arrearsListSettles();
     void arrearsDialogRefusals();
+    void arrearsCardFields();
     void arrearsPreview();
     void signedBillsSettle();
     void signedBillRefusedMethod();
@@ -189,6 +190,35 @@ void TestCreditWindows::arrearsDialogRefusals()
     QCOMPARE(count(u"select count(*) as expr1001 from ftxhmxb where zkd=8"_s), 0);
     dialog.spSkinButton1->click();
     QVERIFY(!dialog.isVisible());
+}
+
+// The card fields: Enter in a filled card number moves to the password and
+// leaving it looks the card up; a discount card's amount received shows the
+// change, a stored-value card's balance none.
+void TestCreditWindows::arrearsCardFields()
+{
+    checkoutrows::postCreditBill(db(), u"A01"_s, 1);
+    TFormqrqkbj dialog(u"XHA01"_s);
+    dialog.Edit5->setText(u"90"_s);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    choose(dialog.ComboBox1, 7);
+    dialog.Edit8->setFocus();
+    QTest::keyClick(dialog.Edit8, Qt::Key_Return);
+    QVERIFY(dialog.Edit8->hasFocus());
+    dialog.Edit8->setText(u"8001"_s);
+    QTest::keyClick(dialog.Edit8, Qt::Key_Return);
+    QVERIFY(dialog.Edit9->hasFocus());
+    QCOMPARE(dialog.Edit10->text(), u"赵六"_s);
+
+    choose(dialog.ComboBox1, 12);
+    dialog.Edit12->setText(u"45.5"_s);
+    dialog.Edit11->setText(u"120"_s);
+    QCOMPARE(dialog.edit14->text(), u"74.5"_s);
+    choose(dialog.ComboBox1, 7);
+    dialog.edit14->clear();
+    dialog.Edit11->setText(u"200"_s);
+    QCOMPARE(dialog.edit14->text(), QString());
 }
 
 // 预览 shows the bill as it stands, still unpaid.
