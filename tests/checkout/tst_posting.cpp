@@ -834,17 +834,18 @@ void TestPosting::shownPointsCanAllBeExchanged()
     const cards::ExchangeResult e = points.exchange(all, u"收银甲"_s, QDate(2026, 3, 15));
     QCOMPARE(e.outcome, cards::ExchangeOutcome::Exchanged);
     QCOMPARE(cards::pointsText(e.left), u"0"_s);
+    // The stored double in full, as QCOMPARE of doubles would not tell 5.6e-17 from 0.
     const auto stored = [&] {
         q.setSql(u"select kdhzjf from fkb where khkh = '9001'"_s);
         q.open();
-        return q.real(u"kdhzjf"_s);
+        return QString::number(q.real(u"kdhzjf"_s), 'g', 17);
     };
-    QCOMPARE(stored(), 0.0);
+    QCOMPARE(stored(), u"0"_s);
 
     q.setSql(u"select max(iid) as expr1001 from jfdhmxb"_s);
     q.open();
     QCOMPARE(points.reverse(q.integer(u"expr1001"_s)), cards::ReversalOutcome::Reversed);
-    QCOMPARE(stored(), shown.toDouble());
+    QCOMPARE(stored(), QString::number(shown.toDouble(), 'g', 17));
 }
 
 void TestPosting::cardRefusals_data()
