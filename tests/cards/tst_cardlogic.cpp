@@ -177,6 +177,8 @@ void TestCardLogic::lifecycle_data()
     QTest::newRow("points of a lost card") << lost << false << CardAction::PointsExchange << CardCheck::Lost << lost;
     QTest::newRow("password of a lost card") << lost << false << CardAction::PasswordChange << CardCheck::Allowed
                                              << lost;
+    QTest::newRow("points reversal on a lost card") << lost << false << CardAction::PointsReversal
+                                                    << CardCheck::Allowed << lost;
     QTest::newRow("report loss") << active << false << CardAction::ReportLoss << CardCheck::Allowed << lost;
     QTest::newRow("report loss twice") << lost << false << CardAction::ReportLoss << CardCheck::Lost << lost;
     QTest::newRow("cancel loss") << lost << false << CardAction::CancelLoss << CardCheck::Allowed << active;

@@ -758,11 +758,14 @@ void TestPosting::pointsAreExact_data()
     QTest::newRow("three lines at 10") << QStringList{u"10.1"_s, u"20.2"_s, u"30.3"_s} << u"10"_s << 6.06;
     QTest::newRow("tenths at 10") << QStringList{u"0.1"_s, u"0.2"_s, u"0.3"_s} << u"10"_s << 0.06;
     QTest::newRow("rate with a decimal") << QStringList{u"33.3"_s, u"66.7"_s} << u"3.3"_s << 3.3;
-    QTest::newRow("not rounded") << QStringList{u"0.0001"_s} << u"1"_s << 0.000001;
+    QTest::newRow("a half to even, down") << QStringList{u"12.345"_s} << u"1"_s << 0.1234;
+    QTest::newRow("a half to even, up") << QStringList{u"12.355"_s} << u"1"_s << 0.1236;
+    QTest::newRow("beyond a half") << QStringList{u"0.0051"_s} << u"1"_s << 0.0001;
 }
 
-// The points of a bill are the exact sum at the card type's rate, stored as
-// the double nearest to it, whatever order the lines are read in.
+// The points of a bill are the exact sum at the card type's rate, rounded
+// once, half to even, to the four decimals points are kept at, and stored as
+// the double nearest to that, whatever order the lines are read in.
 void TestPosting::pointsAreExact()
 {
     QFETCH(QStringList, amounts);
