@@ -1,5 +1,6 @@
 #include "bench/yeargenerator.h"
 #include "bench/bulkinsert.h"
+#include "cards/cardpoints.h"
 #include "checkout/posting.h"
 #include "core/db/database.h"
 #include "core/db/money.h"
@@ -747,7 +748,7 @@ private:
                                   stored ? Yes : No});
             if (points > 0) {
                 m_pointsInsert->add({serial, cardNo, points, dayText, m_operator.name});
-                card->points += points;
+                card->points = cards::roundedPoints(card->points + points);  // as the posting stores it
             }
             ++m_summary.cardBills;
         }

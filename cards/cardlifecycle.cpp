@@ -38,6 +38,9 @@ CardCheck CardLifecycle::check(const CardStatus &status, CardAction action)
     case CardAction::CancelLoss:
     case CardAction::Reissue:
         return status.state == CardState::Lost ? CardCheck::Allowed : CardCheck::NotLost;
+    case CardAction::PointsReversal:
+    case CardAction::PasswordChange:
+        return CardCheck::Allowed;
     case CardAction::Recharge:
         if (status.state == CardState::Lost)
             return CardCheck::Lost;

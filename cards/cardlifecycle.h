@@ -1,10 +1,11 @@
 #pragma once
 // The life of a member card, in one place. Every card window (issue, modify,
 // recharge, loss and its cancellation, reissue, password change, refund,
-// points exchange) and the checkout ask here whether an action may run on a
-// card in its present state, and the statements that change a card repeat
-// the test inside their transaction with notLostCondition(), so that a loss
-// reported at another desk between the test and the write is not missed.
+// points exchange and reversal) and the checkout ask here whether an action
+// may run on a card in its present state, and the statements that change a
+// card repeat the test inside their transaction with notLostCondition(), so
+// that a loss reported at another desk between the test and the write is not
+// missed.
 //
 // A card number is in one of three states; the loss flag is gsb.gsflag:
 //
@@ -14,7 +15,10 @@
 //   active    Recharge (stored-value cards)   active
 //   active    Checkout                        active
 //   active    PointsExchange                  active
+//   active    PointsReversal                  active
+//   lost      PointsReversal                  lost
 //   active    PasswordChange                  active
+//   lost      PasswordChange                  lost
 //   active    ReportLoss                      lost
 //   lost      CancelLoss                      active
 //   lost      Reissue                         active, under the new number
@@ -22,8 +26,11 @@
 //                                             test on the new number)
 //   active    Refund                          no card
 //
-// Every other pair is refused with the reason check() gives. The initialisation
-// of the database empties the card tables whatever the states are.
+// Every other pair is refused with the reason check() gives. A points
+// exchange on a lost card is refused (whoever holds a lost card could spend
+// its points); giving points back and changing the password harm nobody.
+// The initialisation of the database empties the card tables whatever the
+// states are.
 //
 // Card numbers are trimmed of surrounding blanks wherever they are stored or
 // looked up (number()).
@@ -45,6 +52,7 @@ enum class CardAction {
     Recharge,
     Checkout,
     PointsExchange,
+    PointsReversal,
     PasswordChange,
     ReportLoss,
     CancelLoss,

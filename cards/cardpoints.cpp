@@ -2,9 +2,13 @@
 #include "core/log.h"
 #include "cards/cardlifecycle.h"
 #include "cards/cardqueries.h"
+#include "cards/cardreissue.h"
+#include "core/db/database.h"
 #include "core/db/forwardquery.h"
 #include "core/passwordhash.h"
 #include "core/db/query.h"
+#include "core/db/roundedreal.h"
+#include "platform/decimal/decimal.h"
 #include "platform/decimal/typednumber.h"
 
 #include <cmath>
@@ -15,11 +19,30 @@ namespace cards {
 
 namespace {
 const QString TwoBreaks = QStringLiteral("\n\r\n\r");
+
+// A typed number of points at the decimals points are kept at; none for a
+// text that is no number or a number beyond what can be kept.
+std::optional<exact::Decimal> typedPoints(const QString &text)
+{
+    const std::optional<double> number = exact::typedNumber(text);
+    return number ? exact::Decimal::fromDouble(*number) : std::nullopt;
+}
 } // namespace
+
+double roundedPoints(double points)
+{
+    const std::optional<exact::Decimal> rounded = exact::Decimal::fromDouble(points);
+    return rounded ? rounded->toDouble() : points;
+}
+
+QString pointsAssignment(const db::Dialect &dialect, const QString &expression)
+{
+    return QStringLiteral("kdhzjf=") + db::roundedReal(dialect, expression, PointsDecimals);
+}
 
 QString pointsText(double points)
 {
-    QString t = QString::number(points, 'f', 4);
+    QString t = QString::number(points, 'f', PointsDecimals);
     while (t.contains(u'.') && (t.endsWith(u'0') || t.endsWith(u'.')))
         t.chop(1);
     return t == u"-0" ? QStringLiteral("0") : t;
@@ -39,7 +62,7 @@ PointsLookupOutcome CardPoints::lookup(const QString &cardNo, const QString &pas
     if (number.isEmpty() || q.isEmpty() || (needsPassword && !core::verifyPassword(q.text(u"mm"_s), password)))
         return PointsLookupOutcome::NotFound;
     *card = PointsCard{q.text(u"khkh"_s), q.text(u"khmc"_s), q.text(u"tell"_s), q.text(u"addr"_s),
-                       q.real(u"kdhzjf"_s)};
+                       roundedPoints(q.real(u"kdhzjf"_s))};
     return PointsLookupOutcome::Found;
 }
 
@@ -47,17 +70,17 @@ ExchangeOutcome CardPoints::check(const ExchangeRequest &r)
 {
     if (r.available.trimmed().isEmpty())
         return ExchangeOutcome::EmptyAvailable;
-    const std::optional<double> available = exact::typedNumber(r.available);
-    if (r.available.trimmed() == u"0" || (available && *available == 0))
+    const std::optional<exact::Decimal> available = typedPoints(r.available);
+    if (r.available.trimmed() == u"0" || (available && available->isZero()))
         return ExchangeOutcome::ZeroAvailable;
     if (CardLifecycle::number(r.cardNo).isEmpty())
         return ExchangeOutcome::EmptyCardNo;
     if (r.points.trimmed().isEmpty())
         return ExchangeOutcome::EmptyPoints;
-    const std::optional<double> points = exact::typedNumber(r.points);
-    if (!points || !available || *points < 0)
+    const std::optional<exact::Decimal> points = typedPoints(r.points);
+    if (!points || !available || *points < exact::Decimal())
         return ExchangeOutcome::BadPoints;
-    if (*points == 0)
+    if (points->isZero())
         return ExchangeOutcome::ZeroPoints;
     if (*points > *available)
         return ExchangeOutcome::TooMany;
@@ -70,7 +93,7 @@ ExchangeResult CardPoints::exchange(const ExchangeRequest &r, const QString &ope
     if ((result.outcome = check(r)) != ExchangeOutcome::Exchanged)
         return result;
     const QString number = CardLifecycle::number(r.cardNo);
-    result.exchanged = *exact::typedNumber(r.points);
+    result.exchanged = typedPoints(r.points)->toDouble();
     switch (CardLifecycle::check(m_db, number, CardAction::PointsExchange)) {
     case CardCheck::Allowed: break;
     case CardCheck::Lost: result.outcome = ExchangeOutcome::Lost; return result;
@@ -79,9 +102,13 @@ ExchangeResult CardPoints::exchange(const ExchangeRequest &r, const QString &ope
     try {
         db::TransactionGuard tx(m_db);
         db::Query q(m_db);
-        // Taken from what the card holds now, and only while it holds enough.
-        q.setSql(QStringLiteral("update fkb set kdhzjf=kdhzjf- :t0 where khkh= :khkh and kdhzjf >= :t0 and ")
-                 + CardLifecycle::notLostCondition());
+        // Taken from what the card holds now, and only while it holds enough,
+        // both sides compared at the decimals they are kept at.
+        const db::Dialect &d = m_db.dialect();
+        const auto rounded = [&d](const QString &e) { return db::roundedReal(d, e, PointsDecimals); };
+        q.setSql(QStringLiteral("update fkb set ") + pointsAssignment(d, QStringLiteral("kdhzjf- :t0"))
+                 + QStringLiteral(" where khkh= :khkh and ") + rounded(QStringLiteral("kdhzjf")) + QStringLiteral(" >= ")
+                 + rounded(QStringLiteral(":t0")) + QStringLiteral(" and ") + CardLifecycle::notLostCondition());
         q.setParam(u"t0"_s, result.exchanged);
         q.setParam(u"khkh"_s, number);
         if (q.exec() != 1) {
@@ -123,13 +150,14 @@ ReversalOutcome CardPoints::reverse(qint64 iid)
     try {
         db::TransactionGuard tx(m_db);
         db::Query q(m_db);
-        q.setSql(QStringLiteral("select khkh, bcdhjf, bz from jfdhmxb where iid= :iid"));
+        q.setSql(QStringLiteral("select khkh, bcdhjf, bz, rq from jfdhmxb where iid= :iid"));
         q.setParam(u"iid"_s, iid);
         q.open();
         if (q.isEmpty())
             return ReversalOutcome::NoRow;
-        const QString number = q.text(u"khkh"_s);
+        const QString exchangedOn = q.text(u"khkh"_s);
         const double points = q.real(u"bcdhjf"_s);
+        const QDateTime exchangedAt = q.dateTime(u"rq"_s);
         // Only a row still valid is reversed: a second reversal changes nothing.
         q.setSql(QStringLiteral("update jfdhmxb set bz= :bz where iid= :iid and bz= :valid"));
         q.setParam(u"bz"_s, Reversed);
@@ -137,14 +165,18 @@ ReversalOutcome CardPoints::reverse(qint64 iid)
         q.setParam(u"valid"_s, Valid);
         if (q.exec() != 1)
             return ReversalOutcome::AlreadyReversed;
-        q.setSql(QStringLiteral("update fkb set kdhzjf=coalesce(kdhzjf, 0)+ :t0 where khkh= :khkh and ")
-                 + CardLifecycle::notLostCondition());
+        // Points go back to the card under the number it has now, lost or
+        // not (giving points back harms nobody), or the reversal does not happen.
+        const std::optional<QString> number = CardReissue::currentNumber(m_db, exchangedOn, exchangedAt);
+        if (!number)
+            return ReversalOutcome::NoCard;
+        q.setSql(QStringLiteral("update fkb set ")
+                 + pointsAssignment(m_db.dialect(), QStringLiteral("coalesce(kdhzjf, 0)+ :t0"))
+                 + QStringLiteral(" where khkh= :khkh"));
         q.setParam(u"t0"_s, points);
-        q.setParam(u"khkh"_s, number);
-        // Points go back to a card that holds them, or the reversal does not happen.
+        q.setParam(u"khkh"_s, *number);
         if (q.exec() != 1)
-            return CardLifecycle::read(m_db, number).state == CardState::Lost ? ReversalOutcome::Lost
-                                                                              : ReversalOutcome::NoCard;
+            return ReversalOutcome::NoCard;
         tx.commit();
     } catch (const db::DbError &e) {
         m_lastError = db::logCaught(lcPosting, u"reversing a points exchange"_s, e);
@@ -188,7 +220,6 @@ QString CardPoints::messageFor(ReversalOutcome outcome)
     case ReversalOutcome::NoRow:
     case ReversalOutcome::AlreadyReversed: return QString();
     case ReversalOutcome::NoCard: return QStringLiteral("此卡已不存在，不能冲正！");
-    case ReversalOutcome::Lost: return QStringLiteral("此卡已挂失！");
     case ReversalOutcome::Failed: return QStringLiteral("冲正失败！");
     }
     return {};

@@ -3,10 +3,17 @@
 // reversing an exchange, and the two points queries (exchanges, points
 // earned at checkout) with their totals and the worksheet rows.
 //
+// Points are kept, compared and shown to four decimals: every statement that
+// changes a card's points stores the result rounded to them (pointsAssignment),
+// so what the window shows is exactly what the card holds and can all be
+// exchanged.
+//
 // The exchange takes the points off the card only while it holds at least
-// that many ("... where kdhzjf >= :points"), and writes its row in the same
-// transaction; a reversal applies only to a row still "正常", so reversing
-// twice gives the points back once. Neither runs on a lost card.
+// that many ("... where kdhzjf >= :points", both sides rounded), and writes
+// its row in the same transaction; it does not run on a lost card. A reversal
+// applies only to a row still "正常", so reversing twice gives the points back
+// once; they go to the card under the number it has now (after reissues),
+// lost or not.
 
 #include "platform/xls/xlswriter.h"
 
@@ -15,6 +22,7 @@
 
 namespace db {
 class Database;
+class Dialect;
 class Query;
 }
 
@@ -61,7 +69,7 @@ struct ExchangeResult {
     QString error;    // Failed: the database's text
 };
 
-enum class ReversalOutcome { Reversed, NoRow, AlreadyReversed, NoCard, Lost, Failed };
+enum class ReversalOutcome { Reversed, NoRow, AlreadyReversed, NoCard, Failed };
 
 // Conditions of the exchange query.
 struct ExchangeConditions {
@@ -105,7 +113,15 @@ private:
     QString m_lastError;
 };
 
-// A number in its shortest text: 120, 12.5.
+// The decimals points are kept at.
+constexpr int PointsDecimals = 4;
+// Points rounded half to even to those decimals.
+double roundedPoints(double points);
+// "kdhzjf=" + the expression rounded to those decimals in the database, for
+// every statement that changes a card's points.
+QString pointsAssignment(const db::Dialect &dialect, const QString &expression);
+
+// A number in its shortest text, to those decimals: 120, 12.5.
 QString pointsText(double points);
 
 // The exchange query: the rows, in iid order, and their total of points.

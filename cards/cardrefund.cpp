@@ -33,19 +33,13 @@ PasswordChangeOutcome CardPasswordChange::change(const QString &cardNo, const QS
     if (number.isEmpty() || q.isEmpty() || !core::verifyPassword(q.text(u"mm"_s), oldPassword.trimmed()))
         return PasswordChangeOutcome::WrongOld;
     const QString oldHash = q.text(u"mm"_s);
-    if (CardLifecycle::check(m_db, number, CardAction::PasswordChange) == CardCheck::Lost)
-        return PasswordChangeOutcome::Lost;
 
-    // Only the password that was verified is replaced, and only on an active card.
-    q.setSql(QStringLiteral("update fkb set mm=:iimms where khkh=:aaikh and mm=:old and ")
-             + CardLifecycle::notLostCondition());
+    // Only the password that was verified is replaced; a lost card's too.
+    q.setSql(QStringLiteral("update fkb set mm=:iimms where khkh=:aaikh and mm=:old"));
     q.setParam(u"iimms"_s, core::hashPassword(newPassword.trimmed()));
     q.setParam(u"aaikh"_s, number);
     q.setParam(u"old"_s, oldHash);
-    if (q.exec() == 1)
-        return PasswordChangeOutcome::Changed;
-    const CardState state = CardLifecycle::read(m_db, number).state;
-    return state == CardState::Lost ? PasswordChangeOutcome::Lost : PasswordChangeOutcome::WrongOld;
+    return q.exec() == 1 ? PasswordChangeOutcome::Changed : PasswordChangeOutcome::WrongOld;
 }
 
 QString CardPasswordChange::messageFor(PasswordChangeOutcome outcome)
@@ -57,7 +51,6 @@ QString CardPasswordChange::messageFor(PasswordChangeOutcome outcome)
     case PasswordChangeOutcome::EmptyConfirm: return QStringLiteral("确认密码框不能为空!");
     case PasswordChangeOutcome::Mismatch: return QStringLiteral("确认口令与修改口令不相同!");
     case PasswordChangeOutcome::WrongOld: return QStringLiteral("原始密码不对！");
-    case PasswordChangeOutcome::Lost: return QStringLiteral("此卡已挂失！");
     case PasswordChangeOutcome::Failed: return QStringLiteral("密码修改失败！");
     }
     return {};

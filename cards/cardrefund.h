@@ -3,7 +3,8 @@
 //
 // The change verifies the typed old password against the card's stored hash
 // and stores the hash of the new one, in one update that only goes ahead
-// while the card is active and its password is still the one verified.
+// while the card's password is still the one verified; a lost card's
+// password changes too.
 //
 // The refund verifies the typed password against the stored hash (for a
 // stored-value card whose type asks for one), then in one transaction removes
@@ -29,7 +30,6 @@ enum class PasswordChangeOutcome {
     EmptyConfirm,
     Mismatch,
     WrongOld,  // also: no card of that number
-    Lost,
     Failed,
 };
 

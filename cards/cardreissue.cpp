@@ -149,6 +149,33 @@ ReissueOutcome CardReissue::reissue(const QString &oldNo, const QString &newNo, 
     return ReissueOutcome::Reissued;
 }
 
+std::optional<QString> CardReissue::currentNumber(db::Database &database, const QString &number, const QDateTime &since)
+{
+    constexpr int MaxReissues = 20;
+    QString current = CardLifecycle::number(number);
+    if (current.isEmpty())
+        return std::nullopt;
+    QDateTime from = since;
+    db::Query q(database);
+    for (int hop = 0; hop < MaxReissues; ++hop) {
+        q.setSql(u"select xbh, hkrq from gzkgs where ybh= :ybh and hkrq >= :since order by hkrq limit 1"_s);
+        q.setParam(u"ybh"_s, current);
+        q.setDateTime(u"since"_s, from);
+        q.open();
+        if (q.isEmpty())
+            break;
+        current = q.text(u"xbh"_s).trimmed();
+        from = q.dateTime(u"hkrq"_s);
+    }
+    q.setSql(u"select count(*) as expr1001 from tkb where khkh= :khkh and tkrq >= :since"_s);
+    q.setParam(u"khkh"_s, current);
+    q.setDate(u"since"_s, from.date());
+    q.open();
+    if (q.integer(u"expr1001"_s) > 0)
+        return std::nullopt;
+    return current;
+}
+
 QString CardReissue::messageFor(ReissueOutcome outcome)
 {
     switch (outcome) {

@@ -57,6 +57,12 @@ public:
     ReissueOutcome reissue(const QString &oldNo, const QString &newNo, const QString &newPassword,
                            const CardDesk &desk, QString *error = nullptr);
 
+    // The number under which the card that had `number` at `since` is found
+    // now: followed through the reissue log, each reissue after the one
+    // before. Nothing when that card has been refunded since (the refund log
+    // keeps the day only: a refund on the day of `since` or later counts).
+    static std::optional<QString> currentNumber(db::Database &database, const QString &number, const QDateTime &since);
+
     static QString messageFor(ReissueOutcome outcome);
     static QString question() { return QStringLiteral("你是否真的要换卡吗?"); }
 

@@ -1,6 +1,7 @@
 #include "checkout/cardpayment.h"
 
 #include "cards/cardlifecycle.h"
+#include "cards/cardpoints.h"
 #include "core/db/database.h"
 #include "core/db/query.h"
 #include "core/passwordhash.h"
@@ -68,7 +69,9 @@ void writeCardPoints(db::Database &database, const QString &billNo, const QStrin
     q.setDate(u"rq"_s, day);
     q.setParam(u"czy"_s, operatorName);
     q.exec();
-    q.setSql(QStringLiteral("update fkb set kdhzjf=coalesce(kdhzjf,0)+ :tt where khkh= :khkh"));
+    q.setSql(QStringLiteral("update fkb set ")
+             + cards::pointsAssignment(database.dialect(), QStringLiteral("coalesce(kdhzjf,0)+ :tt"))
+             + QStringLiteral(" where khkh= :khkh"));
     q.setParam(u"tt"_s, points);
     q.setParam(u"khkh"_s, cardNo);
     q.exec();

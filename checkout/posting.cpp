@@ -163,10 +163,19 @@ double CheckoutPosting::pointsFor(Money amount, double pointsPer100)
 {
     if (!std::isfinite(pointsPer100))
         return 0;
-    // amount x jfl / 100 as a decimal text, read as a double once.
+    // amount x jfl / 100 = digits x 10^shift ten-thousandths, exactly.
     const auto rate = exact::ShortestDecimal::of(pointsPer100);
     const exact::Int128 digits = exact::checkedMul(exact::Int128(amount.units()), rate.digits);
-    return (exact::Decimal::fromUnits(digits).toPlainString() + u'e' + QString::number(rate.exponent - 2)).toDouble();
+    const int shift = rate.exponent - 2;
+    if (shift >= 0)  // whole ten-thousandths: nothing to round
+        return (exact::Decimal::fromUnits(digits).toPlainString() + u'e' + QString::number(shift)).toDouble();
+    // Past 38 places of division the result rounds to 0 (|digits| < 10^37).
+    if (-shift > 38)
+        return 0;
+    exact::Int128 divisor = 1;
+    for (int i = 0; i < -shift; ++i)
+        divisor *= 10;
+    return exact::Decimal::fromUnits(exact::divideHalfEven(digits, divisor)).toDouble();
 }
 
 QString CheckoutPosting::messageFor(PostingOutcome outcome, PaymentMethod method)

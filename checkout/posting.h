@@ -181,7 +181,8 @@ public:
     // four decimals.
     static Money discounted(Money amount, double rate);
     // The points an amount earns at a card type's rate (jfl, points per 100):
-    // computed exactly and turned into the stored floating value once, so
+    // computed exactly, rounded once, half to even, to the four decimals
+    // points are kept at, and turned into the stored floating value, so
     // 108.80 at 10 gives 10.88 whatever the order of the lines summed.
     static double pointsFor(Money amount, double pointsPer100);
 

@@ -1,4 +1,6 @@
 #include "checkout/reopening.h"
+#include "cards/cardpoints.h"
+#include "cards/cardreissue.h"
 
 #include "checkout/cashierdesk.h"
 #include "checkout/posting.h"
@@ -23,9 +25,6 @@ const QString StoredValueMethod = u"储值卡结帐"_s;
 const QString DiscountCardMethod = u"非储值卡结帐"_s;
 const QString Paid = u"是"_s;
 const QString Expr = u"expr1001"_s;
-
-// Reissues followed at most, against a loop in the log.
-constexpr int MaxReissues = 20;
 
 } // namespace
 
@@ -283,14 +282,16 @@ bool BillReopening::reverseCard(const Bill &bill, ReopenResult &result)
     double points = 0;
     for (q.first(); !q.eof(); q.next())
         points += q.real(u"bcjf"_s);
+    points = cards::roundedPoints(points);
     const Money refund = stored ? bill.due : Money();
 
     if (!refund.isZero() || points != 0) {
         const std::optional<QString> card = cardHoldingBill(bill);
         int rows = 0;
         if (card) {
-            q.setSql(stored ? u"update fkb set ye= ye + :ye, kdhzjf= coalesce(kdhzjf,0) - :tt0 where khkh= :khkh"_s
-                            : u"update fkb set kdhzjf= coalesce(kdhzjf,0) - :tt0 where khkh= :khkh"_s);
+            q.setSql((stored ? u"update fkb set ye= ye + :ye, "_s : u"update fkb set "_s)
+                     + cards::pointsAssignment(m_db.dialect(), u"coalesce(kdhzjf,0) - :tt0"_s)
+                     + u" where khkh= :khkh"_s);
             if (stored)
                 q.setMoney(u"ye"_s, refund);
             q.setParam(u"tt0"_s, points);
@@ -318,35 +319,11 @@ bool BillReopening::reverseCard(const Bill &bill, ReopenResult &result)
 }
 
 // The card that holds the bill's card now: the bill's number, or the number a
-// reissue after the bill moved it to (followed through the reissue log).
-// Nothing when that card has been refunded since the bill or the bill names
-// no card.
+// reissue after the bill moved it to. Nothing when that card has been
+// refunded since the bill or the bill names no card.
 std::optional<QString> BillReopening::cardHoldingBill(const Bill &bill)
 {
-    QString number = bill.card;
-    if (number.isEmpty())
-        return std::nullopt;
-    QDateTime since = bill.settledAt;
-    db::Query q(m_db);
-    for (int hop = 0; hop < MaxReissues; ++hop) {
-        q.setSql(u"select xbh, hkrq from gzkgs where ybh= :ybh and hkrq >= :since order by hkrq limit 1"_s);
-        q.setParam(u"ybh"_s, number);
-        q.setDateTime(u"since"_s, since);
-        q.open();
-        if (q.isEmpty())
-            break;
-        number = q.text(u"xbh"_s).trimmed();
-        since = q.dateTime(u"hkrq"_s);
-    }
-    // The refund log keeps the day only: a refund on the day of the bill or
-    // later counts as after it.
-    q.setSql(u"select count(*) as expr1001 from tkb where khkh= :khkh and tkrq >= :since"_s);
-    q.setParam(u"khkh"_s, number);
-    q.setDate(u"since"_s, since.date());
-    q.open();
-    if (q.integer(Expr) > 0)
-        return std::nullopt;
-    return number;
+    return cards::CardReissue::currentNumber(m_db, bill.card, bill.settledAt);
 }
 
 void BillReopening::deleteSettledLines(const Bill &bill)

@@ -1,5 +1,6 @@
 #include "core/dbhouse.h"
 #include "core/preparedtables.h"
+#include "core/db/moneycells.h"
 #include "platform/pinyin/pinyin.h"
 #include "core/schema/schema.h"
 
@@ -293,7 +294,10 @@ Decision Tdbhouse::quserkBeforePost(TableObject &t)
 QVariant Tdbhouse::kccxCalcFields(const db::Query &q, int row)
 {
     const Money price = db::Query::moneyOf(q.valueAt(row, QStringLiteral("Dj")));
-    return QVariant::fromValue(price.times(db::Query::realOf(q.valueAt(row, QStringLiteral("Kcsl")))));
+    // Read from a paint: a value beyond the range shows as such, never throws.
+    const double quantity = db::Query::realOf(q.valueAt(row, QStringLiteral("Kcsl")));
+    const std::optional<Money> value = db::timesWithinRange(price, quantity);
+    return value ? QVariant::fromValue(*value) : db::amountOutOfRange();
 }
 
 QVariant Tdbhouse::pdcxCalcFields(const db::Query &q, int row)

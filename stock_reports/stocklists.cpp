@@ -2,6 +2,7 @@
 
 #include "core/db/dbtime.h"
 #include "core/db/money.h"
+#include "core/db/moneycells.h"
 #include "core/db/query.h"
 
 namespace stock {
@@ -125,8 +126,9 @@ TRowDatas StockQuery::exportRows(const StockConditions &conditions) const
     for (q.first(); !q.eof(); q.next()) {
         const Money price = q.money(name("dj"));
         const double quantity = q.real(name("kcsl"));
+        const std::optional<Money> value = db::timesWithinRange(price, quantity);
         rows << TColDatas{q.text(name("cplb")), q.text(name("xmmc")), q.text(name("dw")), price.toPlainString(),
-                          plainNumber(quantity), price.times(quantity).toPlainString()};
+                          plainNumber(quantity), value ? value->toPlainString() : db::outOfRangeText()};
     }
     return rows;
 }

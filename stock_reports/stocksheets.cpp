@@ -3,6 +3,7 @@
 
 #include "core/db/database.h"
 #include "core/db/money.h"
+#include "core/db/moneycells.h"
 #include "core/db/query.h"
 #include "platform/decimal/typednumber.h"
 #include "core/routines.h"
@@ -44,6 +45,16 @@ QString stockChange(const QString &table, const QString &quantity, const QString
 
 } // namespace
 
+bool stockInRange(Money price, double quantity)
+{
+    return db::timesWithinRange(Money::fromWhole(1), quantity) && db::timesWithinRange(price, quantity);
+}
+
+QString stockTooLargeMessage()
+{
+    return QStringLiteral("库存数量或库存金额太大，超出了允许的范围！");
+}
+
 StockSheet::StockSheet(db::Database &database, SheetKind kind, const QString &workstation)
     : m_db(database), m_kind(kind), m_workstation(workstation)
 {
@@ -75,6 +86,8 @@ QString StockSheet::messageFor(SheetOutcome outcome, SheetKind kind)
         return QStringLiteral("数量和单价必须是数字！");
     case SheetOutcome::TooLarge:
         return QStringLiteral("数量或金额太大，超出了允许的范围！");
+    case SheetOutcome::StockTooLarge:
+        return stockTooLargeMessage();
     case SheetOutcome::SaveFailed:
         return QStringLiteral("数据保存失败！");
     }
@@ -120,6 +133,8 @@ SheetOutcome StockSheet::addLine(const SheetLineInput &input)
     item.open();
     if (item.isEmpty())
         return SheetOutcome::NoItem;
+    if (const SheetOutcome stock = checkStock(input.itemName, *quantity); stock != SheetOutcome::Ok)
+        return stock;
 
     db::Query q(m_db);
     q.setSql(QStringLiteral("insert into %1(Pyjsm,Xmmc,%2,%3,%4,Cplb,Czy,%5,Djh,Dw,Zdm) "
@@ -138,6 +153,23 @@ SheetOutcome StockSheet::addLine(const SheetLineInput &input)
     q.setParam(QStringLiteral("zdm"), m_workstation);
     q.exec();
     return SheetOutcome::Ok;
+}
+
+SheetOutcome StockSheet::checkStock(const QString &itemName, double quantity, qint64 replacedLine) const
+{
+    const Names &n = names(m_kind);
+    db::Query q(m_db);
+    q.setSql(QStringLiteral("select dj, kcsl, (select sum(l.%1) from %2 l where l.Xmmc=cpkcb.xmmc and l.iid<> :iid) "
+                            "as expr1001 from cpkcb where xmmc= :xmmc")
+                 .arg(n.quantity, n.open));
+    q.setParam(QStringLiteral("iid"), replacedLine);
+    q.setParam(QStringLiteral("xmmc"), itemName);
+    q.open();
+    if (q.isEmpty())
+        return SheetOutcome::NoItem;
+    const double sheet = q.real(QStringLiteral("expr1001")) + quantity;
+    const double stock = q.real(QStringLiteral("kcsl")) + (m_kind == SheetKind::In ? sheet : -sheet);
+    return stockInRange(q.money(QStringLiteral("dj")), stock) ? SheetOutcome::Ok : SheetOutcome::StockTooLarge;
 }
 
 bool StockSheet::removeLine(qint64 iid)

@@ -4,6 +4,8 @@
 // quantities changed, the open lines removed), and posted bills are voided
 // whole or lose single lines, each reversing its stock effect exactly once.
 
+#include "core/db/money.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QString>
@@ -22,6 +24,7 @@ enum class SheetOutcome {
     QuantityZero,        // a number that is zero, such as "0.0"
     NotANumber,          // quantity or price is not a number
     TooLarge,            // quantity x price beyond what can be stored
+    StockTooLarge,       // the item's stock or its value would leave the range
     NoItem,              // no stock row of that name
     EmptySheet,          // nothing of this workstation to post
     SaveFailed,          // the posting was rolled back
@@ -35,6 +38,12 @@ enum class PostedOutcome {
 };
 
 // What the window holds when a line is added.
+// Whether a stock quantity, and its value at the price, stay within the range
+// of amounts (the stock query shows and exports that value).
+bool stockInRange(Money price, double quantity);
+// The refusal of a quantity or count that would take them beyond it.
+QString stockTooLargeMessage();
+
 struct SheetLineInput
 {
     QString itemName;     // xmmc of the chosen stock row
@@ -58,7 +67,14 @@ public:
     // The number the next bill of the prefix would get; reads only.
     QString proposedBillNo(const QDate &day, const QString &userId);
 
+    // Adds a line; refused (StockTooLarge) when the item's stock would leave
+    // the range with this sheet's open lines of the item and this one posted.
     SheetOutcome addLine(const SheetLineInput &input);
+    // Ok, or StockTooLarge when the item's stock, or its value at the stock
+    // price, would leave the range once the open lines of the item on this
+    // sheet (every desk's; line replacedLine left out, a line whose quantity
+    // is being changed) and `quantity` more are posted. NoItem without a stock row.
+    SheetOutcome checkStock(const QString &itemName, double quantity, qint64 replacedLine = 0) const;
     // Removes one open line of this workstation; the stock is not touched.
     bool removeLine(qint64 iid);
 

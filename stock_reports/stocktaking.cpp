@@ -5,6 +5,7 @@
 #include "core/db/dbtime.h"
 #include "core/db/query.h"
 #include "stock_reports/stocklists.h"
+#include "stock_reports/stocksheets.h"
 
 using namespace Qt::StringLiterals;
 
@@ -31,8 +32,19 @@ QString Stocktaking::messageFor(TakingOutcome outcome)
         return QStringLiteral("没有找到您需要的数据！");
     case TakingOutcome::NothingToExport:
         return QStringLiteral("没有您需要导出的数据！");
+    case TakingOutcome::StockTooLarge:
+        return stockTooLargeMessage();
     }
     return QString();
+}
+
+TakingOutcome Stocktaking::checkCount(const QString &itemName, double counted) const
+{
+    db::Query q(m_db);
+    q.setSql(QStringLiteral("select dj from cpkcb where xmmc= :xmmc"));
+    q.setParam(QStringLiteral("xmmc"), itemName);
+    q.open();
+    return stockInRange(q.money(QStringLiteral("dj")), counted) ? TakingOutcome::Ok : TakingOutcome::StockTooLarge;
 }
 
 bool Stocktaking::hasOpenSheet() const

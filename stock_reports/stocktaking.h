@@ -24,6 +24,7 @@ enum class TakingOutcome {
     SaveFailed,      // rolled back
     NothingFound,    // the history holds no matching line
     NothingToExport, // the posted table holds no line
+    StockTooLarge,   // a count whose value would leave the range of amounts
 };
 
 class Stocktaking
@@ -41,6 +42,9 @@ public:
     // empty: every row), each counted as its book quantity, in one
     // transaction. Database failures throw.
     void build(const QString &category, const QString &operatorName, const QDate &day);
+    // Ok, or StockTooLarge when the count, as the item's stock, or its value
+    // at the stock price would leave the range of amounts (stockInRange).
+    TakingOutcome checkCount(const QString &itemName, double counted) const;
     // Posts the sheet as it stands when the transaction begins: the lines
     // copied, the stock set, the lines removed, all or nothing.
     TakingOutcome complete();

@@ -1,4 +1,5 @@
 #include "core/db/dialect.h"
+#include "core/db/roundedreal.h"
 #include "core/db/tabledef.h"
 
 #include <QRegularExpression>
@@ -285,6 +286,15 @@ QString Dialect::nullSafeEquals(const QString &left, const QString &right) const
     if (m_backend == Backend::Postgres)
         return left + QStringLiteral(" is not distinct from ") + right;
     return left + QStringLiteral(" is ") + right;
+}
+
+QString roundedReal(const Dialect &dialect, const QString &expression, int decimals)
+{
+    // PostgreSQL rounds numeric only; its double converts through 15
+    // significant digits, so 12.299999999999999 rounds as 12.3.
+    if (dialect.backend() == Backend::Postgres)
+        return QStringLiteral("cast(round(cast(%1 as numeric), %2) as double precision)").arg(expression).arg(decimals);
+    return QStringLiteral("round(%1, %2)").arg(expression).arg(decimals);
 }
 
 } // namespace db

@@ -1,4 +1,5 @@
 #include "core/db/query.h"
+#include "core/db/moneycells.h"
 #include "core/db/boundtext.h"
 #include "core/db/dbtime.h"
 #include "core/db/dblog.h"
@@ -447,6 +448,9 @@ Money Query::moneyOf(const QVariant &v)
         return {};
     if (v.metaType() == QMetaType::fromType<Money>())
         return v.value<Money>();
+    if (isAmountOutOfRange(v))
+        throw DbError(DbError::Kind::BadValue, outOfRangeMessage(), QString(),
+                      QStringLiteral("calculated amount out of range"));
     switch (v.metaType().id()) {
     case QMetaType::LongLong:
     case QMetaType::Int:

@@ -1,4 +1,5 @@
 #include "core/db/tableobject.h"
+#include "core/db/moneycells.h"
 #include "core/db/boundtext.h"
 #include "core/db/dbtime.h"
 #include "platform/decimal/typednumber.h"
@@ -558,12 +559,7 @@ QString displayText(const Column *column, const QVariant &value)
         return Query::textOf(value);
     switch (column->type) {
     case ColumnType::Money:
-        // Shown from a paint, which must not throw: a sum beyond the range says so.
-        try {
-            return Query::moneyOf(value).toString(2);
-        } catch (const DbError &) {
-            return QStringLiteral("(超出范围)");
-        }
+        return moneyText(value);
     case ColumnType::Boolean:
         return Query::booleanOf(value) ? QStringLiteral("是") : QStringLiteral("否");
     case ColumnType::DateTime:

@@ -2,6 +2,7 @@
 #include "core/context.h"
 #include "core/ui/dbguard.h"
 #include "core/db/dbtime.h"
+#include "core/db/moneycells.h"
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -15,7 +16,7 @@ QString gridText(GridColumn::Kind kind, const QVariant &value)
         return QString();
     switch (kind) {
     case GridColumn::Money:
-        return db::Query::moneyOf(value).toString(2);
+        return db::moneyText(value);
     case GridColumn::Date:
         return db::dateTimeFromDb(value).toString(QStringLiteral("yyyy-MM-dd"));
     case GridColumn::DateTime:

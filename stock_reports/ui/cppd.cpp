@@ -103,6 +103,10 @@ TFormcppd::TFormcppd(QWidget *parent) : core::ChildWindow(parent)
                               stock::gridColumn("Pdrq", "盘点日期", core::GridColumn::Date),
                               stock::gridColumn("Czy", "操作员")};
     m_sheet = new stock::SheetGridModel(cppd(), columns, {QStringLiteral("Pdsl")}, this);
+    m_sheet->setQuantityCheck([](int row, double counted) {
+        const QString item = db::Query::textOf(cppd().valueAt(row, QStringLiteral("Xmmc")));
+        return stock::Stocktaking::messageFor(stock::Stocktaking(dbhouse().adoacccon).checkCount(item, counted));
+    });
     DBGrid1 = new QTableView(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setModel(m_sheet);

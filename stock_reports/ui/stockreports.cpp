@@ -3,6 +3,7 @@
 #include "platform/report/datasource.h"
 #include "core/db/dbtime.h"
 #include "core/db/query.h"
+#include "core/db/moneycells.h"
 
 namespace stockreport {
 
@@ -154,8 +155,14 @@ report::FunctionData rows(const db::Query &query)
         const QVariant v = query.valueAt(row, field);
         if (v.isNull())
             return QVariant();
-        if (MoneyFields.contains(f))
-            return db::Query::moneyOf(v).units();
+        if (MoneyFields.contains(f)) {
+            // Printed from a paint: an amount beyond the range says so.
+            try {
+                return db::Query::moneyOf(v).units();
+            } catch (const db::DbError &) {
+                return db::outOfRangeText();
+            }
+        }
         if (QuantityFields.contains(f))
             return db::Query::realOf(v);
         if (DateFields.contains(f))

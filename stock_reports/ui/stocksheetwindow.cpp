@@ -127,6 +127,12 @@ TStockSheetWindow::TStockSheetWindow(SheetKind kind, QWidget *parent) : core::Ch
     }
     m_sheet = new stock::SheetGridModel(sheetTable(), columns,
                                         {in ? QStringLiteral("Rksl") : QStringLiteral("cksl")}, this);
+    m_sheet->setQuantityCheck([this](int row, double quantity) {
+        const db::TableObject &table = sheetTable();
+        const QString item = db::Query::textOf(table.valueAt(row, QStringLiteral("Xmmc")));
+        const qint64 line = db::Query::integerOf(table.valueAt(row, QStringLiteral("iid")));
+        return StockSheet::messageFor(sheet().checkStock(item, quantity, line), m_kind);
+    });
     DBGrid1->setModel(m_sheet);
     DBGrid1->setItemDelegate(new core::GridDelegate(DBGrid1));
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectItems);

@@ -126,6 +126,13 @@ bool SheetGridModel::setData(const QModelIndex &index, const QVariant &value, in
             core::showPlain(QStringLiteral("“%1”不是有效的数字！").arg(text));
             return false;
         }
+        QString refusal;
+        if (m_check && !core::guarded([&] { refusal = m_check(index.row(), *quantity); }))
+            return false;
+        if (!refusal.isEmpty()) {
+            core::showPlain(refusal);
+            return false;
+        }
         return store(index, *quantity);
     }
     return store(index, value);

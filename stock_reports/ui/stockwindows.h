@@ -69,6 +69,10 @@ class SheetGridModel : public core::PostingGridModel
 public:
     SheetGridModel(db::TableObject &table, QList<core::GridColumn> columns, QStringList quantityFields,
                    QObject *parent = nullptr);
+    // Judges a quantity typed into a row before it is stored: the refusal's
+    // text, or empty to take it.
+    using QuantityCheck = std::function<QString(int row, double quantity)>;
+    void setQuantityCheck(QuantityCheck check) { m_check = std::move(check); }
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
     // Read-only columns show grey.
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
@@ -76,6 +80,7 @@ public:
 private:
     bool store(const QModelIndex &index, const QVariant &value);
     QStringList m_quantities;
+    QuantityCheck m_check;
 };
 
 } // namespace stock

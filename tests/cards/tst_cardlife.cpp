@@ -68,6 +68,7 @@ private slots:
     void exchangeGuardUsesStoredPoints();
     void doubleReversal();
     void reversalOfAVanishedCard();
+    void reversalAfterReissues();
     void pointsQueries();
     void cardQueries_data();
     void cardQueries();
@@ -158,7 +159,7 @@ QStringList TestCardLife::keys(db::Query &statement, const QString &field)
 // and what is stored afterwards.
 
 enum class Start { Active, Lost, NoCard };
-enum class Act { ReportLoss, CancelLoss, Reissue, Refund, PasswordChange, PointsExchange };
+enum class Act { ReportLoss, CancelLoss, Reissue, Refund, PasswordChange, PointsExchange, PointsReversal };
 Q_DECLARE_METATYPE(Start)
 Q_DECLARE_METATYPE(Act)
 
@@ -189,11 +190,13 @@ void TestCardLife::statesAndActions_data()
         {"lost refund", Start::Lost, Act::Refund, false, "此卡已经挂失！不能退卡"},
         {"no card refund", Start::NoCard, Act::Refund, false, "不存在此卡号！"},
         {"active password", Start::Active, Act::PasswordChange, true, ""},
-        {"lost password", Start::Lost, Act::PasswordChange, false, "此卡已挂失！"},
+        {"lost password", Start::Lost, Act::PasswordChange, true, ""},
         {"no card password", Start::NoCard, Act::PasswordChange, false, "原始密码不对！"},
         {"active exchange", Start::Active, Act::PointsExchange, true, ""},
         {"lost exchange", Start::Lost, Act::PointsExchange, false, "此卡已挂失！"},
         {"no card exchange", Start::NoCard, Act::PointsExchange, false, "没有查询到卡号或密码输入不对！"},
+        {"active reversal", Start::Active, Act::PointsReversal, true, ""},
+        {"lost reversal", Start::Lost, Act::PointsReversal, true, ""},
     };
     for (const auto &r : rows)
         QTest::newRow(r.name) << r.start << r.action << r.allowed << QString::fromUtf8(r.message);
@@ -207,9 +210,18 @@ void TestCardLife::statesAndActions()
     QFETCH(QString, message);
 
     const QString card = u"A001"_s;
+    qint64 exchangeRow = 0;
     if (start != Start::NoCard) {
         issue(StoredType, card, u"100"_s);
         setPoints(card, 50);
+    }
+    if (action == Act::PointsReversal) {
+        // An exchange of 20 made while the card was active; 50 again after it.
+        const cards::ExchangeRequest r{card, u"70"_s, u"20"_s, QString(), {}};
+        setPoints(card, 70);
+        QCOMPARE(cards::CardPoints(db()).exchange(r, u"张三"_s, QDate(2024, 3, 16)).outcome,
+                 cards::ExchangeOutcome::Exchanged);
+        exchangeRow = count(u"select max(iid) as expr1001 from jfdhmxb"_s);
     }
     if (start == Start::Lost)
         QCOMPARE(cards::CardLoss(db()).apply(cards::LossAction::Report, card), cards::LossOutcome::Done);
@@ -262,6 +274,12 @@ void TestCardLife::statesAndActions()
         refusal = done ? QString() : cards::CardPoints::messageFor(e.outcome);
         break;
     }
+    case Act::PointsReversal: {
+        const cards::ReversalOutcome o = cards::CardPoints(db()).reverse(exchangeRow);
+        done = o == cards::ReversalOutcome::Reversed;
+        refusal = done ? QString() : cards::CardPoints::messageFor(o);
+        break;
+    }
     }
     QCOMPARE(done, allowed);
     QCOMPARE(refusal, message);
@@ -281,10 +299,23 @@ void TestCardLife::statesAndActions()
             QCOMPARE(points(card), 50.0);
         return;
     }
+    const cards::CardState unchanged = start == Start::Lost ? cards::CardState::Lost : cards::CardState::Active;
     switch (action) {
     case Act::ReportLoss: QCOMPARE(old, cards::CardState::Lost); break;
-    case Act::CancelLoss:
-    case Act::PasswordChange: QCOMPARE(old, cards::CardState::Active); break;
+    case Act::CancelLoss: QCOMPARE(old, cards::CardState::Active); break;
+    case Act::PasswordChange: {
+        QCOMPARE(old, unchanged);
+        db::Query q(db());
+        q.setSql(u"select mm from fkb where khkh = 'A001'"_s);
+        q.open();
+        QVERIFY(core::verifyPassword(q.text(u"mm"_s), u"999"_s));
+        break;
+    }
+    case Act::PointsReversal:
+        QCOMPARE(old, unchanged);
+        QCOMPARE(points(card), 70.0);
+        QCOMPARE(count(u"select count(*) as expr1001 from jfdhmxb where bz = '冲正'"_s), 1);
+        break;
     case Act::PointsExchange:
         QCOMPARE(old, cards::CardState::Active);
         QCOMPARE(points(card), 30.0);
@@ -645,6 +676,29 @@ void TestCardLife::reversalOfAVanishedCard()
              cards::RefundOutcome::Refunded);
     QCOMPARE(pts.reverse(iid), cards::ReversalOutcome::NoCard);
     QCOMPARE(count(u"select count(*) as expr1001 from jfdhmxb where bz = '正常'"_s), 1);
+}
+
+// An exchange made before the card was reissued, twice: its points go back to
+// the card under the number it has now.
+void TestCardLife::reversalAfterReissues()
+{
+    issue(StoredType, u"OLD1"_s);
+    setPoints(u"OLD1"_s, 50);
+    cards::CardPoints pts(db());
+    const cards::ExchangeRequest r{u"OLD1"_s, u"50"_s, u"15"_s, QString(), {}};
+    QCOMPARE(pts.exchange(r, u"张三"_s, QDate(2024, 3, 16)).outcome, cards::ExchangeOutcome::Exchanged);
+    const qint64 iid = count(u"select max(iid) as expr1001 from jfdhmxb"_s);
+    cards::CardReissue reissue(db());
+    QCOMPARE(cards::CardLoss(db()).apply(cards::LossAction::Report, u"OLD1"_s), cards::LossOutcome::Done);
+    QCOMPARE(reissue.reissue(u"OLD1"_s, u"MID1"_s, QString(), desk(QDate(2024, 3, 17))), cards::ReissueOutcome::Reissued);
+    QCOMPARE(cards::CardLoss(db()).apply(cards::LossAction::Report, u"MID1"_s), cards::LossOutcome::Done);
+    QCOMPARE(reissue.reissue(u"MID1"_s, u"NEW1"_s, QString(), desk(QDate(2024, 3, 18))), cards::ReissueOutcome::Reissued);
+
+    QCOMPARE(pts.reverse(iid), cards::ReversalOutcome::Reversed);
+    QCOMPARE(points(u"NEW1"_s), 50.0);
+    QCOMPARE(count(u"select count(*) as expr1001 from jfdhmxb where bz = '冲正' and khkh = 'OLD1'"_s), 1);
+    QCOMPARE(pts.reverse(iid), cards::ReversalOutcome::AlreadyReversed);
+    QCOMPARE(points(u"NEW1"_s), 50.0);
 }
 
 void TestCardLife::pointsQueries()

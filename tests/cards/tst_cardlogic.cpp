@@ -175,8 +175,10 @@ void TestCardLogic::lifecycle_data()
     QTest::newRow("recharge a lost card") << lost << true << CardAction::Recharge << CardCheck::Lost << lost;
     QTest::newRow("checkout with a lost card") << lost << true << CardAction::Checkout << CardCheck::Lost << lost;
     QTest::newRow("points of a lost card") << lost << false << CardAction::PointsExchange << CardCheck::Lost << lost;
-    QTest::newRow("password of a lost card") << lost << false << CardAction::PasswordChange << CardCheck::Lost
+    QTest::newRow("password of a lost card") << lost << false << CardAction::PasswordChange << CardCheck::Allowed
                                              << lost;
+    QTest::newRow("points reversal on a lost card") << lost << false << CardAction::PointsReversal
+                                                    << CardCheck::Allowed << lost;
     QTest::newRow("report loss") << active << false << CardAction::ReportLoss << CardCheck::Allowed << lost;
     QTest::newRow("report loss twice") << lost << false << CardAction::ReportLoss << CardCheck::Lost << lost;
     QTest::newRow("cancel loss") << lost << false << CardAction::CancelLoss << CardCheck::Allowed << active;
@@ -725,12 +727,23 @@ void TestCardLogic::twoDesksAtOnce()
     });
     QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u'\n')));
 
-    // Every recharge counted once, and no number handed out twice.
+    // Every recharge counted once, in the balance and in the cash received,
+    // and no number handed out twice.
+    const auto cashReceived = [&](const QString &card) {
+        db::Query q(db());
+        q.setSql(u"select cvalue from fkb where khkh = :k"_s);
+        q.setParam(u"k"_s, card);
+        q.open();
+        return q.money(u"cvalue"_s);
+    };
     if (oneCard) {
         QCOMPARE(balance(u"6001"_s), Money::fromWhole(100) + Money::fromText(u"2.25"_s).times(2 * PerDesk));
+        QCOMPARE(cashReceived(u"6001"_s), Money::fromWhole(100) + Money::fromText(u"1.5"_s).times(2 * PerDesk));
     } else {
         QCOMPARE(balance(u"6001"_s), Money::fromWhole(100) + Money::fromText(u"2.25"_s).times(PerDesk));
         QCOMPARE(balance(u"6002"_s), Money::fromWhole(100) + Money::fromText(u"2.25"_s).times(PerDesk));
+        for (const QString &card : {u"6001"_s, u"6002"_s})
+            QCOMPARE(cashReceived(card), Money::fromWhole(100) + Money::fromText(u"1.5"_s).times(PerDesk));
     }
     QStringList all = numbers[0] + numbers[1];
     all.sort();

@@ -3,6 +3,7 @@
 // rows, and a failure at each statement of each method's posting leaving the
 // database exactly as it was.
 
+#include "cards/cardpoints.h"
 #include "checkout/checkoutlock.h"
 #include "core/dbhouse.h"
 #include "core/passwordhash.h"
@@ -71,6 +72,8 @@ private slots:
     void discountCardMovesNoMoney();
     void pointsAreExact_data();
     void pointsAreExact();
+    void shownPointsCanAllBeExchanged_data();
+    void shownPointsCanAllBeExchanged();
     void cardRefusals_data();
     void cardRefusals();
     void checksBeforeWriting_data();
@@ -755,11 +758,14 @@ void TestPosting::pointsAreExact_data()
     QTest::newRow("three lines at 10") << QStringList{u"10.1"_s, u"20.2"_s, u"30.3"_s} << u"10"_s << 6.06;
     QTest::newRow("tenths at 10") << QStringList{u"0.1"_s, u"0.2"_s, u"0.3"_s} << u"10"_s << 0.06;
     QTest::newRow("rate with a decimal") << QStringList{u"33.3"_s, u"66.7"_s} << u"3.3"_s << 3.3;
-    QTest::newRow("not rounded") << QStringList{u"0.0001"_s} << u"1"_s << 0.000001;
+    QTest::newRow("a half to even, down") << QStringList{u"12.345"_s} << u"1"_s << 0.1234;
+    QTest::newRow("a half to even, up") << QStringList{u"12.355"_s} << u"1"_s << 0.1236;
+    QTest::newRow("beyond a half") << QStringList{u"0.0051"_s} << u"1"_s << 0.0001;
 }
 
-// The points of a bill are the exact sum at the card type's rate, stored as
-// the double nearest to it, whatever order the lines are read in.
+// The points of a bill are the exact sum at the card type's rate, rounded
+// once, half to even, to the four decimals points are kept at, and stored as
+// the double nearest to that, whatever order the lines are read in.
 void TestPosting::pointsAreExact()
 {
     QFETCH(QStringList, amounts);
@@ -787,6 +793,62 @@ void TestPosting::pointsAreExact()
     q.open();
     QCOMPARE(q.real(u"bcjf"_s), points);
     QCOMPARE(CheckoutPosting::pointsFor(total, pointsPerHundred.toDouble()), points);
+}
+
+void TestPosting::shownPointsCanAllBeExchanged_data()
+{
+    QTest::addColumn<QStringList>("bills");  // the point-earning amount of each bill
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("41 and 82 at 10") << QStringList{u"41"_s, u"82"_s} << u"12.3"_s;
+    QTest::newRow("1 and 2 at 10") << QStringList{u"1"_s, u"2"_s} << u"0.3"_s;
+}
+
+// Points earned on several bills whose sum is no exact binary number: all of
+// what the exchange window shows can be exchanged, nothing is left below it,
+// and a reversal gives back exactly what was taken.
+void TestPosting::shownPointsCanAllBeExchanged()
+{
+    QFETCH(QStringList, bills);
+    QFETCH(QString, shown);
+    addCardType(u"银卡"_s, u"10"_s, u"10"_s, false);
+    addCard(u"9001"_s, u"银卡"_s, false, u"0"_s);
+    db::Query q(db());
+    q.setSql(u"update fkb set kdhzjf = 0"_s);
+    q.exec();
+    for (int i = 0; i < bills.size(); ++i) {
+        const QString table = u"A0"_s + QString::number(i + 1);
+        const QString item = u"P"_s + QString::number(i);
+        addItem(item, Kitchen, false, true);
+        openTable(table, u"XH2603150090000"_s + QString::number(i + 1), {{item, Kitchen, 1, bills.at(i), bills.at(i), {}, {}}});
+        prepare(table);
+        CheckoutInput in = input(PaymentMethod::DiscountCard);
+        in.totalText = bills.at(i);
+        in.cardNo = u"9001"_s;
+        in.firstTableNo = table;
+        in.firstTableName = table + u" 大厅"_s;
+        QCOMPARE(post(in).outcome, PostingOutcome::Posted);
+    }
+
+    cards::CardPoints points(db());
+    cards::PointsCard card;
+    QCOMPARE(points.lookup(u"9001"_s, QString(), &card), cards::PointsLookupOutcome::Found);
+    QCOMPARE(cards::pointsText(card.points), shown);
+    const cards::ExchangeRequest all{u"9001"_s, cards::pointsText(card.points), shown, QString(), card};
+    const cards::ExchangeResult e = points.exchange(all, u"收银甲"_s, QDate(2026, 3, 15));
+    QCOMPARE(e.outcome, cards::ExchangeOutcome::Exchanged);
+    QCOMPARE(cards::pointsText(e.left), u"0"_s);
+    // The stored double in full, as QCOMPARE of doubles would not tell 5.6e-17 from 0.
+    const auto stored = [&] {
+        q.setSql(u"select kdhzjf from fkb where khkh = '9001'"_s);
+        q.open();
+        return QString::number(q.real(u"kdhzjf"_s), 'g', 17);
+    };
+    QCOMPARE(stored(), u"0"_s);
+
+    q.setSql(u"select max(iid) as expr1001 from jfdhmxb"_s);
+    q.open();
+    QCOMPARE(points.reverse(q.integer(u"expr1001"_s)), cards::ReversalOutcome::Reversed);
+    QCOMPARE(stored(), QString::number(shown.toDouble(), 'g', 17));
 }
 
 void TestPosting::cardRefusals_data()

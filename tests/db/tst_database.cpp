@@ -4,6 +4,7 @@
 #include "core/dbhouse.h"
 #include "core/db/query.h"
 #include "core/db/boundtext.h"
+#include "core/db/roundedreal.h"
 #include "tests/support/testcontext.h"
 #include "tests/support/testdatabase.h"
 #include "tests/support/testrows.h"
@@ -12,6 +13,7 @@
 #include <thread>
 #include <string>
 
+using namespace Qt::StringLiterals;
 using testsupport::TestContext;
 
 class TestDatabaseLayer : public QObject, public testsupport::ProgramDatabase
@@ -26,6 +28,8 @@ private slots:
     void aggregatesOverNoRowsReadZero();
     void moneySumIsExact();
     void moneyBeyondRangeRefusedAlike();
+    void roundedRealAlike_data();
+    void roundedRealAlike();
     void dayBoundsAreInclusive();
     void identityNeverRepeats();
     void reusedStatementBindsEachRun();
@@ -145,6 +149,39 @@ void TestDatabaseLayer::moneyBeyondRangeRefusedAlike()
     q.setSql(QStringLiteral("select sum(kcje) as expr1001 from cpkcb where xmmc = 'a'"));
     q.open();
     QCOMPARE(q.money(QStringLiteral("expr1001")), Money::fromText(QStringLiteral("500000000000000")));
+}
+
+void TestDatabaseLayer::roundedRealAlike_data()
+{
+    QTest::addColumn<QList<double>>("terms");  // added up in the database, one statement each
+    QTest::addColumn<double>("rounded");       // to four decimals
+    QTest::newRow("4.1 + 8.2") << QList<double>{4.1, 8.2} << 12.3;
+    QTest::newRow("0.1 + 0.2") << QList<double>{0.1, 0.2} << 0.3;
+    QTest::newRow("0.3 - 0.1 - 0.2") << QList<double>{0.3, -0.1, -0.2} << 0.0;
+    QTest::newRow("negative") << QList<double>{-4.1, -8.2} << -12.3;
+    QTest::newRow("five decimals") << QList<double>{1.23456} << 1.2346;
+}
+
+// A double rounded in SQL is the nearest double of the rounded decimal on
+// both back ends, so that values rounded there compare alike.
+void TestDatabaseLayer::roundedRealAlike()
+{
+    QFETCH(QList<double>, terms);
+    QFETCH(double, rounded);
+    db::Query q(db());
+    q.setSql(u"insert into cpkcb (xmmc, kcsl) values ('x', :k)"_s);
+    q.setParam(u"k"_s, terms.first());
+    q.exec();
+    for (const double term : terms.mid(1)) {
+        q.setSql(u"update cpkcb set kcsl = kcsl + :k"_s);
+        q.setParam(u"k"_s, term);
+        q.exec();
+    }
+    q.setSql(u"select "_s + db::roundedReal(db().dialect(), u"kcsl"_s, 4) + u" as expr1001 from cpkcb"_s);
+    q.open();
+    // The doubles in full (QCOMPARE of doubles is fuzzy); + 0.0: a zero
+    // counts alike whatever its sign.
+    QCOMPARE(QString::number(q.real(u"expr1001"_s) + 0.0, 'g', 17), QString::number(rounded, 'g', 17));
 }
 
 void TestDatabaseLayer::dayBoundsAreInclusive()

@@ -4,6 +4,7 @@
 
 #include "platform/report/datasource.h"
 #include "core/dbhouse.h"
+#include "core/ui/gridmodels.h"
 #include "core/db/query.h"
 #include "platform/report/reportmodel.h"
 #include "tests/stock_reports/stockfixture.h"
@@ -44,6 +45,7 @@ private slots:
     void historyReportSumsPerBill_data();
     void historyReportSumsPerBill();
     void stockAndStocktakingReports();
+    void stockValueBeyondRange();
 
 private:
     QStringList names(const db::Query &q, const QString &field = u"xmmc"_s);
@@ -300,6 +302,28 @@ void TestStockLists::stockAndStocktakingReports()
     QCOMPARE(takingModel.texts(report::BandKind::Detail),
              (QStringList{u"酒水"_s, u"可乐"_s, u"瓶"_s, u"10"_s, u"7"_s, u"-3"_s, u"2026-03-15"_s}));
     QCOMPARE(takingModel.texts(report::BandKind::PageHeader).first(), u"产品盘点报表"_s);
+}
+
+// A stock whose value at its price leaves the range of amounts (a barcode
+// posted as a quantity before entry refused it, or the price raised since):
+// the list's cell, the printed list and the export say so instead of throwing.
+void TestStockLists::stockValueBeyondRange()
+{
+    db::Query q(m_fx->db());
+    q.setSql(u"update cpkcb set kcsl = 6901234567890, dj = :dj where xmmc = '可乐'"_s);
+    q.setMoney(u"dj"_s, Money::fromWhole(1500));
+    q.exec();
+    const QString beyond = u"(超出范围)"_s;
+
+    db::Query &kccx = dbhouse().dataset(u"kccx"_s);
+    QCOMPARE(stock::StockQuery::open(kccx, {u"酒水"_s, u"KL"_s}), 1);
+    QCOMPARE(core::gridText(core::GridColumn::Money, kccx.valueAt(0, u"kcje2"_s)), beyond);
+    const report::ReportModel printed = report::ReportModel::build(stockreport::stockLayout(), stockreport::rows(kccx));
+    QCOMPARE(printed.texts(report::BandKind::Detail).last(), beyond);
+
+    const TRowDatas exported = stock::StockQuery(m_fx->db()).exportRows({u"酒水"_s, u"KL"_s});
+    QCOMPARE(exported.value(1).value(5), beyond);
+    QCOMPARE(exported.value(1).value(4), u"6901234567890"_s);
 }
 
 QTEST_MAIN(TestStockLists)

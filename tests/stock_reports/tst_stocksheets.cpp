@@ -34,6 +34,8 @@ private slots:
     void postingChangesStockByTheSheet();
     void addRefusals_data();
     void addRefusals();
+    void stockBeyondRangeIsRefused_data();
+    void stockBeyondRangeIsRefused();
     void deskPostsOnlyItsOwnLines();
     void linesWithoutWorkstation_data();
     void linesWithoutWorkstation();
@@ -152,6 +154,48 @@ void TestStockSheets::addRefusals()
     QCOMPARE(sheet.addLine({item, quantity, price, u"kqm"_s, Day, u"B"_s}), outcome);
     QCOMPARE(StockSheet::messageFor(outcome, kind), message);
     QCOMPARE(count(u"select count(*) as expr1001 from "_s + sheet.openTable()), 0);
+}
+
+void TestStockSheets::stockBeyondRangeIsRefused_data()
+{
+    QTest::addColumn<SheetKind>("kind");
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QStringList>("sheet");  // quantities of the item already on the sheet
+    QTest::addColumn<QString>("quantity");
+    QTest::addColumn<bool>("refused");
+
+    // 可乐 holds 10 at 2.5: its stock is worth more than the largest amount
+    // from about 368,934,881,474,191 on. Every line is priced 0, so the
+    // line's own amount always fits.
+    QTest::newRow("in, within") << SheetKind::In << u"可乐"_s << QStringList{} << u"300000000000000"_s << false;
+    QTest::newRow("in, value beyond") << SheetKind::In << u"可乐"_s << QStringList{} << u"400000000000000"_s << true;
+    QTest::newRow("out, value beyond") << SheetKind::Out << u"可乐"_s << QStringList{} << u"400000000000000"_s << true;
+    QTest::newRow("in, with the sheet's lines") << SheetKind::In << u"可乐"_s << QStringList{u"200000000000000"_s}
+                                                << u"200000000000000"_s << true;
+    QTest::newRow("out, the sheet's lines apart") << SheetKind::Out << u"可乐"_s << QStringList{u"200000000000000"_s}
+                                                  << u"100000000000000"_s << false;
+    // A stock row without a price: the quantity itself leaves the range.
+    QTest::newRow("in, quantity beyond") << SheetKind::In << u"旧货"_s << QStringList{} << u"1e15"_s << true;
+}
+
+// A quantity (a barcode scanned into the field) whose stock, or the stock's
+// value at the item's price, would leave the range of amounts is refused
+// when the line is added.
+void TestStockSheets::stockBeyondRangeIsRefused()
+{
+    QFETCH(SheetKind, kind);
+    QFETCH(QString, item);
+    QFETCH(QStringList, sheet);
+    QFETCH(QString, quantity);
+    QFETCH(bool, refused);
+    m_fx->addStockRowOnly(u"旧货"_s, 3);
+    StockSheet lines(db(), kind, u"desk1"_s);
+    for (const QString &q : sheet)
+        m_fx->addLine(lines, item, q, u"0"_s);
+    const SheetOutcome outcome = lines.addLine({item, quantity, u"0"_s, u"kqm"_s, Day, u"B"_s});
+    QCOMPARE(StockSheet::messageFor(outcome, kind),
+             refused ? u"库存数量或库存金额太大，超出了允许的范围！"_s : QString());
+    QCOMPARE(count(u"select count(*) as expr1001 from "_s + lines.openTable()), qint64(sheet.size() + (refused ? 0 : 1)));
 }
 
 void TestStockSheets::deskPostsOnlyItsOwnLines()

@@ -57,6 +57,8 @@ private slots:
     void stocktakingCountsAndCompletes();
     void stocktakingHistoryPrintsAndExports();
     void stockQueryListsPrintsAndExports();
+    void quantitiesBeyondRangeAreRefused();
+    void stockQueryShowsAValueBeyondRange();
     void mainWindowCommandsAreProvided();
     void windowsFitASmallScreen_data();
     void windowsFitASmallScreen();
@@ -380,6 +382,61 @@ void TestStockWindows::stockQueryListsPrintsAndExports()
     click(&w, "spSkinButton5");
     QCOMPARE(prompt.lastText(), u"没有查询到您需要的数据！"_s);
     QCOMPARE(w.model()->rowCount(), 0);
+}
+
+// A quantity whose stock value would leave the range of amounts (a barcode
+// scanned into the quantity) is refused wherever it is typed: the sheet's
+// quantity field and its grid, and the stocktaking count.
+void TestStockWindows::quantitiesBeyondRangeAreRefused()
+{
+    auto &prompt = m_fx->context().prompt();
+    const QString refusal = u"库存数量或库存金额太大，超出了允许的范围！"_s;
+    {
+        TFormcprk in;
+        in.show();
+        addThroughWindow(in, u"KL"_s, u"400000000000000"_s, u"0"_s);
+        QCOMPARE(prompt.lastText(), refusal);
+        QCOMPARE(in.sheetModel()->rowCount(), 0);
+        addThroughWindow(in, u"KL"_s, u"2"_s, u"0"_s);
+        QCOMPARE(in.sheetModel()->rowCount(), 1);
+        const QModelIndex quantity = in.sheetModel()->index(0, 5);
+        QVERIFY(!in.sheetModel()->setData(quantity, u"400000000000000"_s));
+        QCOMPARE(prompt.lastText(), refusal);
+        QVERIFY(in.sheetModel()->setData(quantity, u"7"_s));
+        click(&in, "spSkinButton2");
+        QCOMPARE(m_fx->kcsl(u"可乐"_s), 17.0);
+    }
+    TFormcppd w;
+    w.show();
+    w.ComboBox1->setCurrentIndex(w.ComboBox1->findText(u"酒水"_s));
+    click(&w, "spSkinButton1");
+    const QModelIndex cola = w.model()->index(0, TFormcppd::CountColumn);
+    QCOMPARE(w.model()->index(0, 2).data().toString(), u"可乐"_s);
+    prompt.clear();
+    QVERIFY(!w.model()->setData(cola, u"400000000000000"_s));
+    QCOMPARE(prompt.lastText(), refusal);
+    QVERIFY(w.model()->setData(cola, u"300000000000000"_s));
+    click(&w, "spSkinButton2");
+    QCOMPARE(m_fx->kcsl(u"可乐"_s), 3e14);
+}
+
+// The stock query's value of a stock beyond the range of amounts shows as
+// such: no message box from each repaint.
+void TestStockWindows::stockQueryShowsAValueBeyondRange()
+{
+    auto &prompt = m_fx->context().prompt();
+    db::Query q(m_fx->db());
+    q.setSql(u"update cpkcb set kcsl = 6901234567890, dj = :dj where xmmc = '可乐'"_s);
+    q.setMoney(u"dj"_s, Money::fromWhole(1500));
+    q.exec();
+    TFormkccx w;
+    w.show();
+    w.Edit1->setText(u"KL"_s);
+    click(&w, "spSkinButton5");
+    QCOMPARE(w.model()->rowCount(), 1);
+    QCOMPARE(w.model()->index(0, 5).data().toString(), u"(超出范围)"_s);
+    QVERIFY(!w.grab().isNull());
+    QVERIFY(prompt.requests().isEmpty());
 }
 
 void TestStockWindows::mainWindowCommandsAreProvided()
