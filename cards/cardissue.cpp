@@ -4,6 +4,7 @@
 #include "cards/cardtypes.h"
 #include "core/passwordhash.h"
 #include "core/db/query.h"
+#include "core/db/transaction.h"
 #include "cards/rechargevouchers.h"
 
 #include <tuple>
@@ -146,8 +147,10 @@ IssueResult CardIssue::issue(CardFields f, const QString &password, const CardDe
     const QString holder = f.holder.trimmed();
     const QString hash = core::hashPassword(plain);
 
-    try {
-        db::TransactionGuard tx(m_db);
+    const db::TransactionEnd end = db::runTransaction(
+        m_db,
+        [&] {
+        result.voucherNo.clear();
         db::Query q(m_db);
         // The card first: on a number another desk has just issued, nothing is written.
         q.setSql(QStringLiteral("insert into fkb(khkh,khmc,sfzh,addr,tell,bkrq,cvalue,mm,ye,dbkrq,jsr,csrq,kzk,fd,kbz,bzsm,klx) "
@@ -172,7 +175,7 @@ IssueResult CardIssue::issue(CardFields f, const QString &password, const CardDe
         q.setParam(u"klx"_s, f.cardType);
         if (q.exec() != 1) {
             result.outcome = IssueOutcome::DuplicateCard;
-            return result;
+            return false;
         }
 
         q.setSql(QStringLiteral("insert into gsb(khkh,sfzh,gsflag) values(:khkh2,:sfzh2,:gsflag2)"));
@@ -206,15 +209,26 @@ IssueResult CardIssue::issue(CardFields f, const QString &password, const CardDe
             v.branchCode = desk.branchCode;
             result.voucherNo = RechargeVouchers(m_db).store(v, RechargeVouchers::prefix(desk.businessDate, desk.userId));
         }
-        tx.commit();
-    } catch (const db::DbError &e) {
+        return true;
+        },
+        // The card with this issue's password hash (salted: no other issue has it).
+        [&](db::Query &q) {
+            q.setSql(QStringLiteral("select count(*) as expr1001 from fkb where khkh= :khkh and mm= :mm"));
+            q.setParam(u"khkh"_s, number);
+            q.setParam(u"mm"_s, hash);
+            q.open();
+            return q.integer(u"expr1001"_s) > 0;
+        });
+    if (end.error) {
+        db::logCaught(lcPosting, u"issuing a card"_s, *end.error);
+        db::throwIfOfTheConnection(end);
         result.outcome = failed;
         result.voucherNo.clear();
-        result.error = e.message();
-        db::logCaught(lcPosting, u"issuing a card"_s, e);
+        result.error = end.error->message();
         return result;
     }
-    result.outcome = IssueOutcome::Issued;
+    if (end.ending == db::Ending::Committed)
+        result.outcome = IssueOutcome::Issued;
     return result;
 }
 
