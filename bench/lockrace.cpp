@@ -12,6 +12,7 @@
 #include "checkout/checkoutlock.h"
 #include "checkout/posting.h"
 #include "checkout/reopening.h"
+#include "core/context.h"
 #include "core/db/database.h"
 #include "core/db/query.h"
 #include "core/dbsetup.h"
@@ -38,10 +39,12 @@ const QString Item = u"红烧肉"_s;
 
 int g_deadlocks = 0;
 
-// Counts the deadlocks the database layer logs as it meets them.
-void countDeadlocks(QtMsgType, const QMessageLogContext &, const QString &text)
+// Counts the deadlocks the database layer logs as it meets them (the debug
+// line of each failed statement; the warning of the work that caught it is
+// not counted again).
+void countDeadlocks(QtMsgType, const QMessageLogContext &context, const QString &text)
 {
-    if (text.contains(u"deadlock detected"_s))
+    if (qstrcmp(context.category, "restaurant.db") == 0 && text.contains(u"deadlock detected"_s))
         ++g_deadlocks;
 }
 
@@ -57,7 +60,7 @@ void seed(db::Database &database)
     exec(database, u"insert into sfxmb (xmmc, dl, xl, dw, yhhdj, Pyjsm, Sfcyyf, sfcyjf, Sfcykc)"
                    u" values ('红烧肉', '厨部', '热菜', '份', 250000, 'HSR', true, true, true)"_s);
     exec(database, u"insert into cpkcb (xmmc, cplb, kcsl) values ('红烧肉', '热菜', 1000000)"_s);
-    exec(database, u"insert into fyklxb (Klx, Zk, Jfl, Sfymm, sfczk) values ('金卡', 8, 10, true, true)"_s);
+    exec(database, u"insert into fyklxb (Klx, Zk, Jfl, Sfymm, sfczk) values ('金卡', 8, 10, false, true)"_s);
     db::Query q(database);
     q.setSql(u"insert into fkb (khkh, khmc, klx, kbz, mm, ye, kdhzjf) values ('8001', '赵六', '金卡', '是', :p, :y, 0)"_s);
     q.setParam(u"p"_s, core::hashPassword(u"246"_s));
@@ -65,7 +68,7 @@ void seed(db::Database &database)
     q.exec();
     exec(database, u"insert into gsb (khkh, gsflag) values ('8001', 'N')"_s);
     for (int t = 1; t <= Tables; ++t)
-        exec(database, u"insert into ftb (fjh, fjmc, fjzt) values ('T%1', '大厅', '空闲')"_s.arg(t, 2, 10, QChar(u'0')));
+        exec(database, u"insert into ftb (fjh, fjmc, fjzt) values ('T%1', 'T%1 大厅', '空闲')"_s.arg(t, 2, 10, QChar(u'0')));
 }
 
 QStringList tablesIn(db::Database &database, const QString &state)
@@ -156,6 +159,7 @@ bool reopenRound(db::Database &database)
 
 int runDesk(const db::ConnectionSettings &settings, const QString &role, int seconds)
 {
+    core::Context context;  // the clock the logic classes read
     db::Database database(settings);
     QString error;
     if (!database.open(&error)) {
@@ -227,8 +231,11 @@ int main(int argc, char *argv[])
         p->start(app.applicationFilePath(), args);
         desks << p;
     }
-    for (QProcess *p : desks)
+    for (QProcess *p : desks) {
         p->waitForFinished(-1);
+        if (p->exitStatus() != QProcess::NormalExit || p->exitCode() != 0)
+            std::fprintf(stderr, "a desk ended abnormally (status %d, code %d)\n", int(p->exitStatus()), p->exitCode());
+    }
     copies.dropAll();
     return 0;
 }
