@@ -4,6 +4,7 @@
 #include "cards/cardtypes.h"
 #include "core/passwordhash.h"
 #include "core/db/query.h"
+#include "core/db/transaction.h"
 #include "cards/rechargevouchers.h"
 
 #include <tuple>
@@ -146,75 +147,88 @@ IssueResult CardIssue::issue(CardFields f, const QString &password, const CardDe
     const QString holder = f.holder.trimmed();
     const QString hash = core::hashPassword(plain);
 
-    try {
-        db::TransactionGuard tx(m_db);
-        db::Query q(m_db);
-        // The card first: on a number another desk has just issued, nothing is written.
-        q.setSql(QStringLiteral("insert into fkb(khkh,khmc,sfzh,addr,tell,bkrq,cvalue,mm,ye,dbkrq,jsr,csrq,kzk,fd,kbz,bzsm,klx) "
-                                "values(:khkh1,:khmc1,:sfzh1,:addr1,:tell1,:bkrq1,:cvalue1,:mm1,:ye1,:tj3,:tj4,:xsrq,:kzk,:fd,:kbz,:bzsm,:klx) "
-                                "on conflict do nothing"));
-        q.setParam(u"khkh1"_s, number);
-        q.setParam(u"khmc1"_s, holder);
-        q.setParam(u"sfzh1"_s, f.idNumber.trimmed());
-        q.setParam(u"addr1"_s, f.address.trimmed());
-        q.setParam(u"tell1"_s, f.phone.trimmed());
-        q.setDateTime(u"bkrq1"_s, issuedAt);
-        q.setMoney(u"cvalue1"_s, result.cash);
-        q.setParam(u"mm1"_s, hash);
-        q.setMoney(u"ye1"_s, result.credit);
-        q.setDate(u"tj3"_s, desk.businessDate);
-        q.setParam(u"tj4"_s, desk.operatorName);
-        q.setParam(u"xsrq"_s, f.birthday);
-        q.setParam(u"kzk"_s, 0);
-        q.setParam(u"fd"_s, desk.branchCode);
-        q.setParam(u"kbz"_s, result.storedValue ? Yes : No);
-        q.setParam(u"bzsm"_s, f.remark);
-        q.setParam(u"klx"_s, f.cardType);
-        if (q.exec() != 1) {
-            result.outcome = IssueOutcome::DuplicateCard;
-            return result;
-        }
+    const db::TransactionEnd end = db::runTransaction(
+        m_db,
+        [&] {
+            result.voucherNo.clear();
+            db::Query q(m_db);
+            // The card first: on a number another desk has just issued, nothing is written.
+            q.setSql(QStringLiteral("insert into fkb(khkh,khmc,sfzh,addr,tell,bkrq,cvalue,mm,ye,dbkrq,jsr,csrq,kzk,fd,kbz,bzsm,klx) "
+                                    "values(:khkh1,:khmc1,:sfzh1,:addr1,:tell1,:bkrq1,:cvalue1,:mm1,:ye1,:tj3,:tj4,:xsrq,:kzk,:fd,:kbz,:bzsm,:klx) "
+                                    "on conflict do nothing"));
+            q.setParam(u"khkh1"_s, number);
+            q.setParam(u"khmc1"_s, holder);
+            q.setParam(u"sfzh1"_s, f.idNumber.trimmed());
+            q.setParam(u"addr1"_s, f.address.trimmed());
+            q.setParam(u"tell1"_s, f.phone.trimmed());
+            q.setDateTime(u"bkrq1"_s, issuedAt);
+            q.setMoney(u"cvalue1"_s, result.cash);
+            q.setParam(u"mm1"_s, hash);
+            q.setMoney(u"ye1"_s, result.credit);
+            q.setDate(u"tj3"_s, desk.businessDate);
+            q.setParam(u"tj4"_s, desk.operatorName);
+            q.setParam(u"xsrq"_s, f.birthday);
+            q.setParam(u"kzk"_s, 0);
+            q.setParam(u"fd"_s, desk.branchCode);
+            q.setParam(u"kbz"_s, result.storedValue ? Yes : No);
+            q.setParam(u"bzsm"_s, f.remark);
+            q.setParam(u"klx"_s, f.cardType);
+            if (q.exec() != 1) {
+                result.outcome = IssueOutcome::DuplicateCard;
+                return false;
+            }
 
-        q.setSql(QStringLiteral("insert into gsb(khkh,sfzh,gsflag) values(:khkh2,:sfzh2,:gsflag2)"));
-        q.setParam(u"khkh2"_s, number);
-        q.setParam(u"sfzh2"_s, holder);
-        q.setParam(u"gsflag2"_s, NotLostFlag);
-        q.exec();
+            q.setSql(QStringLiteral("insert into gsb(khkh,sfzh,gsflag) values(:khkh2,:sfzh2,:gsflag2)"));
+            q.setParam(u"khkh2"_s, number);
+            q.setParam(u"sfzh2"_s, holder);
+            q.setParam(u"gsflag2"_s, NotLostFlag);
+            q.exec();
 
-        q.setSql(QStringLiteral("insert into bkpzh(khkh,bkrq,khmc,jbr,cvalue,ye) values(:kh,:bkrq1,:mc1,:jbr1,:cv1,:tj99)"));
-        q.setParam(u"kh"_s, number);
-        q.setDateTime(u"bkrq1"_s, issuedAt);
-        q.setParam(u"mc1"_s, holder);
-        q.setParam(u"jbr1"_s, desk.operatorName);
-        q.setMoney(u"cv1"_s, result.cash);
-        q.setMoney(u"tj99"_s, result.credit);
-        q.exec();
+            q.setSql(QStringLiteral("insert into bkpzh(khkh,bkrq,khmc,jbr,cvalue,ye) values(:kh,:bkrq1,:mc1,:jbr1,:cv1,:tj99)"));
+            q.setParam(u"kh"_s, number);
+            q.setDateTime(u"bkrq1"_s, issuedAt);
+            q.setParam(u"mc1"_s, holder);
+            q.setParam(u"jbr1"_s, desk.operatorName);
+            q.setMoney(u"cv1"_s, result.cash);
+            q.setMoney(u"tj99"_s, result.credit);
+            q.exec();
 
-        if (result.storedValue) {
-            RechargeVoucher v;
-            v.cardNo = number;
-            v.holder = holder;
-            v.contact = f.idNumber.trimmed();
-            v.before = result.credit;
-            v.after = result.credit;
-            v.credit = result.credit;
-            v.cash = result.cash;
-            v.at = desk.now;
-            v.operatorName = desk.operatorName;
-            v.businessDate = desk.businessDate;
-            v.issueRow = true;
-            v.branchCode = desk.branchCode;
-            result.voucherNo = RechargeVouchers(m_db).store(v, RechargeVouchers::prefix(desk.businessDate, desk.userId));
-        }
-        tx.commit();
-    } catch (const db::DbError &e) {
+            if (result.storedValue) {
+                RechargeVoucher v;
+                v.cardNo = number;
+                v.holder = holder;
+                v.contact = f.idNumber.trimmed();
+                v.before = result.credit;
+                v.after = result.credit;
+                v.credit = result.credit;
+                v.cash = result.cash;
+                v.at = desk.now;
+                v.operatorName = desk.operatorName;
+                v.businessDate = desk.businessDate;
+                v.issueRow = true;
+                v.branchCode = desk.branchCode;
+                result.voucherNo = RechargeVouchers(m_db).store(v, RechargeVouchers::prefix(desk.businessDate, desk.userId));
+            }
+            return true;
+        },
+        // The card with this issue's password hash (salted: no other issue has it).
+        [&](db::Query &q) {
+            q.setSql(QStringLiteral("select count(*) as expr1001 from fkb where khkh= :khkh and mm= :mm"));
+            q.setParam(u"khkh"_s, number);
+            q.setParam(u"mm"_s, hash);
+            q.open();
+            return q.integer(u"expr1001"_s) > 0;
+        });
+    if (end.error) {
+        db::logCaught(lcPosting, u"issuing a card"_s, *end.error);
+        db::throwIfOfTheConnection(end);
         result.outcome = failed;
         result.voucherNo.clear();
-        result.error = e.message();
-        db::logCaught(lcPosting, u"issuing a card"_s, e);
+        result.error = end.error->message();
         return result;
     }
-    result.outcome = IssueOutcome::Issued;
+    if (end.ending == db::Ending::Committed)
+        result.outcome = IssueOutcome::Issued;
     return result;
 }
 

@@ -8,6 +8,7 @@
 #include "core/passwordhash.h"
 #include "core/db/query.h"
 #include "core/db/roundedreal.h"
+#include "core/db/transaction.h"
 #include "platform/decimal/decimal.h"
 #include "platform/decimal/typednumber.h"
 
@@ -99,49 +100,61 @@ ExchangeResult CardPoints::exchange(const ExchangeRequest &r, const QString &ope
     case CardCheck::Lost: result.outcome = ExchangeOutcome::Lost; return result;
     default: result.outcome = ExchangeOutcome::NoCard; return result;
     }
-    try {
-        db::TransactionGuard tx(m_db);
-        db::Query q(m_db);
-        // Taken from what the card holds now, and only while it holds enough,
-        // both sides compared at the decimals they are kept at.
-        const db::Dialect &d = m_db.dialect();
-        const auto rounded = [&d](const QString &e) { return db::roundedReal(d, e, PointsDecimals); };
-        q.setSql(QStringLiteral("update fkb set ") + pointsAssignment(d, QStringLiteral("kdhzjf- :t0"))
-                 + QStringLiteral(" where khkh= :khkh and ") + rounded(QStringLiteral("kdhzjf")) + QStringLiteral(" >= ")
-                 + rounded(QStringLiteral(":t0")) + QStringLiteral(" and ") + CardLifecycle::notLostCondition());
-        q.setParam(u"t0"_s, result.exchanged);
-        q.setParam(u"khkh"_s, number);
-        if (q.exec() != 1) {
-            const CardState state = CardLifecycle::read(m_db, number).state;
-            result.outcome = state == CardState::NoCard ? ExchangeOutcome::NoCard
-                             : state == CardState::Lost ? ExchangeOutcome::Lost
-                                                        : ExchangeOutcome::TooMany;
-            return result;
-        }
-        q.setSql(QStringLiteral("select kdhzjf from fkb where khkh= :khkh"));
-        q.setParam(u"khkh"_s, number);
-        q.open();
-        result.left = q.real(u"kdhzjf"_s);
-        q.setSql(QStringLiteral("insert into jfdhmxb(khkh,khmc,addr,tell,bcdhjf,yjf,rq,czy,bz,sm) "
-                                "values(:khkh,:khmc,:addr,:tell,:bcdhjf,:yjf,:rq,:czy,:bz,:sm )"));
-        q.setParam(u"khkh"_s, number);
-        q.setParam(u"khmc"_s, r.card.holder);
-        q.setParam(u"addr"_s, r.card.address);
-        q.setParam(u"tell"_s, r.card.phone);
-        q.setParam(u"bcdhjf"_s, result.exchanged);
-        q.setParam(u"yjf"_s, result.left);
-        q.setDate(u"rq"_s, today);
-        q.setParam(u"czy"_s, operatorName);
-        q.setParam(u"bz"_s, Valid);
-        q.setParam(u"sm"_s, r.remark);
-        q.exec();
-        tx.commit();
-    } catch (const db::DbError &e) {
-        result.error = db::logCaught(lcPosting, u"exchanging card points"_s, e);
+    qint64 row = 0;
+    const db::TransactionEnd end = db::runTransaction(
+        m_db,
+        [&] {
+            db::Query q(m_db);
+            // Taken from what the card holds now, and only while it holds enough,
+            // both sides compared at the decimals they are kept at.
+            const db::Dialect &d = m_db.dialect();
+            const auto rounded = [&d](const QString &e) { return db::roundedReal(d, e, PointsDecimals); };
+            q.setSql(QStringLiteral("update fkb set ") + pointsAssignment(d, QStringLiteral("kdhzjf- :t0"))
+                     + QStringLiteral(" where khkh= :khkh and ") + rounded(QStringLiteral("kdhzjf")) + QStringLiteral(" >= ")
+                     + rounded(QStringLiteral(":t0")) + QStringLiteral(" and ") + CardLifecycle::notLostCondition());
+            q.setParam(u"t0"_s, result.exchanged);
+            q.setParam(u"khkh"_s, number);
+            if (q.exec() != 1) {
+                const CardState state = CardLifecycle::read(m_db, number).state;
+                result.outcome = state == CardState::NoCard ? ExchangeOutcome::NoCard
+                                 : state == CardState::Lost ? ExchangeOutcome::Lost
+                                                            : ExchangeOutcome::TooMany;
+                return false;
+            }
+            q.setSql(QStringLiteral("select kdhzjf from fkb where khkh= :khkh"));
+            q.setParam(u"khkh"_s, number);
+            q.open();
+            result.left = q.real(u"kdhzjf"_s);
+            q.setSql(QStringLiteral("insert into jfdhmxb(khkh,khmc,addr,tell,bcdhjf,yjf,rq,czy,bz,sm) "
+                                    "values(:khkh,:khmc,:addr,:tell,:bcdhjf,:yjf,:rq,:czy,:bz,:sm )"));
+            q.setParam(u"khkh"_s, number);
+            q.setParam(u"khmc"_s, r.card.holder);
+            q.setParam(u"addr"_s, r.card.address);
+            q.setParam(u"tell"_s, r.card.phone);
+            q.setParam(u"bcdhjf"_s, result.exchanged);
+            q.setParam(u"yjf"_s, result.left);
+            q.setDate(u"rq"_s, today);
+            q.setParam(u"czy"_s, operatorName);
+            q.setParam(u"bz"_s, Valid);
+            q.setParam(u"sm"_s, r.remark);
+            row = q.insertReturningId();
+            return true;
+        },
+        // The exchange's own row.
+        [&](db::Query &q) {
+            q.setSql(QStringLiteral("select count(*) as expr1001 from jfdhmxb where iid= :iid"));
+            q.setParam(u"iid"_s, row);
+            q.open();
+            return row != 0 && q.integer(u"expr1001"_s) > 0;
+        });
+    if (end.error) {
+        result.error = db::logCaught(lcPosting, u"exchanging card points"_s, *end.error);
+        db::throwIfOfTheConnection(end);
         result.outcome = ExchangeOutcome::Failed;
         return result;
     }
-    result.outcome = ExchangeOutcome::Exchanged;
+    if (end.ending == db::Ending::Committed)
+        result.outcome = ExchangeOutcome::Exchanged;
     return result;
 }
 

@@ -2,6 +2,7 @@
 #include "core/log.h"
 #include "cards/cardlifecycle.h"
 #include "core/db/query.h"
+#include "core/db/transaction.h"
 
 #include <stdexcept>
 
@@ -69,62 +70,19 @@ RechargeResult CardRecharge::recharge(const RechargeRequest &request, const Card
     }
 
     try {
-        db::TransactionGuard tx(m_db);
-        db::Query q(m_db);
-        // The new balance and total must fit an amount: checked on what is
-        // stored now, before the relative update (throws std::overflow_error).
-        q.setSql(QStringLiteral("select ye, cvalue from fkb where khkh = :khkh"));
-        q.setParam(u"khkh"_s, number);
-        q.open();
-        (void)(q.money(u"ye"_s) + result.credit);
-        (void)(q.money(u"cvalue"_s) + result.cash);
-        // The card first, relative to what is stored; a card lost, refunded or
-        // turned into a discount card since the checks above is not touched.
-        q.setSql(QStringLiteral("update fkb set ye = coalesce(ye, 0) + :credit, cvalue = coalesce(cvalue, 0) + :cash, "
-                                "fd = :fd where khkh = :khkh and kbz = :kbz and ")
-                 + CardLifecycle::notLostCondition());
-        q.setMoney(u"credit"_s, result.credit);
-        q.setMoney(u"cash"_s, result.cash);
-        q.setParam(u"fd"_s, desk.branchCode);
-        q.setParam(u"khkh"_s, number);
-        q.setParam(u"kbz"_s, Yes);
-        if (q.exec() != 1) {
-            result.outcome = refusalOf(CardLifecycle::read(m_db, number));
-            if (result.outcome == RechargeOutcome::Recharged)
-                result.outcome = RechargeOutcome::Failed;
+        const db::TransactionEnd end = db::runTransaction(
+            m_db, [&] { return write(number, request, desk, result); },
+            [&](db::Query &q) { return RechargeVouchers::stored(q, result.voucherNo); });
+        if (end.error) {
+            db::logCaught(lcPosting, u"recharging a card"_s, *end.error);
+            db::throwIfOfTheConnection(end);
+            result.outcome = RechargeOutcome::Failed;
+            result.voucherNo.clear();
+            result.error = end.error->message();
             return result;
         }
-        q.setSql(QStringLiteral("select khkh, khmc, tell, ye from fkb where khkh = :khkh"));
-        q.setParam(u"khkh"_s, number);
-        q.open();
-        result.after = q.money(u"ye"_s);
-        result.before = result.after - result.credit;
-        // A balance shown well above the stored one: the card was spent since the lookup.
-        if (request.card.balance - result.before >= BalanceGuard) {
-            result.outcome = RechargeOutcome::BalanceChanged;
+        if (end.ending == db::Ending::Refused)
             return result;
-        }
-
-        RechargeVoucher v;
-        v.cardNo = number;
-        v.holder = q.text(u"khmc"_s);
-        v.contact = q.text(u"tell"_s);
-        v.before = result.before;
-        v.after = result.after;
-        v.at = desk.now;
-        v.credit = result.credit;
-        v.operatorName = desk.operatorName;
-        v.businessDate = desk.businessDate;
-        v.cash = result.cash;
-        v.branchCode = desk.branchCode;
-        result.voucherNo = RechargeVouchers(m_db).store(v, RechargeVouchers::prefix(desk.businessDate, desk.userId));
-        tx.commit();
-    } catch (const db::DbError &e) {
-        result.outcome = RechargeOutcome::Failed;
-        result.voucherNo.clear();
-        result.error = e.message();
-        db::logCaught(lcPosting, u"recharging a card"_s, e);
-        return result;
     } catch (const std::overflow_error &) {
         result.outcome = RechargeOutcome::TooLarge;
         result.voucherNo.clear();
@@ -133,6 +91,64 @@ RechargeResult CardRecharge::recharge(const RechargeRequest &request, const Card
     result.outcome = RechargeOutcome::Recharged;
     return result;
 }
+
+// The recharge's writes: the card, then its voucher (core/db/transaction.h).
+// True when they may be committed; otherwise result.outcome says why not.
+bool CardRecharge::write(const QString &number, const RechargeRequest &request, const CardDesk &desk,
+                         RechargeResult &result)
+{
+    result.voucherNo.clear();
+    db::Query q(m_db);
+    // The new balance and total must fit an amount: checked on what is
+    // stored now, before the relative update (throws std::overflow_error).
+    q.setSql(QStringLiteral("select ye, cvalue from fkb where khkh = :khkh"));
+    q.setParam(u"khkh"_s, number);
+    q.open();
+    (void)(q.money(u"ye"_s) + result.credit);
+    (void)(q.money(u"cvalue"_s) + result.cash);
+    // The card first, relative to what is stored; a card lost, refunded or
+    // turned into a discount card since the checks above is not touched.
+    q.setSql(QStringLiteral("update fkb set ye = coalesce(ye, 0) + :credit, cvalue = coalesce(cvalue, 0) + :cash, "
+                            "fd = :fd where khkh = :khkh and kbz = :kbz and ")
+             + CardLifecycle::notLostCondition());
+    q.setMoney(u"credit"_s, result.credit);
+    q.setMoney(u"cash"_s, result.cash);
+    q.setParam(u"fd"_s, desk.branchCode);
+    q.setParam(u"khkh"_s, number);
+    q.setParam(u"kbz"_s, Yes);
+    if (q.exec() != 1) {
+        result.outcome = refusalOf(CardLifecycle::read(m_db, number));
+        if (result.outcome == RechargeOutcome::Recharged)
+            result.outcome = RechargeOutcome::Failed;
+        return false;
+    }
+    q.setSql(QStringLiteral("select khkh, khmc, tell, ye from fkb where khkh = :khkh"));
+    q.setParam(u"khkh"_s, number);
+    q.open();
+    result.after = q.money(u"ye"_s);
+    result.before = result.after - result.credit;
+    // A balance shown well above the stored one: the card was spent since the lookup.
+    if (request.card.balance - result.before >= BalanceGuard) {
+        result.outcome = RechargeOutcome::BalanceChanged;
+        return false;
+    }
+
+    RechargeVoucher v;
+    v.cardNo = number;
+    v.holder = q.text(u"khmc"_s);
+    v.contact = q.text(u"tell"_s);
+    v.before = result.before;
+    v.after = result.after;
+    v.at = desk.now;
+    v.credit = result.credit;
+    v.operatorName = desk.operatorName;
+    v.businessDate = desk.businessDate;
+    v.cash = result.cash;
+    v.branchCode = desk.branchCode;
+    result.voucherNo = RechargeVouchers(m_db).store(v, RechargeVouchers::prefix(desk.businessDate, desk.userId));
+    return true;
+}
+
 
 QList<RechargeVoucher> CardRecharge::dayVouchers(const QDate &businessDate) const
 {

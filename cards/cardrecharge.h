@@ -90,6 +90,8 @@ public:
     static QString rechargedMessage(const RechargeResult &result);
 
 private:
+    bool write(const QString &number, const RechargeRequest &request, const CardDesk &desk, RechargeResult &result);
+
     db::Database &m_db;
 };
 

@@ -45,6 +45,14 @@ QString RechargeVouchers::store(const RechargeVoucher &v, const QString &prefix)
     return number;
 }
 
+bool RechargeVouchers::stored(db::Query &q, const QString &number)
+{
+    q.setSql(QStringLiteral("select count(*) as expr1001 from czpzb where czpzh= :czpzh"));
+    q.setParam(u"czpzh"_s, number);
+    q.open();
+    return !number.isEmpty() && q.integer(u"expr1001"_s) > 0;
+}
+
 RechargeVoucher RechargeVouchers::find(const QString &number) const
 {
     db::Query q(m_db);

@@ -59,6 +59,8 @@ public:
 
     // The voucher with that number; an empty number when there is none.
     RechargeVoucher find(const QString &number) const;
+    // Whether the voucher of the number is stored (a recharge whose commit lost its answer).
+    static bool stored(db::Query &q, const QString &number);
     // The voucher in the current row of a query over czpzb.
     static RechargeVoucher fromRow(const db::Query &row);
 

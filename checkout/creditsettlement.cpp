@@ -7,6 +7,7 @@
 #include "checkout/signbillunit.h"
 #include "core/db/database.h"
 #include "core/db/query.h"
+#include "core/db/transaction.h"
 #include "core/log.h"
 
 #include <stdexcept>
@@ -103,6 +104,8 @@ QString CreditSettlement::messageFor(CreditKind kind, const CreditResult &result
     case CreditOutcome::CardRefused:
         return CheckoutPosting::messageFor(result.cardOutcome, result.method);
     case CreditOutcome::Failed:
+        if (!result.connectionMessage.isEmpty())
+            return result.connectionMessage;
         break;
     }
     if (!arrears || result.method == PaymentMethod::CashPlusVoucher)
@@ -193,6 +196,7 @@ CreditResult CreditSettlement::settle(const CreditInput &input)
     } catch (const db::DbError &e) {
         result.outcome = CreditOutcome::Failed;
         result.error = db::logCaught(lcPosting, u"settling a credit bill"_s, e);
+        result.connectionMessage = db::failureMessage(e, QString());
     } catch (const std::exception &e) {
         result.outcome = CreditOutcome::Failed;
         result.error = QString::fromUtf8(e.what());
@@ -231,9 +235,33 @@ CreditOutcome CreditSettlement::check(const CreditInput &in, Run &run, CreditRes
     return CreditOutcome::Settled;
 }
 
+// In one transaction, run again after a deadlock; a failure or a commit whose
+// answer was lost and whose bill is not found settled throws.
 CreditOutcome CreditSettlement::post(Run &run, CreditResult &result)
 {
-    db::TransactionGuard guard(m_db);
+    CreditOutcome outcome = CreditOutcome::Failed;
+    const db::TransactionEnd end = db::runTransaction(
+        m_db,
+        [&] {
+            run.lines.clear();
+            outcome = write(run, result);
+            return outcome == CreditOutcome::Settled;
+        },
+        [&](db::Query &q) {
+            q.setSql(u"select count(*) as expr1001 from ftxhhzb where reallsh= :reallsh and sfybz= :yes"_s);
+            q.setParam(u"reallsh"_s, run.in.billNo.trimmed());
+            q.setParam(u"yes"_s, Yes);
+            q.open();
+            return q.integer(u"expr1001"_s) > 0;
+        });
+    if (end.error)
+        throw *end.error;
+    return outcome;
+}
+
+// The settlement's writes: the bill, its lines, the card.
+CreditOutcome CreditSettlement::write(Run &run, CreditResult &result)
+{
     if (!claim(run))
         return CreditOutcome::AlreadySettled;
     for (const SettledLine &l : readSettledLines(m_db, run.in.billNo))
@@ -253,7 +281,6 @@ CreditOutcome CreditSettlement::post(Run &run, CreditResult &result)
     if (run.byCard())
         writeCardRecords(run);
     writeHeader(run);
-    guard.commit();
     return CreditOutcome::Settled;
 }
 

@@ -91,6 +91,8 @@ struct CreditResult {
     PostedBill bill;
     // The database's text of a failure, for the log.
     QString error;
+    // A failure of the connection (busy, lost, outcome unknown): shown instead of the outcome's text.
+    QString connectionMessage;
 };
 
 // The card as the settlement dialog shows it when the card number is left:
@@ -132,6 +134,7 @@ private:
 
     CreditOutcome check(const CreditInput &input, Run &run, CreditResult &result);
     CreditOutcome post(Run &run, CreditResult &result);
+    CreditOutcome write(Run &run, CreditResult &result);
     bool claim(Run &run);
     CreditOutcome price(Run &run);
     void writeLines(Run &run);

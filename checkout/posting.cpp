@@ -11,6 +11,7 @@
 #include "core/globalsettings.h"
 #include "core/db/forwardquery.h"
 #include "core/db/query.h"
+#include "core/db/transaction.h"
 #include "core/routines.h"
 #include "platform/decimal/typednumber.h"
 #include "core/schema/schema.h"
@@ -197,6 +198,7 @@ QString CheckoutPosting::messageFor(PostingOutcome outcome, PaymentMethod method
     case PostingOutcome::InsufficientBalance: return QStringLiteral("会员余额不足,请先充值！");
     case PostingOutcome::TableChangedMeanwhile:
         return QStringLiteral("结帐的餐台已被其他操作改变，不再是占用状态，本次结帐已取消，请重新核对！");
+    case PostingOutcome::OutcomeUnknown: return db::Database::outcomeUnknownMessage();
     case PostingOutcome::UnitNotFound:
     case PostingOutcome::Failed:
         break;
@@ -204,6 +206,13 @@ QString CheckoutPosting::messageFor(PostingOutcome outcome, PaymentMethod method
     if (method == PaymentMethod::SignBill || method == PaymentMethod::CashPlusVoucher)
         return QStringLiteral("数据操作失败，请核对一下数据，再进行操作！");
     return QStringLiteral("消费失败，请核对一下数据后，再重新消费");
+}
+
+QString CheckoutPosting::messageFor(const PostingResult &result, PaymentMethod method)
+{
+    if (!result.connectionMessage.isEmpty())
+        return result.connectionMessage;
+    return messageFor(result.outcome, method);
 }
 
 // ---------------------------------------------------------------------------
@@ -250,95 +259,47 @@ PostingResult CheckoutPosting::post(const CheckoutInput &input)
     if (result.outcome != PostingOutcome::Posted)
         return result;
 
-    Run run(input);
-    if (!readAmount(input.totalText, &run.total, false) || !readAmount(input.discountText, &run.discount, true)
-        || (input.invoice && !readAmount(input.invoiceText, &run.invoice, false))) {
+    Run parsed(input);
+    if (!readAmount(input.totalText, &parsed.total, false) || !readAmount(input.discountText, &parsed.discount, true)
+        || (input.invoice && !readAmount(input.invoiceText, &parsed.invoice, false))) {
         result.outcome = PostingOutcome::Failed;
         return result;
     }
-    run.manual = input.manualDiscount;
-    if (run.manual)
-        run.manualRate = *exact::typedNumber(input.rateText);  // checked above
+    parsed.manual = input.manualDiscount;
+    if (parsed.manual)
+        parsed.manualRate = *exact::typedNumber(input.rateText);  // checked above
 
+    std::optional<Run> run;
     try {
-        if (isCardMethod(run.method)) {
-            result.outcome = lookUpCard(input, run.card);
+        if (isCardMethod(parsed.method)) {
+            result.outcome = lookUpCard(input, parsed.card);
             if (result.outcome != PostingOutcome::Posted)
                 return result;
         }
-
-        db::TransactionGuard guard(m_db);
-        // begin
-        if (m_lock && !m_lock->claimInTransaction(m_desk.now)) {
-            result.outcome = PostingOutcome::HeldElsewhere;
+        const db::TransactionEnd end = db::runTransaction(
+            m_db,
+            [&] {
+                run.emplace(parsed);
+                result.outcome = write(*run);
+                return result.outcome == PostingOutcome::Posted;
+            },
+            [&](db::Query &q) { return billStored(q, run->billNo); });
+        switch (end.ending) {
+        case db::Ending::Committed:
+            break;
+        case db::Ending::Refused:
+            return result;
+        case db::Ending::Failed:
+        case db::Ending::Unknown:
+            result.outcome = end.ending == db::Ending::Unknown ? PostingOutcome::OutcomeUnknown : PostingOutcome::Failed;
+            result.error = db::logCaught(lcPosting, u"the checkout posting"_s, *end.error);
+            result.connectionMessage = db::failureMessage(end, QString());
             return result;
         }
-        if (!countLines(run)) {
-            result.outcome = PostingOutcome::NoWorkLines;
-            return result;
-        }
-        double rate = 10;
-        if (run.method == PaymentMethod::SignBill) {
-            // unit discount
-            run.unitCode = signBillUnitCode(input.unitItem);
-            const std::optional<double> unitRate = signBillUnitRate(m_db, run.unitCode);
-            if (!unitRate) {
-                result.outcome = PostingOutcome::UnitNotFound;
-                return result;
-            }
-            rate = *unitRate;
-        }
-
-        billNumber(run);
-        lineStamping(run);
-        recordSettledSerials();
-        mergeLikeLines();
-        readLines(run);
-        if (isCardMethod(run.method)) {
-            cardPoints(run);
-            lineDiscount(run, run.card.rate);
-        } else if (run.method == PaymentMethod::SignBill) {
-            lineDiscount(run, rate);
-        } else if (run.manual) {
-            lineDiscount(run, run.manualRate);
-        }
-        run.billSum = Money();
-        for (const Line &l : std::as_const(run.lines))
-            run.billSum += l.zkhje;
-
-        // The amount due before the discount, which the discount may not exceed.
-        Money base;
-        switch (run.method) {
-        case PaymentMethod::SignBill: base = run.billSum; break;
-        case PaymentMethod::StoredValueCard:
-        case PaymentMethod::DiscountCard: base = run.billSum.rounded(2); break;
-        default: base = run.manual ? run.billSum : run.total; break;
-        }
-        if (run.discount.isNegative() || run.discount > base) {
-            result.outcome = PostingOutcome::BadDiscount;
-            return result;
-        }
-        run.due = run.method == PaymentMethod::CashPlusVoucher ? run.total : base - run.discount;
-
-        if (run.method == PaymentMethod::StoredValueCard) {
-            result.outcome = cardBalance(run);
-            if (result.outcome != PostingOutcome::Posted)
-                return result;
-        }
-        settledLines();
-        billHeader(run);
-        commission(run);
-        stockReduction(run);
-        if (isCardMethod(run.method))
-            cardVoucher(run);
-        if (!release(run)) {
-            result.outcome = PostingOutcome::TableChangedMeanwhile;
-            return result;  // the guard rolls the whole posting back
-        }
-        guard.commit();
     } catch (const db::DbError &e) {
         result.outcome = PostingOutcome::Failed;
         result.error = db::logCaught(lcPosting, u"the checkout posting"_s, e);
+        result.connectionMessage = db::failureMessage(e, QString());
         return result;
     } catch (const std::exception &e) {
         result.outcome = PostingOutcome::Failed;
@@ -346,7 +307,97 @@ PostingResult CheckoutPosting::post(const CheckoutInput &input)
         qCWarning(lcPosting).noquote() << "the checkout posting failed:" << result.error;
         return result;
     }
+    return posted(*run, result);
+}
 
+// The posting's writes, in the transaction; Posted when it may commit. The
+// rows are taken in the order of core/db/transaction.h: the desk, the bill
+// serial, the tables, the lines, the bill, the card, the stock.
+PostingOutcome CheckoutPosting::write(Run &run)
+{
+    if (m_lock && !m_lock->claimInTransaction(m_desk.now))
+        return PostingOutcome::HeldElsewhere;
+    if (!countLines(run))
+        return PostingOutcome::NoWorkLines;
+    double rate = 10;
+    if (run.method == PaymentMethod::SignBill) {
+        // unit discount
+        run.unitCode = signBillUnitCode(run.in.unitItem);
+        const std::optional<double> unitRate = signBillUnitRate(m_db, run.unitCode);
+        if (!unitRate)
+            return PostingOutcome::UnitNotFound;
+        rate = *unitRate;
+    }
+
+    billNumber(run);
+    lockTables(run);
+    lineStamping(run);
+    recordSettledSerials();
+    mergeLikeLines();
+    readLines(run);
+    if (isCardMethod(run.method)) {
+        cardPoints(run);
+        lineDiscount(run, run.card.rate);
+    } else if (run.method == PaymentMethod::SignBill) {
+        lineDiscount(run, rate);
+    } else if (run.manual) {
+        lineDiscount(run, run.manualRate);
+    }
+    run.billSum = Money();
+    for (const Line &l : std::as_const(run.lines))
+        run.billSum += l.zkhje;
+
+    // The amount due before the discount, which the discount may not exceed.
+    Money base;
+    switch (run.method) {
+    case PaymentMethod::SignBill: base = run.billSum; break;
+    case PaymentMethod::StoredValueCard:
+    case PaymentMethod::DiscountCard: base = run.billSum.rounded(2); break;
+    default: base = run.manual ? run.billSum : run.total; break;
+    }
+    if (run.discount.isNegative() || run.discount > base)
+        return PostingOutcome::BadDiscount;
+    run.due = run.method == PaymentMethod::CashPlusVoucher ? run.total : base - run.discount;
+
+    if (run.method == PaymentMethod::StoredValueCard) {
+        const PostingOutcome charged = cardBalance(run);
+        if (charged != PostingOutcome::Posted)
+            return charged;
+    }
+    settledLines();
+    billHeader(run);
+    commission(run);
+    stockReduction(run);
+    if (isCardMethod(run.method))
+        cardVoucher(run);
+    if (!release(run))
+        return PostingOutcome::TableChangedMeanwhile;  // the whole posting is rolled back
+    return PostingOutcome::Posted;
+}
+
+// After a commit whose answer was lost: the bill's header is there.
+bool CheckoutPosting::billStored(db::Query &q, const QString &billNo)
+{
+    q.setSql(u"select count(*) as expr1001 from ftxhhzb where reallsh= :reallsh"_s);
+    q.setParam(u"reallsh"_s, billNo);
+    q.open();
+    return !billNo.isEmpty() && q.integer(u"expr1001"_s) > 0;
+}
+
+// The tables' rows, before the lines, the card and the stock are written.
+void CheckoutPosting::lockTables(Run &run)
+{
+    QStringList markers;
+    QVariantHash params;
+    for (qsizetype i = 0; i < run.tables.size(); ++i) {
+        markers << u":t%1"_s.arg(i);
+        params.insert(u"t%1"_s.arg(i), run.tables.at(i).trimmed());
+    }
+    db::lockRows(m_db, u"ftb"_s, u"fjh"_s, u"fjh in (%1)"_s.arg(markers.join(u',')), params);
+}
+
+PostingResult CheckoutPosting::posted(Run &run, PostingResult &result)
+{
     result.outcome = PostingOutcome::Posted;
     fillBill(run, result.bill);
     return result;
@@ -663,6 +714,9 @@ void CheckoutPosting::stockReduction(Run &run)
         any = any || l.stockTracked;
     if (!any)
         return;
+    const QString items = QStringLiteral(
+        "xmmc in (select w.xmmc from ftjzmxlsb w join sfxmb s on s.xmmc = w.xmmc where s.Sfcykc = :yes)");
+    db::lockRows(m_db, u"cpkcb"_s, u"xmmc"_s, items, {{u"yes"_s, true}});
     db::Query q(m_db);
     q.setSql(QStringLiteral(
         "update cpkcb set kcsl= kcsl - (select sum(w.sl) from ftjzmxlsb w where w.xmmc = cpkcb.xmmc)"

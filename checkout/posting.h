@@ -118,6 +118,8 @@ enum class PostingOutcome {
     UnitNotFound,           // sign-bill unit not chosen or no longer there
     TableChangedMeanwhile,  // a gathered table is no longer occupied: nothing is posted
     Failed,                 // a statement failed or an amount is no number; rolled back
+    OutcomeUnknown,         // the connection was lost at the commit and the bill cannot be found or
+                            // missed: the desk reads its lists again before anything is retried
 };
 
 // A settled line as the bill form prints it.
@@ -163,6 +165,9 @@ struct PostingResult {
     bool untickManualDiscount = false;
     // The database's text of a failure, for the log.
     QString error;
+    // A failure of the connection (busy, lost, outcome unknown): the text shown
+    // instead of the outcome's own.
+    QString connectionMessage;
 };
 
 class CheckoutPosting
@@ -176,6 +181,7 @@ public:
 
     // The message the dialog shows for an outcome other than Posted.
     static QString messageFor(PostingOutcome outcome, PaymentMethod method);
+    static QString messageFor(const PostingResult &result, PaymentMethod method);
 
     // The discounted amount of a line: amount x rate / 10, half to even to
     // four decimals.
@@ -192,6 +198,10 @@ private:
 
     PostingOutcome check(const CheckoutInput &input, PostingResult &result) const;
     PostingOutcome lookUpCard(const CheckoutInput &input, Card &card) const;
+    PostingOutcome write(Run &run);
+    PostingResult posted(Run &run, PostingResult &result);
+    static bool billStored(db::Query &q, const QString &billNo);
+    void lockTables(Run &run);
 
     // The named steps, in the order they run inside the transaction.
     bool countLines(Run &run);

@@ -8,6 +8,7 @@
 #include "core/log.h"
 #include "core/db/database.h"
 #include "core/db/query.h"
+#include "core/db/transaction.h"
 #include "core/schema/schema.h"
 #include "core/preparedtables.h"
 #include "tables/tablestate.h"
@@ -64,36 +65,55 @@ ReopenResult BillReopening::reopen(const QString &billNo)
 {
     ReopenResult result;
     Bill bill;
-    bill.number = billNo.trimmed();
-    try {
-        db::TransactionGuard guard(m_db);
-        if (!claim(bill, result))
-            return result;
-        readLines(bill);
-        if (!occupyTables(bill, result))
-            return result;
-        restoreLines(bill);
-        removeCommission(bill);
-        restoreStock(bill);
-        if (!reverseCard(bill, result))
-            return result;
-        deleteSettledLines(bill);
-        guard.commit();
-    } catch (const db::DbError &e) {
+    const db::TransactionEnd end = db::runTransaction(
+        m_db,
+        [&] {
+            result = ReopenResult();
+            bill = Bill();
+            bill.number = billNo.trimmed();
+            result.outcome = write(bill, result);
+            return result.outcome == ReopenOutcome::Reopened;
+        },
+        [&](db::Query &q) {
+            q.setSql(u"select count(*) as expr1001 from ftxhhzb where iid= :iid"_s);
+            q.setParam(u"iid"_s, bill.headerIid);
+            q.open();
+            return q.integer(u"expr1001"_s) == 0;
+        });
+    if (end.error) {
         result = ReopenResult();
-        result.outcome = ReopenOutcome::Failed;
-        result.error = db::logCaught(lcPosting, u"reopening a settled bill"_s, e);
+        result.outcome = end.ending == db::Ending::Unknown ? ReopenOutcome::OutcomeUnknown : ReopenOutcome::Failed;
+        result.error = db::logCaught(lcPosting, u"reopening a settled bill"_s, *end.error);
+        result.connectionMessage = db::failureMessage(end, QString());
         return result;
     }
-    result.outcome = ReopenOutcome::Reopened;
-    result.tables = bill.tables;
+    if (end.ending == db::Ending::Committed)
+        result.tables = bill.tables;
     return result;
 }
 
-// claim: the header, deleted only while it is there and not paid since. The
-// first write of the transaction, so a second desk waits here and then finds
-// nothing.
-bool BillReopening::claim(Bill &bill, ReopenResult &result)
+// The reopening's writes, taking the rows in the order of
+// core/db/transaction.h: the tables' turns and rows, the bill, the lines,
+// the card, the stock.
+ReopenOutcome BillReopening::write(Bill &bill, ReopenResult &result)
+{
+    if (!readHeader(bill, result))
+        return result.outcome;
+    readLines(bill);
+    takeTables(bill);
+    if (!claim(bill, result) || !occupyTables(bill, result))
+        return result.outcome;
+    restoreLines(bill);
+    removeCommission(bill);
+    if (!reverseCard(bill, result))
+        return result.outcome;
+    restoreStock(bill);
+    deleteSettledLines(bill);
+    return ReopenOutcome::Reopened;
+}
+
+// The header as it is stored; nothing is written yet.
+bool BillReopening::readHeader(Bill &bill, ReopenResult &result)
 {
     db::Query q(m_db);
     q.setSql(u"select iid, jzfs, khkh, zkhje, sfybz, jzsj, fjh from ftxhhzb where reallsh= :reallsh"_s);
@@ -113,7 +133,32 @@ bool BillReopening::claim(Bill &bill, ReopenResult &result)
     bill.due = q.money(u"zkhje"_s);
     bill.settledAt = q.dateTime(u"jzsj"_s);
     bill.firstTable = q.text(u"fjh"_s).trimmed();
+    return true;
+}
 
+// The turns of the bill's tables and their rows, in table-number order,
+// before the bill is claimed.
+void BillReopening::takeTables(const Bill &bill)
+{
+    QStringList numbers = bill.tables;
+    numbers.sort();
+    QStringList markers;
+    QVariantHash params;
+    for (qsizetype i = 0; i < numbers.size(); ++i) {
+        core::takeTableTurn(m_db, numbers.at(i));
+        markers << u":t%1"_s.arg(i);
+        params.insert(u"t%1"_s.arg(i), numbers.at(i));
+    }
+    if (!numbers.isEmpty())
+        db::lockRows(m_db, u"ftb"_s, u"fjh"_s, u"fjh in (%1)"_s.arg(markers.join(u',')), params);
+}
+
+// claim: the header, deleted only while it is there and not paid since. Of
+// two desks reopening one bill, the second waits at the tables and then
+// finds nothing.
+bool BillReopening::claim(Bill &bill, ReopenResult &result)
+{
+    db::Query q(m_db);
     q.setSql(u"delete from ftxhhzb where iid= :iid and (sfybz is null or sfybz <> :paid)"_s);
     q.setParam(u"iid"_s, bill.headerIid);
     q.setParam(u"paid"_s, Paid);
@@ -256,6 +301,8 @@ void BillReopening::restoreStock(const Bill &bill)
 {
     if (!m_desk.stockMode)
         return;
+    db::lockRows(m_db, u"cpkcb"_s, u"xmmc"_s,
+                 u"xmmc in (select s.xmmc from ftxhmxb s where s.reallsh= :reallsh)"_s, {{u"reallsh"_s, bill.number}});
     db::Query q(m_db);
     q.setSql(u"update cpkcb set kcsl= kcsl + (select sum(s.sl) from ftxhmxb s where s.reallsh= :reallsh"
              u" and s.xmmc = cpkcb.xmmc)"
@@ -424,7 +471,9 @@ QString BillReopening::messageFor(const ReopenResult &result)
         return u"此结帐单中的餐台号："_s + result.table + u" 已经在消费或预订了，请结帐后再进行此操作！"_s;
     case ReopenOutcome::CardGone:
         return u"此结帐单的会员卡："_s + result.card + u" 已退卡或不存在，无法退回消费金额和积分，不能置未结帐！"_s;
-    case ReopenOutcome::Failed: return u"转换失败！"_s;
+    case ReopenOutcome::Failed:
+        return result.connectionMessage.isEmpty() ? u"转换失败！"_s : result.connectionMessage;
+    case ReopenOutcome::OutcomeUnknown: return db::Database::outcomeUnknownMessage();
     }
     return {};
 }

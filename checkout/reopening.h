@@ -6,6 +6,8 @@
 // lines, the points rows that carry its number), never from what a window
 // shows. In this order, inside the transaction:
 //
+//   turns      the turns of the bill's tables and their rows are taken, in
+//              table-number order (the order of core/db/transaction.h)
 //   claim      the header is deleted on the condition that it is still there
 //              and not a credit bill paid since (checked by rows affected):
 //              of two desks reopening one bill, the second finds nothing and
@@ -25,7 +27,6 @@
 //              back without the mark of the tablet that sent them, so a
 //              tablet still holding that party must not send its dishes a
 //              second time; it ends the meal and a new party uploads as usual
-//   stock      in stock mode the quantities of stock-tracked items come back
 //   card       a stored-value card gets the amount the bill charged back, by
 //              a relative update; the points of the bill's points rows not
 //              reversed yet are taken off the card and the rows are marked
@@ -35,6 +36,7 @@
 //              its new number through the reissue log; a card refunded since
 //              (or gone) refuses the reopening when there is money or points
 //              to move. The bill's card voucher is deleted.
+//   stock      in stock mode the quantities of stock-tracked items come back
 //   settled    the settled lines are deleted
 //
 // A refusal or a failed statement leaves the bill exactly as it was. The line
@@ -75,6 +77,7 @@ enum class ReopenOutcome {
     TableNotFree,   // a table of the bill is occupied, reserved, gathered at the desk or gone
     CardGone,       // the card that paid was refunded or no longer exists
     Failed,         // a statement failed; rolled back
+    OutcomeUnknown, // the connection was lost at the commit and the header could not be looked for
 };
 
 struct ReopenResult {
@@ -85,6 +88,7 @@ struct ReopenResult {
     Money refunded;         // back onto a stored-value card
     double points = 0;      // taken off the card
     QString error;          // the database's text of a failure, for the log
+    QString connectionMessage;  // a failure of the connection: shown instead of the outcome's text
 };
 
 // What the reopen window shows of a bill it found.
@@ -125,6 +129,9 @@ public:
 
 private:
     struct Bill;
+    ReopenOutcome write(Bill &bill, ReopenResult &result);
+    bool readHeader(Bill &bill, ReopenResult &result);
+    void takeTables(const Bill &bill);
     bool claim(Bill &bill, ReopenResult &result);
     // Whether the header is there and marked paid (a settlement that won the race).
     bool paidSince(qint64 headerIid);

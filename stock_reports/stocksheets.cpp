@@ -5,6 +5,7 @@
 #include "core/db/money.h"
 #include "core/db/moneycells.h"
 #include "core/db/query.h"
+#include "core/db/transaction.h"
 #include "platform/decimal/typednumber.h"
 #include "core/routines.h"
 
@@ -151,7 +152,23 @@ SheetOutcome StockSheet::addLine(const SheetLineInput &input)
     q.setParam(QStringLiteral("djh"), input.billNo);
     q.setParam(QStringLiteral("dw"), item.text(QStringLiteral("dw")));
     q.setParam(QStringLiteral("zdm"), m_workstation);
-    q.exec();
+    qint64 added = 0;
+    // A commit whose answer was lost counts when the line is there; a
+    // failure goes to the window's guard.
+    const db::TransactionEnd end = db::runTransaction(
+        m_db,
+        [&] {
+            added = q.insertReturningId();
+            return true;
+        },
+        [&](db::Query &check) {
+            check.setSql(QStringLiteral("select count(*) as expr1001 from %1 where iid= :iid").arg(n.open));
+            check.setParam(QStringLiteral("iid"), added);
+            check.open();
+            return added != 0 && check.integer(QStringLiteral("expr1001")) > 0;
+        });
+    if (end.error)
+        throw *end.error;
     return SheetOutcome::Ok;
 }
 
@@ -188,38 +205,59 @@ SheetOutcome StockSheet::post(const QDate &day, const QString &userId, const QSt
     // Every statement works on the same lines: this desk's, up to the highest
     // line there was when the posting began.
     const QString mine = ownLines(QStringLiteral("l")) + QStringLiteral(" and l.iid<= :top");
-    try {
-        db::TransactionGuard guard(m_db);
-        db::Query q(m_db);
-        q.setSql(QStringLiteral("select max(iid) as expr1000 from %1 where %2").arg(n.open, ownLines()));
-        q.setParam(QStringLiteral("zdm"), m_workstation);
-        q.open();
-        if (q.isNull(QStringLiteral("expr1000")))
-            return SheetOutcome::EmptySheet;
-        const qint64 top = q.integer(QStringLiteral("expr1000"));
-
-        const QString number = core::drawBillSerial(m_db, billPrefix(m_kind, day, userId), proposedBillNo);
-
-        auto run = [&](const QString &sql, bool withBill = false) {
-            q.setSql(sql);
+    QString number;
+    SheetOutcome outcome = SheetOutcome::Ok;
+    const db::TransactionEnd end = db::runTransaction(
+        m_db,
+        [&] {
+            db::Query q(m_db);
+            q.setSql(QStringLiteral("select max(iid) as expr1000 from %1 where %2").arg(n.open, ownLines()));
             q.setParam(QStringLiteral("zdm"), m_workstation);
-            q.setParam(QStringLiteral("top"), top);
-            if (withBill)
-                q.setParam(QStringLiteral("djh"), number);
-            return q.exec();
-        };
-        run(QStringLiteral("update %1 as l set Djh= :djh where %2").arg(n.open, mine), true);
-        run(QStringLiteral("insert into %1 select * from %2 l where %3").arg(n.posted, n.open, mine));
-        run(stockChange(n.open, n.quantity, n.sign, mine));
-        run(QStringLiteral("delete from %1 as l where %2").arg(n.open, mine));
-        guard.commit();
-        if (billNo)
-            *billNo = number;
-        return SheetOutcome::Ok;
-    } catch (const db::DbError &e) {
-        m_lastError = db::logCaught(lcPosting, u"posting a stock sheet"_s, e);
+            q.open();
+            if (q.isNull(QStringLiteral("expr1000"))) {
+                outcome = SheetOutcome::EmptySheet;
+                return false;
+            }
+            const qint64 top = q.integer(QStringLiteral("expr1000"));
+
+            number = core::drawBillSerial(m_db, billPrefix(m_kind, day, userId), proposedBillNo);
+            // The stock rows of the sheet's items in item order, as every
+            // writer of several stock rows takes them (core/db/transaction.h).
+            db::lockRows(m_db, QStringLiteral("cpkcb"), QStringLiteral("xmmc"),
+                         QStringLiteral("xmmc in (select l.Xmmc from %1 l where %2)").arg(n.open, mine),
+                         {{QStringLiteral("zdm"), m_workstation}, {QStringLiteral("top"), top}});
+
+            auto run = [&](const QString &sql, bool withBill = false) {
+                q.setSql(sql);
+                q.setParam(QStringLiteral("zdm"), m_workstation);
+                q.setParam(QStringLiteral("top"), top);
+                if (withBill)
+                    q.setParam(QStringLiteral("djh"), number);
+                return q.exec();
+            };
+            run(QStringLiteral("update %1 as l set Djh= :djh where %2").arg(n.open, mine), true);
+            run(QStringLiteral("insert into %1 select * from %2 l where %3").arg(n.posted, n.open, mine));
+            run(stockChange(n.open, n.quantity, n.sign, mine));
+            run(QStringLiteral("delete from %1 as l where %2").arg(n.open, mine));
+            return true;
+        },
+        // The posted lines under the bill's number.
+        [&](db::Query &q) {
+            q.setSql(QStringLiteral("select count(*) as expr1001 from %1 where Djh= :djh").arg(n.posted));
+            q.setParam(QStringLiteral("djh"), number);
+            q.open();
+            return !number.isEmpty() && q.integer(QStringLiteral("expr1001")) > 0;
+        });
+    if (end.error) {
+        m_lastError = db::logCaught(lcPosting, u"posting a stock sheet"_s, *end.error);
+        db::throwIfOfTheConnection(end);
         return SheetOutcome::SaveFailed;
     }
+    if (end.ending != db::Ending::Committed)
+        return outcome;
+    if (billNo)
+        *billNo = number;
+    return SheetOutcome::Ok;
 }
 
 QString StockHistory::messageFor(PostedOutcome outcome, SheetKind kind)

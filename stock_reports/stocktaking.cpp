@@ -4,6 +4,7 @@
 #include "core/db/database.h"
 #include "core/db/dbtime.h"
 #include "core/db/query.h"
+#include "core/db/transaction.h"
 #include "stock_reports/stocklists.h"
 #include "stock_reports/stocksheets.h"
 
@@ -92,6 +93,9 @@ TakingOutcome Stocktaking::complete()
             q.setParam(name("top"), top);
             q.exec();
         };
+        // The stock rows in item order, as every writer of several takes them.
+        db::lockRows(m_db, QStringLiteral("cpkcb"), QStringLiteral("xmmc"),
+                     QStringLiteral("xmmc in (select p.Xmmc from cppdb p where p.iid<= :top)"), {{name("top"), top}});
         run(QStringLiteral("insert into cppdbbak select * from cppdb where iid<= :top"));
         // An item counted twice takes its last count, as the lines ran in order.
         run(QStringLiteral("update cpkcb set kcsl=(select p.Pdsl from cppdb p where p.Xmmc=cpkcb.xmmc and p.iid<= :top "

@@ -4,6 +4,7 @@
 #include "core/context.h"
 #include "core/db/database.h"
 #include "core/db/query.h"
+#include "core/db/transaction.h"
 #include "tables/tablestate.h"
 #include "platform/decimal/typednumber.h"
 
@@ -33,7 +34,8 @@ struct NewLine {
     Money amount;
 };
 
-void insertLine(db::Database &database, int xh, const NewLine &line, const QString &operatorName)
+// Returns the new line's iid.
+qint64 insertLine(db::Database &database, int xh, const NewLine &line, const QString &operatorName)
 {
     db::Query q(database);
     q.setSql(u"insert into ftxhmxlsb(xh,Fjh,Fjmc,Zdlsh,reallsh,Sgdh,Rs,Djsj,Djrq,Czy,Xmmc,xmmcbz,Pyjsm,Sl,dw,"
@@ -70,7 +72,7 @@ void insertLine(db::Database &database, int xh, const NewLine &line, const QStri
         q.setParam(u"bz"_s, QVariant(QMetaType::fromType<QString>()));
     else
         q.setParam(u"bz"_s, line.bz);
-    q.exec();
+    return q.insertReturningId();
 }
 
 // The party columns every new line copies from the table row.
@@ -156,26 +158,53 @@ QString OrderLines::serialOf(const QString &fjh)
     return readTable(table, fjh) ? table.text(u"Zdlsh"_s) : QString();
 }
 
-OrderOutcome OrderLines::run(const QString &fjh, const std::function<OrderOutcome()> &work)
+OrderOutcome OrderLines::run(const QString &fjh, const std::function<OrderOutcome()> &work,
+                             const db::LandedCheck &landed)
 {
+    m_connectionMessage.clear();
+    OrderOutcome outcome = OrderOutcome::Failed;
     try {
-        db::TransactionGuard guard(m_db);
-        switch (core::lineWriteAllowed(m_db, fjh, m_serial)) {
-        case core::LineWrite::Allowed: break;
-        case core::LineWrite::AtCheckoutDesk: return OrderOutcome::LockedForCheckout;
-        case core::LineWrite::NotTakingOrders: return OrderOutcome::NotTakingOrders;
+        const db::TransactionEnd end = db::runTransaction(
+            m_db,
+            [&] {
+                switch (core::lineWriteAllowed(m_db, fjh, m_serial)) {
+                case core::LineWrite::Allowed: break;
+                case core::LineWrite::AtCheckoutDesk: outcome = OrderOutcome::LockedForCheckout; return false;
+                case core::LineWrite::NotTakingOrders: outcome = OrderOutcome::NotTakingOrders; return false;
+                }
+                outcome = work();
+                return outcome == OrderOutcome::Done;  // otherwise whatever was written is rolled back
+            },
+            landed);
+        if (end.error) {
+            m_lastError = db::logCaught(lcOrders, u"changing the order of a table"_s, *end.error);
+            m_connectionMessage = db::failureMessage(end, QString());
+            return end.ending == db::Ending::Unknown ? OrderOutcome::OutcomeUnknown : OrderOutcome::Failed;
         }
-        const OrderOutcome outcome = work();
-        if (outcome != OrderOutcome::Done)
-            return outcome;  // the guard rolls back whatever was written
-        guard.commit();
         return outcome;
     } catch (const db::DbError &e) {
+        // Inside a transaction of the caller's: it ends that one.
         m_lastError = db::logCaught(lcOrders, u"changing the order of a table"_s, e);
+        m_connectionMessage = db::failureMessage(e, QString());
         return OrderOutcome::Failed;
     } catch (const std::overflow_error &) {
         return OrderOutcome::TooLarge;
     }
+}
+
+QString OrderLines::messageOf(OrderOutcome outcome, const QString &itemName) const
+{
+    if (outcome == OrderOutcome::Failed && !m_connectionMessage.isEmpty())
+        return m_connectionMessage;
+    return messageFor(outcome, itemName);
+}
+
+bool OrderLines::lineStored(db::Query &q, qint64 iid)
+{
+    q.setSql(u"select count(*) as expr1001 from ftxhmxlsb where iid= :iid"_s);
+    q.setParam(u"iid"_s, iid);
+    q.open();
+    return iid != 0 && q.integer(u"expr1001"_s) > 0;
 }
 
 bool OrderLines::readTable(db::Query &table, const QString &fjh)
@@ -238,6 +267,7 @@ OrderOutcome OrderLines::add(const QString &fjh, const QString &tableText, qint6
     const auto sl = orderedQuantity(typed.isEmpty() ? u"1"_s : typed);
     if (!sl)
         return quantityBeyondRange(typed) ? OrderOutcome::TooLarge : OrderOutcome::QuantityInvalid;
+    qint64 added = 0;
     return run(fjh, [&] {
         db::Query item(m_db);
         item.setSql(u"select * from sfxmb where iid= :iid"_s);
@@ -260,9 +290,9 @@ OrderOutcome OrderLines::add(const QString &fjh, const QString &tableText, qint6
         line.price = item.money(u"yhhdj"_s);
         line.zkdj = line.price;
         line.amount = line.price.times(*sl);
-        insertLine(m_db, maxLineNumber(fjh) + 1, line, m_operator);
+        added = insertLine(m_db, maxLineNumber(fjh) + 1, line, m_operator);
         return OrderOutcome::Done;
-    });
+    }, [&](db::Query &q) { return lineStored(q, added); });
 }
 
 OrderOutcome OrderLines::deleteLine(const QString &fjh, qint64 lineIid)
@@ -573,6 +603,7 @@ QString OrderLines::messageFor(OrderOutcome outcome, const QString &itemName)
     case OrderOutcome::GuestsNotInteger: return u"消费人数格式不对，应为整数！"_s;
     case OrderOutcome::TableNotOpen: return u"此餐台没有开台，不能修改客人信息！"_s;
     case OrderOutcome::Failed: return u"数据操作失败，请核对一下数据，再进行操作！"_s;
+    case OrderOutcome::OutcomeUnknown: return db::Database::outcomeUnknownMessage();
     }
     return QString();
 }

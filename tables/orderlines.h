@@ -51,6 +51,7 @@ enum class OrderOutcome {
     GuestsNotInteger,
     TableNotOpen,       // guest details of a table that is free or reserved
     Failed,
+    OutcomeUnknown,     // the connection was lost at the commit and the change cannot be looked for
 };
 
 // A quantity typed for a new line at the order entry: a finite number of 0 or
@@ -139,11 +140,19 @@ public:
     // itemName: the line's item, for the messages that name it.
     static QString messageFor(OrderOutcome outcome, const QString &itemName = QString());
 
+    // The message for an outcome of this object's last change: a failure of
+    // the connection (busy, lost) says so instead of the outcome's own text.
+    QString messageOf(OrderOutcome outcome, const QString &itemName = QString()) const;
+
     // The database's text of the last failure answered (also in the log).
     const QString &lastError() const { return m_lastError; }
 
 private:
-    OrderOutcome run(const QString &fjh, const std::function<OrderOutcome()> &work);
+    // The change in one transaction (db::runTransaction); landed looks for its
+    // record after a commit whose answer was lost.
+    OrderOutcome run(const QString &fjh, const std::function<OrderOutcome()> &work,
+                     const std::function<bool(db::Query &)> &landed = {});
+    static bool lineStored(db::Query &q, qint64 iid);
     OrderOutcome guestDetailsRefusal(const QString &fjh);
     bool readTable(db::Query &table, const QString &fjh);
     // The line with this iid, when it belongs to the table.
@@ -156,6 +165,7 @@ private:
     db::Database &m_db;
     QString m_operator;
     QString m_lastError;
+    QString m_connectionMessage;
     QString m_serial;
 };
 

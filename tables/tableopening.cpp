@@ -2,6 +2,7 @@
 #include "core/context.h"
 #include "core/db/database.h"
 #include "core/db/query.h"
+#include "core/db/transaction.h"
 #include "core/routines.h"
 
 namespace tables {
@@ -44,38 +45,49 @@ OpeningResult TableOpening::open(const OpeningInput &input)
     }
 
     const QString fjh = tableNumberOf(input.caption);
-    const QDateTime now = core::now();
-    db::TransactionGuard guard(m_db);
-    const QString serial = core::drawBillSerial(m_db, prefix(), input.proposedSerial);
-    RowValues party;
-    party.integer(QStringLiteral("xhrs"), guests)
-        .text(QStringLiteral("sgdh"), input.manualNumber)
-        .text(QStringLiteral("zdlsh"), serial)
-        .text(QStringLiteral("fwy"), input.waiter)
-        .date(QStringLiteral("rq"), now.date())
-        .dateTime(QStringLiteral("djsj"), now);
-    switch (TableStates(m_db).move(fjh, move, input.readState, party)) {
-    case MoveOutcome::Moved:
-        break;
-    case MoveOutcome::ChangedMeanwhile:
-        result.outcome = OpeningOutcome::ChangedMeanwhile;
+    QString serial;
+    // The serial first, then the table's row (core/db/transaction.h); run
+    // again after a deadlock. A failure throws; so does a commit whose answer
+    // was lost, unless the table is found opened under the serial.
+    const db::TransactionEnd end = db::runTransaction(
+        m_db,
+        [&] {
+            const QDateTime now = core::now();
+            serial = core::drawBillSerial(m_db, prefix(), input.proposedSerial);
+            RowValues party;
+            party.integer(QStringLiteral("xhrs"), guests)
+                .text(QStringLiteral("sgdh"), input.manualNumber)
+                .text(QStringLiteral("zdlsh"), serial)
+                .text(QStringLiteral("fwy"), input.waiter)
+                .date(QStringLiteral("rq"), now.date())
+                .dateTime(QStringLiteral("djsj"), now);
+            switch (TableStates(m_db).move(fjh, move, input.readState, party)) {
+            case MoveOutcome::Moved: break;
+            case MoveOutcome::ChangedMeanwhile: result.outcome = OpeningOutcome::ChangedMeanwhile; return false;
+            case MoveOutcome::NoSuchTable: result.outcome = OpeningOutcome::NoSuchTable; return false;
+            case MoveOutcome::NotAllowed: result.outcome = OpeningOutcome::NotAllowed; return false;
+            }
+            if (move == TableMove::OpenReserved) {
+                // The reserving party has come: today's reservations of the table are used.
+                db::Query q(m_db);
+                q.setSql(QStringLiteral("delete from ftydb where fjh= :fjh and drq= :drq "));
+                q.setParam(QStringLiteral("fjh"), fjh);
+                q.setDate(QStringLiteral("drq"), now.date());
+                q.exec();
+            }
+            return true;
+        },
+        [&](db::Query &q) {
+            q.setSql(QStringLiteral("select count(*) as expr1001 from ftb where fjh= :fjh and zdlsh= :zdlsh"));
+            q.setParam(QStringLiteral("fjh"), fjh);
+            q.setParam(QStringLiteral("zdlsh"), serial);
+            q.open();
+            return q.integer(QStringLiteral("expr1001")) > 0;
+        });
+    if (end.error)
+        throw *end.error;
+    if (end.ending != db::Ending::Committed)
         return result;
-    case MoveOutcome::NoSuchTable:
-        result.outcome = OpeningOutcome::NoSuchTable;
-        return result;
-    case MoveOutcome::NotAllowed:
-        result.outcome = OpeningOutcome::NotAllowed;
-        return result;
-    }
-    if (move == TableMove::OpenReserved) {
-        // The reserving party has come: today's reservations of the table are used.
-        db::Query q(m_db);
-        q.setSql(QStringLiteral("delete from ftydb where fjh= :fjh and drq= :drq "));
-        q.setParam(QStringLiteral("fjh"), fjh);
-        q.setDate(QStringLiteral("drq"), now.date());
-        q.exec();
-    }
-    guard.commit();
     result.outcome = OpeningOutcome::Opened;
     result.serial = serial;
     return result;

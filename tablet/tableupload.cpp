@@ -1,6 +1,8 @@
 #include "tablet/tableupload.h"
 #include "core/log.h"
 #include "core/db/database.h"
+#include "core/db/query.h"
+#include "core/db/transaction.h"
 #include "core/routines.h"
 #include "core/schema/schema.h"
 #include "core/preparedtables.h"
@@ -97,10 +99,36 @@ bool TableUpload::readTablet(TabletTable &table)
     return true;
 }
 
-// Phase two: the server, in one transaction.
+// Phase two: the server, in one transaction, run again after a deadlock. A
+// commit whose answer was lost counts when the server holds the table's lines
+// under the new serial; otherwise the failure is thrown.
 UploadOutcome TableUpload::sendToServer(TabletTable &table, const std::function<void(int, int)> &progress)
 {
-    db::TransactionGuard guard(m_server);
+    UploadOutcome outcome = UploadOutcome::Failed;
+    const db::TransactionEnd end = db::runTransaction(
+        m_server,
+        [&] {
+            m_serial.clear();
+            m_error.clear();
+            m_lines = 0;
+            outcome = writeToServer(table, progress);
+            return outcome == UploadOutcome::Uploaded || outcome == UploadOutcome::Withdrawn;
+        },
+        [&](db::Query &q) {
+            q.setSql(u"select count(*) as expr1001 from ftxhmxlsb where fjh= :fjh and zdlsh= :zdlsh"_s);
+            q.setParam(u"fjh"_s, table.fjh);
+            q.setParam(u"zdlsh"_s, m_serial);
+            q.open();
+            return outcome == UploadOutcome::Uploaded && q.integer(u"expr1001"_s) > 0;
+        });
+    if (end.error)
+        throw *end.error;
+    return outcome;
+}
+
+// The table's turn, its serial, its row, its lines (core/db/transaction.h).
+UploadOutcome TableUpload::writeToServer(TabletTable &table, const std::function<void(int, int)> &progress)
+{
     // Holds the table's turn until the commit, so the desk cannot gather it
     // halfway through.
     if (core::preparedForCheckout(m_server, table.fjh))
@@ -109,12 +137,8 @@ UploadOutcome TableUpload::sendToServer(TabletTable &table, const std::function<
         return UploadOutcome::AlreadySettled;
     if (!tables::TableStates(m_server).stateOf(table.fjh))
         return UploadOutcome::NoSuchTable;
-    if (table.lines.isEmpty()) {
-        if (withdrawSent(table) == 0)
-            return UploadOutcome::NothingToUpload;
-        guard.commit();
-        return UploadOutcome::Withdrawn;
-    }
+    if (table.lines.isEmpty())
+        return withdrawSent(table) == 0 ? UploadOutcome::NothingToUpload : UploadOutcome::Withdrawn;
     const QString held = serialHeld(table);
     m_serial = core::drawBillSerial(m_server, core::billSerialPrefix(m_day, m_userId));
     if (const tables::MoveOutcome moved = copyTableRow(table); moved != tables::MoveOutcome::Moved) {
@@ -132,7 +156,6 @@ UploadOutcome TableUpload::sendToServer(TabletTable &table, const std::function<
     stamp.setParam(u"fjh"_s, table.fjh);
     stamp.exec();
     noteSerialOnTablet(table.fjh, held);
-    guard.commit();
     return UploadOutcome::Uploaded;
 }
 

@@ -90,6 +90,7 @@ private:
 
     bool readTablet(TabletTable &table);
     UploadOutcome sendToServer(TabletTable &table, const std::function<void(int, int)> &progress);
+    UploadOutcome writeToServer(TabletTable &table, const std::function<void(int, int)> &progress);
     void stampTablet(const QString &fjh, UploadOutcome outcome);
 
     bool alreadySettled(TabletTable &table);

@@ -455,7 +455,7 @@ void TFormqrjz::spSkinButton5Click()
     if (!in.receivedText.isEmpty())
         Edit2->setText(result.changeText);
     if (result.outcome != checkout::PostingOutcome::Posted) {
-        QString message = checkout::CheckoutPosting::messageFor(result.outcome, in.method);
+        QString message = checkout::CheckoutPosting::messageFor(result, in.method);
         if (result.outcome == checkout::PostingOutcome::HeldElsewhere)
             core::guarded([&] { message = checkout::CheckoutLock::heldElsewhereMessage(m_lock.holder()); });
         core::showPlain(message);
@@ -465,6 +465,9 @@ void TFormqrjz::spSkinButton5Click()
             cb2->setChecked(false);
             cb2Click();
         }
+        // Whether the bill went in cannot be told: the desk reads its lists again.
+        if (result.outcome == checkout::PostingOutcome::OutcomeUnknown)
+            accept();
         return;
     }
     printBill(result.bill);

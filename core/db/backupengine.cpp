@@ -269,6 +269,13 @@ QProcessEnvironment BackupEngine::postgresEnvironment(const ConnectionSettings &
     return env;
 }
 
+QString BackupEngine::toolFailureMessage(const QString &program)
+{
+    if (program == u"pg_restore")
+        return QStringLiteral("备份文件不能还原：文件已损坏、不是本系统的备份，或数据库服务器拒绝了还原；现有数据没有改变。");
+    return QStringLiteral("备份没有完成：数据库服务器拒绝了备份或不能连接，请检查服务器后重试。");
+}
+
 void BackupEngine::runPostgresTool(const QString &program, const QStringList &arguments)
 {
     const QString path = postgresTool(program);
@@ -290,7 +297,10 @@ void BackupEngine::runPostgresTool(const QString &program, const QStringList &ar
             output = process.exitStatus() == QProcess::NormalExit
                          ? QStringLiteral("exit code %1").arg(process.exitCode())
                          : process.errorString();
-        throw DbError(QStringLiteral("%1: %2").arg(program, output), program);
+        // The user is told what failed in the program's words; the tool's
+        // own text goes to the log with the error.
+        throw DbError(DbError::Kind::Failure, toolFailureMessage(program), program,
+                      QStringLiteral("%1: %2").arg(program, output));
     }
 }
 

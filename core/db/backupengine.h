@@ -46,6 +46,8 @@ private:
     void sqliteBackup(const QString &fileName);
     void sqliteRestore(const QString &fileName);
     void runPostgresTool(const QString &program, const QStringList &arguments);
+    // What the user is shown when the tool fails (its own text goes to the log).
+    static QString toolFailureMessage(const QString &program);
 
     Database &m_db;
 };

@@ -18,6 +18,9 @@ struct ConnectionSettings {
     // SQLite: how long a statement or a begin waits while another connection
     // holds the file's write lock, before it fails as busy.
     int sqliteBusyTimeoutMs = 5000;
+    // PostgreSQL: how long a statement waits for a row or lock that another
+    // session holds (lock_timeout), before it fails as busy; 0 waits forever.
+    int lockTimeoutMs = 5000;
 
     static QString backendName(Backend b) { return b == Backend::Postgres ? QStringLiteral("postgres") : QStringLiteral("sqlite"); }
     static Backend backendFromName(const QString &name)

@@ -96,6 +96,9 @@ void Database::applySessionSettings()
     QSqlQuery q(handle());
     if (m_settings.backend == Backend::Postgres) {
         q.exec(QStringLiteral("set client_min_messages to warning"));
+        // A session that waits for another's lock gives up as SQLite's busy
+        // timeout does, instead of waiting as long as that session is stopped.
+        q.exec(QStringLiteral("set lock_timeout = %1").arg(qMax(0, m_settings.lockTimeoutMs)));
     } else {
         q.exec(QStringLiteral("pragma journal_mode = wal"));
         q.exec(QStringLiteral("pragma synchronous = normal"));
@@ -175,11 +178,30 @@ void Database::commit()
         rollbackNow();
         throw DbError(QStringLiteral("injected failure"), QStringLiteral("commit"));
     }
+    if (m_connectionLost) {
+        // A statement of this transaction found the connection gone: the
+        // server has rolled the transaction back, and there is nothing to send.
+        const DbError lost(DbError::Kind::ConnectionLost, connectionLostMessage(), QStringLiteral("commit"),
+                           QStringLiteral("the connection was lost during the transaction"));
+        logFailedStatement(lost);
+        throw lost;
+    }
     QSqlDatabase sql = handle();
-    if (!sql.commit()) {
-        const DbError error = errorFor(sql.lastError(), QStringLiteral("commit"));
+    if (m_loseAtCommit && !m_serverCommits) {
         rollbackNow();
+    } else if (!sql.commit()) {
+        const DbError error = errorFor(sql.lastError(), QStringLiteral("commit"), true);
+        rollbackNow(false);
         throw error;
+    }
+    if (m_loseAtCommit) {
+        m_loseAtCommit = false;
+        close();
+        markConnectionLost();
+        const DbError lost(DbError::Kind::OutcomeUnknown, outcomeUnknownMessage(), QStringLiteral("commit"),
+                           QStringLiteral("the connection was lost at the commit (test)"));
+        logFailedStatement(lost);
+        throw lost;
     }
 }
 
@@ -195,10 +217,13 @@ void Database::rollback()
     rollbackNow();
 }
 
-void Database::rollbackNow()
+void Database::rollbackNow(bool logFailure)
 {
+    // A connection found gone has no transaction left on the server.
+    if (m_connectionLost)
+        return;
     QSqlDatabase sql = handle();
-    if (!sql.rollback())
+    if (!sql.rollback() && logFailure)
         logCaught(lcDatabase, QStringLiteral("rolling back a transaction"), errorFor(sql.lastError(), QStringLiteral("rollback")));
 }
 
@@ -265,15 +290,30 @@ QString lostConnectionText(const QSqlError &error)
     return text.isEmpty() ? QStringLiteral("the database driver is no longer open") : text;
 }
 
-DbError Database::errorFor(const QSqlError &error, const QString &statement) const
+DbError Database::errorFor(const QSqlError &error, const QString &statement, bool mayHaveCommitted) const
 {
-    if (isLostConnection(error)) {
-        markConnectionLost();
-        DbError lost(DbError::Kind::ConnectionLost, connectionLostMessage(), statement, lostConnectionText(error));
-        logFailedStatement(lost);
-        return lost;
-    }
-    DbError result(m_dialect.isBusy(error) ? DbError::Kind::Busy : DbError::Kind::Failure, error.text(), statement);
+    const auto classified = [&]() -> DbError {
+        if (isLostConnection(error)) {
+            markConnectionLost();
+            return mayHaveCommitted
+                       ? DbError(DbError::Kind::OutcomeUnknown, outcomeUnknownMessage(), statement, lostConnectionText(error))
+                       : DbError(DbError::Kind::ConnectionLost, connectionLostMessage(), statement, lostConnectionText(error));
+        }
+        const QString text = error.text();
+        if (m_dialect.isDeadlock(error))
+            return DbError(DbError::Kind::Deadlock, busyMessage(), statement, text);
+        if (m_dialect.isBusy(error))
+            return DbError(DbError::Kind::Busy, busyMessage(), statement, text);
+        if (m_dialect.isOutOfRange(error))
+            return DbError(DbError::Kind::BadValue, outOfRangeMessage(), statement, text);
+        if (m_dialect.isUniqueViolation(error))
+            return DbError(DbError::Kind::UniqueViolation, QStringLiteral("数据重复，已有相同的记录，不能保存！"), statement, text);
+        if (m_dialect.isValueTooLong(error))
+            return DbError(DbError::Kind::ValueTooLong, QStringLiteral("输入的内容太长，超出了字段的长度，不能保存！"),
+                           statement, text);
+        return DbError(text, statement);
+    };
+    const DbError result = classified();
     logFailedStatement(result);
     return result;
 }
@@ -281,6 +321,16 @@ DbError Database::errorFor(const QSqlError &error, const QString &statement) con
 QString Database::connectionLostMessage()
 {
     return QStringLiteral("与数据库服务器的连接已断开，本次操作没有保存，请重试！");
+}
+
+QString Database::outcomeUnknownMessage()
+{
+    return QStringLiteral("与数据库服务器的连接已断开，结果未知，请先查询再操作！");
+}
+
+QString Database::busyMessage()
+{
+    return QStringLiteral("其他工作站正在使用这些数据，请稍后再试！");
 }
 
 void Database::reconnectIfLost()

@@ -34,8 +34,9 @@ private:
 
 // A statement or transaction that failed. message() is what the user is shown:
 // the database's own text, or a Chinese text where the failure is one a person
-// can act on (a duplicate, a text too long, a value that is not a number);
-// databaseText() keeps the database's own text for those.
+// can act on (a duplicate, a text too long, a value that is not a number, a
+// busy database, a lost connection); databaseText() keeps the database's own
+// text for those.
 class DbError : public std::runtime_error
 {
 public:
@@ -45,10 +46,14 @@ public:
         ValueTooLong,     // a text longer than its column
         BadValue,         // a value that its column's type cannot hold
         RowNotFound,      // an update found its row deleted or changed by someone else
-        Busy,             // another connection held the database past the busy timeout (SQLite),
-                          // or PostgreSQL broke a deadlock: the whole transaction may be tried again
+        Busy,             // another connection held the database or a row longer than the
+                          // wait allowed (SQLite's busy timeout, PostgreSQL's lock timeout)
+        Deadlock,         // PostgreSQL ended the transaction to break a deadlock or a
+                          // serialisation conflict: nothing was committed, it may run again
         ConnectionLost,   // the server ended the connection or cannot be reached; the server
                           // rolled back what the transaction had written
+        OutcomeUnknown,   // the connection was lost at the commit, or at a write outside a
+                          // transaction: the server may have committed it or not
     };
 
     DbError(const QString &message, const QString &statement = QString(), bool uniqueViolation = false)
@@ -64,7 +69,17 @@ public:
     Kind kind() const { return m_kind; }
     bool isUniqueViolation() const { return m_kind == Kind::UniqueViolation; }
     bool isBusy() const { return m_kind == Kind::Busy; }
+    bool isDeadlock() const { return m_kind == Kind::Deadlock; }
     bool isConnectionLost() const { return m_kind == Kind::ConnectionLost; }
+    bool isOutcomeUnknown() const { return m_kind == Kind::OutcomeUnknown; }
+    // A failure that says nothing about the data the user typed (a busy
+    // database, a lost connection): a window shows message() instead of its
+    // own failure text, and keeps what was typed.
+    bool isOfTheConnection() const
+    {
+        return m_kind == Kind::Busy || m_kind == Kind::Deadlock || m_kind == Kind::ConnectionLost
+               || m_kind == Kind::OutcomeUnknown;
+    }
 
 private:
     QString m_message;
@@ -97,6 +112,9 @@ public:
     // the outermost begin takes the write lock at once (BEGIN IMMEDIATE): a
     // second program on the same file waits at its begin, up to the busy
     // timeout, instead of failing halfway when its reads turn into a write.
+    // A commit that loses the connection throws OutcomeUnknown: the server
+    // may have committed (db::runTransaction looks for the operation's record).
+    // The order in which transactions take their rows: core/db/transaction.h.
     void begin();
     void commit();
     void rollback();
@@ -125,7 +143,22 @@ public:
     // as if the database had refused it; a loop over n reaches every
     // statement of an operation without naming them.
     void failStatementNumber(int n) { m_failAt = n; m_statementsSeen = 0; }
-    void clearInjectedFailures() { m_failFragments.clear(); m_failAt = 0; m_statementsSeen = 0; }
+    void clearInjectedFailures()
+    {
+        m_failFragments.clear();
+        m_failAt = 0;
+        m_statementsSeen = 0;
+        m_loseAtCommit = false;
+    }
+    // For tests: the connection is lost at the next outermost commit, as when
+    // the network drops it, and the commit throws OutcomeUnknown. The server
+    // has committed the transaction when serverCommits (the answer was lost),
+    // otherwise rolled it back (the commit never reached it).
+    void loseConnectionAtNextCommit(bool serverCommits)
+    {
+        m_loseAtCommit = true;
+        m_serverCommits = serverCommits;
+    }
     bool isInjectedFailure(const QString &sql) const;
 
     // Statements run through the query objects on this connection, counted
@@ -137,8 +170,11 @@ public:
     // Every open() and close() starts a new one and closes the old.
     std::shared_ptr<SpareConnection> spareConnection() const { return m_spare; }
 
-    // The error of a failed begin, commit or lock.
-    DbError errorFor(const QSqlError &error, const QString &statement) const;
+    // The one classifier of database errors: the error a failed statement,
+    // begin, commit, savepoint or lock throws (and writes to the debug log).
+    // mayHaveCommitted: the statement was a commit, or a write outside a
+    // transaction, so a lost connection leaves its outcome unknown.
+    DbError errorFor(const QSqlError &error, const QString &statement, bool mayHaveCommitted = false) const;
 
     // A statement found the connection to the server gone (the server ended
     // it or the network dropped it). The next statement or transaction begun
@@ -158,12 +194,17 @@ public:
     quint64 openCount() const { return m_opens; }
     // The text shown for a lost connection.
     static QString connectionLostMessage();
+    // The text shown when an operation's outcome cannot be told.
+    static QString outcomeUnknownMessage();
+    // The text shown when another connection held the data too long.
+    static QString busyMessage();
 
 private:
     void applySessionSettings();
     // Rolls the database's transaction back; a failure is logged, not thrown
     // (the server or a lost connection has ended the transaction anyway).
-    void rollbackNow();
+    // After a failed commit nothing is logged: the commit's error is reported.
+    void rollbackNow(bool logFailure = true);
 
     ConnectionSettings m_settings;
     Dialect m_dialect;
@@ -174,11 +215,16 @@ private:
     int m_failAt = 0;
     mutable int m_statementsSeen = 0;
     mutable bool m_connectionLost = false;
+    bool m_loseAtCommit = false;
+    bool m_serverCommits = false;
     bool m_openedHere = false;  // open() succeeded and close() has not run since
     quint64 m_opens = 0;
     qint64 m_statements = 0;
     std::shared_ptr<SpareConnection> m_spare = std::make_shared<SpareConnection>();
 };
+
+// What a number too large for its type is refused with, read or computed.
+QString outOfRangeMessage();
 
 // The database's text of an error that found the connection gone, for the
 // log; an empty one (a driver that closed itself) says so.

@@ -14,8 +14,10 @@ const char *kindName(DbError::Kind kind)
     case DbError::Kind::ValueTooLong: return "value too long";
     case DbError::Kind::BadValue: return "bad value";
     case DbError::Kind::RowNotFound: return "row changed or deleted";
-    case DbError::Kind::Busy: return "busy or deadlock";
+    case DbError::Kind::Busy: return "busy";
+    case DbError::Kind::Deadlock: return "deadlock";
     case DbError::Kind::ConnectionLost: return "connection lost";
+    case DbError::Kind::OutcomeUnknown: return "connection lost at commit, outcome unknown";
     case DbError::Kind::Failure: break;
     }
     return "failure";

@@ -213,11 +213,17 @@ bool Dialect::isBusy(const QSqlError &error) const
 {
     const QString code = error.nativeErrorCode();
     if (m_backend == Backend::Postgres)
-        return code == u"40P01" || code == u"40001";
+        return code == u"55P03";
     // SQLITE_BUSY, SQLITE_LOCKED and their extended codes.
     const int primary = code.toInt() & 0xff;
     return primary == 5 || primary == 6
            || error.databaseText().contains(u"database is locked", Qt::CaseInsensitive);
+}
+
+bool Dialect::isDeadlock(const QSqlError &error) const
+{
+    const QString code = error.nativeErrorCode();
+    return m_backend == Backend::Postgres && (code == u"40P01" || code == u"40001");
 }
 
 bool Dialect::isConnectionLost(const QSqlError &error) const

@@ -41,10 +41,13 @@ public:
     // The columns of the unique index or key of the table that the database's
     // text of a unique violation names; empty when it names none of them.
     QStringList violatedColumns(const QString &databaseText, const Table &table) const;
-    // Whether the statement found the database locked by another connection
-    // (SQLite's busy and locked codes; on PostgreSQL a deadlock or
-    // serialization failure, which also succeed when tried again).
+    // Whether the statement waited for another connection's lock longer than
+    // it may (SQLite's busy and locked codes, PostgreSQL's lock timeout).
     bool isBusy(const QSqlError &error) const;
+    // Whether PostgreSQL ended the transaction to break a deadlock or because
+    // it could not be serialised: nothing of it was committed, and the whole
+    // transaction may run again.
+    bool isDeadlock(const QSqlError &error) const;
     // The server ended the connection, or it cannot be reached (PostgreSQL).
     // A driver that closed itself gives no error at all: Database::isLostConnection.
     bool isConnectionLost(const QSqlError &error) const;

@@ -28,7 +28,7 @@ void ForwardQuery::open(Query &statement)
     auto cursor = std::make_unique<QSqlQuery>(m_db->handle());
     // Forward only: SQLite steps through the rows as they are asked for, and
     // PostgreSQL sends them one at a time instead of the whole result at once.
-    statement.run(*cursor, m_sql);
+    statement.run(*cursor, m_sql, false);
     const QSqlRecord record = cursor->record();
     for (int i = 0; i < record.count(); ++i) {
         m_fields << record.fieldName(i);

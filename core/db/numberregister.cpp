@@ -91,7 +91,7 @@ QString drawNumber(Database &database, const NumberRegister &reg, const QString 
         try {
             return drawOnce(database, reg, prefix, store, proposed);
         } catch (const DbError &e) {
-            if (!ownTransaction || !e.isBusy() || attempt >= BusyRetries)
+            if (!ownTransaction || !(e.isBusy() || e.isDeadlock()) || attempt >= BusyRetries)
                 throw;
         }
     }

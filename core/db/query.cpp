@@ -162,31 +162,9 @@ void Query::setTime(const QString &name, const QTime &value)
     m_params.insert(name.toLower(), value.isValid() ? QVariant(toDbText(value)) : QVariant());
 }
 
-// The error a failed statement throws: what a person can act on in Chinese,
-// everything else in the database's own words.
-static DbError kindOfFailure(const Database &database, const QSqlError &e, const QString &statement)
+DbError Query::failure(const QSqlError &error, const QString &statement, bool write) const
 {
-    const Dialect &dialect = database.dialect();
-    if (database.isLostConnection(e))
-        return DbError(DbError::Kind::ConnectionLost, Database::connectionLostMessage(), statement, lostConnectionText(e));
-    if (dialect.isOutOfRange(e))
-        return DbError(DbError::Kind::BadValue, outOfRangeMessage(), statement, e.text());
-    if (dialect.isUniqueViolation(e))
-        return DbError(DbError::Kind::UniqueViolation, QStringLiteral("数据重复，已有相同的记录，不能保存！"), statement, e.text());
-    if (dialect.isBusy(e))
-        return DbError(DbError::Kind::Busy, e.text(), statement);
-    if (dialect.isValueTooLong(e))
-        return DbError(DbError::Kind::ValueTooLong, QStringLiteral("输入的内容太长，超出了字段的长度，不能保存！"), statement, e.text());
-    return DbError(e.text(), statement);
-}
-
-static DbError failure(const Database &database, const QSqlError &e, const QString &statement)
-{
-    const DbError error = kindOfFailure(database, e, statement);
-    if (error.isConnectionLost())
-        database.markConnectionLost();
-    logFailedStatement(error);
-    return error;
+    return m_db->errorFor(error, statement, write && !m_db->inTransaction());
 }
 
 // How many different markers a statement has (a marker may stand twice).
@@ -218,7 +196,7 @@ QVariantList Query::boundValues(const QStringList &names, qsizetype distinct, co
     return values;
 }
 
-void Query::run(QSqlQuery &q, const QString &statement)
+void Query::run(QSqlQuery &q, const QString &statement, bool write)
 {
     if (m_db->isInjectedFailure(statement))
         throw DbError(QStringLiteral("injected failure"), statement);
@@ -232,17 +210,17 @@ void Query::run(QSqlQuery &q, const QString &statement)
     if (names.isEmpty()) {
         // Nothing to bind: run it directly (PostgreSQL cannot prepare DDL).
         if (!q.exec(positional)) {
-            throw failure(*m_db, q.lastError(), statement);
+            throw failure(q.lastError(), statement, write);
         }
         return;
     }
     if (!q.prepare(positional)) {
-        throw failure(*m_db, q.lastError(), statement);
+        throw failure(q.lastError(), statement, false);
     }
     for (const QVariant &value : values)
         q.addBindValue(value);
     if (!q.exec()) {
-        throw failure(*m_db, q.lastError(), statement);
+        throw failure(q.lastError(), statement, write);
     }
 }
 
@@ -252,7 +230,7 @@ void Query::open()
     const QString statement = sql();
     m_db->reconnectIfLost();
     QSqlQuery q(m_db->handle());
-    run(q, statement);
+    run(q, statement, false);
     const QSqlRecord rec = q.record();
     for (int i = 0; i < rec.count(); ++i) {
         m_fields << rec.fieldName(i);
@@ -297,7 +275,7 @@ QSqlQuery &Query::runPrepared(const QString &statement)
         q->setForwardOnly(true);
         q->setNumericalPrecisionPolicy(QSql::HighPrecision);
         if (!q->prepare(positional))
-            throw failure(*m_db, q->lastError(), statement);
+            throw failure(q->lastError(), statement, false);
         m_prepared = std::move(q);
         m_preparedOn = m_db->openCount();
         m_preparedText = statement;
@@ -310,7 +288,7 @@ QSqlQuery &Query::runPrepared(const QString &statement)
     for (int i = 0; i < values.size(); ++i)
         q.bindValue(i, values.at(i));
     if (!q.exec())
-        throw failure(*m_db, q.lastError(), statement);
+        throw failure(q.lastError(), statement, true);
     return q;
 }
 
@@ -326,7 +304,7 @@ int Query::exec()
     }
     m_db->reconnectIfLost();
     QSqlQuery q(m_db->handle());
-    run(q, statement);
+    run(q, statement, true);
     return q.numRowsAffected();
 }
 
@@ -347,10 +325,10 @@ qint64 Query::insertReturningId(const QString &identityColumn)
     QSqlQuery q(m_db->handle());
     if (m_db->backend() == Backend::Postgres) {
         statement += QStringLiteral(" returning ") + identityColumn;
-        run(q, statement);
+        run(q, statement, true);
         return q.next() ? q.value(0).toLongLong() : 0;
     }
-    run(q, statement);
+    run(q, statement, true);
     return q.lastInsertId().toLongLong();
 }
 

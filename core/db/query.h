@@ -123,7 +123,11 @@ private:
     // which `distinct` differ); throws when a marker has no value or a value
     // no marker.
     QVariantList boundValues(const QStringList &names, qsizetype distinct, const QString &statement) const;
-    void run(QSqlQuery &q, const QString &statement);
+    // write: a statement that may change rows (exec, insertReturningId).
+    void run(QSqlQuery &q, const QString &statement, bool write);
+    // The error of a failed statement; a write outside a transaction that
+    // lost the connection may have been carried out.
+    DbError failure(const QSqlError &error, const QString &statement, bool write) const;
     // The kept statement for the text, prepared on first use and bound anew.
     QSqlQuery &runPrepared(const QString &statement);
 
@@ -154,8 +158,5 @@ QString escapeLike(const QString &text);
 // Replaces :name markers outside string literals with positional markers and
 // returns the names in order of appearance.
 QString toPositional(const QString &sql, QStringList *names);
-
-// What a number too large for its type is refused with, read or computed.
-QString outOfRangeMessage();
 
 } // namespace db

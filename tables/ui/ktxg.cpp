@@ -114,14 +114,14 @@ void TFormktxg::spSkinButton5Click()
     details.manualNumber = Edit1->text();
     details.serial = Edit2->text();
     details.waiter = ComboBox1->currentText();
-    const auto outcome = tables::OrderLines(dbhouse().adoacccon, vars().CurrentOperator)
-                             .expectSerial(m_openedSerial.isEmpty() ? Edit2->text() : m_openedSerial)
+    tables::OrderLines lines(dbhouse().adoacccon, vars().CurrentOperator);
+    const auto outcome = lines.expectSerial(m_openedSerial.isEmpty() ? Edit2->text() : m_openedSerial)
                              .saveGuestDetails(Edit5->text(), details);
     if (outcome == tables::OrderOutcome::Done) {
         accept();
         return;
     }
-    core::showPlain(tables::OrderLines::messageFor(outcome));
+    core::showPlain(lines.messageOf(outcome));
     if (outcome == tables::OrderOutcome::GuestsNotInteger) {
         Edit4->setFocus();
         Edit4->selectAll();

@@ -105,7 +105,7 @@ void LineReasonDialog::FormShow()
     Edit3->selectAll();
 }
 
-bool LineReasonDialog::answer(int outcome, const QString &success)
+bool LineReasonDialog::answer(int outcome, const QString &success, const QString &text)
 {
     const auto o = tables::OrderOutcome(outcome);
     if (o == tables::OrderOutcome::Done) {
@@ -113,7 +113,6 @@ bool LineReasonDialog::answer(int outcome, const QString &success)
         accept();
         return true;
     }
-    const QString text = tables::OrderLines::messageFor(o, Edit1->text());
     if (!text.isEmpty())
         core::showPlain(text);
     switch (o) {

@@ -44,8 +44,9 @@ protected:
                      QWidget *parent);
     void showEvent(QShowEvent *event) override;
     void FormShow();
-    // Shows an answer of the order lines; true when the line was written.
-    bool answer(int outcome, const QString &success);
+    // Shows an answer of the order lines (text: what the order lines say of it,
+    // OrderLines::messageOf); true when the line was written.
+    bool answer(int outcome, const QString &success, const QString &text);
     QGridLayout *form() const { return m_form; }
     // The line's bill number (reallsh), as read.
     QString lineBill() const { return m_lineBill; }

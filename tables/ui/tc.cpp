@@ -88,14 +88,14 @@ void TFormtc::spSkinButton1Click()
         core::showPlain(tables::OrderLines::messageFor(tables::OrderOutcome::NoSetMeal));
         return;
     }
-    const auto outcome = tables::OrderLines(dbhouse().adoacccon, vars().CurrentOperator)
-                             .expectSerial(m_openedSerial)
+    tables::OrderLines lines(dbhouse().adoacccon, vars().CurrentOperator);
+    const auto outcome = lines.expectSerial(m_openedSerial)
                              .applySetMeal(Edit1->text(), ComboBox1->currentText(), rb1->isChecked());
     if (outcome == tables::OrderOutcome::Done) {
         accept();
         return;
     }
-    const QString text = tables::OrderLines::messageFor(outcome);
+    const QString text = lines.messageOf(outcome);
     if (!text.isEmpty())
         core::showPlain(text);
     if (outcome != tables::OrderOutcome::NoSetMeal && outcome != tables::OrderOutcome::Failed)

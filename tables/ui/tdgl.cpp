@@ -28,8 +28,8 @@ void TFormtdgl::spSkinButton1Click()
         Edit3->setFocus();
         return;
     }
-    const auto outcome = tables::OrderLines(dbhouse().adoacccon, vars().CurrentOperator)
-                             .expectSerial(openedSerial())
+    tables::OrderLines lines(dbhouse().adoacccon, vars().CurrentOperator);
+    const auto outcome = lines.expectSerial(openedSerial())
                              .returnLine(tableNumber(), lineIid(), Edit3->text(), ComboBox1->currentText());
-    answer(int(outcome), u"退单成功！"_s);
+    answer(int(outcome), u"退单成功！"_s, lines.messageOf(outcome, Edit1->text()));
 }

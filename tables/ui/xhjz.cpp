@@ -609,24 +609,29 @@ void TFormxhjz::BitBtn1Click()
         Edit2->setText(QStringLiteral("1"));
     const db::Query &items = dbhouse().dataset(QStringLiteral("qsfxm"));
     OrderOutcome outcome = OrderOutcome::NoSuchItem;
+    OrderLines lines = orderLines();
     if (items.isOpen() && m_items->rowCount() > 0) {
         const QModelIndex current = DBGrid2->currentIndex();
         const int row = current.isValid() ? current.row() : 0;
         const qint64 item = db::Query::integerOf(items.valueAt(row, QStringLiteral("iid")));
-        outcome = orderLines().add(tableNumber(), tableText(), item, Edit2->text());
+        outcome = lines.add(tableNumber(), tableText(), item, Edit2->text());
     } else {
         bool locked = false;
-        core::guarded([&] { locked = orderLines().lockedForCheckout(tableNumber()); });
+        core::guarded([&] { locked = lines.lockedForCheckout(tableNumber()); });
         if (locked)
             outcome = OrderOutcome::LockedForCheckout;
     }
-    // A refused quantity, a table settled meanwhile: the window says why.
-    if (const QString refusal = OrderLines::messageFor(outcome); !refusal.isEmpty())
+    // A refused quantity, a table settled meanwhile, a lost connection: the
+    // window says why.
+    if (const QString refusal = lines.messageOf(outcome); !refusal.isEmpty())
         core::showPlain(refusal);
-    if (outcome == OrderOutcome::Done) {
+    if (outcome == OrderOutcome::Done || outcome == OrderOutcome::OutcomeUnknown) {
         reopenLines(true);
         showTotal();
     }
+    // What was typed stays for another try when the database failed.
+    if (outcome == OrderOutcome::Failed || outcome == OrderOutcome::OutcomeUnknown)
+        return;
     Edit1->clear();
     Edit2->clear();
     Edit1->setFocus();
@@ -690,8 +695,9 @@ void TFormxhjz::DBGrid1DblClick()
     if (!core::askYesNo(QStringLiteral("您确定要删除项目名称为：") + line.xmmc + QStringLiteral("的记录吗？")))
         return;
     m_lines->cancel();  // the line goes: an edit of it is dropped
-    const OrderOutcome outcome = orderLines().deleteLine(tableNumber(), line.iid);
-    if (const QString refusal = OrderLines::messageFor(outcome, line.xmmc); !refusal.isEmpty())
+    OrderLines lines = orderLines();
+    const OrderOutcome outcome = lines.deleteLine(tableNumber(), line.iid);
+    if (const QString refusal = lines.messageOf(outcome, line.xmmc); !refusal.isEmpty())
         core::showPlain(refusal);
     reopenLines(false);
     showTotal();

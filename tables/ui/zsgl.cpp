@@ -17,8 +17,7 @@ void TFormzsgl::spSkinButton1Click()
 {
     if (Edit3->text().isEmpty())
         Edit3->setText(u"1"_s);
-    const auto outcome = tables::OrderLines(dbhouse().adoacccon, vars().CurrentOperator)
-                             .expectSerial(openedSerial())
-                             .giftLine(tableNumber(), lineIid(), ComboBox1->currentText());
-    answer(int(outcome), u"赠送成功！"_s);
+    tables::OrderLines lines(dbhouse().adoacccon, vars().CurrentOperator);
+    const auto outcome = lines.expectSerial(openedSerial()).giftLine(tableNumber(), lineIid(), ComboBox1->currentText());
+    answer(int(outcome), u"赠送成功！"_s, lines.messageOf(outcome, Edit1->text()));
 }

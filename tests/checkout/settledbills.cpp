@@ -122,28 +122,30 @@ checkout::CheckoutInput input(checkout::PaymentMethod method)
     return in;
 }
 
-checkout::PostingResult settle(db::Database &database, testsupport::SettableClock &clock, const QStringList &tables,
-                               checkout::CheckoutInput in, bool stockMode)
+namespace {
+
+// Gathers the tables with the lock held and fills the input's total and first table.
+QString gatherWith(db::Database &database, checkout::CheckoutLock &lock, const QStringList &tables,
+                   checkout::CheckoutInput &in)
 {
-    clock.set(Settled);
-    checkout::PostingResult refused;
-    refused.outcome = checkout::PostingOutcome::Failed;
-    checkout::CheckoutLock lock(database, u"收银台1"_s, u"收银甲"_s);
-    if (lock.acquire(Settled) != checkout::LockOutcome::Held) {
-        refused.error = u"the desk's lock is held"_s;
-        return refused;
-    }
+    if (lock.acquire(Settled) != checkout::LockOutcome::Held)
+        return u"the desk's lock is held"_s;
     checkout::CashierDesk desk(database, lock, {u"收银甲"_s, u"45"_s, u"30"_s});
     desk.rebuildCandidates(Settled);
     for (const QString &t : tables) {
-        if (desk.addCandidate(t, Settled) != checkout::DeskOutcome::Done) {
-            refused.error = u"the desk did not gather "_s + t;
-            return refused;
-        }
+        if (desk.addCandidate(t, Settled) != checkout::DeskOutcome::Done)
+            return u"the desk did not gather "_s + t;
     }
     in.totalText = desk.total().toPlainString();
     in.firstTableNo = desk.firstPrepared().fjh;
     in.firstTableName = desk.firstPrepared().fjmc;
+    return {};
+}
+
+} // namespace
+
+checkout::PostingDesk postingDesk(bool stockMode)
+{
     checkout::PostingDesk d;
     d.operatorName = u"收银甲"_s;
     d.userId = u"009"_s;
@@ -151,7 +153,30 @@ checkout::PostingResult settle(db::Database &database, testsupport::SettableCloc
     d.businessDate = Settled.date();
     d.branchCode = u"01"_s;
     d.stockMode = stockMode;
-    return checkout::CheckoutPosting(database, d, &lock).post(in);
+    return d;
+}
+
+QString gather(db::Database &database, testsupport::SettableClock &clock, const QStringList &tables,
+               checkout::CheckoutInput &in)
+{
+    clock.set(Settled);
+    checkout::CheckoutLock lock(database, u"收银台1"_s, u"收银甲"_s);
+    const QString refused = gatherWith(database, lock, tables, in);
+    lock.release();
+    return refused;
+}
+
+checkout::PostingResult settle(db::Database &database, testsupport::SettableClock &clock, const QStringList &tables,
+                               checkout::CheckoutInput in, bool stockMode)
+{
+    clock.set(Settled);
+    checkout::PostingResult refused;
+    refused.outcome = checkout::PostingOutcome::Failed;
+    checkout::CheckoutLock lock(database, u"收银台1"_s, u"收银甲"_s);
+    refused.error = gatherWith(database, lock, tables, in);
+    if (!refused.error.isEmpty())
+        return refused;
+    return checkout::CheckoutPosting(database, postingDesk(stockMode), &lock).post(in);
 }
 
 } // namespace settledbills

@@ -49,4 +49,11 @@ checkout::CheckoutInput input(checkout::PaymentMethod method);
 checkout::PostingResult settle(db::Database &database, testsupport::SettableClock &clock, const QStringList &tables,
                                checkout::CheckoutInput in, bool stockMode = true);
 
+// The gathering alone, its lock given back: an error text when the desk
+// refused a table. The tables then wait at the desk for a posting.
+QString gather(db::Database &database, testsupport::SettableClock &clock, const QStringList &tables,
+               checkout::CheckoutInput &in);
+// The workstation settle() posts at.
+checkout::PostingDesk postingDesk(bool stockMode = true);
+
 } // namespace settledbills

@@ -215,10 +215,20 @@ void TestBackup::failedRestoreLeavesDataAndConnection()
     setTypes({QStringLiteral("现有")});
     BackupRestore work(dbhouse().adoacccon, vars().CurrentUserCode, core::askingOperator());
     m_ctx->prompt().answerNext(core::Yes);
+    static QStringList logged;
+    logged.clear();
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &text) {
+        logged << text;
+    });
     const BackupRestore::Outcome outcome = work.restore(file);
+    qInstallMessageHandler(previous);
     QCOMPARE(outcome.status, BackupRestore::Status::Failed);
     QVERIFY2(outcome.message.startsWith(QStringLiteral("还原数据库失败！\n")), qPrintable(outcome.message));
     QVERIFY(outcome.message.size() > QStringLiteral("还原数据库失败！\n").size());  // says what failed
+    // In the program's words; the restore tool's own text goes to the log.
+    QVERIFY2(!outcome.message.contains(QStringLiteral("pg_restore")), qPrintable(outcome.message));
+    if (dbhouse().adoacccon.backend() == db::Backend::Postgres)
+        QVERIFY2(logged.join(u'\n').contains(QStringLiteral("pg_restore: ")), qPrintable(logged.join(u'\n')));
     QVERIFY(outcome.reconnected);
     QVERIFY(dbhouse().adoacccon.isOpen());
     QCOMPARE(types(), QStringList{QStringLiteral("现有")});

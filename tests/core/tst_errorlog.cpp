@@ -66,7 +66,9 @@ void TestErrorLog::caughtErrorNamesItsKind_data()
 {
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("named");
-    QTest::newRow("busy or deadlock") << int(db::DbError::Kind::Busy) << "busy or deadlock";
+    QTest::newRow("busy") << int(db::DbError::Kind::Busy) << "busy";
+    QTest::newRow("deadlock") << int(db::DbError::Kind::Deadlock) << "deadlock";
+    QTest::newRow("outcome unknown") << int(db::DbError::Kind::OutcomeUnknown) << "outcome unknown";
     QTest::newRow("duplicate") << int(db::DbError::Kind::UniqueViolation) << "duplicate key";
     QTest::newRow("changed row") << int(db::DbError::Kind::RowNotFound) << "row changed or deleted";
     QTest::newRow("anything else") << int(db::DbError::Kind::Failure) << "failure";
@@ -118,9 +120,9 @@ void TestErrorLog::logicClassKeepsTheTextAndLogsIt()
     QVERIFY(log.lines().first().text.contains(u"completing the stocktaking"_s));
 }
 
-// SQLite: a second workstation that cannot get the file in time. (PostgreSQL
-// reports a broken deadlock with the same kind; the dialect's classification
-// is covered by the database layer's tests.)
+// SQLite: a second workstation that cannot get the file in time. (PostgreSQL's
+// lock timeout gives the same kind; the dialect's classification is covered by
+// the database layer's tests.)
 void TestErrorLog::busyDatabaseLeavesALine()
 {
     if (testsupport::TestDatabase::backendFromEnvironment() != db::Backend::Sqlite)
@@ -135,7 +137,7 @@ void TestErrorLog::busyDatabaseLeavesALine()
     QCOMPARE(taking.complete(), stock::TakingOutcome::SaveFailed);
     QVERIFY(!taking.lastError().isEmpty());
     QCOMPARE(log.lines().size(), 1);
-    QVERIFY2(log.lines().first().text.contains(u"busy or deadlock"_s), qPrintable(log.lines().first().text));
+    QVERIFY2(log.lines().first().text.contains(u"busy"_s), qPrintable(log.lines().first().text));
 }
 
 QTEST_MAIN(TestErrorLog)

@@ -9,7 +9,9 @@
 #include "tests/support/testdatabase.h"
 #include "tests/support/testrows.h"
 
+#include <QProcess>
 #include <QtTest>
+#include <optional>
 #include <thread>
 #include <string>
 
@@ -50,6 +52,8 @@ private slots:
 
     void terminatedConnectionIsRefusedThenReopened();
     void sessionEndedUnderAKeptStatementRecovers();
+    void failedCommitIsLoggedOnce();
+    void failureAtCommitIsClassifiedAsAtAStatement();
 
 private:
     std::unique_ptr<TestContext> m_ctx;
@@ -769,8 +773,6 @@ void TestDatabaseLayer::sessionEndedUnderAKeptStatementRecovers()
     kept.setReusePrepared(true);
     QList<db::DbError::Kind> kinds;
     QStringList messages;
-    // The driver warns as it closes; the failed rollback of the commit is logged.
-    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("rolling back a transaction failed")));
     try {
         db::TransactionGuard tx(db());
         insert(kept, QStringLiteral("T1"));
@@ -808,6 +810,99 @@ void TestDatabaseLayer::sessionEndedUnderAKeptStatementRecovers()
     QVERIFY(!db().connectionLost());
     QCOMPARE(billSerials(session.admin), session.serialsBefore + 2);
     QVERIFY(serverProcess(db()) != session.pid);
+}
+
+namespace {
+
+// The lines written to the log while it is installed.
+class LogLines
+{
+public:
+    LogLines() : m_previous(qInstallMessageHandler(&LogLines::keep)) { lines().clear(); }
+    ~LogLines() { qInstallMessageHandler(m_previous); }
+    static QStringList &lines()
+    {
+        static QStringList kept;
+        return kept;
+    }
+
+private:
+    static void keep(QtMsgType, const QMessageLogContext &context, const QString &text)
+    {
+        lines() << QString::fromUtf8(context.category) + u": "_s + text;
+    }
+    QtMessageHandler m_previous;
+};
+
+bool setImmutable(const QStringList &files, bool on)
+{
+    QProcess chattr;
+    chattr.start(QStringLiteral("chattr"), QStringList{on ? QStringLiteral("+i") : QStringLiteral("-i")} + files);
+    return chattr.waitForFinished() && chattr.exitStatus() == QProcess::NormalExit && chattr.exitCode() == 0;
+}
+
+} // namespace
+
+// SQLite: a commit that cannot write the file (here made immutable) fails,
+// and SQLite has rolled the transaction back by then: the failure is logged
+// once, as the commit's, and not again as a failed rollback.
+void TestDatabaseLayer::failedCommitIsLoggedOnce()
+{
+    if (db().backend() != db::Backend::Sqlite)
+        QSKIP("a file that cannot be written: SQLite");
+    const QString file = db().settings().sqliteFile;
+    const QStringList files{file, file + u"-wal"_s};
+    QLoggingCategory::setFilterRules(u"restaurant.db.debug=true"_s);
+    std::optional<db::DbError> failure;
+    QStringList logged;
+    {
+        db::TransactionGuard tx(db());
+        db::Query q(db());
+        q.setSql(u"insert into zdlshb (zdlsh) values ('C1')"_s);
+        q.exec();
+        if (!setImmutable(files, true)) {
+            QLoggingCategory::setFilterRules(QString());
+            QSKIP("setting the immutable flag needs root and a file system that has it");
+        }
+        LogLines log;
+        try {
+            tx.commit();
+        } catch (const db::DbError &e) {
+            failure = e;
+        }
+        logged = LogLines::lines();
+        setImmutable(files, false);
+    }
+    QLoggingCategory::setFilterRules(QString());
+    QVERIFY(failure);
+    QCOMPARE(logged.size(), 1);
+    QVERIFY2(logged.first().contains(u"commit"_s), qPrintable(logged.first()));
+    QVERIFY(!db().inTransaction());
+    QCOMPARE(count(u"select count(*) as expr1001 from zdlshb where zdlsh = 'C1'"_s), 0);
+}
+
+// PostgreSQL checks a deferred unique index at the commit: the commit's
+// failure is told as a statement's would be (one classifier for both).
+void TestDatabaseLayer::failureAtCommitIsClassifiedAsAtAStatement()
+{
+    if (db().backend() != db::Backend::Postgres)
+        QSKIP("SQLite checks a unique index at each statement: nothing waits for the commit");
+    exec(u"create temporary table deferred_numbers (n integer unique deferrable initially deferred)"_s);
+    db::DbError::Kind kind = db::DbError::Kind::Failure;
+    QString message;
+    try {
+        db::TransactionGuard tx(db());
+        exec(u"insert into deferred_numbers (n) values (1)"_s);
+        exec(u"insert into deferred_numbers (n) values (1)"_s);
+        tx.commit();
+    } catch (const db::DbError &e) {
+        kind = e.kind();
+        message = e.message();
+    }
+    QCOMPARE(kind, db::DbError::Kind::UniqueViolation);
+    QCOMPARE(message, u"数据重复，已有相同的记录，不能保存！"_s);
+    QVERIFY(!db().inTransaction());
+    QCOMPARE(count(u"select count(*) as expr1001 from deferred_numbers"_s), 0);
 }
 
 QTEST_GUILESS_MAIN(TestDatabaseLayer)

@@ -22,6 +22,7 @@
 #include "tests/tables/tablerows.h"
 #include "tables/ui/tablewindows.h"
 #include "tests/support/testcontext.h"
+#include "tests/support/testdatabase.h"
 #include "tests/support/testrows.h"
 #include "tables/ui/xhjz.h"
 
@@ -116,6 +117,7 @@ private slots:
     void rowColours();
     void lineDialogsFromTheWindow();
     void checkoutLockRefuses();
+    void lostConnectionKeepsWhatWasTyped();
     void kitchenTicket();
     void kitchenTicketsTotalAndPerDish();
     void preCheckoutBill();
@@ -502,6 +504,35 @@ void TestOrderEntry::lineDialogsFromTheWindow()
     w->spSkinButton2->click();
     QVERIFY(guests.wasAnswered());
     QCOMPARE(tablerows::tableValue(db(), u"A01"_s, u"xhrs"_s).toInt(), 6);
+}
+
+// The server restarted since the window opened (PostgreSQL: the session is
+// ended; SQLite: the connection is lost at the commit, which never reached
+// the file): the add says so, keeps the search and the quantity for another
+// try, and that try goes through.
+void TestOrderEntry::lostConnectionKeepsWhatWasTyped()
+{
+    auto w = openWindow();
+    testsupport::type(w->Edit1, u"HSY"_s);
+    w->Edit2->setText(u"3"_s);
+    if (db().backend() == db::Backend::Postgres) {
+        db::Database admin(testsupport::testDatabase().settings());
+        QVERIFY(admin.open());
+        const qint64 pid = count(u"select pg_backend_pid() as expr1001"_s);
+        QCOMPARE(testsupport::scalar(admin, u"select count(pg_terminate_backend(%1)) as expr1001"_s.arg(pid)), 1);
+    } else {
+        db().loseConnectionAtNextCommit(false);
+    }
+    w->spSkinButton1->click();
+    QCOMPARE(m_ctx->prompt().texts(), QStringList{db::Database::connectionLostMessage()});
+    QCOMPARE(w->Edit1->text(), u"HSY"_s);
+    QCOMPARE(w->Edit2->text(), u"3"_s);
+    QCOMPARE(lines().size(), 0);
+
+    w->spSkinButton1->click();
+    QCOMPARE(lines().size(), 1);
+    QCOMPARE(lines().first().sl, 3.0);
+    QVERIFY(w->Edit2->text().isEmpty());
 }
 
 void TestOrderEntry::checkoutLockRefuses()

@@ -1,0 +1,204 @@
+// A commit whose answer the connection lost: each write that is not
+// idempotent looks for its own record after reconnecting and tells the user
+// what really happened, so that the user's retry never makes a double.
+
+#include "cards/cardissue.h"
+#include "cards/cardpoints.h"
+#include "cards/cardrecharge.h"
+#include "checkout/posting.h"
+#include "core/db/query.h"
+#include "core/dbhouse.h"
+#include "stock_reports/stocksheets.h"
+#include "tables/orderlines.h"
+#include "tests/checkout/settledbills.h"
+#include "tests/support/testcontext.h"
+#include "tests/support/testrows.h"
+
+#include <QtTest>
+
+using namespace Qt::StringLiterals;
+using settledbills::Settled;
+
+namespace {
+
+// What the user was told.
+struct Told {
+    bool saved = false;
+    QString message;
+};
+
+} // namespace
+
+class TestLostCommit : public QObject, public testsupport::ProgramDatabase
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void answerLostAfterCommit_data();
+    void answerLostAfterCommit();
+    void noRecordToLookFor();
+
+private:
+    void prepare(const QString &operation);
+    Told perform(const QString &operation);
+    qint64 records(const QString &operation);
+    cards::CardDesk cardDesk() const;
+
+    std::unique_ptr<testsupport::TestContext> m_ctx;
+    checkout::CheckoutInput m_checkout;
+};
+
+void TestLostCommit::init()
+{
+    m_ctx = std::make_unique<testsupport::TestContext>();
+    m_ctx->clock().set(settledbills::Opened);
+    settledbills::setUpRestaurant(db());
+}
+
+void TestLostCommit::cleanup()
+{
+    db().clearInjectedFailures();
+    m_ctx.reset();
+}
+
+cards::CardDesk TestLostCommit::cardDesk() const
+{
+    cards::CardDesk desk;
+    desk.operatorName = u"收银甲"_s;
+    desk.userId = u"009"_s;
+    desk.businessDate = Settled.date();
+    desk.branchCode = u"01"_s;
+    desk.now = Settled;
+    return desk;
+}
+
+// What must stand before the operation.
+void TestLostCommit::prepare(const QString &operation)
+{
+    if (operation == u"stock sheet") {
+        stock::StockSheet sheet(db(), stock::SheetKind::In, u"desk1"_s);
+        QCOMPARE(sheet.addLine({u"红烧肉"_s, u"5"_s, u"10"_s, u"库管"_s, Settled.date(), u"RK1"_s}),
+                 stock::SheetOutcome::Ok);
+    } else if (operation == u"checkout") {
+        QVERIFY(settledbills::order(db(), m_ctx->clock(), {{u"A01"_s, u"红烧肉"_s, u"2"_s}}));
+        m_checkout = settledbills::input(checkout::PaymentMethod::StoredValueCard);
+        QCOMPARE(settledbills::gather(db(), m_ctx->clock(), {u"A01"_s}, m_checkout), QString());
+    }
+}
+
+// The operation as the window runs it; a database error that reaches the
+// window's guard is what the guard shows.
+Told TestLostCommit::perform(const QString &operation)
+{
+    try {
+        if (operation == u"recharge") {
+            cards::CardRecharge recharge(db());
+            const auto found = recharge.lookup(u"8001"_s);
+            const auto r = recharge.recharge({found.value(0), u"50"_s, u"50"_s}, cardDesk());
+            return {r.outcome == cards::RechargeOutcome::Recharged, cards::CardRecharge::messageFor(r.outcome)};
+        }
+        if (operation == u"points exchange") {
+            const auto r = cards::CardPoints(db()).exchange({u"8001"_s, u"10"_s, u"5"_s, u"毛巾"_s, {}}, u"收银甲"_s,
+                                                            Settled.date());
+            return {r.outcome == cards::ExchangeOutcome::Exchanged, cards::CardPoints::messageFor(r.outcome)};
+        }
+        if (operation == u"order line") {
+            tables::OrderLines lines(db(), u"王五"_s);
+            const auto o = lines.add(u"A01"_s, u"A01 大厅"_s, testsupport::itemIid(db(), u"红烧肉"_s), u"2"_s);
+            return {o == tables::OrderOutcome::Done, lines.messageOf(o)};
+        }
+        if (operation == u"stock-sheet line") {
+            const auto o = stock::StockSheet(db(), stock::SheetKind::In, u"desk1"_s)
+                               .addLine({u"红烧肉"_s, u"5"_s, u"10"_s, u"库管"_s, Settled.date(), u"RK1"_s});
+            return {o == stock::SheetOutcome::Ok, stock::StockSheet::messageFor(o, stock::SheetKind::In)};
+        }
+        if (operation == u"stock sheet") {
+            const auto o = stock::StockSheet(db(), stock::SheetKind::In, u"desk1"_s).post(Settled.date(), u"009"_s);
+            return {o == stock::SheetOutcome::Ok, stock::StockSheet::messageFor(o, stock::SheetKind::In)};
+        }
+        if (operation == u"card issue") {
+            cards::CardFields f;
+            f.cardType = u"金卡"_s;
+            f.cardNo = u"8101"_s;
+            f.holder = u"钱七"_s;
+            f.cash = u"100"_s;
+            f.issuedAt = u"2026-03-15 20:15:00"_s;
+            const auto r = cards::CardIssue(db()).issue(f, u"135"_s, cardDesk());
+            return {r.outcome == cards::IssueOutcome::Issued, cards::CardIssue::messageFor(r.outcome)};
+        }
+        if (operation == u"checkout") {
+            const auto r = checkout::CheckoutPosting(db(), settledbills::postingDesk(), nullptr).post(m_checkout);
+            return {r.outcome == checkout::PostingOutcome::Posted,
+                    checkout::CheckoutPosting::messageFor(r, m_checkout.method)};
+        }
+    } catch (const db::DbError &e) {
+        return {false, e.message()};
+    }
+    return {false, u"no such operation"_s};
+}
+
+// The operation's own records.
+qint64 TestLostCommit::records(const QString &operation)
+{
+    static const QHash<QString, QString> counts{
+        {u"recharge"_s, u"select count(*) as expr1001 from czpzb where khkh = '8001'"_s},
+        {u"points exchange"_s, u"select count(*) as expr1001 from jfdhmxb"_s},
+        {u"order line"_s, u"select count(*) as expr1001 from ftxhmxlsb where fjh = 'A01'"_s},
+        {u"stock-sheet line"_s, u"select count(*) as expr1001 from cprkb"_s},
+        {u"stock sheet"_s, u"select count(distinct djh) as expr1001 from cprkbbak"_s},
+        {u"card issue"_s, u"select count(*) as expr1001 from fkb where khkh = '8101'"_s},
+        {u"checkout"_s, u"select count(*) as expr1001 from ftxhhzb"_s},
+    };
+    return count(counts.value(operation));
+}
+
+void TestLostCommit::answerLostAfterCommit_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<bool>("serverCommits");
+    for (const QString &operation : {u"recharge"_s, u"points exchange"_s, u"order line"_s, u"stock-sheet line"_s,
+                                     u"stock sheet"_s, u"card issue"_s, u"checkout"_s}) {
+        QTest::addRow("%s, committed", qPrintable(operation)) << operation << true;
+        QTest::addRow("%s, not committed", qPrintable(operation)) << operation << false;
+    }
+}
+
+// The connection is lost at the commit, with the transaction committed or
+// not: the user is told which, and trying again what was not saved (as the
+// user does) leaves the operation's record there once.
+void TestLostCommit::answerLostAfterCommit()
+{
+    QFETCH(QString, operation);
+    QFETCH(bool, serverCommits);
+    prepare(operation);
+    const qint64 before = records(operation);
+    db().loseConnectionAtNextCommit(serverCommits);
+    const Told first = perform(operation);
+    if (!first.saved)
+        perform(operation);
+    QCOMPARE(records(operation), before + 1);
+    QCOMPARE(first.saved, serverCommits);
+    if (!serverCommits)
+        QCOMPARE(first.message, db::Database::connectionLostMessage());
+    QVERIFY(!db().connectionLost());
+}
+
+// A change without a record of its own to look for (deleting a line): the
+// outcome is unknown, and the window is told to look before trying again.
+void TestLostCommit::noRecordToLookFor()
+{
+    QVERIFY(settledbills::order(db(), m_ctx->clock(), {{u"A01"_s, u"红烧肉"_s, u"2"_s}}));
+    const qint64 line = count(u"select max(iid) as expr1001 from ftxhmxlsb where fjh = 'A01'"_s);
+    tables::OrderLines lines(db(), u"王五"_s);
+    db().loseConnectionAtNextCommit(true);
+    const tables::OrderOutcome outcome = lines.deleteLine(u"A01"_s, line);
+    QCOMPARE(outcome, tables::OrderOutcome::OutcomeUnknown);
+    QCOMPARE(lines.messageOf(outcome), db::Database::outcomeUnknownMessage());
+    QVERIFY(lines.messageOf(outcome).contains(u"结果未知，请先查询再操作"_s));
+    QCOMPARE(count(u"select count(*) as expr1001 from ftxhmxlsb where fjh = 'A01'"_s), 0);
+}
+
+QTEST_GUILESS_MAIN(TestLostCommit)
+#include "tst_lostcommit.moc"
