@@ -559,7 +559,10 @@ private:
             checkout::PaymentMethod::Cash, checkout::PaymentMethod::Cash, checkout::PaymentMethod::StoredValueCard,
             checkout::PaymentMethod::SignBill, checkout::PaymentMethod::Credit};
         checkout::CheckoutInput in;
-        in.method = pickFrom(methods);
+        // Every worker's first bill is signed for, so a short run always
+        // leaves the audit a bill not paid in cash to check.
+        in.method = m_signedBillGiven ? pickFrom(methods) : checkout::PaymentMethod::SignBill;
+        m_signedBillGiven = true;
         const Money total = desk.total();
         in.totalText = total.toPlainString();
         in.discountText = QStringLiteral("0");
@@ -767,6 +770,7 @@ private:
     QHash<QString, int> m_openings;
     int m_counter = 0;
     bool m_discountGiven = false;
+    bool m_signedBillGiven = false;
     bool m_failed = false;  // a database error in this round
 };
 

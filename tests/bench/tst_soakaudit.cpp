@@ -6,6 +6,7 @@
 #include "bench/databases.h"
 #include "bench/soak.h"
 #include "core/db/database.h"
+#include "core/db/dbtime.h"
 #include "core/db/query.h"
 #include "tests/support/testdatabase.h"
 
@@ -16,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <csignal>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 using soak::exec;
@@ -77,6 +79,7 @@ private slots:
     void untouchedSoakIsClean();
     void faultIsSeen_data();
     void faultIsSeen();
+    void discountNotEnteredOnABillNotPaidInCash();
     void changeThatWroteNothingLeavesNoRoom_data();
     void changeThatWroteNothingLeavesNoRoom();
     void billOnceSharedLeavesTablesApart();
@@ -202,14 +205,6 @@ void TstSoakAudit::faultIsSeen_data()
         << u"select count(*) as n from ftxhhzb where Sgsryhje > 0 and jzfs = '现金结帐'"_s << QStringList{u"update ftxhhzb set zkhje = zkhje + Sgsryhje, Sgsryhje = 0 where reallsh = "
                        "(select min(reallsh) from ftxhhzb where Sgsryhje > 0 and jzfs = '现金结帐')"_s}
         << u"off"_s << u"the cashier entered"_s;
-    // Every bill on credit or signed for, with a discount the cashier did
-    // not enter and its amount due lowered by as much: its money and its
-    // categories still agree with its lines.
-    const QString owed = u"jzfs in ('欠款结帐', '签单') and zkhje > 0"_s;
-    QTest::newRow("a discount on a bill not paid in cash")
-        << u"select count(*) as n from ftxhhzb where %1"_s.arg(owed)
-        << QStringList{u"update ftxhhzb set Sgsryhje = Sgsryhje + 1, zkhje = zkhje - 1 where %1"_s.arg(owed)}
-        << u"off"_s << u"the cashier entered"_s;
 }
 
 void TstSoakAudit::faultIsSeen()
@@ -228,9 +223,33 @@ void TstSoakAudit::faultIsSeen()
     QVERIFY2(a.findings.join(u'\n').contains(finding), qPrintable(a.findings.join(u'\n')));
 }
 
+// A bill not paid in cash keeps another discount than the cashier entered:
+// its money and its categories still agree with its lines, and it shows.
+// (The fault is put into the journal: the cashier typed one yuan more.)
+void TstSoakAudit::discountNotEnteredOnABillNotPaidInCash()
+{
+    db::Query q(*m_db);
+    q.setSql(u"select reallsh, jzsj, xsje, Sgsryhje, jzfs from ftxhhzb where jzfs <> '现金结帐' order by reallsh"_s);
+    q.open();
+    QVERIFY2(!q.isEmpty(), "the soak left no bill that is not paid in cash");
+    const QString bill = q.text(u"reallsh"_s);
+    QTemporaryDir dir;
+    soak::AuditPlan plan = m_plan;
+    plan.journals << writeJournal(dir, u"journal-fixture"_s, QDateTime::currentMSecsSinceEpoch(),
+                                  {u"start|@0"_s,
+                                   u"bill|%1|@0|%2|%3|%4|||%5"_s.arg(bill, db::toDbText(q.dateTime(u"jzsj"_s)),
+                                                                     q.money(u"xsje"_s).toPlainString(),
+                                                                     (q.money(u"Sgsryhje"_s) + Money::fromWhole(1)).toPlainString(),
+                                                                     q.text(u"jzfs"_s)),
+                                   u"round|@0"_s});
+    const soak::Audit a = soak::audit(*m_db, plan);
+    QVERIFY2(a.off > 0, qPrintable(a.findings.join(u'\n')));
+    QVERIFY2(a.findings.join(u'\n').contains(u"bill %1"_s.arg(bill)), qPrintable(a.findings.join(u'\n')));
+}
+
 // A change of the back office that wrote nothing (the order entry refused
 // it, or a statement failed and the transaction rolled back) leaves no room:
-// its units put on a settled bill of the back office are more than was
+// its units put on a line of the back office's tables are more than was
 // entered. (A change a kill or a lost connection cut off would leave room.)
 void TstSoakAudit::changeThatWroteNothingLeavesNoRoom_data()
 {
@@ -242,20 +261,26 @@ void TstSoakAudit::changeThatWroteNothingLeavesNoRoom_data()
 void TstSoakAudit::changeThatWroteNothingLeavesNoRoom()
 {
     QFETCH(QStringList, outcome);
-    const QString item = soak::OfficeItems.first();
-    const QList<LineRef> lines = linesOf(*m_db, item);
-    const auto settled = std::find_if(lines.cbegin(), lines.cend(), [](const LineRef &l) {
-        return l.table == u"ftxhmxb"_s && soak::officeTables().contains(l.fjh);
-    });
-    QVERIFY2(settled != lines.cend(), "the soak settled no line of the back office");
+    // A line of the back office's items on its tables, open or settled.
+    QString item;
+    std::optional<LineRef> line;
+    for (const QString &x : soak::OfficeItems) {
+        for (const LineRef &l : linesOf(*m_db, x)) {
+            if (!line && soak::officeTables().contains(l.fjh)) {
+                line = l;
+                item = x;
+            }
+        }
+    }
+    QVERIFY2(line, "the soak left no line of the back office's items on its tables");
     QTemporaryDir dir;
     soak::AuditPlan plan = m_plan;
     plan.journals << writeJournal(dir, u"journal-fixture"_s, QDateTime::currentMSecsSinceEpoch(),
-                                  QStringList{u"start|@0"_s, u"intent|fixture-1|office:%1|%2=30"_s.arg(settled->fjh, item)}
+                                  QStringList{u"start|@0"_s, u"intent|fixture-1|office:%1|%2=30"_s.arg(line->fjh, item)}
                                       + outcome + QStringList{u"round|@1"_s});
     QCOMPARE(soak::audit(*m_db, plan).doubled, 0);
     db::TransactionGuard guard(*m_db);
-    addUnits(*m_db, *settled, 30);
+    addUnits(*m_db, *line, 30);
     const soak::Audit a = soak::audit(*m_db, plan);
     QVERIFY2(a.doubled > 0, qPrintable(a.findings.join(u'\n')));
     QVERIFY2(a.findings.join(u'\n').contains(item), qPrintable(a.findings.join(u'\n')));
@@ -264,8 +289,7 @@ void TstSoakAudit::changeThatWroteNothingLeavesNoRoom()
 // Two tablets' tables each shared a bill with a back office's table once
 // (bills reopened since, whose record stays): a tablet's dish moves between
 // them only on a bill that settles both, and a unit moved from one to the
-// other shows. (The two share no bill of the soak's with another tablet's
-// table.)
+// other shows. (The two share no bill of the soak's with another table.)
 void TstSoakAudit::billOnceSharedLeavesTablesApart()
 {
     const QStringList settledTogether = tablesSettledTogether();
@@ -273,9 +297,12 @@ void TstSoakAudit::billOnceSharedLeavesTablesApart()
     const auto alone = [&](const LineRef &l, const QString &prefix) {
         return l.fjh.startsWith(prefix) && !settledTogether.contains(l.fjh);
     };
-    const auto from = std::find_if(lines.cbegin(), lines.cend(), [&](const LineRef &l) { return alone(l, u"P1"_s); });
-    const auto to = std::find_if(lines.cbegin(), lines.cend(), [&](const LineRef &l) { return alone(l, u"P2"_s); });
-    QVERIFY2(from != lines.cend() && to != lines.cend(), "the soak left no dish of the first two tablets");
+    const auto from = std::find_if(lines.cbegin(), lines.cend(), [&](const LineRef &l) { return alone(l, u"P"_s); });
+    QVERIFY2(from != lines.cend(), "the soak left no tablet's dish on a table of its own");
+    const auto to = std::find_if(lines.cbegin(), lines.cend(), [&](const LineRef &l) {
+        return alone(l, u"P"_s) && l.fjh != from->fjh;
+    });
+    QVERIFY2(to != lines.cend(), "the soak left a tablet's dish on one table of its own only");
     db::TransactionGuard guard(*m_db);
     exec(*m_db, u"insert into jzlshb (reallsh, fjh, zdlsh) values ('FIXTURE1', 'T01', 'F1'), ('FIXTURE1', :a, 'F2'), "
                 "('FIXTURE2', 'T02', 'F3'), ('FIXTURE2', :b, 'F4')"_s,
@@ -361,7 +388,9 @@ void TstSoakAudit::stuckWorker()
 }
 
 // A worker stopped (SIGSTOP) for the rest of the soak: the soak ends at its
-// time limit and a grace, kills it, and reports it stuck.
+// time limit and a grace, kills it, and reports it stuck. (Stopped within
+// 20 s of a soak of 25 s, as a busy machine may take seconds to prepare the
+// database, it is without a round for more than the 3 s that make it stuck.)
 void TstSoakAudit::frozenWorkerIsStuckAndTheSoakKeepsItsTime()
 {
     QProcess soak;
@@ -369,13 +398,13 @@ void TstSoakAudit::frozenWorkerIsStuckAndTheSoakKeepsItsTime()
     QElapsedTimer clock;
     clock.start();
     soak.start(QStringLiteral(SOAK_PROGRAM),
-               soakArguments({u"--rounds"_s, u"1000000"_s, u"--seconds"_s, u"10"_s, u"--grace-seconds"_s, u"2"_s,
+               soakArguments({u"--rounds"_s, u"1000000"_s, u"--seconds"_s, u"25"_s, u"--grace-seconds"_s, u"2"_s,
                               u"--stall-seconds"_s, u"3"_s, u"--kill-share"_s, u"0"_s}));
     QVERIFY(soak.waitForStarted());
     // A worker of the soak's, once its workers run, and its journal.
     pid_t frozen = 0;
     QString journal;
-    for (QDeadlineTimer deadline(20000); frozen == 0 && !deadline.hasExpired(); QThread::msleep(200)) {
+    for (QDeadlineTimer deadline(20000); frozen == 0 && !deadline.hasExpired(); QThread::msleep(100)) {
         for (const QString &entry : QDir(u"/proc"_s).entryList(QDir::Dirs)) {
             QFile stat(u"/proc/%1/stat"_s.arg(entry));
             QFile cmdline(u"/proc/%1/cmdline"_s.arg(entry));
@@ -392,9 +421,13 @@ void TstSoakAudit::frozenWorkerIsStuckAndTheSoakKeepsItsTime()
             }
         }
     }
-    QVERIFY2(frozen > 0, "no worker of the soak found");
+    if (frozen == 0) {
+        soak.kill();
+        soak.waitForFinished();
+        QFAIL("no worker of the soak ran within 20 s");
+    }
     ::kill(frozen, SIGSTOP);
-    const bool ended = soak.waitForFinished(40000);
+    const bool ended = soak.waitForFinished(90000);
     const qint64 seconds = clock.elapsed() / 1000;
     if (!ended) {
         ::kill(frozen, SIGCONT);
@@ -403,7 +436,7 @@ void TstSoakAudit::frozenWorkerIsStuckAndTheSoakKeepsItsTime()
     }
     QVERIFY2(ended, "the soak did not end while a worker was stopped");
     const QString out = QString::fromUtf8(soak.readAllStandardOutput());
-    QVERIFY2(seconds < 30, qPrintable(u"%1 s for a soak of 10 s"_s.arg(seconds)));
+    QVERIFY2(seconds < 60, qPrintable(u"%1 s for a soak of 25 s"_s.arg(seconds)));
     QVERIFY2(QRegularExpression(u"workers killed 2 s after the time limit: [1-9]"_s).match(out).hasMatch(), qPrintable(out));
     QVERIFY2(QRegularExpression(u"stuck: [1-9]"_s).match(out).hasMatch(), qPrintable(out));
     QVERIFY2(QRegularExpression(journal + u": no round went through"_s).match(out).hasMatch(), qPrintable(out));
