@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 #include <csignal>
+#include <unistd.h>
 #include <optional>
 
 using namespace Qt::StringLiterals;
@@ -395,6 +396,11 @@ void TstSoakAudit::frozenWorkerIsStuckAndTheSoakKeepsItsTime()
 {
     QProcess soak;
     soak.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // A process group of its own under this one, as a soak started from a
+    // shell: in a group without a parent outside it (a test runner may
+    // start each test in a session of its own), the kernel wakes a stopped
+    // member with SIGHUP when another member ends.
+    soak.setChildProcessModifier([] { ::setpgid(0, 0); });
     QElapsedTimer clock;
     clock.start();
     soak.start(QStringLiteral(SOAK_PROGRAM),
