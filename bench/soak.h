@@ -62,12 +62,18 @@ int roundsDone(const QString &journal);
 // file unwritable), one a line: "down|<ms>" and "up|<ms>".
 void recordOutage(const QString &file, const char *edge);
 
+// Written by the soak into a worker's journal when the worker's process has
+// ended (of itself, crashed, or killed): "end|<ms>". A worker that stopped
+// making rounds long before shows so.
+void recordEnd(const QString &journal);
+
 // What the audit reads besides the database.
 struct AuditPlan {
     QStringList journals;
     QString outages;           // the outage records, or empty
     // A worker without a round that went through this long, or for this many
-    // rounds, with the server there is stuck.
+    // rounds, with the server there is stuck: whether its rounds failed or
+    // it wrote nothing at all (stopped, or waiting for a lock).
     qint64 stallMs = 15000;
     int stallRounds = 50;
 };
@@ -77,15 +83,23 @@ struct Audit {
     int linesEntered = 0;      // journal records of lines that went through
     int uncertain = 0;         // entries cut off by a kill or a failure between commit and journal
     int refused = 0;           // entries refused: they wrote nothing
+    int failed = 0;            // entries whose statement failed before the commit: they wrote nothing
     double quantityAudited = 0;
     int bills = 0;
     int serials = 0;
     Money moneyAudited;
     int databaseErrors = 0;    // database errors the workers met
+    // The failed statements among them by kind (one error may end several).
+    int deadlocks = 0;         // PostgreSQL broke a deadlock (40P01)
+    int serializationFailures = 0;  // 40001
+    int lockTimeouts = 0;      // a lock not had within the lock timeout (55P03)
+    int busy = 0;              // SQLite: the file busy past the busy timeout
+    int connectionsLost = 0;
+    int otherFailures = 0;
     int lost = 0;
     int doubled = 0;
     int off = 0;
-    int stuck = 0;             // stretches in which a worker made no progress with the server back
+    int stuck = 0;             // stretches in which a worker finished no round that went through with the server back
     QStringList findings;      // one line each
     bool clean() const { return lost == 0 && doubled == 0 && off == 0 && stuck == 0; }
 };

@@ -35,64 +35,86 @@ Quantities parseState(const QString &text)
 }
 
 // Where a line may move: between the back office's tables (a change, a
-// merge), and between the tables one bill settled (the checkout merges like
-// lines onto one of them; a reopening puts them back there). Such tables are
-// audited as one place; a tablet's table settled on its own bills is a place
-// of its own.
+// merge), and between the tables one bill settled (the checkout folds like
+// lines of the same item onto one of them; a reopening puts them back
+// there). Such tables are audited as one place. The back office orders its
+// items at every table, a tablet its own at its own: a bill folds the back
+// office's items across all its tables, the tablets' items only across its
+// tablets' tables. For the tablets' items a tablet's table is a place of its
+// own unless a bill settled it together with another tablet's table, whatever
+// bills of the back office's tables it shared.
 class Places
 {
 public:
     explicit Places(db::Database &database)
     {
         for (const QString &t : officeTables())
-            join(officeTables().constFirst(), t);
+            m_office.join(officeTables().constFirst(), t);
         // Every bill's tables, reopened bills' too (their record stays).
         db::Query q(database);
         q.setSql(QStringLiteral("select reallsh, fjh from jzlshb order by reallsh"));
         q.open();
-        QString bill, first;
+        QString bill, first, firstTablet;
         for (q.first(); !q.eof(); q.next()) {
+            const QString fjh = q.text(QStringLiteral("fjh"));
             if (q.text(QStringLiteral("reallsh")) != bill) {
                 bill = q.text(QStringLiteral("reallsh"));
-                first = q.text(QStringLiteral("fjh"));
+                first = fjh;
+                firstTablet.clear();
             }
-            join(first, q.text(QStringLiteral("fjh")));
+            m_office.join(first, fjh);
+            if (officeTables().contains(fjh))
+                continue;
+            if (firstTablet.isEmpty())
+                firstTablet = fjh;
+            m_tablet.join(firstTablet, fjh);
         }
     }
-    // The place's name: its tables.
-    QString of(const QString &fjh) const
+    // The place of an item's lines on a table, by its tables.
+    QString of(const QString &fjh, const QString &item) const
     {
-        const QString root = find(fjh);
-        QStringList tables;
-        for (auto it = m_parent.cbegin(); it != m_parent.cend(); ++it) {
-            if (find(it.key()) == root)
-                tables << it.key();
-        }
-        if (tables.isEmpty())
-            return fjh;
-        tables.sort();
-        return tables.size() > 3 ? tables.constFirst() + QStringLiteral(" and %1 tables with it").arg(tables.size() - 1)
-                                 : tables.join(u'+');
+        return (TabletItems.contains(item) ? m_tablet : m_office).of(fjh);
     }
 
 private:
-    QString find(QString t) const
+    class Sets
     {
-        while (m_parent.contains(t) && m_parent.value(t) != t)
-            t = m_parent.value(t);
-        return t;
-    }
-    void join(const QString &a, const QString &b)
-    {
-        for (const QString &t : {a, b}) {
-            if (!m_parent.contains(t))
-                m_parent.insert(t, t);
+    public:
+        void join(const QString &a, const QString &b)
+        {
+            for (const QString &t : {a, b}) {
+                if (!m_parent.contains(t))
+                    m_parent.insert(t, t);
+            }
+            const QString ra = find(a), rb = find(b);
+            if (ra != rb)
+                m_parent.insert(rb, ra);
         }
-        const QString ra = find(a), rb = find(b);
-        if (ra != rb)
-            m_parent.insert(rb, ra);
-    }
-    QHash<QString, QString> m_parent;
+        QString of(const QString &fjh) const
+        {
+            const QString root = find(fjh);
+            QStringList tables;
+            for (auto it = m_parent.cbegin(); it != m_parent.cend(); ++it) {
+                if (find(it.key()) == root)
+                    tables << it.key();
+            }
+            if (tables.isEmpty())
+                return fjh;
+            tables.sort();
+            return tables.size() > 3 ? tables.constFirst() + QStringLiteral(" and %1 tables with it").arg(tables.size() - 1)
+                                     : tables.join(u'+');
+        }
+
+    private:
+        QString find(QString t) const
+        {
+            while (m_parent.contains(t) && m_parent.value(t) != t)
+                t = m_parent.value(t);
+            return t;
+        }
+        QHash<QString, QString> m_parent;
+    };
+    Sets m_office, m_tablet;
 };
 
 // The range each item's quantity in each place may have on the server: what
@@ -110,29 +132,35 @@ struct Record {
     QString id, what, state;
     bool done = false;
     bool refused = false;
+    bool failed = false;   // its statement failed and the transaction rolled back
     bool settled = false;  // refused as settled: the tablet ended the meal
 };
 
-// A cash bill as the cashier entered it.
-struct CashBill {
+// A bill as the cashier entered it; the amount handed over and the change
+// in cash only.
+struct PostedBill {
     QString billNo;
     qint64 ms;     // when it was journaled
     QDateTime at;  // the checkout's time, stored with the bill
-    Money total, discount, received, change;
+    Money total, discount;
+    std::optional<Money> received, change;
+    QString method;
 };
 
-// A moment of a worker's life: started, met a database error, finished a round.
+// A moment of a worker's life: started, met a database error, finished a
+// round, its process ended.
 struct Mark {
-    enum Kind { Start, Error, Round } kind;
+    enum Kind { Start, Error, Round, End } kind;
     qint64 ms;
 };
 
 struct Journal {
     QList<Record> records;
-    QList<CashBill> bills;
+    QList<PostedBill> bills;
     QHash<QString, qint64> billEvents;  // the last posting, reopening or settlement of each bill number
     QList<Mark> marks;
     int errors = 0;
+    QHash<QString, int> failedStatements;  // by kind
 };
 
 Journal readJournal(const QString &path)
@@ -146,19 +174,24 @@ Journal readJournal(const QString &path)
     for (const QByteArray &raw : f.readAll().split('\n')) {
         const QStringList fields = QString::fromUtf8(raw).split(u'|');
         const QString &kind = fields.constFirst();
-        if (kind == QStringLiteral("start") || kind == QStringLiteral("round") || kind == QStringLiteral("error")) {
-            const Mark::Kind k = kind == QStringLiteral("start") ? Mark::Start
-                                 : kind == QStringLiteral("round") ? Mark::Round : Mark::Error;
-            j.marks << Mark{k, fields.value(1).toLongLong()};
-            j.errors += k == Mark::Error ? 1 : 0;
+        static const QHash<QString, Mark::Kind> marks{{QStringLiteral("start"), Mark::Start},
+                                                      {QStringLiteral("round"), Mark::Round},
+                                                      {QStringLiteral("error"), Mark::Error},
+                                                      {QStringLiteral("end"), Mark::End}};
+        if (const auto mark = marks.constFind(kind); mark != marks.cend()) {
+            j.marks << Mark{*mark, fields.value(1).toLongLong()};
+            j.errors += *mark == Mark::Error ? 1 : 0;
+        } else if (kind == QStringLiteral("dberror") && fields.size() >= 3) {
+            ++j.failedStatements[fields.at(2)];
         } else if (kind == QStringLiteral("event") && fields.size() == 4
                    && QStringList{QStringLiteral("checkout"), QStringLiteral("reopen"), QStringLiteral("settle")}.contains(fields.at(2))) {
             qint64 &last = j.billEvents[fields.at(3)];
             last = qMax(last, fields.at(1).toLongLong());
-        } else if (kind == QStringLiteral("bill") && fields.size() == 8) {
-            j.bills << CashBill{fields.at(1), fields.at(2).toLongLong(), QDateTime::fromString(fields.at(3), db::DateTimeFormat),
-                                Money::fromText(fields.at(4)), Money::fromText(fields.at(5)), Money::fromText(fields.at(6)),
-                                Money::fromText(fields.at(7))};
+        } else if (kind == QStringLiteral("bill") && fields.size() == 9) {
+            const auto typed = [](const QString &text) { return text.isEmpty() ? std::nullopt : std::optional(Money::fromText(text)); };
+            j.bills << PostedBill{fields.at(1), fields.at(2).toLongLong(), QDateTime::fromString(fields.at(3), db::DateTimeFormat),
+                                  Money::fromText(fields.at(4)), Money::fromText(fields.at(5)), typed(fields.at(6)),
+                                  typed(fields.at(7)), fields.at(8)};
         } else if (fields.value(0) == QStringLiteral("intent") && fields.size() == 4) {
             byId.insert(fields.at(1), int(records.size()));
             records << Record{fields.at(1), fields.at(2), fields.at(3)};
@@ -169,6 +202,8 @@ Journal readJournal(const QString &path)
             Record &r = records[byId.value(fields.value(1))];
             r.refused = true;
             r.settled = fields.value(0) == QStringLiteral("settled");
+        } else if (fields.value(0) == QStringLiteral("failed") && byId.contains(fields.value(1))) {
+            records[byId.value(fields.value(1))].failed = true;
         }
     }
     return j;
@@ -186,15 +221,16 @@ Expected expectedLines(const QList<Journal> &journals, const Places &places, Aud
     using Uploads = std::pair<Quantities, QList<Quantities>>;
     QMap<QString, Uploads> tables;
     QList<Uploads> ended;
-    QList<QString> endedPlaces;
+    QList<QString> endedTables;
     for (const Journal &journal : journals) {
         for (const Record &r : journal.records) {
             if (r.settled && tables.contains(r.what)) {
-                endedPlaces << places.of(r.what.section(u':', 2, 2));
+                endedTables << r.what.section(u':', 2, 2);
                 ended << tables.take(r.what);
             }
-            if (r.refused) {
-                ++a.refused;
+            // Neither a refusal nor a failed statement wrote anything: no room.
+            if (r.refused || r.failed) {
+                ++(r.failed ? a.failed : a.refused);
                 continue;
             }
             if (r.done)
@@ -203,9 +239,9 @@ Expected expectedLines(const QList<Journal> &journals, const Places &places, Aud
                 ++a.uncertain;
             const Quantities state = parseState(r.state);
             if (r.what.startsWith(QStringLiteral("office:"))) {
-                const QString place = places.of(r.what.section(u':', 1));
+                const QString table = r.what.section(u':', 1);
                 for (auto it = state.cbegin(); it != state.cend(); ++it)
-                    e.add(place, it.key(), r.done ? it.value() : 0, it.value());
+                    e.add(places.of(table, it.key()), it.key(), r.done ? it.value() : 0, it.value());
                 continue;
             }
             auto &table = tables[r.what];
@@ -218,7 +254,7 @@ Expected expectedLines(const QList<Journal> &journals, const Places &places, Aud
         }
     }
     for (auto it = tables.cbegin(); it != tables.cend(); ++it) {
-        endedPlaces << places.of(it.key().section(u':', 2, 2));
+        endedTables << it.key().section(u':', 2, 2);
         ended << it.value();
     }
     for (qsizetype i = 0; i < ended.size(); ++i) {
@@ -229,7 +265,7 @@ Expected expectedLines(const QList<Journal> &journals, const Places &places, Aud
                 low = qMin(low, q.value(item));
                 high = qMax(high, q.value(item));
             }
-            e.add(endedPlaces.at(i), item, low, high);
+            e.add(places.of(endedTables.at(i), item), item, low, high);
         }
     }
     return e;
@@ -350,53 +386,62 @@ void checkVouchers(db::Database &database, Audit &a)
     finding(a, &a.off, unvouched, QStringLiteral("%1 bills paid by card without their voucher").arg(unvouched));
 }
 
-// The cash bills as the cashier entered them: the bill keeps the total and
-// the discount typed, and the change shown leaves the bill's amount due of
-// what the guest handed over. A bill reopened since is gone, or posted again
-// under its number, or its credit settled: only a cash posting that is the
-// last journaled change of its number is judged, and only when the bill
-// has its time.
-void checkCashBills(db::Database &database, const QList<Journal> &journals, Audit &a)
+// The bills as the cashier entered them: the bill keeps the total and the
+// discount typed, whatever the method, and in cash the change shown leaves
+// the bill's amount due of what the guest handed over. A bill reopened since
+// is gone, or posted again under its number, or its credit settled: only a
+// posting that is the last journaled change of its number is judged, and
+// only when the bill has its time.
+void checkPostedBills(db::Database &database, const QList<Journal> &journals, Audit &a)
 {
     struct Header {
         QDateTime at;
         Money total, due, discount;
+        QString method;
     };
     QHash<QString, Header> headers;
     db::Query q(database);
-    q.setSql(QStringLiteral("select reallsh as b, jzsj as at, xsje as total, zkhje as due, Sgsryhje as discount from ftxhhzb "
-                            "where jzfs = :m"));
-    q.setParam(QStringLiteral("m"), checkout::paymentMethodText(checkout::PaymentMethod::Cash));
+    q.setSql(QStringLiteral("select reallsh as b, jzsj as at, xsje as total, zkhje as due, Sgsryhje as discount, jzfs as method "
+                            "from ftxhhzb"));
     q.open();
     for (q.first(); !q.eof(); q.next())
         headers.insert(q.text(QStringLiteral("b")), {q.dateTime(QStringLiteral("at")), q.money(QStringLiteral("total")),
-                                                     q.money(QStringLiteral("due")), q.money(QStringLiteral("discount"))});
+                                                     q.money(QStringLiteral("due")), q.money(QStringLiteral("discount")),
+                                                     q.text(QStringLiteral("method"))});
     QHash<QString, qint64> lastChange;
     for (const Journal &journal : journals) {
         for (auto it = journal.billEvents.cbegin(); it != journal.billEvents.cend(); ++it)
             lastChange[it.key()] = qMax(lastChange.value(it.key()), it.value());
     }
+    const QStringList credit{checkout::paymentMethodText(checkout::PaymentMethod::Credit),
+                             checkout::paymentMethodText(checkout::PaymentMethod::SignBill)};
     for (const Journal &journal : journals) {
-        for (const CashBill &bill : journal.bills) {
+        for (const PostedBill &bill : journal.bills) {
             const auto h = headers.constFind(bill.billNo);
             if (h == headers.cend() || h->at != bill.at || bill.ms < lastChange.value(bill.billNo))
                 continue;
-            if (h->total != bill.total || h->discount != bill.discount || bill.received - bill.change != h->due)
-                finding(a, &a.off, 1, QStringLiteral("cash bill %1: total %2, discount %3, due %4; the cashier entered %5 "
-                                                     "less %6, took %7 and gave %8 back")
-                                          .arg(bill.billNo, h->total.toPlainString(), h->discount.toPlainString(),
+            // A credit settled since by a worker that a kill cut off before it journaled the settlement.
+            if (h->method != bill.method && credit.contains(bill.method))
+                continue;
+            const bool cashOff = bill.received && bill.change && *bill.received - *bill.change != h->due;
+            if (h->total != bill.total || h->discount != bill.discount || h->method != bill.method || cashOff)
+                finding(a, &a.off, 1, QStringLiteral("bill %1 (%2): total %3, discount %4, due %5; the cashier entered %6 "
+                                                     "less %7 (%8), took %9 and gave %10 back")
+                                          .arg(bill.billNo, h->method, h->total.toPlainString(), h->discount.toPlainString(),
                                                h->due.toPlainString(), bill.total.toPlainString(),
-                                               bill.discount.toPlainString(), bill.received.toPlainString(),
-                                               bill.change.toPlainString()));
+                                               bill.discount.toPlainString(), bill.method,
+                                               bill.received ? bill.received->toPlainString() : QStringLiteral("-"))
+                                          .arg(bill.change ? bill.change->toPlainString() : QStringLiteral("-")));
         }
     }
 }
 
 // Rounds that went through: after each outage the soak caused, every worker
-// still running finds the server again within the stretch. A worker whose
-// rounds keep failing longer than that, or for that many rounds, after the
-// server is back (or after its own last clean round, start or restart) is
-// stuck.
+// still running finds the server again within the stretch. A worker that
+// finishes no round that went through for longer than that after the server
+// is back (or after its own last clean round, start or restart), whether its
+// rounds keep failing or it writes nothing at all (stopped, or waiting for a
+// lock), or whose rounds fail that many times, is stuck.
 void checkProgress(const QList<Journal> &journals, const QStringList &names, const AuditPlan &plan, Audit &a)
 {
     const QString &outagesFile = plan.outages;
@@ -422,30 +467,46 @@ void checkProgress(const QList<Journal> &journals, const QStringList &names, con
         return back;
     };
     for (qsizetype w = 0; w < journals.size(); ++w) {
-        a.databaseErrors += journals.at(w).errors;
+        const Journal &journal = journals.at(w);
+        a.databaseErrors += journal.errors;
+        a.deadlocks += journal.failedStatements.value(QStringLiteral("deadlock"));
+        a.serializationFailures += journal.failedStatements.value(QStringLiteral("serialization"));
+        a.lockTimeouts += journal.failedStatements.value(QStringLiteral("lock-timeout"));
+        a.busy += journal.failedStatements.value(QStringLiteral("busy"));
+        a.connectionsLost += journal.failedStatements.value(QStringLiteral("connection-lost"));
+        a.otherFailures += journal.failedStatements.value(QStringLiteral("other"));
         qint64 progress = 0;
         int failedRounds = 0;  // with the server there
         bool failedSince = false, reported = false;
-        for (const Mark &m : journals.at(w).marks) {
-            const bool clean = m.kind == Mark::Round && !failedSince;
-            if (m.kind == Mark::Start || clean) {
+        for (const Mark &m : journal.marks) {
+            // (A process killed before its start record leaves only its end.)
+            if (m.kind == Mark::Start || progress == 0) {
                 progress = m.ms;
                 failedRounds = 0;
                 failedSince = reported = false;
                 continue;
             }
-            // An error, or the end of the round it failed.
-            failedSince = m.kind == Mark::Error;
+            // A round that went through, an error, the end of a round that
+            // failed, or the end of the process: how long since the last
+            // progress with the server there.
+            const bool clean = m.kind == Mark::Round && !failedSince;
             const std::optional<qint64> back = serverBack(m.ms);
-            if (!back || reported)
-                continue;
-            failedRounds += m.kind == Mark::Round ? 1 : 0;
-            const qint64 since = qMax(progress, *back);
-            if (m.ms - since > plan.stallMs || failedRounds >= plan.stallRounds) {
-                reported = true;
-                finding(a, &a.stuck, 1, QStringLiteral("%1: no round went through for %2 s (%3 rounds) with the server there")
-                                            .arg(names.at(w)).arg(double(m.ms - since) / 1000.0, 0, 'f', 1).arg(failedRounds));
+            if (back && !reported) {
+                failedRounds += m.kind == Mark::Round && !clean ? 1 : 0;
+                const qint64 since = qMax(progress, *back);
+                if (m.ms - since > plan.stallMs || failedRounds >= plan.stallRounds) {
+                    reported = true;
+                    finding(a, &a.stuck, 1, QStringLiteral("%1: no round went through for %2 s (%3 rounds failed) with the server there")
+                                                .arg(names.at(w)).arg(double(m.ms - since) / 1000.0, 0, 'f', 1).arg(failedRounds));
+                }
             }
+            if (clean) {
+                progress = m.ms;
+                failedRounds = 0;
+                reported = false;
+            }
+            if (m.kind == Mark::Error || m.kind == Mark::Round)
+                failedSince = m.kind == Mark::Error;
         }
     }
 }
@@ -460,8 +521,10 @@ void checkQuantities(db::Database &database, const Places &places, const Expecte
         db::Query q(database);
         q.setSql(QStringLiteral("select Fjh as f, Xmmc as x, sum(Sl) as v from %1 group by Fjh, Xmmc").arg(table));
         q.open();
-        for (q.first(); !q.eof(); q.next())
-            held[places.of(q.text(QStringLiteral("f")))][q.text(QStringLiteral("x"))] += q.real(QStringLiteral("v"));
+        for (q.first(); !q.eof(); q.next()) {
+            const QString item = q.text(QStringLiteral("x"));
+            held[places.of(q.text(QStringLiteral("f")), item)][item] += q.real(QStringLiteral("v"));
+        }
     }
     QStringList names = held.keys() + e.high.keys();
     names.removeDuplicates();
@@ -562,7 +625,7 @@ Audit audit(db::Database &database, const AuditPlan &plan)
     checkNumbers(database, a);
     checkBillMoney(database, a);
     checkVouchers(database, a);
-    checkCashBills(database, journals, a);
+    checkPostedBills(database, journals, a);
     checkCards(database, a);
     checkStock(database, a);
     checkProgress(journals, names, plan, a);

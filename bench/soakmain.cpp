@@ -4,9 +4,11 @@
 // at a random moment of its round and starts it again, a worker that crashes
 // is counted and started again. Optionally the server restarts (fast mode) or
 // the SQLite file is unwritable for a while at random moments. Bounded by
-// rounds and by time; at the end the audit prints what was lost, doubled or
-// off and the workers that made no progress with the server there (the exit
-// code is 1 when any of them is not 0 or a worker crashed).
+// rounds and by time: at the deadline the workers finish their round, and
+// those still running after a grace are killed. At the end the audit prints
+// what was lost, doubled or off, the database errors by kind and the workers
+// that made no progress with the server there (the exit code is 1 when any of
+// them is not 0 or a worker crashed).
 
 #include "bench/databases.h"
 #include "bench/soak.h"
@@ -62,6 +64,10 @@ struct Options {
         QStringLiteral("stall-seconds"),
         QStringLiteral("A worker without a round that went through this long with the server there is stuck (default 15)."),
         QStringLiteral("s"), QStringLiteral("15")};
+    QCommandLineOption graceSeconds{
+        QStringLiteral("grace-seconds"),
+        QStringLiteral("How long the workers have after the time limit to finish their round before they are killed (default 5)."),
+        QStringLiteral("s"), QStringLiteral("5")};
     QCommandLineOption keep{QStringLiteral("keep"),
                             QStringLiteral("Keep the working folder (journals, tablets' files, the SQLite database) for a look after the audit.")};
     // Worker mode, started by the soak itself.
@@ -78,7 +84,7 @@ struct Options {
     {
         connection.addTo(p);
         for (const auto *o : {&rounds, &seconds, &killShare, &restartShare, &unwritableShare, &unwritableMs, &stallSeconds,
-                              &seed, &keep, &worker, &index, &database, &journal, &folder, &deadline})
+                              &graceSeconds, &seed, &keep, &worker, &index, &database, &journal, &folder, &deadline})
             p.addOption(*o);
     }
 };
@@ -229,6 +235,7 @@ public:
         m_killShare = p.value(o.killShare).toDouble();
         m_outageShare = p.value(m_server.backend == db::Backend::Postgres ? o.restartShare : o.unwritableShare).toDouble();
         m_stallMs = 1000LL * p.value(o.stallSeconds).toInt();
+        m_graceMs = 1000LL * p.value(o.graceSeconds).toInt();
         m_random.seed(p.value(o.seed).toUInt());
     }
 
@@ -323,7 +330,9 @@ private:
     // of them at a random moment of its next round and starts it again with
     // the rounds it has left, and by the outage share restarts the server or
     // makes the file unwritable. A worker that ended otherwise than of itself
-    // is counted and started again.
+    // is counted and started again. The workers stop at the deadline after
+    // their round; one still running (stopped, or waiting) a grace later is
+    // killed.
     void supervise()
     {
         int seen = 0;
@@ -336,8 +345,12 @@ private:
             }
             if (!running)
                 break;
+            if (nowMs() >= m_deadline + m_graceMs) {
+                killLeftAtDeadline();
+                break;
+            }
             const int done = roundsDone();
-            for (; seen < done; ++seen) {
+            for (; seen < done && nowMs() < m_deadline; ++seen) {
                 if (m_random.generateDouble() < m_killShare)
                     planKill();
                 if (m_random.generateDouble() < m_outageShare)
@@ -351,10 +364,26 @@ private:
         }
     }
 
+    void killLeftAtDeadline()
+    {
+        for (Worker &w : m_workers) {
+            if (w.process->state() == QProcess::NotRunning)
+                continue;
+            w.process->kill();
+            w.process->waitForFinished();
+            soak::recordEnd(w.journal);
+            w.finished = true;
+            ++m_killedAtDeadline;
+            std::fprintf(stderr, "%s still running %lld s after the time limit: killed\n", qPrintable(w.name()),
+                         m_graceMs / 1000);
+        }
+    }
+
     // A worker's process has ended without the soak's kill: done when it
     // finished its rounds; a crash or a failure otherwise, started again.
     void ended(Worker &w)
     {
+        soak::recordEnd(w.journal);
         if (w.process->exitStatus() == QProcess::NormalExit && w.process->exitCode() == 0) {
             w.finished = true;
             return;
@@ -399,6 +428,7 @@ private:
             if (w.generation == it->generation && w.process->state() == QProcess::Running) {
                 w.process->kill();
                 w.process->waitForFinished();
+                soak::recordEnd(w.journal);
                 ++m_killed;
                 ++w.restarts;
                 if (now < m_deadline)
@@ -435,12 +465,17 @@ private:
         const soak::Audit a = soak::audit(database, {journals, m_outageRecord, m_stallMs});
         std::printf("back end: %s\n", m_settings.backend == db::Backend::Sqlite ? "SQLite" : "PostgreSQL");
         std::printf("rounds run: %d of %d; workers killed and restarted: %d; workers that crashed or failed: %d; "
-                    "%s: %d\n", roundsDone(), m_rounds, m_killed, m_crashes,
+                    "%s: %d; workers killed %lld s after the time limit: %d\n", roundsDone(), m_rounds, m_killed,
+                    m_crashes,
                     m_settings.backend == db::Backend::Sqlite ? "times the file was unwritable" : "server restarts",
-                    m_outages->count());
-        std::printf("line changes confirmed: %d, refused: %d, not confirmed (cut off by a kill or a failure): %d\n",
-                    a.linesEntered, a.refused, a.uncertain);
-        std::printf("database errors the workers met: %d\n", a.databaseErrors);
+                    m_outages->count(), m_graceMs / 1000, m_killedAtDeadline);
+        std::printf("line changes confirmed: %d, refused: %d, failed (nothing written): %d, "
+                    "not confirmed (cut off by a kill or a lost connection): %d\n",
+                    a.linesEntered, a.refused, a.failed, a.uncertain);
+        std::printf("database errors the workers met: %d; failed statements: deadlocks %d, serialization failures %d, "
+                    "lock timeouts %d, busy %d, connection lost %d, other %d\n",
+                    a.databaseErrors, a.deadlocks, a.serializationFailures, a.lockTimeouts, a.busy, a.connectionsLost,
+                    a.otherFailures);
         std::printf("quantity audited: %g; bills: %d; numbers checked: %d; card money moved: %s\n", a.quantityAudited,
                     a.bills, a.serials, qPrintable(a.moneyAudited.toPlainString()));
         for (const QString &f : a.findings)
@@ -462,6 +497,7 @@ private:
     QRandomGenerator m_random;
     double m_outageShare = 0;
     qint64 m_stallMs = 0;
+    qint64 m_graceMs = 0;
     QString m_outageRecord;
     std::unique_ptr<Outages> m_outages;
     std::vector<Worker> m_workers;
@@ -472,6 +508,7 @@ private:
     };
     std::vector<PlannedKill> m_kills;
     int m_killed = 0;
+    int m_killedAtDeadline = 0;
     int m_crashes = 0;
 };
 

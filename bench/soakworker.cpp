@@ -8,18 +8,24 @@
 //   intent|<id>|<what>|<item>=<qty>,...   written before a change of lines
 //   done|<id>                             written after it went through
 //   refused|<id>                          the change was refused: nothing written
-//                                         (a failed statement leaves the intent open:
-//                                         its commit may have gone through)
+//   failed|<id>                           a statement of the change failed and its
+//                                         transaction rolled back: nothing written (a
+//                                         lost connection leaves the intent open: its
+//                                         commit may have gone through)
 //   error|<ms>|<text>                     a database error: a statement failed, the
 //                                         connection was lost or could not be opened
+//   dberror|<ms>|<kind>                   a statement the database refused, by kind:
+//                                         deadlock, serialization, lock-timeout, busy,
+//                                         connection-lost, other (retried ones too)
+//   end|<ms>                              written by the soak when the process ended
 //   settled|<id>                          a tablet's upload refused as settled: the
 //                                         waiter ends the meal, the lines sent before
 //                                         stay billed
 //   round|<ms>                            a round finished (clean when no error came
 //                                         since the round before)
-//   bill|<bill>|<ms>|<time>|<total>|<discount>|<received>|<change>
-//                                         a bill posted in cash at that time, with the
-//                                         amounts the cashier typed and the change the
+//   bill|<bill>|<ms>|<time>|<total>|<discount>|<received>|<change>|<method>
+//                                         a bill posted at that time, with the amounts
+//                                         the cashier typed and (in cash) the change the
 //                                         desk showed
 //   event|<ms>|<what>|...                 a bill posted, reopened or its credit settled
 //                                         (checkout, reopen, settle), a table changed or
@@ -39,6 +45,7 @@
 #include "checkout/reopening.h"
 #include "core/context.h"
 #include "core/db/database.h"
+#include "core/db/dblog.h"
 #include "core/db/dbtime.h"
 #include "core/db/query.h"
 #include "stock_reports/stocksheets.h"
@@ -55,6 +62,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QLoggingCategory>
 #include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -96,6 +104,44 @@ public:
 private:
     QFile m_file;
 };
+
+// The statements the database refused, from the database layer's debug log
+// of failed statements, journaled by kind. The kinds by the server's texts
+// (the soak's servers speak English): PostgreSQL's 40P01, 40001 and 55P03,
+// SQLite's busy file.
+Journal *failureJournal = nullptr;
+QtMessageHandler otherMessages = nullptr;
+
+QString failureKind(const QString &line)
+{
+    if (line.startsWith(u"connection lost"))
+        return QStringLiteral("connection-lost");
+    if (line.contains(u"deadlock detected", Qt::CaseInsensitive))
+        return QStringLiteral("deadlock");
+    if (line.contains(u"could not serialize access", Qt::CaseInsensitive))
+        return QStringLiteral("serialization");
+    if (line.contains(u"lock timeout", Qt::CaseInsensitive) || line.contains(u"could not obtain lock", Qt::CaseInsensitive))
+        return QStringLiteral("lock-timeout");
+    if (line.contains(u"database is locked", Qt::CaseInsensitive) || line.contains(u"database table is locked", Qt::CaseInsensitive))
+        return QStringLiteral("busy");
+    return QStringLiteral("other");
+}
+
+void journalFailedStatements(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (type == QtDebugMsg && context.category && qstrcmp(context.category, lcDatabase().categoryName()) == 0) {
+        if (failureJournal) {
+            try {
+                failureJournal->write(QStringLiteral("dberror|%1|%2").arg(QDateTime::currentMSecsSinceEpoch()).arg(failureKind(text)));
+            } catch (const std::exception &) {
+                // The worker's next record meets the same trouble and ends it.
+            }
+        }
+        return;
+    }
+    if (otherMessages)
+        otherMessages(type, context, text);
+}
 
 QStringList column(db::Database &database, const QString &sql, const QString &field,
                    const QVariantMap &params = {})
@@ -213,6 +259,7 @@ public:
           m_prefix(QStringLiteral("%1%2-%3").arg(plan.kind).arg(plan.index).arg(::getpid()))
     {
         m_journal.write(QStringLiteral("start|%1").arg(QDateTime::currentMSecsSinceEpoch()));
+        failureJournal = &m_journal;
         m_userId = QStringLiteral("%1%2").arg(plan.kind == QStringLiteral("office") ? 1 : 2).arg(plan.index, 2, 10,
                                                                                                    QLatin1Char('0'));
         m_operator = QStringLiteral("%1%2").arg(plan.kind).arg(plan.index);
@@ -301,12 +348,17 @@ private:
     // after a failed statement, left open.
     void outcome(const QString &id, bool done, bool failed, const QString &what)
     {
-        if (done)
+        if (done) {
             m_journal.write(QStringLiteral("done|") + id);
-        else if (failed)
+        } else if (failed) {
             error(what + QStringLiteral(" failed"));
-        else
+            // The transaction rolled back; only a lost connection may have
+            // taken the commit with it after the server made it.
+            if (!m_db.connectionLost())
+                m_journal.write(QStringLiteral("failed|") + id);
+        } else {
             m_journal.write(QStringLiteral("refused|") + id);
+        }
     }
 
     int pick(int n) { return n <= 0 ? 0 : int(m_random.bounded(quint32(n))); }
@@ -504,7 +556,10 @@ private:
             checkout::PaymentMethod::Cash, checkout::PaymentMethod::Cash, checkout::PaymentMethod::StoredValueCard,
             checkout::PaymentMethod::SignBill, checkout::PaymentMethod::Credit};
         checkout::CheckoutInput in;
-        in.method = pickFrom(methods);
+        // Every worker's first bill is signed for, so a short run always
+        // leaves the audit a bill not paid in cash to check.
+        in.method = m_signedBillGiven ? pickFrom(methods) : checkout::PaymentMethod::SignBill;
+        m_signedBillGiven = true;
         const Money total = desk.total();
         in.totalText = total.toPlainString();
         in.discountText = QStringLiteral("0");
@@ -530,11 +585,10 @@ private:
         const checkout::PostingResult posted = checkout::CheckoutPosting(m_db, at, &lock).post(in);
         if (posted.outcome == checkout::PostingOutcome::Posted) {
             event(QStringLiteral("checkout|") + posted.bill.billNo);
-            if (cash)
-                m_journal.write(QStringLiteral("bill|%1|%2|%3|%4|%5|%6|%7")
-                                    .arg(posted.bill.billNo, QString::number(QDateTime::currentMSecsSinceEpoch()),
-                                         db::toDbText(at.now), in.totalText, in.discountText, in.receivedText,
-                                         posted.changeText));
+            m_journal.write(QStringLiteral("bill|%1|%2|%3|%4|%5|%6|%7|%8")
+                                .arg(posted.bill.billNo, QString::number(QDateTime::currentMSecsSinceEpoch()),
+                                     db::toDbText(at.now), in.totalText, in.discountText, cash ? in.receivedText : QString(),
+                                     cash ? posted.changeText : QString(), checkout::paymentMethodText(in.method)));
         } else if (posted.outcome == checkout::PostingOutcome::Failed) {
             error(QStringLiteral("checkout failed: ") + posted.error);
         }
@@ -713,6 +767,7 @@ private:
     QHash<QString, int> m_openings;
     int m_counter = 0;
     bool m_discountGiven = false;
+    bool m_signedBillGiven = false;
     bool m_failed = false;  // a database error in this round
 };
 
@@ -722,6 +777,19 @@ int runWorker(const WorkerPlan &plan)
 {
     core::Context context;  // the clock the logic classes read
     Worker worker(plan);
+    // The failed statements go to the worker's journal while it runs.
+    struct FailureLog {
+        FailureLog()
+        {
+            QLoggingCategory::setFilterRules(QStringLiteral("restaurant.db.debug=true"));
+            otherMessages = qInstallMessageHandler(journalFailedStatements);
+        }
+        ~FailureLog()
+        {
+            qInstallMessageHandler(otherMessages);
+            failureJournal = nullptr;
+        }
+    } failureLog;
     return worker.run();
 }
 
@@ -734,6 +802,11 @@ int roundsDone(const QString &journal)
     for (const QByteArray &line : f.readAll().split('\n'))
         rounds += line.startsWith("round|") ? 1 : 0;
     return rounds;
+}
+
+void recordEnd(const QString &journal)
+{
+    recordOutage(journal, "end");
 }
 
 void recordOutage(const QString &file, const char *edge)

@@ -6,14 +6,19 @@
 #include "bench/databases.h"
 #include "bench/soak.h"
 #include "core/db/database.h"
+#include "core/db/dbtime.h"
 #include "core/db/query.h"
 #include "tests/support/testdatabase.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <csignal>
+#include <unistd.h>
+#include <optional>
 
 using namespace Qt::StringLiterals;
 using soak::exec;
@@ -47,6 +52,22 @@ void addUnits(db::Database &database, const LineRef &line, int units)
          {{u"n"_s, units}, {u"i"_s, line.iid}});
 }
 
+// A worker's journal made up for a case, its records in order; "@<s>" in a
+// record stands for that many seconds after t0.
+QString writeJournal(const QTemporaryDir &dir, const QString &name, qint64 t0, const QStringList &records)
+{
+    QFile f(dir.filePath(name));
+    if (!f.open(QIODevice::WriteOnly))
+        return QString();
+    static const QRegularExpression seconds(u"@(\\d+)"_s);
+    for (QString record : records) {
+        for (QRegularExpressionMatch m = seconds.match(record); m.hasMatch(); m = seconds.match(record))
+            record.replace(m.capturedStart(), m.capturedLength(), QString::number(t0 + 1000LL * m.captured(1).toInt()));
+        f.write((record + u'\n').toUtf8());
+    }
+    return f.fileName();
+}
+
 } // namespace
 
 class TstSoakAudit : public QObject
@@ -59,19 +80,40 @@ private slots:
     void untouchedSoakIsClean();
     void faultIsSeen_data();
     void faultIsSeen();
-    void refusedChangesLeaveNoRoom();
+    void discountNotEnteredOnABillNotPaidInCash();
+    void changeThatWroteNothingLeavesNoRoom_data();
+    void changeThatWroteNothingLeavesNoRoom();
+    void billOnceSharedLeavesTablesApart();
     void lossOnOneTableBalancedOnAnother();
     void stuckWorker_data();
     void stuckWorker();
+    void frozenWorkerIsStuckAndTheSoakKeepsItsTime();
 
 private:
     soak::Audit auditNow() { return soak::audit(*m_db, m_plan); }
+    // The tables some bill settled together with another.
+    QStringList tablesSettledTogether()
+    {
+        db::Query q(*m_db);
+        q.setSql(u"select distinct fjh from jzlshb where reallsh in (select reallsh from jzlshb group by reallsh "
+                 "having count(distinct fjh) > 1)"_s);
+        q.open();
+        return q.texts(u"fjh"_s);
+    }
     qint64 count(const QString &sql)
     {
         db::Query q(*m_db);
         q.setSql(sql);
         q.open();
         return q.integer(u"n"_s);
+    }
+
+    QStringList soakArguments(const QStringList &args) const
+    {
+        if (m_server.backend != db::Backend::Postgres)
+            return args;
+        return args + QStringList{u"--backend"_s, u"postgres"_s, u"--host"_s, m_server.host, u"--port"_s,
+                                  QString::number(m_server.port), u"--user"_s, m_server.user};
     }
 
     db::ConnectionSettings m_server;
@@ -85,14 +127,10 @@ void TstSoakAudit::initTestCase()
 {
     m_server = testsupport::TestDatabase::serverSettings();
     m_server.backend = testsupport::TestDatabase::backendFromEnvironment();
-    QStringList args{u"--rounds"_s, u"400"_s, u"--seconds"_s, u"60"_s, u"--kill-share"_s, u"0"_s, u"--seed"_s,
-                     u"11"_s, u"--keep"_s};
-    if (m_server.backend == db::Backend::Postgres)
-        args << u"--backend"_s << u"postgres"_s << u"--host"_s << m_server.host << u"--port"_s
-             << QString::number(m_server.port) << u"--user"_s << m_server.user;
     QProcess soak;
     soak.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    soak.start(QStringLiteral(SOAK_PROGRAM), args);
+    soak.start(QStringLiteral(SOAK_PROGRAM), soakArguments({u"--rounds"_s, u"400"_s, u"--seconds"_s, u"60"_s,
+                                                            u"--kill-share"_s, u"0"_s, u"--seed"_s, u"11"_s, u"--keep"_s}));
     QVERIFY(soak.waitForFinished(120000));
     const QString out = QString::fromUtf8(soak.readAllStandardOutput());
     const QRegularExpressionMatch kept = QRegularExpression(u"kept: (\\S+) \\(database (\\S+)\\)"_s).match(out);
@@ -183,39 +221,96 @@ void TstSoakAudit::faultIsSeen()
     QVERIFY2(a.findings.join(u'\n').contains(finding), qPrintable(a.findings.join(u'\n')));
 }
 
-// A change the order entry refused wrote nothing: as many units as the
-// back office's changes of an item that did not go through, put on a
-// settled bill, are more than was entered. (A refusal taken for a change a
-// kill may have cut off would leave room for them.)
-void TstSoakAudit::refusedChangesLeaveNoRoom()
+// A bill not paid in cash keeps another discount than the cashier entered:
+// its money and its categories still agree with its lines, and it shows.
+// (The fault is put into the journal: the cashier typed one yuan more.)
+void TstSoakAudit::discountNotEnteredOnABillNotPaidInCash()
 {
-    QMap<QString, int> notThrough;  // units of changes without their "done", by item
-    for (const QString &path : std::as_const(m_plan.journals)) {
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        QHash<QString, QStringList> intents;
-        for (const QByteArray &raw : f.readAll().split('\n')) {
-            const QStringList fields = QString::fromUtf8(raw).split(u'|');
-            if (fields.value(0) == u"intent"_s && fields.value(2).startsWith(u"office"_s))
-                intents.insert(fields.at(1), fields.at(3).split(u'='));
-            else if (fields.value(0) == u"done"_s)
-                intents.remove(fields.value(1));
-        }
-        for (const QStringList &change : std::as_const(intents))
-            notThrough[change.value(0)] += qMax(0, change.value(1).toInt());
-    }
+    db::Query q(*m_db);
+    q.setSql(u"select reallsh, jzsj, xsje, Sgsryhje, jzfs from ftxhhzb where jzfs <> '现金结帐' order by reallsh"_s);
+    q.open();
+    QVERIFY2(!q.isEmpty(), "the soak left no bill that is not paid in cash");
+    const QString bill = q.text(u"reallsh"_s);
+    QTemporaryDir dir;
+    soak::AuditPlan plan = m_plan;
+    plan.journals << writeJournal(dir, u"journal-fixture"_s, QDateTime::currentMSecsSinceEpoch(),
+                                  {u"start|@0"_s,
+                                   u"bill|%1|@0|%2|%3|%4|||%5"_s.arg(bill, db::toDbText(q.dateTime(u"jzsj"_s)),
+                                                                     q.money(u"xsje"_s).toPlainString(),
+                                                                     (q.money(u"Sgsryhje"_s) + Money::fromWhole(1)).toPlainString(),
+                                                                     q.text(u"jzfs"_s)),
+                                   u"round|@0"_s});
+    const soak::Audit a = soak::audit(*m_db, plan);
+    QVERIFY2(a.off > 0, qPrintable(a.findings.join(u'\n')));
+    QVERIFY2(a.findings.join(u'\n').contains(u"bill %1"_s.arg(bill)), qPrintable(a.findings.join(u'\n')));
+}
+
+// A change of the back office that wrote nothing (the order entry refused
+// it, or a statement failed and the transaction rolled back) leaves no room:
+// its units put on a line of the back office's tables are more than was
+// entered. (A change a kill or a lost connection cut off would leave room.)
+void TstSoakAudit::changeThatWroteNothingLeavesNoRoom_data()
+{
+    QTest::addColumn<QStringList>("outcome");  // the records after the intent
+    QTest::newRow("refused") << QStringList{u"refused|fixture-1"_s};
+    QTest::newRow("a failed statement") << QStringList{u"error|@1|order failed"_s, u"failed|fixture-1"_s};
+}
+
+void TstSoakAudit::changeThatWroteNothingLeavesNoRoom()
+{
+    QFETCH(QStringList, outcome);
+    // A line of the back office's items on its tables, open or settled.
     QString item;
+    std::optional<LineRef> line;
     for (const QString &x : soak::OfficeItems) {
-        if (notThrough.value(x) > notThrough.value(item))
-            item = x;
+        for (const LineRef &l : linesOf(*m_db, x)) {
+            if (!line && soak::officeTables().contains(l.fjh)) {
+                line = l;
+                item = x;
+            }
+        }
     }
-    QVERIFY2(!item.isEmpty(), "no change of the back office was refused in the soak");
+    QVERIFY2(line, "the soak left no line of the back office's items on its tables");
+    QTemporaryDir dir;
+    soak::AuditPlan plan = m_plan;
+    plan.journals << writeJournal(dir, u"journal-fixture"_s, QDateTime::currentMSecsSinceEpoch(),
+                                  QStringList{u"start|@0"_s, u"intent|fixture-1|office:%1|%2=30"_s.arg(line->fjh, item)}
+                                      + outcome + QStringList{u"round|@1"_s});
+    QCOMPARE(soak::audit(*m_db, plan).doubled, 0);
     db::TransactionGuard guard(*m_db);
-    exec(*m_db, u"update ftxhmxb set Sl = Sl + :n where iid = (select min(iid) from ftxhmxb where Xmmc = :x and Sl > 0)"_s,
-         {{u"n"_s, notThrough.value(item)}, {u"x"_s, item}});
+    addUnits(*m_db, *line, 30);
+    const soak::Audit a = soak::audit(*m_db, plan);
+    QVERIFY2(a.doubled > 0, qPrintable(a.findings.join(u'\n')));
+    QVERIFY2(a.findings.join(u'\n').contains(item), qPrintable(a.findings.join(u'\n')));
+}
+
+// Two tablets' tables each shared a bill with a back office's table once
+// (bills reopened since, whose record stays): a tablet's dish moves between
+// them only on a bill that settles both, and a unit moved from one to the
+// other shows. (The two share no bill of the soak's with another table.)
+void TstSoakAudit::billOnceSharedLeavesTablesApart()
+{
+    const QStringList settledTogether = tablesSettledTogether();
+    const QList<LineRef> lines = linesOf(*m_db, soak::TabletItems.first());
+    const auto alone = [&](const LineRef &l, const QString &prefix) {
+        return l.fjh.startsWith(prefix) && !settledTogether.contains(l.fjh);
+    };
+    const auto from = std::find_if(lines.cbegin(), lines.cend(), [&](const LineRef &l) { return alone(l, u"P"_s); });
+    QVERIFY2(from != lines.cend(), "the soak left no tablet's dish on a table of its own");
+    const auto to = std::find_if(lines.cbegin(), lines.cend(), [&](const LineRef &l) {
+        return alone(l, u"P"_s) && l.fjh != from->fjh;
+    });
+    QVERIFY2(to != lines.cend(), "the soak left a tablet's dish on one table of its own only");
+    db::TransactionGuard guard(*m_db);
+    exec(*m_db, u"insert into jzlshb (reallsh, fjh, zdlsh) values ('FIXTURE1', 'T01', 'F1'), ('FIXTURE1', :a, 'F2'), "
+                "('FIXTURE2', 'T02', 'F3'), ('FIXTURE2', :b, 'F4')"_s,
+         {{u"a"_s, from->fjh}, {u"b"_s, to->fjh}});
+    QVERIFY2(auditNow().clean(), qPrintable(auditNow().findings.join(u'\n')));
+    addUnits(*m_db, *from, -1);
+    addUnits(*m_db, *to, 1);
     const soak::Audit a = auditNow();
-    QVERIFY2(a.doubled > 0, qPrintable(u"%1 units of %2 more; findings: %3"_s.arg(notThrough.value(item))
-                                                              .arg(item, a.findings.join(u" / "_s))));
+    QVERIFY2(a.lost == 1 && a.doubled == 1, qPrintable(a.findings.join(u'\n')));
+    QVERIFY(a.findings.join(u'\n').contains(from->fjh));
 }
 
 // One unit of a tablet's dish moved from one table to another: the item's
@@ -223,11 +318,7 @@ void TstSoakAudit::refusedChangesLeaveNoRoom()
 // bill settled together with another (lines move between such tables).
 void TstSoakAudit::lossOnOneTableBalancedOnAnother()
 {
-    db::Query q(*m_db);
-    q.setSql(u"select distinct fjh from jzlshb where reallsh in (select reallsh from jzlshb group by reallsh "
-             "having count(distinct fjh) > 1)"_s);
-    q.open();
-    const QStringList settledTogether = q.texts(u"fjh"_s);
+    const QStringList settledTogether = tablesSettledTogether();
     const QList<LineRef> lines = linesOf(*m_db, soak::TabletItems.first());
     const auto from = std::find_if(lines.cbegin(), lines.cend(), [&](const LineRef &l) {
         return l.fjh.startsWith(u'P') && !settledTogether.contains(l.fjh);
@@ -245,53 +336,113 @@ void TstSoakAudit::lossOnOneTableBalancedOnAnother()
 
 // A worker's journal after an outage (the server down from 1 s to 2 s): the
 // database errors it met and whether it counts as stuck (15 s without a
-// round that went through, with the server there).
+// round that went through, with the server there), whether its rounds
+// failed or it wrote nothing (stopped, or waiting for a lock).
 void TstSoakAudit::stuckWorker_data()
 {
     QTest::addColumn<QList<int>>("errorsAt");   // seconds
     QTest::addColumn<QList<int>>("cleanAt");    // seconds of rounds that went through
+    QTest::addColumn<int>("endAt");             // the process ended (0: still running)
     QTest::addColumn<int>("stuck");
     QList<int> everySecond;
     for (int s = 1; s <= 25; ++s)
         everySecond << s;
-    QTest::newRow("errors for 23 s after the server came back") << everySecond << QList<int>{} << 1;
-    QTest::newRow("errors while it was down, then rounds") << QList<int>{1, 2} << QList<int>{3, 4, 5, 30} << 0;
-    QTest::newRow("a clean round after it, errors for 20 s more") << everySecond << QList<int>{4} << 1;
-    QTest::newRow("errors for 10 s after it") << QList<int>{1, 2, 5, 8, 12} << QList<int>{13, 14} << 0;
+    QTest::newRow("errors for 23 s after the server came back") << everySecond << QList<int>{} << 0 << 1;
+    QTest::newRow("errors while it was down, then rounds") << QList<int>{1, 2} << QList<int>{3, 4, 5, 18} << 0 << 0;
+    QTest::newRow("a clean round after it, errors for 20 s more") << everySecond << QList<int>{4} << 0 << 1;
+    QTest::newRow("errors for 10 s after it") << QList<int>{1, 2, 5, 8, 12} << QList<int>{13, 14} << 0 << 0;
+    QTest::newRow("no record for 25 s, then rounds") << QList<int>{} << QList<int>{3, 4, 5, 30, 31} << 0 << 1;
+    QTest::newRow("no record until the soak ended it 21 s later") << QList<int>{} << QList<int>{3, 4} << 25 << 1;
+    QTest::newRow("ended 10 s after its last round") << QList<int>{} << QList<int>{3, 4} << 14 << 0;
 }
 
 void TstSoakAudit::stuckWorker()
 {
     QFETCH(QList<int>, errorsAt);
     QFETCH(QList<int>, cleanAt);
+    QFETCH(int, endAt);
     QFETCH(int, stuck);
     QTemporaryDir dir;
     const qint64 t0 = QDateTime::currentMSecsSinceEpoch();
-    const auto at = [t0](int s) { return QString::number(t0 + 1000LL * s); };
-    QFile outages(dir.filePath(u"outages"_s));
-    QVERIFY(outages.open(QIODevice::WriteOnly));
-    outages.write(u"down|%1\nup|%2\n"_s.arg(at(1), at(2)).toUtf8());
-    outages.close();
     // The records in time order: an error is followed by its round.
     QMap<int, QStringList> records;
     for (int s : std::as_const(errorsAt))
-        records[s] << u"error|%1|server closed the connection"_s.arg(at(s)) << u"round|%1"_s.arg(at(s));
+        records[s] << u"error|@%1|server closed the connection"_s.arg(s) << u"round|@%1"_s.arg(s);
     for (int s : std::as_const(cleanAt))
-        records[s] << u"round|%1"_s.arg(at(s));
-    QFile journal(dir.filePath(u"journal-stuck"_s));
-    QVERIFY(journal.open(QIODevice::WriteOnly));
-    journal.write(u"start|%1\n"_s.arg(at(0)).toUtf8());
+        records[s] << u"round|@%1"_s.arg(s);
+    if (endAt > 0)
+        records[endAt] << u"end|@%1"_s.arg(endAt);
+    QStringList journal{u"start|@0"_s};
     for (const QStringList &lines : std::as_const(records))
-        journal.write((lines.join(u'\n') + u'\n').toUtf8());
-    journal.close();
+        journal << lines;
 
     soak::AuditPlan plan = m_plan;
-    plan.journals << journal.fileName();
-    plan.outages = outages.fileName();
+    plan.journals << writeJournal(dir, u"journal-stuck"_s, t0, journal);
+    plan.outages = writeJournal(dir, u"outages"_s, t0, {u"down|@1"_s, u"up|@2"_s});
     const soak::Audit a = soak::audit(*m_db, plan);
     QCOMPARE(a.stuck, stuck);
     QVERIFY(a.databaseErrors >= int(errorsAt.size()));
     QCOMPARE(a.findings.join(u'\n').contains(u"journal-stuck"_s), stuck > 0);
+}
+
+// A worker stopped (SIGSTOP) for the rest of the soak: the soak ends at its
+// time limit and a grace, kills it, and reports it stuck. (Stopped within
+// 20 s of a soak of 25 s, as a busy machine may take seconds to prepare the
+// database, it is without a round for more than the 3 s that make it stuck.)
+void TstSoakAudit::frozenWorkerIsStuckAndTheSoakKeepsItsTime()
+{
+    QProcess soak;
+    soak.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // A process group of its own under this one, as a soak started from a
+    // shell: in a group without a parent outside it (a test runner may
+    // start each test in a session of its own), the kernel wakes a stopped
+    // member with SIGHUP when another member ends.
+    soak.setChildProcessModifier([] { ::setpgid(0, 0); });
+    QElapsedTimer clock;
+    clock.start();
+    soak.start(QStringLiteral(SOAK_PROGRAM),
+               soakArguments({u"--rounds"_s, u"1000000"_s, u"--seconds"_s, u"25"_s, u"--grace-seconds"_s, u"2"_s,
+                              u"--stall-seconds"_s, u"3"_s, u"--kill-share"_s, u"0"_s}));
+    QVERIFY(soak.waitForStarted());
+    // A worker of the soak's, once its workers run, and its journal.
+    pid_t frozen = 0;
+    QString journal;
+    for (QDeadlineTimer deadline(20000); frozen == 0 && !deadline.hasExpired(); QThread::msleep(100)) {
+        for (const QString &entry : QDir(u"/proc"_s).entryList(QDir::Dirs)) {
+            QFile stat(u"/proc/%1/stat"_s.arg(entry));
+            QFile cmdline(u"/proc/%1/cmdline"_s.arg(entry));
+            if (!stat.open(QIODevice::ReadOnly) || !cmdline.open(QIODevice::ReadOnly))
+                continue;
+            // pid (comm) state ppid ...
+            const QList<QByteArray> fields = stat.readAll().split(')').value(1).trimmed().split(' ');
+            const QList<QByteArray> args = cmdline.readAll().split('\0');
+            const qsizetype at = args.indexOf("--journal");
+            if (fields.value(1).toLongLong() == soak.processId() && at >= 0 && QFile::exists(QString::fromLocal8Bit(args.value(at + 1)))) {
+                frozen = pid_t(entry.toInt());
+                journal = QFileInfo(QString::fromLocal8Bit(args.value(at + 1))).fileName();
+                break;
+            }
+        }
+    }
+    if (frozen == 0) {
+        soak.kill();
+        soak.waitForFinished();
+        QFAIL("no worker of the soak ran within 20 s");
+    }
+    ::kill(frozen, SIGSTOP);
+    const bool ended = soak.waitForFinished(90000);
+    const qint64 seconds = clock.elapsed() / 1000;
+    if (!ended) {
+        ::kill(frozen, SIGCONT);
+        soak.kill();
+        soak.waitForFinished();
+    }
+    QVERIFY2(ended, "the soak did not end while a worker was stopped");
+    const QString out = QString::fromUtf8(soak.readAllStandardOutput());
+    QVERIFY2(seconds < 60, qPrintable(u"%1 s for a soak of 25 s"_s.arg(seconds)));
+    QVERIFY2(QRegularExpression(u"workers killed 2 s after the time limit: [1-9]"_s).match(out).hasMatch(), qPrintable(out));
+    QVERIFY2(QRegularExpression(u"stuck: [1-9]"_s).match(out).hasMatch(), qPrintable(out));
+    QVERIFY2(QRegularExpression(journal + u": no round went through"_s).match(out).hasMatch(), qPrintable(out));
 }
 
 QTEST_GUILESS_MAIN(TstSoakAudit)

@@ -599,11 +599,14 @@ void TestReopening::twoDesksReopenOneBill()
 }
 
 // The arrears of a bill are paid at another desk while this one reopens the
-// bill: the reopening waits for the payment and then says the bill was paid,
-// on both back ends (PostgreSQL lets the reopening read the header before the
-// payment commits, and finds it paid only when it deletes it).
+// bill: PostgreSQL lets the reopening read the header before the payment
+// commits; the reopening waits to delete it, finds it paid only then, and
+// says the bill was paid.
 void TestReopening::settlementWinsTheRace()
 {
+    if (db().backend() != db::Backend::Postgres)
+        QSKIP("On SQLite the payment's transaction holds the file: the reopening begins after it ends, "
+              "there is no race to set up.");
     order({{u"A01"_s, u"红烧肉"_s, u"2"_s}});
     const auto posted = settle({u"A01"_s}, input(PaymentMethod::Credit));
     QCOMPARE(posted.outcome, PostingOutcome::Posted);
@@ -612,6 +615,7 @@ void TestReopening::settlementWinsTheRace()
     const db::ConnectionSettings settings = testsupport::testDatabase().settings();
     db::Database payer(settings);
     QVERIFY(payer.open());
+    const qint64 payerProcess = testsupport::serverProcess(payer);
     db::TransactionGuard payment(payer);
     db::Query pay(payer);
     pay.setSql(u"update ftxhhzb set sfybz = '是' where reallsh = :r"_s);
@@ -620,21 +624,26 @@ void TestReopening::settlementWinsTheRace()
 
     checkout::ReopenResult result;
     QString failure;
+    std::atomic<qint64> deskProcess = 0;  // -1: no connection
     std::thread desk([&] {
         db::Database other(settings);
-        if (!other.open(&failure))
+        if (!other.open(&failure)) {
+            deskProcess = -1;
             return;
+        }
+        deskProcess = testsupport::serverProcess(other);
         checkout::ReopenDesk at;
         at.now = Later;
         result = BillReopening(other, at).reopen(bill);
     });
-    if (db().backend() == db::Backend::Postgres) {
-        // The reopening has read the header and waits to delete it.
-        QTRY_VERIFY_WITH_TIMEOUT(count(u"select count(*) as expr1001 from pg_locks where not granted"_s) > 0, 20000);
-    }
+    // The reopening has read the header and waits for the payment's lock to delete it.
+    for (QDeadlineTimer deadline(20000); deskProcess.load() == 0 && !deadline.hasExpired();)
+        QThread::msleep(5);
+    const bool waited = deskProcess.load() > 0 && testsupport::waitUntilBlocked(db(), deskProcess.load(), payerProcess);
     payment.commit();
     desk.join();
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QVERIFY2(waited, "the reopening did not wait for the payment's lock: the race was not set up");
     QCOMPARE(result.outcome, ReopenOutcome::CreditSettled);
     QCOMPARE(BillReopening::messageFor(result), u"此结帐单已补交结清，不能置未结帐！"_s);
     QCOMPARE(count(u"select count(*) as expr1001 from ftxhhzb where reallsh = '%1'"_s.arg(bill)), 1);

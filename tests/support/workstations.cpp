@@ -1,5 +1,9 @@
 #include "tests/support/workstations.h"
 #include "tests/support/testdatabase.h"
+#include "tests/support/testrows.h"
+
+#include <QDeadlineTimer>
+#include <QThread>
 
 #include <stdexcept>
 #include <thread>
@@ -36,6 +40,22 @@ QStringList atWorkstations(int count, const std::function<void(db::Database &, i
             out << QStringLiteral("workstation %1: %2").arg(n).arg(failures[n]);
     }
     return out;
+}
+
+qint64 serverProcess(db::Database &connection)
+{
+    return scalar(connection, QStringLiteral("select pg_backend_pid() as expr1001"));
+}
+
+bool waitUntilBlocked(db::Database &watch, qint64 waiter, qint64 holder, int timeoutMs)
+{
+    const QString sql = QStringLiteral("select count(*) as expr1001 from unnest(pg_blocking_pids(%1)) as b(pid) "
+                                       "where b.pid = %2").arg(waiter).arg(holder);
+    for (QDeadlineTimer deadline(timeoutMs); !deadline.hasExpired(); QThread::msleep(10)) {
+        if (scalar(watch, sql) > 0)
+            return true;
+    }
+    return false;
 }
 
 } // namespace testsupport

@@ -19,6 +19,7 @@
 #include "core/db/schemainstaller.h"
 #include "core/schema/schema.h"
 #include "tests/support/testrows.h"
+#include "tests/support/workstations.h"
 #include "tests/checkout/settledbills.h"
 
 #include <QBuffer>
@@ -601,18 +602,21 @@ void TestTabletLogic::cashierDeskRefuses()
 }
 
 // Another program changes the server's table while the upload is under way
-// (it takes no turn). On PostgreSQL the upload has read the table's state and
-// then finds it changed: it is refused with the table's own message as an
-// outcome, not as a database failure, and leaves nothing on the server. On
-// SQLite the other program's transaction holds the file: the upload waits for
-// it and goes through on the new state.
+// (it takes no turn). PostgreSQL lets the upload read the table's state and
+// then find it changed: it is refused with the table's own message as an
+// outcome, not as a database failure, and leaves nothing on the server.
 void TestTabletLogic::tableStateChangedMeanwhileRefuses()
 {
+    if (server().backend() != db::Backend::Postgres)
+        QSKIP("On SQLite the other program's transaction holds the file: the upload begins after it ends, "
+              "there is no race to set up.");
     openAndOrderA01();
     const qint64 serials = count(server(), u"select count(*) from zdlshb"_s);
+    const qint64 uploadProcess = testsupport::serverProcess(server());
     // The other program, on a connection of its own in a thread of its own.
     const db::ConnectionSettings settings = server().settings();
     std::atomic<bool> changed = false;
+    std::atomic<bool> waited = false;
     QString failure;
     std::thread otherProgram([&] {
         try {
@@ -620,17 +624,14 @@ void TestTabletLogic::tableStateChangedMeanwhileRefuses()
             db::Database watch(settings);
             if (!other.open() || !watch.open())
                 throw db::DbError(u"no connection"_s);
+            const qint64 otherProcess = testsupport::serverProcess(other);
             db::TransactionGuard change(other);
             db::Query q(other);
             q.setSql(u"update ftb set fjzt = '预订' where fjh = 'A01'"_s);
             q.exec();
             changed = true;
-            if (settings.backend == db::Backend::Postgres) {
-                // Until the upload waits to write the table's row.
-                QDeadlineTimer deadline(20000);
-                while (count(watch, u"select count(*) from pg_locks where not granted"_s) == 0 && !deadline.hasExpired())
-                    QThread::msleep(10);
-            }
+            // Until the upload waits to write the table's row.
+            waited = testsupport::waitUntilBlocked(watch, uploadProcess, otherProcess);
             change.commit();
         } catch (const db::DbError &e) {
             failure = e.message();
@@ -642,10 +643,7 @@ void TestTabletLogic::tableStateChangedMeanwhileRefuses()
     const UploadOutcome outcome = up.upload(u"A01"_s);
     otherProgram.join();
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
-    if (server().backend() == db::Backend::Sqlite) {
-        QCOMPARE(outcome, UploadOutcome::Uploaded);
-        return;
-    }
+    QVERIFY2(waited.load(), "the upload did not wait for the other program's lock: the race was not set up");
     QCOMPARE(outcome, UploadOutcome::TableStateRefused);
     QCOMPARE(TableUpload::messageFor(outcome, u"A01"_s, up.error()),
              tables::TableStates::messageFor(tables::MoveOutcome::ChangedMeanwhile));
