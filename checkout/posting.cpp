@@ -5,6 +5,7 @@
 #include "checkout/cardpayment.h"
 #include "checkout/postinghelpers.h"
 #include "checkout/signbillunit.h"
+#include "checkout/workrates.h"
 #include "checkout/checkoutlock.h"
 #include "core/context.h"
 #include "core/db/database.h"
@@ -188,6 +189,10 @@ QString CheckoutPosting::messageFor(PostingOutcome outcome, PaymentMethod method
     case PostingOutcome::NoMethod: return QStringLiteral("请先选择结帐方式！");
     case PostingOutcome::NoWorkLines: return QStringLiteral("没有需要结帐的消费数据！");
     case PostingOutcome::HeldElsewhere: return QStringLiteral("另一台工作站正在前台收银结帐，本机不能结帐！");
+    case PostingOutcome::ReceivedNotANumber: return QStringLiteral("收到金额格式输入不对！");
+    case PostingOutcome::DiscountNotANumber:
+        return method == PaymentMethod::CashPlusVoucher ? QStringLiteral("赠卷金额格式输入不对！")
+                                                        : QStringLiteral("优惠金额格式输入不对！");
     case PostingOutcome::BadDiscount: return QStringLiteral("优惠金额不能小于0，也不能超过应收金额！");
     case PostingOutcome::CardWrongPassword: return QStringLiteral("卡号或密码不对！");
     case PostingOutcome::CardNotFound: return QStringLiteral("卡号不存在,不能消费！");
@@ -221,8 +226,7 @@ QString CheckoutPosting::messageFor(const PostingResult &result, PaymentMethod m
 PostingOutcome CheckoutPosting::check(const CheckoutInput &in, PostingResult &result) const
 {
     if (in.manualDiscount) {
-        const std::optional<double> rate = exact::typedNumber(in.rateText);
-        if (!rate || *rate < 0)
+        if (!rateFromText(in.rateText))
             return PostingOutcome::BadRate;
         if (!takesManualDiscount(in.method) && in.method != PaymentMethod::None) {
             result.untickManualDiscount = in.method == PaymentMethod::StoredValueCard;
@@ -233,11 +237,16 @@ PostingOutcome CheckoutPosting::check(const CheckoutInput &in, PostingResult &re
         || int(in.method) >= PaymentMethodCount)
         return PostingOutcome::NoMethod;
 
-    // The change due, as the dialog shows it.
-    if (!in.receivedText.trimmed().isEmpty()) {
-        Money received, total, discount;
-        if (!readAmount(in.receivedText, &received, false) || !readAmount(in.totalText, &total, true)
-            || !readAmount(in.discountText, &discount, true))
+    // The amounts the cashier typed, each refused with its own field's
+    // message; then the change due, as the dialog shows it.
+    Money received, total, discount;
+    const bool hasReceived = !in.receivedText.trimmed().isEmpty();
+    if (hasReceived && !readAmount(in.receivedText, &received, false))
+        return PostingOutcome::ReceivedNotANumber;
+    if (!readAmount(in.discountText, &discount, true))
+        return PostingOutcome::DiscountNotANumber;
+    if (hasReceived) {
+        if (!readAmount(in.totalText, &total, true))
             return PostingOutcome::Failed;
         result.changeText = (received - total + discount).toPlainString();
     }
@@ -267,7 +276,7 @@ PostingResult CheckoutPosting::post(const CheckoutInput &input)
     }
     parsed.manual = input.manualDiscount;
     if (parsed.manual)
-        parsed.manualRate = *exact::typedNumber(input.rateText);  // checked above
+        parsed.manualRate = *rateFromText(input.rateText);  // checked above
 
     std::optional<Run> run;
     try {

@@ -102,11 +102,13 @@ struct PostingDesk {
 
 enum class PostingOutcome {
     Posted,
-    BadRate,                // manual discount rate that is no finite number, or negative
+    BadRate,                // manual discount rate that is no number from 0 to 10 (checkout::rateFromText)
     ManualDiscountRefused,  // manual discount with a method that takes none
     NoMethod,               // no method chosen, or the separator
     NoWorkLines,            // nothing to settle (a second OK after a bill was posted)
     HeldElsewhere,          // another workstation holds the cashier's desk
+    ReceivedNotANumber,     // the amount received is no amount: its field's own message
+    DiscountNotANumber,     // the discount (the vouchers for 现金+赠卷) is no amount: its field's own message
     BadDiscount,            // discount amount below 0 or above the amount due
     CardWrongPassword,
     CardNotFound,
@@ -117,7 +119,7 @@ enum class PostingOutcome {
     InsufficientBalance,
     UnitNotFound,           // sign-bill unit not chosen or no longer there
     TableChangedMeanwhile,  // a gathered table is no longer occupied: nothing is posted
-    Failed,                 // a statement failed or an amount is no number; rolled back
+    Failed,                 // a statement failed or the total or invoice amount is no number; rolled back
     OutcomeUnknown,         // the connection was lost at the commit and the bill cannot be found or
                             // missed: the desk reads its lists again before anything is retried
 };

@@ -17,7 +17,10 @@ const QString Expr = u"expr1001"_s;
 
 std::optional<double> rateFromText(const QString &text)
 {
-    return exact::typedNumber(text);
+    const std::optional<double> rate = exact::typedNumber(text);
+    if (!rate || *rate < 0 || *rate > 10)
+        return std::nullopt;
+    return rate;
 }
 
 WorkRates::WorkRates(db::Database &database, CheckoutLock &lock) : m_db(database), m_lock(lock) {}

@@ -28,7 +28,8 @@ namespace checkout {
 
 class CheckoutLock;
 
-// A rate typed as text ("7.5"): nullopt for anything that is not a finite number.
+// A manual rate typed as text, in tenths ("7.5"): a plain decimal number from
+// 0 to 10 (10 is no discount); nullopt for anything else.
 std::optional<double> rateFromText(const QString &text);
 
 enum class CardOutcome {

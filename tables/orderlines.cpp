@@ -109,7 +109,7 @@ std::optional<double> positiveQuantity(const QString &text)
 
 bool quantityBeyondRange(const QString &text)
 {
-    return std::isinf(text.trimmed().toDouble());  // "inf", or beyond a double as "1e400"
+    return exact::isPlainDecimal(text) && !exact::typedNumber(text);
 }
 
 OrderLines::OrderLines(db::Database &database, const QString &operatorName)

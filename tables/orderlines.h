@@ -59,8 +59,9 @@ enum class OrderOutcome {
 std::optional<double> orderedQuantity(const QString &text);
 // The tablet's rule: the same, greater than 0.
 std::optional<double> positiveQuantity(const QString &text);
-// Whether the text reads as a number beyond any quantity ("inf", "1e400"),
-// so that the refusal says "too large" rather than "not a number".
+// Whether the text is a plain decimal number beyond any quantity (more digits
+// than a double holds), so that the refusal says "too large" rather than
+// "not a number".
 bool quantityBeyondRange(const QString &text);
 
 // What the guest-details dialog saves.

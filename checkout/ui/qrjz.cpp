@@ -459,8 +459,7 @@ void TFormqrjz::spSkinButton5Click()
         if (result.outcome == checkout::PostingOutcome::HeldElsewhere)
             core::guarded([&] { message = checkout::CheckoutLock::heldElsewhereMessage(m_lock.holder()); });
         core::showPlain(message);
-        if (result.outcome == checkout::PostingOutcome::BadRate)
-            Edit15->setFocus();
+        focusRefusedField(result.outcome);
         if (result.untickManualDiscount) {
             cb2->setChecked(false);
             cb2Click();
@@ -474,6 +473,21 @@ void TFormqrjz::spSkinButton5Click()
     Edit7->setText(u"0"_s);
     Edit13->clear();
     accept();
+}
+
+// The field whose text the posting could not read takes the focus, its text
+// selected so that the next keys replace it.
+void TFormqrjz::focusRefusedField(checkout::PostingOutcome outcome)
+{
+    QLineEdit *field = nullptr;
+    switch (outcome) {
+    case checkout::PostingOutcome::BadRate: field = Edit15; break;
+    case checkout::PostingOutcome::ReceivedNotANumber: field = Edit1; break;
+    case checkout::PostingOutcome::DiscountNotANumber: field = Edit7; break;
+    default: return;
+    }
+    field->setFocus();
+    field->selectAll();
 }
 
 bool TFormqrjz::printBill(const checkout::PostedBill &bill)

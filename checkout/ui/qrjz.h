@@ -85,6 +85,8 @@ private:
     void setVisibleAll(const QList<QWidget *> &widgets, bool visible);
     // Reports a refusal of a re-rating; true when it was done.
     bool rated(int outcome);
+    // After a refusal of the posting, the field it names takes the focus.
+    void focusRefusedField(checkout::PostingOutcome outcome);
     // The bill print after the commit; false when it could not be shown.
     bool printBill(const checkout::PostedBill &bill);
 

@@ -1,4 +1,5 @@
 #include "platform/decimal/decimal.h"
+#include "platform/decimal/typednumber.h"
 
 #include <charconv>
 #include <cmath>
@@ -96,43 +97,51 @@ Decimal Decimal::fromScaled(qint64 value, int decimals)
     return fromUnits(divideHalfEven(value, pow10(decimals - Scale)));
 }
 
-std::optional<Decimal> Decimal::parse(QStringView text)
+bool isPlainDecimal(QStringView text)
 {
     text = text.trimmed();
-    if (text.isEmpty())
-        return std::nullopt;
-    bool negative = false;
-    if (text.front() == u'-' || text.front() == u'+') {
-        negative = text.front() == u'-';
+    if (!text.isEmpty() && (text.front() == u'-' || text.front() == u'+'))
         text = text.mid(1);
+    bool seenPoint = false;
+    bool seenDigit = false;
+    for (QChar c : text) {
+        if (c == u'.' && !seenPoint)
+            seenPoint = true;
+        else if (c >= u'0' && c <= u'9')
+            seenDigit = true;
+        else
+            return false;
     }
+    return seenDigit;
+}
+
+std::optional<Decimal> Decimal::parse(QStringView text)
+{
+    if (!isPlainDecimal(text))
+        return std::nullopt;
+    text = text.trimmed();
+    const bool negative = text.front() == u'-';
+    if (text.front() == u'-' || text.front() == u'+')
+        text = text.mid(1);
     Int128 whole = 0;
     Int128 fraction = 0;
     int fractionDigits = 0;
     bool seenPoint = false;
-    bool seenDigit = false;
     for (QChar c : text) {
         if (c == u'.') {
-            if (seenPoint)
-                return std::nullopt;
             seenPoint = true;
-        } else if (c >= u'0' && c <= u'9') {
-            seenDigit = true;
-            const int digit = c.unicode() - u'0';
-            if (!seenPoint) {
-                whole = whole * 10 + digit;
-                if (whole > pow10(30))
-                    return std::nullopt;
-            } else if (fractionDigits < 30) {
-                fraction = fraction * 10 + digit;
-                ++fractionDigits;
-            }
-        } else {
-            return std::nullopt;
+            continue;
+        }
+        const int digit = c.unicode() - u'0';
+        if (!seenPoint) {
+            whole = whole * 10 + digit;
+            if (whole > pow10(30))
+                return std::nullopt;
+        } else if (fractionDigits < 30) {
+            fraction = fraction * 10 + digit;
+            ++fractionDigits;
         }
     }
-    if (!seenDigit)
-        return std::nullopt;
     Int128 units = whole * UnitsPerOne;
     if (fractionDigits <= Scale)
         units += fraction * pow10(Scale - fractionDigits);

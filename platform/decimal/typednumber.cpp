@@ -6,6 +6,8 @@ namespace exact {
 
 std::optional<double> typedNumber(QStringView text)
 {
+    if (!isPlainDecimal(text))
+        return std::nullopt;
     bool ok = false;
     const double value = text.trimmed().toDouble(&ok);
     if (!ok || !std::isfinite(value))

@@ -79,6 +79,8 @@ private slots:
     void okPostsAndPrints();
     void printFailureKeepsTheBill();
     void okRefusalKeepsTheDialog();
+    void amountNoNumberNamesTheField_data();
+    void amountNoNumberNamesTheField();
 
 private:
     static void doubleClick(QTableView *grid, int row, void (TFormsygl::*handler)(), TFormsygl &desk)
@@ -552,6 +554,46 @@ void TestCheckoutWindows::okRefusalKeepsTheDialog()
     dialog->spSkinButton5Click();
     QCOMPARE(m_ctx->prompt().lastText(), u"请先选择结帐方式！"_s);
     QVERIFY(dialog->isVisible());
+    QCOMPARE(testsupport::scalar(db(), u"select count(*) as expr1001 from ftxhhzb"_s), 0);
+}
+
+void TestCheckoutWindows::amountNoNumberNamesTheField_data()
+{
+    QTest::addColumn<int>("method");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("received") << 0 << u"Edit1"_s << u"1.2.3"_s << u"收到金额格式输入不对！"_s;
+    QTest::newRow("discount") << 0 << u"Edit7"_s << u"0.5.1"_s << u"优惠金额格式输入不对！"_s;
+    QTest::newRow("received with vouchers") << 10 << u"Edit1"_s << u"1..5"_s << u"收到金额格式输入不对！"_s;
+    QTest::newRow("vouchers") << 10 << u"Edit7"_s << u"3.0.0"_s << u"赠卷金额格式输入不对！"_s;
+    QTest::newRow("discount by bank card") << 2 << u"Edit7"_s << u"."_s << u"优惠金额格式输入不对！"_s;
+}
+
+// A received or discount amount that is no number is named with its field's
+// own message, and the focus goes to that field; nothing is posted.
+void TestCheckoutWindows::amountNoNumberNamesTheField()
+{
+    QFETCH(int, method);
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    TFormsygl desk;
+    gatherBoth(desk);
+    CheckoutLock lock(db(), u"本机"_s, u"kqm"_s);
+    auto dialog = shownDialog(lock, u"239"_s);
+    choose(*dialog, method);
+    dialog->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+    auto *edit = dialog->findChild<QLineEdit *>(field);
+    QVERIFY(edit);
+    edit->clear();
+    testsupport::type(edit, typed);
+    QCOMPARE(edit->text(), typed);
+    QTest::mouseClick(dialog->spSkinButton5, Qt::LeftButton);
+    QCOMPARE(m_ctx->prompt().lastText(), message);
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(edit));
     QCOMPARE(testsupport::scalar(db(), u"select count(*) as expr1001 from ftxhhzb"_s), 0);
 }
 

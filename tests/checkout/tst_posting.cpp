@@ -937,7 +937,7 @@ void TestPosting::checksBeforeWriting_data()
                                        << false;
     QTest::newRow("vouchers above the total") << PaymentMethod::CashPlusVoucher << QString() << u"45"_s
                                               << PostingOutcome::BadDiscount << false;
-    QTest::newRow("discount no number") << PaymentMethod::Cash << QString() << u"abc"_s << PostingOutcome::Failed
+    QTest::newRow("discount no number") << PaymentMethod::Cash << QString() << u"abc"_s << PostingOutcome::DiscountNotANumber
                                         << false;
     QTest::newRow("sign-bill without a unit") << PaymentMethod::SignBill << QString() << u"0"_s
                                               << PostingOutcome::UnitNotFound << false;

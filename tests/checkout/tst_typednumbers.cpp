@@ -1,6 +1,8 @@
-// Texts that read as numbers that are not finite ("nan", "inf", "-nan",
-// "1e400") typed into every entry point that takes a number: each refuses
-// them with the field's own message and writes nothing.
+// Texts that are no plain decimal number typed into every entry point that
+// takes a number: numbers that are not finite ("nan", "inf", "-nan", "1e400")
+// and numbers written with an exponent ("8e1"), which money refuses and so do
+// quantities and rates; a manual discount rate above 10 as well. Each entry
+// point refuses them with the field's own message and writes nothing.
 
 #include "cards/cardpoints.h"
 #include "cards/cardrecharge.h"
@@ -42,8 +44,8 @@ private slots:
     void init();
     void cleanup();
 
-    void nonFiniteNumbersRefused_data();
-    void nonFiniteNumbersRefused();
+    void malformedNumbersRefused_data();
+    void malformedNumbersRefused();
 
 private:
     db::Database &db() { return dbhouse().adoacccon; }
@@ -160,7 +162,7 @@ QString TestTypedNumbers::enter(const QString &entry, const QString &typed)
     return u"unknown entry point"_s;
 }
 
-void TestTypedNumbers::nonFiniteNumbersRefused_data()
+void TestTypedNumbers::malformedNumbersRefused_data()
 {
     QTest::addColumn<QString>("entry");
     QTest::addColumn<QString>("typed");
@@ -170,23 +172,22 @@ void TestTypedNumbers::nonFiniteNumbersRefused_data()
     using tables::OrderOutcome;
     using tables::SetMealOutcome;
     const QString badRate = checkout::CheckoutPosting::messageFor(PostingOutcome::BadRate, PaymentMethod::Cash);
-    const QString failed = checkout::CheckoutPosting::messageFor(PostingOutcome::Failed, PaymentMethod::Cash);
-    const QString failedVoucher =
-        checkout::CheckoutPosting::messageFor(PostingOutcome::Failed, PaymentMethod::CashPlusVoucher);
+    // The checkout names the field it cannot read.
+    const QString badDiscount = u"优惠金额格式输入不对！"_s;
+    const QString badVouchers = u"赠卷金额格式输入不对！"_s;
     const QString notANumber = cards::CardTypeEditor::messageFor(cards::CardTypeSave::NotANumber);
     const QString stockNotANumber = stock::StockSheet::messageFor(stock::SheetOutcome::NotANumber, stock::SheetKind::In);
-    for (const QString &typed : {u"nan"_s, u"inf"_s, u"-nan"_s, u"1e400"_s, u" NaN "_s, u"-inf"_s}) {
-        // The order entry names an infinity as too large, anything else as no number.
-        const bool beyond = !typed.contains(u"nan"_s, Qt::CaseInsensitive);
-        const QString ordered = OrderLines::messageFor(beyond ? OrderOutcome::TooLarge : OrderOutcome::QuantityInvalid);
+    const QStringList nonFinite{u"nan"_s, u"inf"_s, u"-nan"_s, u"1e400"_s, u" NaN "_s, u"-inf"_s};
+    const QStringList exponents{u"8e1"_s, u"1e1"_s, u"1E1"_s, u"2.5e0"_s, u"5e-1"_s, u"+1e+1"_s};
+    for (const QString &typed : nonFinite + exponents) {
         const auto row = [&](const char *entry, const QString &message) {
             QTest::addRow("%s: %s", entry, qPrintable(typed)) << QString::fromLatin1(entry) << typed << message;
         };
         row("manual discount rate", badRate);
-        row("discount amount", failed);
-        row("vouchers with cash", failedVoucher);
+        row("discount amount", badDiscount);
+        row("vouchers with cash", badVouchers);
         row("re-rating the work lines", u"refused"_s);
-        row("ordered quantity", ordered);
+        row("ordered quantity", OrderLines::messageFor(OrderOutcome::QuantityInvalid));
         row("returned quantity", OrderLines::messageFor(OrderOutcome::ReturnQuantityInvalid));
         row("set meal quantity", tables::SetMeals::messageFor(SetMealOutcome::QuantityInvalid));
         row("set meal price", tables::SetMeals::messageFor(SetMealOutcome::PriceInvalid));
@@ -197,9 +198,16 @@ void TestTypedNumbers::nonFiniteNumbersRefused_data()
         row("card type discount rate", notANumber);
         row("card type points rate", notANumber);
     }
+    // A manual rate counts tenths: above 10 it is no discount at all (and
+    // 99999999999999 would multiply the bill).
+    for (const QString &typed : {u"10.01"_s, u"11"_s, u"99999999999999"_s}) {
+        QTest::addRow("manual discount rate: %s", qPrintable(typed)) << u"manual discount rate"_s << typed << badRate;
+        QTest::addRow("re-rating the work lines: %s", qPrintable(typed))
+            << u"re-rating the work lines"_s << typed << u"refused"_s;
+    }
 }
 
-void TestTypedNumbers::nonFiniteNumbersRefused()
+void TestTypedNumbers::malformedNumbersRefused()
 {
     QFETCH(QString, entry);
     QFETCH(QString, typed);

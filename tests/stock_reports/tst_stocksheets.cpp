@@ -138,8 +138,10 @@ void TestStockSheets::addRefusals_data()
     QTest::newRow("no item") << SheetKind::In << u"没有"_s << u"2"_s << u"1"_s << SheetOutcome::NoItem << QString();
     QTest::newRow("amount too large") << SheetKind::In << u"可乐"_s << u"99999999999999"_s << u"12"_s
                                       << SheetOutcome::TooLarge << u"数量或金额太大，超出了允许的范围！"_s;
-    QTest::newRow("1e15 out") << SheetKind::Out << u"可乐"_s << u"1e15"_s << u"10"_s << SheetOutcome::TooLarge
-                              << u"数量或金额太大，超出了允许的范围！"_s;
+    QTest::newRow("10^15 out") << SheetKind::Out << u"可乐"_s << u"1000000000000000"_s << u"10"_s
+                               << SheetOutcome::TooLarge << u"数量或金额太大，超出了允许的范围！"_s;
+    QTest::newRow("exponent") << SheetKind::In << u"可乐"_s << u"1e1"_s << u"1"_s << SheetOutcome::NotANumber
+                              << u"数量和单价必须是数字！"_s;
 }
 
 void TestStockSheets::addRefusals()

@@ -185,8 +185,12 @@ void TestOrderLines::addQuantity_data()
     QTest::newRow("nine decimals, rounded once") << u"1.123456789"_s << OrderOutcome::Done << 1.123456789
                                                  << u"33.7037"_s;
     QTest::newRow("beyond the amounts") << u"99999999999999"_s << OrderOutcome::TooLarge << 0.0 << QString();
-    QTest::newRow("1e15") << u"1e15"_s << OrderOutcome::TooLarge << 0.0 << QString();
-    QTest::newRow("infinite") << u"inf"_s << OrderOutcome::TooLarge << 0.0 << QString();
+    QTest::newRow("10^15") << u"1000000000000000"_s << OrderOutcome::TooLarge << 0.0 << QString();
+    QTest::newRow("beyond a double") << QString(400, u'9') << OrderOutcome::TooLarge << 0.0 << QString();
+    // An exponent is no way to write a quantity, nor is "inf".
+    QTest::newRow("1e15") << u"1e15"_s << OrderOutcome::QuantityInvalid << 0.0 << QString();
+    QTest::newRow("8e1") << u"8e1"_s << OrderOutcome::QuantityInvalid << 0.0 << QString();
+    QTest::newRow("infinite") << u"inf"_s << OrderOutcome::QuantityInvalid << 0.0 << QString();
 }
 
 void TestOrderLines::addQuantity()

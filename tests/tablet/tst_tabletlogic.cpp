@@ -340,8 +340,10 @@ void TestTabletLogic::orderingByPicture()
     QCOMPARE(orders().order(u"B01"_s, u"B01 包厢"_s, u"汉水汤"_s, u"1"_s, u"kqm"_s), TabletOutcome::Done);
 
     QCOMPARE(orders().order(u"A01"_s, u"A01 大厅"_s, QString(), u"1"_s, u"kqm"_s), TabletOutcome::NoDishSelected);
-    for (const QString &huge : {u"99999999999999"_s, u"1e15"_s, u"inf"_s})
+    for (const QString &huge : {u"99999999999999"_s, u"1000000000000000"_s})
         QCOMPARE(orders().order(u"A01"_s, u"A01 大厅"_s, u"红烧鱼"_s, huge, u"kqm"_s), TabletOutcome::QuantityTooLarge);
+    for (const QString &malformed : {u"1e15"_s, u"inf"_s})
+        QCOMPARE(orders().order(u"A01"_s, u"A01 大厅"_s, u"红烧鱼"_s, malformed, u"kqm"_s), TabletOutcome::QuantityInvalid);
     QVERIFY(!TabletOrders::messageFor(TabletOutcome::QuantityTooLarge, QString()).isEmpty());
     QCOMPARE(orders().order(u"A01"_s, u"A01 大厅"_s, u"红烧鱼"_s, u"1"_s, u"kqm"_s), TabletOutcome::Done);
     QCOMPARE(orders().order(u"A01"_s, u"A01 大厅"_s, u"汉水汤"_s, u"1.5"_s, u"kqm"_s), TabletOutcome::Done);
