@@ -55,6 +55,7 @@ private slots:
     void sheetRefusalsAndDelete();
     void historyVoidsDeletesAndPrints();
     void stocktakingCountsAndCompletes();
+    void stocktakingCountAsTyped();
     void stocktakingHistoryPrintsAndExports();
     void stockQueryListsPrintsAndExports();
     void mainWindowCommandsAreProvided();
@@ -306,6 +307,35 @@ void TestStockWindows::stocktakingCountsAndCompletes()
     QCOMPARE(m_fx->kcsl(u"啤酒"_s), 2.0);
     QCOMPARE(w.model()->rowCount(), 0);
     QCOMPARE(m_fx->count(u"select count(*) as expr1001 from cppdbbak"_s), 2);
+}
+
+// "3o0" typed into the count is no count of 30: the editor stays with its
+// text selected, and what is typed over it counts.
+void TestStockWindows::stocktakingCountAsTyped()
+{
+    auto &prompt = m_fx->context().prompt();
+    TFormcppd w;
+    w.show();
+    w.ComboBox1->setCurrentIndex(w.ComboBox1->findText(u"酒水"_s));
+    click(&w, "spSkinButton1");
+    QCOMPARE(w.DBGrid1->currentIndex().column(), TFormcppd::CountColumn);
+    w.DBGrid1->setFocus();
+    QTest::keyClicks(w.DBGrid1, u"3"_s);
+    auto *editor = w.DBGrid1->findChild<QLineEdit *>();
+    QVERIFY(editor);
+    QTest::keyClicks(editor, u"o0"_s);
+    QCOMPARE(editor->text(), u"30"_s);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QCOMPARE(m_fx->count(u"select count(*) as expr1001 from cppdb where Pdsl=30"_s), 0);
+    QCOMPARE(prompt.requests().size(), 1);
+    editor = w.DBGrid1->findChild<QLineEdit *>();
+    QVERIFY(editor);
+    QCOMPARE(editor->selectedText(), u"30"_s);
+    QTest::keyClicks(editor, u"31"_s);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QCOMPARE(m_fx->count(u"select count(*) as expr1001 from cppdb where Xmmc='可乐' and Pdsl=31"_s), 1);
 }
 
 void TestStockWindows::stocktakingHistoryPrintsAndExports()

@@ -109,6 +109,8 @@ private slots:
     void openFromTheMap();
     void addLines_data();
     void addLines();
+    void typedQuantity_data();
+    void typedQuantity();
     void arrowKeysMoveTheItems();
     void clickedQuantityOffersOneToTypeOver();
     void deleteRenumbers();
@@ -302,6 +304,38 @@ void TestOrderEntry::addLines()
     QCOMPARE(w->lhj->text(), (Money::fromWhole(10) + Money::fromText(amount)).toString(2));
     // The line carries the map's caption of the table.
     QCOMPARE(tablerows::count(db(), u"ftxhmxlsb"_s, u"fjmc= :fjh"_s, u"A01 大厅"_s), 1);
+}
+
+void TestOrderEntry::typedQuantity_data()
+{
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<double>("sl");  // -1: refused
+
+    QTest::newRow("one and a half") << u"1.5"_s << 1.5;
+    QTest::newRow("comma dropped") << u"1,5"_s << -1.0;
+    QTest::newRow("letter dropped") << u"1o5"_s << -1.0;
+    QTest::newRow("blank dropped") << u"1 5"_s << -1.0;
+}
+
+// The quantity is what the keys typed: a dropped key never orders 15 portions.
+void TestOrderEntry::typedQuantity()
+{
+    QFETCH(QString, keys);
+    QFETCH(double, sl);
+
+    auto w = openWindow();
+    testsupport::type(w->Edit1, u"HSY"_s);
+    w->Edit2->setFocus();
+    QTest::keyClicks(w->Edit2, keys);
+    w->spSkinButton1->click();
+    const QList<Line> all = lines();
+    if (sl < 0) {
+        QCOMPARE(m_ctx->prompt().texts(), QStringList{tables::OrderLines::messageFor(tables::OrderOutcome::QuantityInvalid)});
+        QCOMPARE(all.size(), 0);
+        return;
+    }
+    QCOMPARE(all.size(), 1);
+    QCOMPARE(all[0].sl, sl);
 }
 
 void TestOrderEntry::arrowKeysMoveTheItems()
