@@ -239,21 +239,25 @@ void TestCardWindows::issueStoredValueCardWithVoucher()
     QVERIFY(w.rb1->isChecked());
     typeInto(w.Edit1, u"6001"_s);
     typeInto(w.Edit7, u"1a00"_s);  // the letter is dropped
-    QCOMPARE(w.Edit7->text(), u"100"_s);
+    QCOMPARE(w.Edit7->shownText(), u"100"_s);
     QTest::keyClick(w.Edit7, Qt::Key_Return);
-    QCOMPARE(w.Edit8->text(), u"100"_s);  // the credit follows the cash
+    QCOMPARE(w.Edit8->shownText(), u"100"_s);  // the credit follows the cash
     w.CheckBox1->setChecked(true);
     // "1a00" was not 100: refused with the cash field's message, no card issued.
     w.spSkinButton5->click();
     QCOMPARE(m_ctx->prompt().lastText(), u"收现金额不是有效的数字，请重输！"_s);
     QCOMPARE(count(u"select count(*) as expr1001 from fkb where khkh = '6001'"_s), 0);
     // The field keeps what it showed, selected for the next keys.
-    QCOMPARE(w.Edit7->text(), u"100"_s);
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w.Edit7));
+    QCOMPARE(w.Edit7->shownText(), u"100"_s);
+    QCOMPARE(w.focusWidget(), static_cast<QWidget *>(w.Edit7));
     QCOMPARE(w.Edit7->selectedText(), u"100"_s);
-    w.Edit7->setFocus();
-    QTest::keyClick(w.Edit7, Qt::Key_A, Qt::ControlModifier);
+    // The credit took the cash with its dropped key: it is refused alike
+    // until Enter in the corrected cash hands it on again.
     QTest::keyClicks(w.Edit7, u"100"_s);
+    w.spSkinButton5->click();
+    QCOMPARE(m_ctx->prompt().lastText(), cards::CardIssue::messageFor(cards::IssueOutcome::BadCredit));
+    QCOMPARE(w.focusWidget(), static_cast<QWidget *>(w.Edit8));
+    QTest::keyClick(w.Edit7, Qt::Key_Return);
     w.spSkinButton5->click();
 
     QCOMPARE(m_ctx->prompt().lastText(), u"您的卡存金额为:100\n\r\n\r     发卡成功!"_s);
@@ -267,7 +271,7 @@ void TestCardWindows::issueStoredValueCardWithVoucher()
     QCOMPARE(forms.printed.first().textsOf(u"bkrq"_s), QStringList{u"2026-03-15"_s});
     // The fields are emptied; the type and the date stay.
     QVERIFY(w.Edit1->text().isEmpty());
-    QVERIFY(w.Edit7->text().isEmpty());
+    QVERIFY(w.Edit7->shownText().isEmpty());
     QCOMPARE(w.ComboBox1->currentText(), u"金卡"_s);
 
     // The same number again is refused as a duplicate.
@@ -322,7 +326,7 @@ void TestCardWindows::discountTypeHidesTheAmounts()
     chooseType(w, u"折扣卡"_s);
     QVERIFY(!w.Edit7->isVisible());
     QVERIFY(w.rb2->isChecked());
-    QCOMPARE(w.Edit8->text(), u"0"_s);
+    QCOMPARE(w.Edit8->shownText(), u"0"_s);
     w.spSkinButton5->click();
     QCOMPARE(m_ctx->prompt().lastText(), u"发卡成功!"_s);
     QCOMPARE(count(u"select count(*) as expr1001 from fkb where khkh = '7001' and kbz = '否'"_s), 1);
@@ -348,7 +352,7 @@ void TestCardWindows::lookupAndModify()
     chooseType(w, u"金卡"_s);
     w.spSkinButton1->click();
     QCOMPARE(w.Edit2->text(), u"持卡人6001"_s);
-    QCOMPARE(w.Edit8->text(), u"100"_s);
+    QCOMPARE(w.Edit8->shownText(), u"100"_s);
     QCOMPARE(w.Edit5->text(), u"1386001"_s);
 
     w.Edit2->setText(u"王五"_s);
@@ -426,7 +430,7 @@ void TestCardWindows::rechargeThroughThePicker()
 
     typeInto(w.Edit7, u"100"_s);
     QTest::keyClick(w.Edit7, Qt::Key_Return);
-    QCOMPARE(w.Edit5->text(), u"100"_s);
+    QCOMPARE(w.Edit5->shownText(), u"100"_s);
     typeInto(w.Edit5, u"120"_s);
     w.CheckBox1->setChecked(true);
     w.spSkinButton3->click();
@@ -486,7 +490,7 @@ void TestCardWindows::rechargeTakesTheAmountAsTyped()
 
     // "3o0": the filter drops the o; the recharge must not credit 30.
     typeInto(w.Edit7, u"3o0"_s);
-    QCOMPARE(w.Edit7->text(), u"30"_s);
+    QCOMPARE(w.Edit7->shownText(), u"30"_s);
     typeInto(w.Edit5, u"30"_s);
     w.spSkinButton3->click();
     QCOMPARE(m_ctx->prompt().lastText(), cards::CardRecharge::messageFor(cards::RechargeOutcome::BadCash));
@@ -497,11 +501,11 @@ void TestCardWindows::rechargeTakesTheAmountAsTyped()
     w.Edit7->setFocus();
     QTest::keyClick(w.Edit7, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(w.Edit7, u"270"_s);
-    QCOMPARE(w.Edit7->text(), u"270"_s);
+    QCOMPARE(w.Edit7->shownText(), u"270"_s);
     w.Edit5->setFocus();
     QTest::keyClick(w.Edit5, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(w.Edit5, u"270"_s);
-    QCOMPARE(w.Edit5->text(), u"270"_s);
+    QCOMPARE(w.Edit5->shownText(), u"270"_s);
     w.spSkinButton3->click();
     QCOMPARE(count(u"select count(*) as expr1001 from fkb where khkh = '6001' and ye = 3700000"_s), 1);
 }
@@ -562,7 +566,7 @@ void TestCardWindows::rechargeTakesTheNumberAsMeant()
         }
         QCoreApplication::processEvents();
     }
-    QCOMPARE(w.Edit7->text(), shown);
+    QCOMPARE(w.Edit7->shownText(), shown);
     w.Edit5->setText(u"1"_s);
     w.spSkinButton3->click();
 
@@ -572,8 +576,8 @@ void TestCardWindows::rechargeTakesTheNumberAsMeant()
         QCOMPARE(said.last(), cards::CardRecharge::messageFor(cards::RechargeOutcome::BadCash));
         QCOMPARE(count(u"select count(*) as expr1001 from czpzb"_s), 1);
         // Back to the field with its text selected: the next keys replace it.
-        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w.Edit7));
-        QCOMPARE(w.Edit7->selectedText(), w.Edit7->text());
+        QCOMPARE(w.focusWidget(), static_cast<QWidget *>(w.Edit7));
+        QCOMPARE(w.Edit7->selectedText(), w.Edit7->shownText());
         return;
     }
     QCOMPARE(said.last().right(5), u"充值成功!"_s);
