@@ -46,7 +46,11 @@ public:
 
     // The digits, Backspace and Escape: the keys of a field that takes whole numbers only.
     static bool isDigitKey(QChar key);
+    // Every key: a field whose keys are not held to a test; its text is still
+    // read only as a number.
+    static bool isAnyKey(QChar) { return true; }
 
+    void setKeys(CharacterTest keys) { m_keys = std::move(keys); }
     void setEnterPasses(bool passes);
     // The field's own message, shown when a paste is refused.
     void setRefusalMessage(const QString &message) { m_refusalMessage = message; }

@@ -279,7 +279,7 @@ void TestOrderEntry::addLines()
 
     // Whatever happened, the search and the quantity start again.
     QVERIFY(w->Edit1->text().isEmpty());
-    QVERIFY(w->Edit2->text().isEmpty());
+    QVERIFY(w->Edit2->shownText().isEmpty());
     const QList<Line> all = lines();
     if (added.isEmpty()) {
         // A refused quantity says why; an empty list adds nothing silently.
@@ -366,7 +366,7 @@ void TestOrderEntry::arrowKeysMoveTheItems()
     w->Edit1->setFocus();
     QTest::keyClick(w->Edit1, Qt::Key_Return);
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->Edit2));
-    QCOMPARE(w->Edit2->text(), u"1"_s);
+    QCOMPARE(w->Edit2->shownText(), u"1"_s);
     QTest::keyClick(w->Edit2, Qt::Key_Return);
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->spSkinButton1));
     QCOMPARE(lines().size(), 1);
@@ -379,13 +379,13 @@ void TestOrderEntry::clickedQuantityOffersOneToTypeOver()
     auto w = openWindow();
     QApplication::setActiveWindow(w.get());
     w->Edit1->setFocus();
-    QVERIFY(w->Edit2->text().isEmpty());
+    QVERIFY(w->Edit2->shownText().isEmpty());
     QTest::mouseClick(w->Edit2, Qt::LeftButton, {}, QPoint(w->Edit2->width() - 4, w->Edit2->height() / 2));
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->Edit2));
-    QCOMPARE(w->Edit2->text(), u"1"_s);
+    QCOMPARE(w->Edit2->shownText(), u"1"_s);
     QCOMPARE(w->Edit2->selectedText(), u"1"_s);
     QTest::keyClicks(w->Edit2, u"3"_s);
-    QCOMPARE(w->Edit2->text(), u"3"_s);
+    QCOMPARE(w->Edit2->shownText(), u"3"_s);
     // A second click into the field places the caret as usual.
     QTest::mouseClick(w->Edit2, Qt::LeftButton, {}, QPoint(w->Edit2->width() - 4, w->Edit2->height() / 2));
     QVERIFY(!w->Edit2->hasSelectedText());
@@ -532,7 +532,7 @@ void TestOrderEntry::lineDialogsFromTheWindow()
         auto *d = qobject_cast<TFormktxg *>(widget);
         QVERIFY(d);
         QCOMPARE(d->Edit5->text(), u"A01"_s);
-        QCOMPARE(d->Edit4->text(), u"4"_s);
+        QCOMPARE(d->Edit4->shownText(), u"4"_s);
         d->Edit4->setText(u"6"_s);
         d->spSkinButton5->click();
     });

@@ -285,7 +285,7 @@ void TestTableWindows::numberFieldsTakeWhatWasTyped()
     d.Edit2->setText(u"大厅"_s);
     d.ComboBox2->setCurrentIndex(0);
     QTest::keyClicks(d.Edit4, u"12.5"_s);
-    QCOMPARE(d.Edit4->text(), u"125"_s);
+    QCOMPARE(d.Edit4->shownText(), u"125"_s);
     d.spSkinButton2->click();
     QCOMPARE(m_ctx->prompt().texts(), QStringList{tables::TableSetup::messageFor(tables::SetupOutcome::FeeNotNumber)});
     QCOMPARE(tablerows::count(db(), u"ftb"_s), 0);
@@ -320,11 +320,16 @@ void TestTableWindows::tableGridEditor()
     QCOMPARE(w.ComboBox1->currentText(), u"大厅"_s);
     QCOMPARE(w.cb2->currentText(), QString());
 
-    // The range fields take digits only.
+    // The range fields take digits only; a dropped key leaves no number.
     QTest::keyClicks(w.Edit1, u"0x1"_s);
-    QCOMPARE(w.Edit1->text(), u"01"_s);
+    QCOMPARE(w.Edit1->shownText(), u"01"_s);
     QTest::keyClicks(w.Edit2, u"03"_s);
     w.cb2->setCurrentText(u"A"_s);
+    w.spSkinButton2->click();
+    QCOMPARE(m_ctx->prompt().lastText(), u"餐台号从、到必须是整数！"_s);
+    QCOMPARE(model->rowCount(), 0);
+    QTest::keyClick(w.Edit1, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(w.Edit1, u"01"_s);
     w.spSkinButton2->click();
     QCOMPARE(m_ctx->prompt().lastText(), u"设置成功！"_s);
     QCOMPARE(model->rowCount(), 3);
