@@ -2,6 +2,7 @@
 #include "core/context.h"
 #include "core/ui/dbguard.h"
 #include "core/db/dbtime.h"
+#include "core/ui/numberedit.h"
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -210,7 +211,7 @@ bool PostingGridModel::setData(const QModelIndex &index, const QVariant &value, 
         } else if (const std::optional<Money> amount = Money::parse(text)) {
             stored = QVariant::fromValue(*amount);
         } else {
-            core::showPlain(QStringLiteral("“%1”不是有效的数字！").arg(text));
+            core::showPlain(notANumberMessage(text));
             return false;
         }
     }
@@ -297,6 +298,11 @@ QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem 
         box->addItems(c->pickList);
         return box;
     }
+    if (auto *m = qobject_cast<const TableEditModel *>(index.model()); m && m->isNumberColumn(index.column())) {
+        auto *number = new NumberEdit(NumberEdit::isAnyKey, parent);
+        number->setFrame(false);
+        return number;
+    }
     return QStyledItemDelegate::createEditor(parent, option, index);
 }
 
@@ -315,7 +321,19 @@ void GridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, cons
         model->setData(index, box->currentText(), Qt::EditRole);
         return;
     }
+    if (auto *number = qobject_cast<NumberEdit *>(editor)) {
+        if (number->keyDropped())
+            core::showPlain(notANumberMessage(number->typedText()));
+        else
+            model->setData(index, number->numberText(), Qt::EditRole);
+        return;
+    }
     QStyledItemDelegate::setModelData(editor, model, index);
+}
+
+QString notANumberMessage(const QString &typed)
+{
+    return QStringLiteral("“%1”不是有效的数字！").arg(typed);
 }
 
 void setUpReadOnlyGrid(QTableView *grid, QAbstractItemModel *model, int columnWidth)

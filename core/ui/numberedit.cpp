@@ -66,8 +66,10 @@ NumberEdit::NumberEdit(CharacterTest keys, QWidget *parent, bool enterPasses)
     m_filter = KeyFilter::installOn(this, [this](QChar c) { return takes(c); }, enterPasses);
     // A dropped key that types something marks the field; Enter does not.
     connect(m_filter, &KeyFilter::keyRejected, this, [this](QChar key) {
-        if (key.isPrint())
+        if (key.isPrint()) {
             m_keyDropped = true;
+            m_droppedKeys += key;
+        }
         emit keyRefused(key);
     });
     connect(this, &QLineEdit::selectionChanged, this, [this] {
@@ -106,8 +108,10 @@ bool NumberEdit::takes(QChar c) const
 // selectionChanged follows textChanged.
 void NumberEdit::textWasChanged(const QString &text)
 {
-    if (!isModified() || text.isEmpty() || m_wholeSelected)
+    if (!isModified() || text.isEmpty() || m_wholeSelected) {
         m_keyDropped = false;
+        m_droppedKeys.clear();
+    }
     m_lastText = text;
     m_wholeSelected = hasSelectedText() && selectedText().size() == text.size();
 }
@@ -148,6 +152,7 @@ void NumberEdit::takeFrom(const NumberEdit &other)
 {
     setText(other.shownText());
     m_keyDropped = other.m_keyDropped;
+    m_droppedKeys = other.m_droppedKeys;
 }
 
 void NumberEdit::focusToRetype()

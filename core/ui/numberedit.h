@@ -70,6 +70,9 @@ public:
     // DroppedKeyMark, which no number reads.
     QString numberText() const;
     static constexpr QChar DroppedKeyMark = QChar(0xFFFD);
+    // The text followed by the keys dropped since it was last replaced whole,
+    // for a message that names what was typed ("30o").
+    QString typedText() const { return QLineEdit::text() + m_droppedKeys; }
 
     // The text on the screen, for showing it elsewhere (and for tests); a
     // number is read through the readers above.
@@ -104,5 +107,6 @@ private:
     QString m_refusalMessage;
     QString m_lastText;
     bool m_keyDropped = false;
+    QString m_droppedKeys;
     bool m_wholeSelected = false;
 };

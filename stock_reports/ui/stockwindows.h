@@ -70,6 +70,7 @@ public:
     SheetGridModel(db::TableObject &table, QList<core::GridColumn> columns, QStringList quantityFields,
                    QObject *parent = nullptr);
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    bool isNumberColumn(int c) const override;
     // Read-only columns show grey.
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 

@@ -129,7 +129,7 @@ void TestStockWindows::sheetsBookInAndOut()
         addThroughWindow(in, u"花"_s, u"6"_s, u"3"_s);
         addThroughWindow(in, u"KL"_s, u"1.5"_s, u"2.5"_s);
         QCOMPARE(in.sheetModel()->rowCount(), 4);
-        QCOMPARE(in.Edit2->text(), u"1"_s);
+        QCOMPARE(in.Edit2->shownText(), u"1"_s);
         QCOMPARE(in.Edit1->text(), QString());
         QCOMPARE(m_fx->kcsl(u"可乐"_s), 10.0); // nothing moves before the sheet is saved
         click(&in, "spSkinButton2");
@@ -328,7 +328,7 @@ void TestStockWindows::stocktakingCountAsTyped()
     QTest::keyClick(editor, Qt::Key_Return);
     QCoreApplication::processEvents();
     QCOMPARE(m_fx->count(u"select count(*) as expr1001 from cppdb where Pdsl=30"_s), 0);
-    QCOMPARE(prompt.requests().size(), 1);
+    QCOMPARE(prompt.texts(), QStringList{u"“30o”不是有效的数字！"_s});
     editor = w.DBGrid1->findChild<QLineEdit *>();
     QVERIFY(editor);
     QCOMPARE(editor->selectedText(), u"30"_s);
