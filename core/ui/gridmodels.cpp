@@ -298,8 +298,10 @@ QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem 
         box->addItems(c->pickList);
         return box;
     }
-    if (auto *m = qobject_cast<const TableEditModel *>(index.model()); m && m->isNumberColumn(index.column())) {
-        auto *number = new NumberEdit(NumberEdit::isAnyKey, parent);
+    const bool numericKeys = m_numericKeys.contains(index.column());
+    if (auto *m = qobject_cast<const TableEditModel *>(index.model());
+        numericKeys || (m && m->isNumberColumn(index.column()))) {
+        auto *number = numericKeys ? new NumberEdit(parent) : new NumberEdit(NumberEdit::isAnyKey, parent);
         number->setFrame(false);
         return number;
     }

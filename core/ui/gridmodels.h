@@ -114,9 +114,14 @@ class GridDelegate : public QStyledItemDelegate
     Q_OBJECT
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
+    // Columns whose editor takes only the numeric keys (digits and the point).
+    void setNumericKeyColumns(QList<int> columns) { m_numericKeys = std::move(columns); }
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     void setEditorData(QWidget *editor, const QModelIndex &index) const override;
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
+
+private:
+    QList<int> m_numericKeys;
 };
 
 // The message of a cell whose typed text is no number.
