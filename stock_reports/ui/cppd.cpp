@@ -50,11 +50,16 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         auto *editor = qobject_cast<QWidget *>(watched);
+        // The message box takes the focus: the editor stays open under it.
+        if (m_refusing && event->type() == QEvent::FocusOut)
+            return true;
         if (editor && event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent *>(event)->key();
             if (key == Qt::Key_Return || key == Qt::Key_Enter) {
                 if (auto *count = qobject_cast<NumberEdit *>(editor); count && !count->number()) {
+                    m_refusing = true;
                     core::showPlain(core::notANumberMessage(count->typedText()));
+                    m_refusing = false;
                     count->focusToRetype();
                     return true;
                 }
@@ -69,6 +74,7 @@ protected:
 
 private:
     std::function<void()> m_entered;
+    bool m_refusing = false;
 };
 
 } // namespace
