@@ -9,13 +9,14 @@
 
 namespace core {
 
+const QString OtherParams::BadMinutes = QStringLiteral("分钟数必须是0到60之间的整数！");
+const QString OtherParams::BadMargin = QStringLiteral("打印左边距必须是整数！");
+
 namespace {
 const QString Saved = QStringLiteral("数据保存成功！");
 const QString EmptyPassword = QStringLiteral("密码不能为空！");
 const QString SettingsNotWritten = QStringLiteral("参数文件保存失败！");
 const QString InitialDiscountPassword = QStringLiteral("517");
-const QString BadMinutes = QStringLiteral("分钟数必须是0到60之间的整数！");
-const QString BadMargin = QStringLiteral("打印左边距必须是整数！");
 constexpr int MinutesPerHour = 60;
 constexpr int MarginDigits = 4;
 

@@ -79,6 +79,9 @@ public:
     HourRule hourRule();
     // Whole numbers of minutes, 0 to 60.
     Result saveHourRule(const QString &fullHourMinutes, const QString &halfHourMinutes);
+    // The refusals of the two numbers above.
+    static const QString BadMinutes;
+    static const QString BadMargin;
 
     // Gives an empty manual-discount password table its starting password.
     void ensureDiscountPassword();

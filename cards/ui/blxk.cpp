@@ -1,7 +1,6 @@
 #include "cards/ui/blxk.h"
 #include "core/ui/controls.h"
 #include "core/ui/dbguard.h"
-#include "core/ui/keyfilter.h"
 #include "cards/cardlifecycle.h"
 #include "cards/cardtypes.h"
 #include "cards/ui/cardvouchers.h"
@@ -51,8 +50,8 @@ TFormblxk::TFormblxk(QWidget *parent) : core::ShownOnce<QWidget>(parent), m_issu
     Edit4 = form.edit(QStringLiteral("Edit4"), 100);
     Edit5 = form.edit(QStringLiteral("Edit5"), 50);
     Edit6 = form.edit(QStringLiteral("Edit6"));
-    Edit7 = form.edit(QStringLiteral("Edit7"), 0, true);
-    Edit8 = form.edit(QStringLiteral("Edit8"), 0, true);
+    Edit7 = form.amount(QStringLiteral("Edit7"), cards::CardIssue::messageFor(IssueOutcome::BadCash));
+    Edit8 = form.amount(QStringLiteral("Edit8"), cards::CardIssue::messageFor(IssueOutcome::BadCredit));
     Edit10 = form.edit(QStringLiteral("Edit10"), 5);
     Edit11 = form.edit(QStringLiteral("Edit11"), 100);
     Edit3->hide();
@@ -109,9 +108,9 @@ TFormblxk::TFormblxk(QWidget *parent) : core::ShownOnce<QWidget>(parent), m_issu
             Edit10->setFocus();
     });
     connect(Edit7, &QLineEdit::returnPressed, this, [this] {
-        if (Edit7->text().isEmpty())
+        if (Edit7->isBlank())
             return;
-        Edit8->setText(Edit7->text());
+        Edit8->takeFrom(*Edit7);
         Edit8->setFocus();
     });
     connect(Edit8, &QLineEdit::returnPressed, Edit10, qOverload<>(&QWidget::setFocus));
@@ -139,7 +138,7 @@ void TFormblxk::FormShow()
     for (QWidget *w : {static_cast<QWidget *>(Label8), static_cast<QWidget *>(Label9), static_cast<QWidget *>(Edit7),
                        static_cast<QWidget *>(Edit8)})
         w->show();
-    for (QLineEdit *e : {Edit1, Edit2, Edit3, Edit4, Edit5, Edit7, Edit8, Edit11})
+    for (QLineEdit *e : std::initializer_list<QLineEdit *>{Edit1, Edit2, Edit3, Edit4, Edit5, Edit7, Edit8, Edit11})
         e->clear();
     Edit6->setText(cards::issueDateText(core::now()));
     ComboBox1->setFocus();
@@ -182,20 +181,27 @@ cards::CardFields TFormblxk::fields() const
     f.idNumber = Edit3->text();
     f.address = Edit4->text();
     f.phone = Edit5->text();
-    f.cash = KeyFilter::typedText(Edit7);
-    f.credit = KeyFilter::typedText(Edit8);
+    f.cash = Edit7->numberText();
+    f.credit = Edit8->numberText();
     f.issuedAt = Edit6->text();
     f.birthday = Edit10->text();
     f.remark = Edit11->text();
     return f;
 }
 
-// The defaults the checks applied: the credit, the holder, a discount card's amounts.
+// The defaults the checks applied: the credit, the holder, a discount card's
+// amounts. An amount field keeps what it shows unless the check replaced it;
+// the credit that took the cash takes the cash field as it stands.
 void TFormblxk::showFields(const cards::CardFields &f)
 {
     Edit2->setText(f.holder);
-    Edit7->setText(f.cash);
-    Edit8->setText(f.credit);
+    const QString cash = Edit7->numberText();
+    if (f.cash != cash)
+        Edit7->setText(f.cash);
+    if (f.credit == cash && f.credit != Edit8->numberText())
+        Edit8->takeFrom(*Edit7);
+    else if (f.credit != Edit8->numberText())
+        Edit8->setText(f.credit);
 }
 
 void TFormblxk::report(IssueOutcome outcome)
@@ -249,7 +255,7 @@ void TFormblxk::printVoucher(const QString &date, Money cash, Money credit)
 
 void TFormblxk::clearAfterIssue()
 {
-    for (QLineEdit *e : {Edit1, Edit2, Edit3, Edit4, Edit5, Edit7, Edit8, Edit10, Edit11})
+    for (QLineEdit *e : std::initializer_list<QLineEdit *>{Edit1, Edit2, Edit3, Edit4, Edit5, Edit7, Edit8, Edit10, Edit11})
         e->clear();
     ComboBox1->setFocus();
 }
@@ -291,7 +297,7 @@ void TFormblxk::BitBtn1Click()
         v.RechargeVoucherNo = result.voucherNo;
         if (CheckBox1->isChecked())
             printVoucher(core::today().toString(QStringLiteral("yyyy-MM-dd")), result.cash, result.credit);
-        core::ShowPrompt(cards::CardIssue::issuedMessage(result, Edit8->text()));
+        core::ShowPrompt(cards::CardIssue::issuedMessage(result, Edit8->shownText()));
         clearAfterIssue();
     } catch (const db::DbError &e) {
         core::showDatabaseError(e);
@@ -346,9 +352,9 @@ void TFormblxk::BitBtn2Click()
             report(checked);
             return;
         }
-        if (Edit8->text().isEmpty())
+        if (Edit8->isBlank())
             Edit8->setText(QStringLiteral("0"));
-        if (Edit7->text().isEmpty())
+        if (Edit7->isBlank())
             Edit7->setText(QStringLiteral("0"));
 
         core::SharedVariables &v = vars();
@@ -376,10 +382,10 @@ void TFormblxk::BitBtn2Click()
                 printVoucher(card->issuedAt.toString(QStringLiteral("yyyy-MM-dd")), card->total, card->balance);
         }
         core::ShowPrompt(cards::CardIssue::messageFor(outcome));
-        for (QLineEdit *e : {Edit1, Edit2, Edit3, Edit4, Edit5})
+        for (QLineEdit *e : std::initializer_list<QLineEdit *>{Edit1, Edit2, Edit3, Edit4, Edit5})
             e->clear();
         Edit1->setFocus();
-        for (QLineEdit *e : {Edit7, Edit8, Edit10, Edit11})
+        for (QLineEdit *e : std::initializer_list<QLineEdit *>{Edit7, Edit8, Edit10, Edit11})
             e->clear();
     } catch (const db::DbError &e) {
         core::showDatabaseError(e);

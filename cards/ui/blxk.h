@@ -5,6 +5,7 @@
 // its fields, asks for the password and shows the answers.
 
 #include "core/ui/childwindow.h"
+#include "core/ui/numberedit.h"
 #include "cards/cardissue.h"
 
 #include <QWidget>
@@ -31,8 +32,8 @@ public:
     QLineEdit *Edit4;      // 地址 (not shown)
     QLineEdit *Edit5;      // 电话
     QLineEdit *Edit6;      // 办卡日期
-    QLineEdit *Edit7;      // 收现
-    QLineEdit *Edit8;      // 可消费金额
+    NumberEdit *Edit7;     // 收现
+    NumberEdit *Edit8;     // 可消费金额
     QLineEdit *Edit10;     // 生日
     QLineEdit *Edit11;     // 备注
     QLabel *Label8;        // 收现

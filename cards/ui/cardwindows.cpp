@@ -11,6 +11,7 @@
 #include "cards/ui/klx.h"
 #include "core/ui/windowregistry.h"
 
+#include "core/ui/numberedit.h"
 #include "core/ui/numerickeyfilter.h"
 #include "core/ui/widgetparts.h"
 
@@ -71,7 +72,9 @@ void answer(const QString &text, const Answer &how)
         core::showPlain(text);
     else
         core::showMessage(how.title, text, how.icon);
-    if (how.focus)
+    if (auto *number = qobject_cast<NumberEdit *>(how.focus))
+        number->focusToRetype();
+    else if (how.focus)
         how.focus->setFocus();
 }
 
@@ -98,6 +101,15 @@ QLineEdit *CardFormLayout::edit(const QString &name, int maxLength, bool numeric
     if (numeric) {
         FilterNumericKey::installOn(e, true);
     }
+    return e;
+}
+
+NumberEdit *CardFormLayout::amount(const QString &name, const QString &refusal)
+{
+    auto *e = new NumberEdit(m_form, true);
+    e->setObjectName(name);
+    e->setMinimumWidth(180);
+    e->setRefusalMessage(refusal);
     return e;
 }
 

@@ -6,6 +6,7 @@
 
 #include <QString>
 
+class NumberEdit;
 class QAction;
 class QGridLayout;
 class QHBoxLayout;
@@ -26,7 +27,8 @@ void registerCardWindows();
 QString askText(QWidget *parent, const QString &title, const QString &prompt);
 
 // How a card window answers a refusal: a message box with this title and
-// icon (no title: a plain message box), then the focus to a field.
+// icon (no title: a plain message box), then the focus to a field (a number
+// field with its text selected, to be typed over).
 struct Answer {
     QString title;
     core::PromptIcon icon = core::PromptIcon::Information;
@@ -45,6 +47,9 @@ public:
     // A field with its component name; numeric fields take the numeric keys
     // and Enter, and pasted text is held to digits and the point.
     QLineEdit *edit(const QString &name, int maxLength = 0, bool numeric = false, bool readOnly = false);
+    // An amount field, read as a number; Enter reaches it. A refused paste
+    // shows the message.
+    NumberEdit *amount(const QString &name, const QString &refusal);
     // A label, right-aligned, for a field at a row; pair 0 is on the left, 1 on the right.
     QLabel *place(int row, int pair, const char *labelName, const QString &text, QWidget *field);
     QLabel *place(int row, int pair, const char *labelName, const QString &text, QWidget *buddy,

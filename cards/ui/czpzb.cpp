@@ -1,7 +1,6 @@
 #include "cards/ui/czpzb.h"
 #include "core/ui/controls.h"
 #include "core/ui/dbguard.h"
-#include "core/ui/keyfilter.h"
 #include "cards/ui/cardvouchers.h"
 #include "cards/ui/cardwindows.h"
 #include "core/ui/windowregistry.h"
@@ -93,8 +92,8 @@ TFormczpzb::TFormczpzb(QWidget *parent) : core::ShownOnce<QWidget>(parent), m_re
     Edit2 = form.edit(QStringLiteral("Edit2"), 0, false, true);
     Edit3 = form.edit(QStringLiteral("Edit3"), 0, false, true);
     Edit4 = form.edit(QStringLiteral("Edit4"), 0, false, true);
-    Edit7 = form.edit(QStringLiteral("Edit7"), 0, true);
-    Edit5 = form.edit(QStringLiteral("Edit5"), 0, true);
+    Edit7 = form.amount(QStringLiteral("Edit7"), cards::CardRecharge::messageFor(RechargeOutcome::BadCash));
+    Edit5 = form.amount(QStringLiteral("Edit5"), cards::CardRecharge::messageFor(RechargeOutcome::BadCredit));
     CheckBox1 = new QCheckBox(QStringLiteral("充值同时打印凭证"), this);
     CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
 
@@ -130,7 +129,7 @@ TFormczpzb::TFormczpzb(QWidget *parent) : core::ShownOnce<QWidget>(parent), m_re
     connect(Edit3, &QLineEdit::returnPressed, Edit4, qOverload<>(&QWidget::setFocus));
     connect(Edit4, &QLineEdit::returnPressed, Edit5, qOverload<>(&QWidget::setFocus));
     connect(Edit7, &QLineEdit::returnPressed, this, [this] {
-        Edit5->setText(Edit7->text());
+        Edit5->takeFrom(*Edit7);
         Edit5->setFocus();
     });
     connect(Edit5, &QLineEdit::returnPressed, spSkinButton3, qOverload<>(&QWidget::setFocus));
@@ -148,7 +147,7 @@ void TFormczpzb::FormShow()
 
 void TFormczpzb::clearFields()
 {
-    for (QLineEdit *e : {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, Edit7})
+    for (QLineEdit *e : std::initializer_list<QLineEdit *>{Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, Edit7})
         e->clear();
     m_card = {};
 }
@@ -175,7 +174,7 @@ void TFormczpzb::Edit6Edited()
     if (m_card.cardNo.isEmpty())
         return;
     m_card = {};
-    for (QLineEdit *e : {Edit1, Edit2, Edit3, Edit4})
+    for (QLineEdit *e : std::initializer_list<QLineEdit *>{Edit1, Edit2, Edit3, Edit4})
         e->clear();
 }
 
@@ -240,8 +239,8 @@ void TFormczpzb::BitBtn2Click()
     cards::RechargeRequest request;
     if (!Edit6->text().isEmpty())
         request.card = m_card;
-    request.cash = KeyFilter::typedText(Edit7);
-    request.credit = KeyFilter::typedText(Edit5);
+    request.cash = Edit7->numberText();
+    request.credit = Edit5->numberText();
     cards::RechargeResult result;
     if (!core::guarded([&] {
         result = m_recharge.recharge(request, cards::CardDesk::fromContext());

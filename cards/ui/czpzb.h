@@ -6,6 +6,7 @@
 // afterwards asks for a new lookup.
 
 #include "core/ui/childwindow.h"
+#include "core/ui/numberedit.h"
 #include "cards/cardrecharge.h"
 
 #include <QDialog>
@@ -47,8 +48,8 @@ public:
     QLineEdit *Edit2;  // 联系号码
     QLineEdit *Edit3;  // 总充值金额
     QLineEdit *Edit4;  // 余额
-    QLineEdit *Edit7;  // 收现
-    QLineEdit *Edit5;  // 可消费金额
+    NumberEdit *Edit7;  // 收现
+    NumberEdit *Edit5;  // 可消费金额
     QCheckBox *CheckBox1;  // 充值同时打印凭证
     QPushButton *spSkinButton3;  // 充值
     QPushButton *spSkinButton1;  // 日报表

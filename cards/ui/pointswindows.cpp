@@ -71,9 +71,11 @@ TFormjfdh::TFormjfdh(QWidget *parent) : core::ChildWindow(parent), m_points(data
     Edit4 = field(this, "Edit4", true);
     Edit5 = field(this, "Edit5", true);
     Edit6 = field(this, "Edit6", true);
-    Edit7 = field(this, "Edit7");
+    Edit7 = new NumberEdit(this, true);
+    Edit7->setObjectName(QStringLiteral("Edit7"));
+    Edit7->setMinimumWidth(200);
+    Edit7->setRefusalMessage(cards::CardPoints::messageFor(ExchangeOutcome::BadPoints));
     Edit8 = field(this, "Edit8");
-    FilterNumericKey::installOn(Edit7, true);
     spSkinButton4 = core::control<QPushButton>(this, QStringLiteral("spSkinButton4"), QStringLiteral("查询"));
     spSkinButton1 = core::control<QPushButton>(this, QStringLiteral("spSkinButton1"), QStringLiteral("兑换"));
     spSkinButton2 = core::control<QPushButton>(this, QStringLiteral("spSkinButton2"), QStringLiteral("返回"));
@@ -137,7 +139,7 @@ TFormjfdh::TFormjfdh(QWidget *parent) : core::ChildWindow(parent), m_points(data
 
 void TFormjfdh::FormShow()
 {
-    for (QLineEdit *e : {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, Edit7})
+    for (QLineEdit *e : std::initializer_list<QLineEdit *>{Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, Edit7})
         e->clear();
     m_card = {};
     Edit1->setFocus();
@@ -166,7 +168,7 @@ void TFormjfdh::spSkinButton4Click()
 
 void TFormjfdh::spSkinButton1Click()
 {
-    const cards::ExchangeRequest request{Edit1->text(), Edit6->text(), KeyFilter::typedText(Edit7), Edit8->text(), m_card};
+    const cards::ExchangeRequest request{Edit1->text(), Edit6->text(), Edit7->numberText(), Edit8->text(), m_card};
     const ExchangeOutcome refusal = cards::CardPoints::check(request);
     if (refusal != ExchangeOutcome::Exchanged) {
         const bool toPoints = refusal == ExchangeOutcome::EmptyCardNo || refusal == ExchangeOutcome::EmptyPoints
@@ -174,7 +176,7 @@ void TFormjfdh::spSkinButton1Click()
         cards::answer(cards::CardPoints::messageFor(refusal), {QString(), core::PromptIcon::None, toPoints ? Edit7 : nullptr});
         return;
     }
-    if (!core::askYesNo(cards::CardPoints::exchangeQuestion(Edit7->text()), QStringLiteral("询问")))
+    if (!core::askYesNo(cards::CardPoints::exchangeQuestion(Edit7->shownText()), QStringLiteral("询问")))
         return;
     cards::ExchangeResult result;
     if (!core::guarded([&] { result = m_points.exchange(request, vars().CurrentOperator, core::today()); }))
@@ -184,7 +186,7 @@ void TFormjfdh::spSkinButton1Click()
         return;
     }
     core::ShowPrompt(cards::CardPoints::exchangedMessage(result));
-    for (QLineEdit *e : {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, Edit7})
+    for (QLineEdit *e : std::initializer_list<QLineEdit *>{Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, Edit7})
         e->clear();
     m_card = {};
     Edit1->setFocus();

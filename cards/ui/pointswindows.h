@@ -5,6 +5,7 @@
 // statements of cards/cardpoints.h.
 
 #include "core/ui/childwindow.h"
+#include "core/ui/numberedit.h"
 #include "cards/cardpoints.h"
 #include "cards/ui/cardquerywindow.h"
 
@@ -27,7 +28,7 @@ public:
     QLineEdit *Edit4;  // 联系电话
     QLineEdit *Edit5;  // 联系地址
     QLineEdit *Edit6;  // 可兑换积分
-    QLineEdit *Edit7;  // 准备兑换积分
+    NumberEdit *Edit7;  // 准备兑换积分
     QLineEdit *Edit8;  // 备注
     QPushButton *spSkinButton4;  // 查询
     QPushButton *spSkinButton1;  // 兑换

@@ -5,7 +5,6 @@
 #include "core/db/query.h"
 #include "core/dbhouse.h"
 #include "core/ui/dbguard.h"
-#include "core/ui/numerickeyfilter.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -77,8 +76,6 @@ CreditDialog::CreditDialog(CreditKind kind, const QString &billNo, QWidget *pare
     layout->addStretch();
     layout->addLayout(buttons);
 
-    FilterNumericKey::installOn(Edit1);
-    FilterNumericKey::installOn(Edit7);
 
     connect(ComboBox1, &QComboBox::activated, this, &CreditDialog::ComboBox1Change);
     connect(Edit1, &QLineEdit::textChanged, this, &CreditDialog::Edit1Change);
@@ -158,7 +155,7 @@ void CreditDialog::ComboBox1Change()
 
 void CreditDialog::Edit1Change()
 {
-    if (Edit1->text().isEmpty())
+    if (Edit1->isBlank())
         return;
     zeroEmptyAmounts();
     showChange(Money::parse(Edit5->text().trimmed()));
@@ -186,8 +183,8 @@ checkout::CreditInput CreditDialog::input() const
     in.method = method();
     in.billNo = m_billNo;
     in.totalText = Edit5->text();
-    in.discountText = KeyFilter::typedText(Edit7);
-    in.receivedText = KeyFilter::typedText(Edit1);
+    in.discountText = Edit7->numberText();
+    in.receivedText = Edit1->numberText();
     in.invoice = cb1->isChecked();
     in.invoiceText = Edit3->text();
     return in;

@@ -1,6 +1,5 @@
 #include "checkout/ui/paymentpanels.h"
 
-#include "core/ui/keyfilter.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,9 +18,9 @@ void AmountFields::buildAmountFields(QWidget *parent)
     Label5 = core::control<QLabel>(fields, u"Label5"_s, u"消费金额合计"_s, FieldCaption);
     Edit5 = core::control<QLineEdit>(fields, u"Edit5"_s, {}, ShownField);
     Label6 = core::control<QLabel>(fields, u"Label6"_s, u"优惠金额"_s, FieldCaption);
-    Edit7 = core::control<QLineEdit>(fields, u"Edit7"_s);
+    Edit7 = core::control<NumberEdit>(fields, u"Edit7"_s);
     Label2 = core::control<QLabel>(fields, u"Label2"_s, u"收到"_s, FieldCaption);
-    Edit1 = core::control<QLineEdit>(fields, u"Edit1"_s);
+    Edit1 = core::control<NumberEdit>(fields, u"Edit1"_s);
     Label3 = core::control<QLabel>(fields, u"Label3"_s, u"应找"_s, FieldCaption);
     Edit2 = core::control<QLineEdit>(fields, u"Edit2"_s, {}, ShownField);
     auto *grid = new QGridLayout(fields);
@@ -42,14 +41,14 @@ void AmountFields::zeroEmptyAmounts()
 {
     if (Edit5->text().isEmpty())
         Edit5->setText(u"0"_s);
-    if (Edit7->text().isEmpty())
+    if (Edit7->isBlank())
         Edit7->setText(u"0"_s);
 }
 
 void AmountFields::showChange(std::optional<Money> total)
 {
-    const auto received = Money::parse(KeyFilter::typedText(Edit1).trimmed());
-    const auto discount = Money::parse(KeyFilter::typedText(Edit7).trimmed());
+    const auto received = Edit1->money();
+    const auto discount = Edit7->money();
     if (received && discount && total)
         Edit2->setText((*received - *total + *discount).toPlainString());
     else

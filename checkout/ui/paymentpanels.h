@@ -12,6 +12,7 @@
 #include "checkout/posting.h"
 #include "core/db/money.h"
 #include "core/ui/controls.h"
+#include "core/ui/numberedit.h"
 
 #include <functional>
 #include <optional>
@@ -37,9 +38,9 @@ struct AmountFields {
     QLabel *Label5 = nullptr;
     QLineEdit *Edit5 = nullptr;   // total
     QLabel *Label6 = nullptr;
-    QLineEdit *Edit7 = nullptr;   // discount amount
+    NumberEdit *Edit7 = nullptr;  // discount amount
     QLabel *Label2 = nullptr;
-    QLineEdit *Edit1 = nullptr;   // received
+    NumberEdit *Edit1 = nullptr;  // received
     QLabel *Label3 = nullptr;
     QLineEdit *Edit2 = nullptr;   // change
 

@@ -59,7 +59,9 @@ TFormqddw::TFormqddw(QWidget *parent) : core::ShownOnce<QWidget>(parent)
     DBGrid1 = new QTableView(this);
     DBGrid1->setObjectName(u"DBGrid1"_s);
     DBGrid1->setModel(m_model);
-    DBGrid1->setItemDelegate(new core::GridDelegate(DBGrid1));
+    auto *delegate = new core::GridDelegate(DBGrid1);
+    delegate->setNumericKeyColumns({RateColumn});
+    DBGrid1->setItemDelegate(delegate);
     DBGrid1->setSelectionBehavior(QAbstractItemView::SelectItems);
     DBGrid1->setSelectionMode(QAbstractItemView::SingleSelection);
     // Typing starts editing; moving the cursor alone does not, so leaving a

@@ -6,7 +6,6 @@
 #include "core/ui/dbguard.h"
 #include "core/dbhouse.h"
 #include "core/ui/forminputbox.h"
-#include "core/ui/numerickeyfilter.h"
 #include "core/ui/windowregistry.h"
 #include "checkout/workrates.h"
 
@@ -71,7 +70,8 @@ TFormqrjz::TFormqrjz(checkout::CheckoutLock &lock, QWidget *parent) : core::Show
     // Manual discount.
     cb2 = new QCheckBox(u"手动折扣"_s, this);
     cb2->setObjectName(u"cb2"_s);
-    Edit15 = core::control<QLineEdit>(this, u"Edit15"_s);
+    Edit15 = core::control<NumberEdit>(this, u"Edit15"_s);
+    Edit15->setRefusalMessage(checkout::CheckoutPosting::messageFor(checkout::PostingOutcome::BadRate, PaymentMethod::None));
     Edit15->setText(u"0"_s);
     Edit15->setMaximumWidth(60);
     Label13 = blue(u"(折扣如7.5等，10为不打折)"_s, this);
@@ -133,9 +133,6 @@ TFormqrjz::TFormqrjz(checkout::CheckoutLock &lock, QWidget *parent) : core::Show
     Timer1->setInterval(500);
     Timer1->setSingleShot(true);
 
-    FilterNumericKey::installOn(Edit1);
-    FilterNumericKey::installOn(Edit7);
-    FilterNumericKey::installOn(Edit15);
     connectCardPanel(this, [this] { return method(); });
 
     connect(Timer1, &QTimer::timeout, this, &TFormqrjz::Timer1Timer);
@@ -251,7 +248,7 @@ void TFormqrjz::ComboBox1Change()
 
 void TFormqrjz::computeChange()
 {
-    if (Edit1->text().isEmpty()) {
+    if (Edit1->isBlank()) {
         Edit2->clear();
         return;
     }
@@ -260,7 +257,7 @@ void TFormqrjz::computeChange()
         showChange(Money::parse(Edit5->text().trimmed()));
         return;
     }
-    if (Edit15->text().isEmpty())
+    if (Edit15->isBlank())
         return;
     const QString d = LTS->text().startsWith(DiscountedPrefix)
         ? LTS->text().mid(DiscountedPrefix.size()).trimmed()
@@ -275,16 +272,16 @@ void TFormqrjz::Edit1Change()
 
 void TFormqrjz::Edit7Change()
 {
-    if (Edit1->text().isEmpty())
+    if (Edit1->isBlank())
         return;
     computeChange();
 }
 
 void TFormqrjz::Edit1Exit()
 {
-    if (Edit1->text().isEmpty())
+    if (Edit1->isBlank())
         return;
-    if (Edit7->text().isEmpty())
+    if (Edit7->isBlank())
         Edit7->setText(u"0"_s);
     if (Edit5->text().isEmpty())
         Edit5->setText(u"0"_s);
@@ -336,7 +333,7 @@ void TFormqrjz::cb2Click()
         untick();
         return;
     }
-    if (Edit15->text() == u"10"_s)
+    if (Edit15->numberText() == u"10"_s)
         Edit15Change();
     else
         Edit15->setText(u"10"_s);
@@ -354,8 +351,9 @@ bool TFormqrjz::rated(int value)
 
 void TFormqrjz::Edit15Change()
 {
-    const QString text = Edit15->text();
-    if (text.isEmpty() || text == u"0"_s || !cb2->isChecked()) {
+    // A rate with a dropped key shows no discount; the posting refuses it.
+    const QString text = Edit15->numberText();
+    if (text.isEmpty() || text == u"0"_s || !cb2->isChecked() || Edit15->keyDropped()) {
         LTS->clear();
         return;
     }
@@ -479,15 +477,14 @@ void TFormqrjz::spSkinButton5Click()
 // selected so that the next keys replace it.
 void TFormqrjz::focusRefusedField(checkout::PostingOutcome outcome)
 {
-    QLineEdit *field = nullptr;
+    NumberEdit *field = nullptr;
     switch (outcome) {
     case checkout::PostingOutcome::BadRate: field = Edit15; break;
     case checkout::PostingOutcome::ReceivedNotANumber: field = Edit1; break;
     case checkout::PostingOutcome::DiscountNotANumber: field = Edit7; break;
     default: return;
     }
-    field->setFocus();
-    field->selectAll();
+    field->focusToRetype();
 }
 
 bool TFormqrjz::printBill(const checkout::PostedBill &bill)
@@ -500,12 +497,12 @@ checkout::CheckoutInput TFormqrjz::input() const
     checkout::CheckoutInput in;
     in.method = ComboBox1->currentIndex() < 0 ? PaymentMethod::None : method();
     in.totalText = Edit5->text();
-    in.discountText = KeyFilter::typedText(Edit7);
-    in.receivedText = KeyFilter::typedText(Edit1);
+    in.discountText = Edit7->numberText();
+    in.receivedText = Edit1->numberText();
     in.invoice = cb1->isChecked();
     in.invoiceText = Edit3->text();
     in.manualDiscount = cb2->isChecked();
-    in.rateText = KeyFilter::typedText(Edit15);
+    in.rateText = Edit15->numberText();
     in.unitItem = ComboBox2->currentText();
     in.cardNo = Edit8->text();
     in.cardPassword = Edit9->text();

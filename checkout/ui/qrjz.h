@@ -42,7 +42,7 @@ public:
     QLabel *Label1;
     QComboBox *ComboBox1;   // payment method
     QCheckBox *cb2;         // manual discount
-    QLineEdit *Edit15;
+    NumberEdit *Edit15;
     QLabel *Label13;
     QLabel *LTS;
     QLineEdit *Edit4;       // hidden: first prepared table's name

@@ -5,7 +5,7 @@
 #include "core/ui/controls.h"
 #include "core/dbhouse.h"
 #include "core/globalsettings.h"
-#include "core/ui/numerickeyfilter.h"
+#include "core/ui/numberedit.h"
 #include "core/ui/widgetparts.h"
 
 #include <QFormLayout>
@@ -26,9 +26,8 @@ TFormsgyh::TFormsgyh(QWidget *parent) : QDialog(parent)
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(u"Edit1"_s);
     Edit2 = core::newPasswordEdit(u"Edit2"_s, 120, this);
-    Edit3 = new QLineEdit(this);
+    Edit3 = new NumberEdit(this, true);
     Edit3->setObjectName(u"Edit3"_s);
-    FilterNumericKey::installOn(Edit3, true);
     spSkinButton1 = core::control<QPushButton>(this, u"spSkinButton1"_s, u"确定"_s);
     spSkinButton2 = core::control<QPushButton>(this, u"spSkinButton2"_s, u"返回"_s);
 
@@ -61,7 +60,7 @@ void TFormsgyh::showEvent(QShowEvent *event)
 
 void TFormsgyh::FormShow()
 {
-    for (QLineEdit *e : {Edit1, Edit2, Edit3})
+    for (QLineEdit *e : std::initializer_list<QLineEdit *>{Edit1, Edit2, Edit3})
         e->clear();
     Edit1->setFocus();
 }
@@ -86,7 +85,7 @@ void TFormsgyh::Edit3KeyPress()
 void TFormsgyh::spSkinButton1Click()
 {
     checkout::DiscountAuthorisation auth(dbhouse().adoacccon, GlobalSettings());
-    checkout::DiscountOutcome outcome = auth.check(Edit1->text(), Edit2->text(), KeyFilter::typedText(Edit3));
+    checkout::DiscountOutcome outcome = auth.check(Edit1->text(), Edit2->text(), Edit3->numberText());
     if (outcome == checkout::DiscountOutcome::Ready) {
         if (!core::askYesNo(checkout::DiscountAuthorisation::question()))
             return;
@@ -96,7 +95,7 @@ void TFormsgyh::spSkinButton1Click()
     if (outcome == checkout::DiscountOutcome::Authorised)
         accept();
     else if (outcome == checkout::DiscountOutcome::NoAmount || outcome == checkout::DiscountOutcome::BadAmount)
-        Edit3->setFocus();
+        Edit3->focusToRetype();
 }
 
 void TFormsgyh::spSkinButton2Click()

@@ -3,6 +3,8 @@
 // "优惠" button: the operator's code and password, the amount; the checks and
 // the setting are checkout::DiscountAuthorisation's.
 
+#include "core/ui/numberedit.h"
+
 #include <QDialog>
 
 class QLineEdit;
@@ -16,7 +18,7 @@ public:
 
     QLineEdit *Edit1;            // 具有优惠权限操作员编号
     QLineEdit *Edit2;            // 操作密码
-    QLineEdit *Edit3;            // 优惠金额
+    NumberEdit *Edit3;           // 优惠金额
     QPushButton *spSkinButton1;  // 确定
     QPushButton *spSkinButton2;  // 返回
 

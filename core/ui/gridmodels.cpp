@@ -3,6 +3,7 @@
 #include "core/ui/dbguard.h"
 #include "core/db/dbtime.h"
 #include "core/db/moneycells.h"
+#include "core/ui/numberedit.h"
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -211,7 +212,7 @@ bool PostingGridModel::setData(const QModelIndex &index, const QVariant &value, 
         } else if (const std::optional<Money> amount = Money::parse(text)) {
             stored = QVariant::fromValue(*amount);
         } else {
-            core::showPlain(QStringLiteral("“%1”不是有效的数字！").arg(text));
+            core::showPlain(notANumberMessage(text));
             return false;
         }
     }
@@ -298,6 +299,13 @@ QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem 
         box->addItems(c->pickList);
         return box;
     }
+    const bool numericKeys = m_numericKeys.contains(index.column());
+    if (auto *m = qobject_cast<const TableEditModel *>(index.model());
+        numericKeys || (m && m->isNumberColumn(index.column()))) {
+        auto *number = numericKeys ? new NumberEdit(parent) : new NumberEdit(NumberEdit::isAnyKey, parent);
+        number->setFrame(false);
+        return number;
+    }
     return QStyledItemDelegate::createEditor(parent, option, index);
 }
 
@@ -316,7 +324,19 @@ void GridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, cons
         model->setData(index, box->currentText(), Qt::EditRole);
         return;
     }
+    if (auto *number = qobject_cast<NumberEdit *>(editor)) {
+        if (number->keyDropped())
+            core::showPlain(notANumberMessage(number->typedText()));
+        else
+            model->setData(index, number->numberText(), Qt::EditRole);
+        return;
+    }
     QStyledItemDelegate::setModelData(editor, model, index);
+}
+
+QString notANumberMessage(const QString &typed)
+{
+    return QStringLiteral("“%1”不是有效的数字！").arg(typed);
 }
 
 void setUpReadOnlyGrid(QTableView *grid, QAbstractItemModel *model, int columnWidth)

@@ -60,6 +60,8 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
     const GridColumn &column(int c) const { return m_columns.at(c); }
+    // Whether the column holds a number (an amount here), edited in a number field.
+    virtual bool isNumberColumn(int c) const { return column(c).kind == GridColumn::Money; }
     void setPickList(const QString &field, const QStringList &items);
     int columnOf(const QString &field) const;
     // The row the buffer belongs to, -1 when nothing is pending.
@@ -104,16 +106,26 @@ private:
     db::TableObject &m_table;
 };
 
-// Draws booleans as check boxes and offers pick lists in a combo box.
+// Draws booleans as check boxes and offers pick lists in a combo box; a
+// number column (TableEditModel::isNumberColumn) is edited in a NumberEdit
+// that takes any key, and a number refused for a dropped key is not written.
 class GridDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
+    // Columns whose editor takes only the numeric keys (digits and the point).
+    void setNumericKeyColumns(QList<int> columns) { m_numericKeys = std::move(columns); }
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     void setEditorData(QWidget *editor, const QModelIndex &index) const override;
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
+
+private:
+    QList<int> m_numericKeys;
 };
+
+// The message of a cell whose typed text is no number.
+QString notANumberMessage(const QString &typed);
 
 // Text of a stored value for a cell of this kind.
 QString gridText(GridColumn::Kind kind, const QVariant &value);

@@ -11,9 +11,6 @@
 
 namespace {
 
-// The property of a line edit that holds the keys its filter dropped.
-constexpr char DroppedKeys[] = "keyFilterDroppedKeys";
-
 // The character a key press types, or a null character when it types none.
 QChar typedCharacter(const QKeyEvent *event)
 {
@@ -37,16 +34,6 @@ bool isEditingShortcut(const QKeyEvent *event)
 {
     const int key = event->key();
     return event->modifiers().testFlag(Qt::ControlModifier) && key != Qt::Key_Return && key != Qt::Key_Enter;
-}
-
-bool replacesWholeText(const QLineEdit *edit)
-{
-    return edit->text().isEmpty() || edit->selectedText().size() == edit->text().size();
-}
-
-void forgetDroppedKeys(QLineEdit *edit)
-{
-    edit->setProperty(DroppedKeys, QVariant());
 }
 
 // Refuses an edit of the line (a paste, a drop, an insert) that brings in a
@@ -102,15 +89,6 @@ void KeyFilter::attachTo(QWidget *edit)
         return;
     if (!line->validator())
         line->setValidator(new PasteGuard(this, line));
-    connect(line, &QLineEdit::textChanged, this, [line](const QString &text) {
-        if (text.isEmpty() || !line->isModified())
-            forgetDroppedKeys(line);
-    });
-}
-
-QString KeyFilter::typedText(const QLineEdit *edit)
-{
-    return edit->text() + edit->property(DroppedKeys).toString();
 }
 
 bool KeyFilter::allows(const QString &text) const
@@ -126,19 +104,12 @@ void KeyFilter::refuse(QChar key)
 
 bool KeyFilter::eventFilter(QObject *watched, QEvent *event)
 {
-    auto *line = qobject_cast<QLineEdit *>(watched);
     QChar rejected;
     if (event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
         const QChar c = typedCharacter(key);
-        const bool typesText = !c.isNull() && c.isPrint();
-        if (isEditingShortcut(key) || c.isNull() || m_allowed(c) || (c == QChar(13) && m_enterPasses)) {
-            if (line && typesText && replacesWholeText(line))
-                forgetDroppedKeys(line);
+        if (isEditingShortcut(key) || c.isNull() || m_allowed(c) || (c == QChar(13) && m_enterPasses))
             return QObject::eventFilter(watched, event);
-        }
-        if (line && typesText)
-            line->setProperty(DroppedKeys, line->property(DroppedKeys).toString() + c);
         rejected = c;
     } else if (event->type() == QEvent::InputMethod) {
         const QString commit = static_cast<QInputMethodEvent *>(event)->commitString();
@@ -150,6 +121,9 @@ bool KeyFilter::eventFilter(QObject *watched, QEvent *event)
         }
         if (rejected.isNull())
             return QObject::eventFilter(watched, event);
+        // The commit ends the composition: its preedit goes with it.
+        QInputMethodEvent endComposition;
+        QCoreApplication::sendEvent(watched, &endComposition);
     } else {
         return QObject::eventFilter(watched, event);
     }

@@ -5,7 +5,7 @@
 #include "core/ui/dbguard.h"
 #include "core/dbhouse.h"
 #include "core/globalsettings.h"
-#include "core/ui/keyfilter.h"
+#include "core/ui/numberedit.h"
 #include "core/ui/widgetparts.h"
 
 #include <QComboBox>
@@ -19,12 +19,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-// Edits of whole numbers take the digits, Backspace and Escape.
-bool isDigitKey(QChar c)
-{
-    return (c >= u'0' && c <= u'9') || c == QChar(8) || c == QChar(27);
-}
 
 QLabel *hint(const QString &text, QWidget *parent)
 {
@@ -161,10 +155,11 @@ QGroupBox *TFormqtcs::buildPrintGroup()
     auto *printGroup = new QGroupBox(QStringLiteral("打印信息设置"), this);
     Edit1 = core::control<QLineEdit>(printGroup, QStringLiteral("Edit1"));
     Edit2 = core::control<QLineEdit>(printGroup, QStringLiteral("Edit2"));
-    Edit7 = core::control<QLineEdit>(printGroup, QStringLiteral("Edit7"));
+    Edit7 = core::control<NumberEdit>(printGroup, QStringLiteral("Edit7"));
+    Edit7->setKeys(NumberEdit::isDigitKey);
+    Edit7->setRefusalMessage(core::OtherParams::BadMargin);
     Edit7->setMaxLength(4);
     Edit7->setFixedWidth(Edit7->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 16);
-    KeyFilter::installOn(Edit7, isDigitKey);
     for (QLineEdit *e : {Edit1, Edit2})
         e->setMaxLength(100);
     QPushButton *savePrint = core::control<QPushButton>(printGroup, QStringLiteral("savePrint"), QStringLiteral("保存"));
@@ -189,11 +184,12 @@ QGroupBox *TFormqtcs::buildPrintGroup()
 QGroupBox *TFormqtcs::buildHoursGroup()
 {
     auto *hoursGroup = new QGroupBox(QStringLiteral("小时约定"), this);
-    Edit3 = core::control<QLineEdit>(hoursGroup, QStringLiteral("Edit3"));
-    Edit4 = core::control<QLineEdit>(hoursGroup, QStringLiteral("Edit4"));
-    for (QLineEdit *e : {Edit3, Edit4}) {
+    Edit3 = core::control<NumberEdit>(hoursGroup, QStringLiteral("Edit3"));
+    Edit4 = core::control<NumberEdit>(hoursGroup, QStringLiteral("Edit4"));
+    for (NumberEdit *e : {Edit3, Edit4}) {
         e->setMaxLength(10);  // the width of the columns
-        KeyFilter::installOn(e, isDigitKey);
+        e->setKeys(NumberEdit::isDigitKey);
+        e->setRefusalMessage(core::OtherParams::BadMinutes);
         e->setFixedWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("0000000")) + 12);
     }
     QPushButton *saveHours = core::control<QPushButton>(hoursGroup, QStringLiteral("saveHours"), QStringLiteral("保存"));
@@ -345,12 +341,12 @@ void TFormqtcs::saveCcClick()
 
 void TFormqtcs::savePrintClick()
 {
-    core::guarded([this] { report(m_params.saveBillHeader(Edit1->text(), Edit2->text(), Edit7->text())); });
+    core::guarded([this] { report(m_params.saveBillHeader(Edit1->text(), Edit2->text(), Edit7->numberText())); });
 }
 
 void TFormqtcs::saveHoursClick()
 {
-    core::guarded([this] { report(m_params.saveHourRule(Edit3->text(), Edit4->text())); });
+    core::guarded([this] { report(m_params.saveHourRule(Edit3->numberText(), Edit4->numberText())); });
 }
 
 void TFormqtcs::saveDiscountPasswordClick()

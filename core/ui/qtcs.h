@@ -6,6 +6,7 @@
 // a new password.
 
 #include "core/otherparams.h"
+#include "core/ui/numberedit.h"
 
 #include <QWidget>
 
@@ -32,9 +33,9 @@ public:
     QLineEdit *esj2;
     QLineEdit *Edit1;
     QLineEdit *Edit2;
-    QLineEdit *Edit7;
-    QLineEdit *Edit3;
-    QLineEdit *Edit4;
+    NumberEdit *Edit7;
+    NumberEdit *Edit3;
+    NumberEdit *Edit4;
     QLineEdit *Edit5;
     QRadioButton *rb1;
     QRadioButton *rb2;

@@ -4,7 +4,7 @@
 #include "core/context.h"
 #include "core/ui/dbguard.h"
 #include "core/dbhouse.h"
-#include "core/ui/numerickeyfilter.h"
+#include "core/ui/numberedit.h"
 #include "stock_reports/stocklists.h"
 #include "stock_reports/stocktaking.h"
 #include "stock_reports/ui/stockwindows.h"
@@ -31,16 +31,18 @@ db::TableObject &cppd()
 }
 
 // The count cells take what the numeric keys type. Enter hands the typed
-// count to the grid, puts the editor away, and then runs `entered`.
+// count to the grid, puts the editor away, and then runs `entered`; a count
+// that is no number (a dropped key) is named, and the editor stays with its
+// text selected.
 class CountDelegate : public core::GridDelegate
 {
 public:
     CountDelegate(QObject *parent, std::function<void()> entered) : core::GridDelegate(parent), m_entered(std::move(entered)) {}
 
-    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &, const QModelIndex &) const override
     {
-        QWidget *editor = core::GridDelegate::createEditor(parent, option, index);
-        FilterNumericKey::installOn(editor, true);
+        auto *editor = new NumberEdit(parent, true);
+        editor->setFrame(false);
         return editor;
     }
 
@@ -48,9 +50,19 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         auto *editor = qobject_cast<QWidget *>(watched);
+        // The message box takes the focus: the editor stays open under it.
+        if (m_refusing && event->type() == QEvent::FocusOut)
+            return true;
         if (editor && event->type() == QEvent::KeyPress) {
             const int key = static_cast<QKeyEvent *>(event)->key();
             if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                if (auto *count = qobject_cast<NumberEdit *>(editor); count && !count->number()) {
+                    m_refusing = true;
+                    core::showPlain(core::notANumberMessage(count->typedText()));
+                    m_refusing = false;
+                    count->focusToRetype();
+                    return true;
+                }
                 emit commitData(editor);
                 emit closeEditor(editor, QAbstractItemDelegate::NoHint);
                 QMetaObject::invokeMethod(parent(), m_entered, Qt::QueuedConnection);
@@ -62,6 +74,7 @@ protected:
 
 private:
     std::function<void()> m_entered;
+    bool m_refusing = false;
 };
 
 } // namespace

@@ -7,7 +7,6 @@
 #include "core/ui/dbguard.h"
 #include "core/dbhouse.h"
 #include "core/db/dbtime.h"
-#include "core/ui/numerickeyfilter.h"
 #include "stock_reports/stocklists.h"
 #include "stock_reports/ui/stockwindows.h"
 #include "core/ui/widgetparts.h"
@@ -64,10 +63,12 @@ TStockSheetWindow::TStockSheetWindow(SheetKind kind, QWidget *parent) : core::Ch
     GroupBox1 = new QGroupBox(QStringLiteral("项目清单"), this);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
     Edit1 = newEdit("Edit1", GroupBox1);
-    Edit2 = newEdit("Edit2", GroupBox1);
-    Edit6 = newEdit("Edit6", GroupBox1);
-    for (QLineEdit *e : {Edit2, Edit6})
-        FilterNumericKey::installOn(e, true);
+    Edit2 = new NumberEdit(GroupBox1, true);
+    Edit2->setObjectName(QStringLiteral("Edit2"));
+    Edit6 = new NumberEdit(GroupBox1, true);
+    Edit6->setObjectName(QStringLiteral("Edit6"));
+    for (NumberEdit *e : {Edit2, Edit6})
+        e->setRefusalMessage(StockSheet::messageFor(SheetOutcome::NotANumber, kind));
     ComboBox1 = stock::categoryCombo(GroupBox1);
     spSkinButton1 = core::control<QPushButton>(GroupBox1, "spSkinButton1", QStringLiteral("添加"), core::ListButton);
     DBGrid2 = new QTableView(GroupBox1);
@@ -283,8 +284,8 @@ void TStockSheetWindow::DBGrid2DblClick()
 void TStockSheetWindow::spSkinButton1Click()
 {
     stock::SheetLineInput input;
-    input.quantityText = KeyFilter::typedText(Edit2);
-    input.priceText = KeyFilter::typedText(Edit6);
+    input.quantityText = Edit2->numberText();
+    input.priceText = Edit6->numberText();
     input.operatorName = Edit4->text();
     input.billNo = Edit3->text();
     const int row = DBGrid2->currentIndex().row();
@@ -304,11 +305,15 @@ void TStockSheetWindow::spSkinButton1Click()
     }
     if (outcome == SheetOutcome::QuantityEmptyOrZero) {
         core::showPlain(StockSheet::messageFor(outcome, m_kind));
-        Edit2->setFocus();
+        Edit2->focusToRetype();
         return;
     }
     if (const QString message = StockSheet::messageFor(outcome, m_kind); !message.isEmpty())
         core::showPlain(message);
+    if (outcome == SheetOutcome::NotANumber) {
+        (Edit2->number() ? Edit6 : Edit2)->focusToRetype();
+        return;
+    }
     reopenSheet();
     Edit1->clear();
     Edit2->setText(QStringLiteral("1"));

@@ -6,6 +6,7 @@
 
 #include "stock_reports/stocksheets.h"
 #include "core/ui/childwindow.h"
+#include "core/ui/numberedit.h"
 #include "core/db/tableobject.h"
 
 class DateBox;
@@ -33,8 +34,8 @@ public:
 
     QGroupBox *GroupBox1; // 项目清单
     QLineEdit *Edit1;     // search
-    QLineEdit *Edit2;     // quantity
-    QLineEdit *Edit6;     // price
+    NumberEdit *Edit2;    // quantity
+    NumberEdit *Edit6;    // price
     QComboBox *ComboBox1; // category
     QPushButton *spSkinButton1; // 添加
     QTableView *DBGrid2;  // item list

@@ -123,7 +123,7 @@ bool SheetGridModel::setData(const QModelIndex &index, const QVariant &value, in
         const QString text = value.toString().trimmed();
         const std::optional<double> quantity = exact::typedNumber(text);
         if (!quantity) {
-            core::showPlain(QStringLiteral("“%1”不是有效的数字！").arg(text));
+            core::showPlain(core::notANumberMessage(text));
             return false;
         }
         QString refusal;
@@ -136,6 +136,11 @@ bool SheetGridModel::setData(const QModelIndex &index, const QVariant &value, in
         return store(index, *quantity);
     }
     return store(index, value);
+}
+
+bool SheetGridModel::isNumberColumn(int c) const
+{
+    return core::PostingGridModel::isNumberColumn(c) || m_quantities.contains(column(c).field, Qt::CaseInsensitive);
 }
 
 bool isQuantityField(const QString &field)

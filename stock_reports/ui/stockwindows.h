@@ -74,6 +74,7 @@ public:
     using QuantityCheck = std::function<QString(int row, double quantity)>;
     void setQuantityCheck(QuantityCheck check) { m_check = std::move(check); }
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    bool isNumberColumn(int c) const override;
     // Read-only columns show grey.
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
 

@@ -62,8 +62,9 @@ TItemDialog::TItemDialog(const QString &caption, bool newItem, QWidget *parent)
     ComboBox1 = dropDownList(QStringLiteral("ComboBox1"), this);
     ComboBox2 = dropDownList(QStringLiteral("ComboBox2"), this);
     ComboBox3 = dropDownList(QStringLiteral("ComboBox3"), this);
-    Edit2 = core::control<QLineEdit>(this, QStringLiteral("Edit2"), {}, field);
-    Edit3 = core::control<QLineEdit>(this, QStringLiteral("Edit3"), {}, field);
+    // The amounts take any key, as the other fields; they are read as numbers.
+    Edit2 = core::control<NumberEdit>(this, QStringLiteral("Edit2"), {}, field);
+    Edit3 = core::control<NumberEdit>(this, QStringLiteral("Edit3"), {}, field);
     ComboBox4 = dropDownList(QStringLiteral("ComboBox4"), this);
     ComboBox5 = dropDownList(QStringLiteral("ComboBox5"), this);
     ComboBox6 = dropDownList(QStringLiteral("ComboBox6"), this);
@@ -73,7 +74,14 @@ TItemDialog::TItemDialog(const QString &caption, bool newItem, QWidget *parent)
         box->addItems({Yes, No});
         box->setCurrentIndex(-1);
     }
-    Edit4 = core::control<QLineEdit>(this, QStringLiteral("Edit4"), {}, field);
+    Edit4 = core::control<NumberEdit>(this, QStringLiteral("Edit4"), {}, field);
+    const std::pair<NumberEdit *, tables::ItemSave> amounts[] = {{Edit2, tables::ItemSave::CostNotNumber},
+                                                                 {Edit3, tables::ItemSave::PriceNotNumber},
+                                                                 {Edit4, tables::ItemSave::CommissionNotNumber}};
+    for (const auto &[edit, refusal] : amounts) {
+        edit->setKeys(NumberEdit::isAnyKey);
+        edit->setRefusalMessage(tables::ItemRecords::messageFor(refusal));
+    }
     Edit6 = core::control<QLineEdit>(this, QStringLiteral("Edit6"), {}, field);
     Edit6->setReadOnly(true);
 
@@ -172,9 +180,9 @@ tables::ItemFields TItemDialog::fields() const
     f.bigCategory = ComboBox1->currentIndex() < 0 ? QString() : ComboBox1->currentText();
     f.smallCategory = ComboBox2->currentIndex() < 0 ? QString() : ComboBox2->currentText();
     f.unit = ComboBox3->currentIndex() < 0 ? QString() : ComboBox3->currentText();
-    f.cost = Edit2->text();
-    f.price = Edit3->text();
-    f.commission = Edit4->text();
+    f.cost = Edit2->numberText();
+    f.price = Edit3->numberText();
+    f.commission = Edit4->numberText();
     f.stockTracked = yesNo(ComboBox4);
     f.discountable = yesNo(ComboBox5);
     f.earnsPoints = yesNo(ComboBox6);
@@ -221,7 +229,9 @@ void TItemDialog::report(tables::ItemSave result)
     default:
         break;
     }
-    if (focus)
+    if (auto *number = qobject_cast<NumberEdit *>(focus))
+        number->focusToRetype();
+    else if (focus)
         focus->setFocus();
 }
 
@@ -269,7 +279,7 @@ void TFormxzsfxm::FormShow()
     fillLists();
     for (QComboBox *box : {ComboBox1, ComboBox2, ComboBox3, ComboBox4, ComboBox5})
         box->setCurrentIndex(-1);
-    for (QLineEdit *e : {Edit1, Edit2, Edit3, Edit4})
+    for (QLineEdit *e : std::initializer_list<QLineEdit *>{Edit1, Edit2, Edit3, Edit4})
         e->clear();
     Edit1->setFocus();
 }
@@ -310,7 +320,7 @@ void TFormxzsfxm::resetForNext()
 {
     for (QComboBox *box : {ComboBox1, ComboBox2, ComboBox3, ComboBox4, ComboBox5})
         box->setCurrentIndex(-1);
-    for (QLineEdit *e : {Edit1, Edit2, Edit3, Edit4, Edit6})
+    for (QLineEdit *e : std::initializer_list<QLineEdit *>{Edit1, Edit2, Edit3, Edit4, Edit6})
         e->clear();
     Image1->clear();
     Edit1->setFocus();

@@ -5,6 +5,7 @@
 // its answer; the picture shown in Image1 is stored JPEG-encoded with the item.
 
 #include "core/ui/childwindow.h"
+#include "core/ui/numberedit.h"
 #include "tables/items/itemrecords.h"
 
 #include <QDialog>
@@ -26,12 +27,12 @@ public:
     QComboBox *ComboBox1;   // 大类
     QComboBox *ComboBox2;   // 小类
     QComboBox *ComboBox3;   // 单位
-    QLineEdit *Edit2;       // 成本价
-    QLineEdit *Edit3;       // 销售价
+    NumberEdit *Edit2;      // 成本价
+    NumberEdit *Edit3;      // 销售价
     QComboBox *ComboBox4;   // 是否参与库存
     QComboBox *ComboBox5;   // 是否参与优惠
     QComboBox *ComboBox6;   // 是否参与积分
-    QLineEdit *Edit4;       // 员工提成
+    NumberEdit *Edit4;      // 员工提成
     QLineEdit *Edit6;       // path of the chosen picture
     TPictureView *Image1;
     QPushButton *BitBtn1;   // hidden: carries the saving

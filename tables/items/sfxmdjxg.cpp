@@ -2,7 +2,7 @@
 #include "core/ui/controls.h"
 #include "core/context.h"
 #include "core/dbhouse.h"
-#include "core/ui/numerickeyfilter.h"
+#include "core/ui/numberedit.h"
 #include "tables/items/xmcx.h"
 
 #include <QCheckBox>
@@ -52,13 +52,13 @@ TFormsfxmdjxg::TFormsfxmdjxg(QWidget *parent) : core::ChildWindow(parent)
     Label5->setObjectName(QStringLiteral("Label5"));
     Label6 = new QLabel(QStringLiteral("查询出来数据下调"), way);
     Label6->setObjectName(QStringLiteral("Label6"));
-    Edit3 = new QLineEdit(way);
+    Edit3 = new NumberEdit(way);
     Edit3->setObjectName(QStringLiteral("Edit3"));
-    Edit4 = new QLineEdit(way);
+    Edit4 = new NumberEdit(way);
     Edit4->setObjectName(QStringLiteral("Edit4"));
-    for (QLineEdit *e : {Edit3, Edit4}) {
+    for (NumberEdit *e : {Edit3, Edit4}) {
         e->setMaximumWidth(90);
-        FilterNumericKey::installOn(e);
+        e->setRefusalMessage(tables::BatchPriceChange::messageFor(tables::PriceChangeResult::PercentNotNumber));
     }
     auto *wayGrid = new QGridLayout(way);
     wayGrid->addWidget(rb1, 0, 0);
@@ -166,7 +166,7 @@ void TFormsfxmdjxg::spSkinButton3Click()
 {
     tables::PriceChange change;
     change.direction = rb2->isChecked() ? tables::PriceDirection::Lower : tables::PriceDirection::Raise;
-    change.percent = change.direction == tables::PriceDirection::Raise ? KeyFilter::typedText(Edit3) : KeyFilter::typedText(Edit4);
+    change.percent = change.direction == tables::PriceDirection::Raise ? Edit3->numberText() : Edit4->numberText();
     change.kind = tables::PriceKind(ComboBox3->currentIndex());
     change.wholeNumbers = cb1->isChecked();
     tables::PriceChangeResult result = tables::PriceChangeResult::NoRows;
@@ -176,7 +176,7 @@ void TFormsfxmdjxg::spSkinButton3Click()
         return;
     if (result != tables::PriceChangeResult::Changed) {
         core::showPlain(tables::BatchPriceChange::messageFor(result));
-        (change.direction == tables::PriceDirection::Raise ? Edit3 : Edit4)->setFocus();
+        (change.direction == tables::PriceDirection::Raise ? Edit3 : Edit4)->focusToRetype();
         return;
     }
     runQuery();

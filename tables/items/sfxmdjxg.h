@@ -6,6 +6,7 @@
 #include "tables/items/itemquery.h"
 #include "tables/items/itemwindows.h"
 #include "core/ui/childwindow.h"
+#include "core/ui/numberedit.h"
 
 #include <QWidget>
 
@@ -31,8 +32,8 @@ public:
     QRadioButton *rb2;     // 下调
     QLabel *Label5;        // 查询出来数据上调
     QLabel *Label6;        // 查询出来数据下调
-    QLineEdit *Edit3;      // raise, percent
-    QLineEdit *Edit4;      // lower, percent
+    NumberEdit *Edit3;     // raise, percent
+    NumberEdit *Edit4;     // lower, percent
     QComboBox *ComboBox3;  // 调整类型
     QCheckBox *cb1;        // 取整数值
     QPushButton *spSkinButton5;  // 查询

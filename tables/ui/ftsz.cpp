@@ -3,7 +3,7 @@
 #include "core/context.h"
 #include "core/ui/dbguard.h"
 #include "core/dbhouse.h"
-#include "core/ui/numerickeyfilter.h"
+#include "core/ui/numberedit.h"
 #include "core/ui/widgetparts.h"
 
 #include <QCloseEvent>
@@ -67,12 +67,12 @@ TFormftsz::TFormftsz(QWidget *parent) : core::ShownOnce<QWidget>(parent), m_setu
     cb2 = new QComboBox(GroupBox1);
     cb2->setObjectName(QStringLiteral("cb2"));
     cb2->addItems(tables::TableSetup::batchLetters());
-    Edit1 = new QLineEdit(GroupBox1);
+    Edit1 = new NumberEdit(GroupBox1);
     Edit1->setObjectName(QStringLiteral("Edit1"));
-    Edit2 = new QLineEdit(GroupBox1);
+    Edit2 = new NumberEdit(GroupBox1);
     Edit2->setObjectName(QStringLiteral("Edit2"));
-    FilterNumericKey::installOn(Edit1);
-    FilterNumericKey::installOn(Edit2);
+    for (NumberEdit *e : {Edit1, Edit2})
+        e->setRefusalMessage(tables::TableSetup::messageFor(tables::BatchResult{tables::BatchOutcome::NotInteger}));
     ComboBox1 = new QComboBox(GroupBox1);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
     spSkinButton2 = core::control<QPushButton>(GroupBox1, QStringLiteral("spSkinButton2"), QStringLiteral("开始生成"));
@@ -177,7 +177,7 @@ void TFormftsz::ComboBox1Change()
 
 void TFormftsz::spSkinButton2Click()
 {
-    tables::BatchInput input{cb2->currentText(), Edit1->text(), Edit2->text(), ComboBox1->currentText()};
+    tables::BatchInput input{cb2->currentText(), Edit1->numberText(), Edit2->numberText(), ComboBox1->currentText()};
     tables::BatchResult result;
     if (!core::guarded([&] { result = m_setup.generate(input); }))
         return;

@@ -6,6 +6,7 @@
 
 #include "core/ui/childwindow.h"
 #include "core/ui/gridmodels.h"
+#include "core/ui/numberedit.h"
 #include "tables/tablesetup.h"
 
 #include <QWidget>
@@ -37,8 +38,8 @@ public:
 
     QGroupBox *GroupBox1;        // 批量设置桌号
     QComboBox *cb2;              // 餐台号字母标识
-    QLineEdit *Edit1;            // 餐台号从
-    QLineEdit *Edit2;            // 到
+    NumberEdit *Edit1;           // 餐台号从
+    NumberEdit *Edit2;           // 到
     QComboBox *ComboBox1;        // 类型
     QPushButton *spSkinButton2;  // 开始生成
     QPushButton *spSkinButton1;  // 餐台字母为空

@@ -24,8 +24,9 @@ TFormftyd::TFormftyd(QWidget *parent) : core::ShownOnce<QWidget>(parent)
     cb1 = new QComboBox(this);
     cb1->setObjectName(QStringLiteral("cb1"));
     cb1->setMaxVisibleItems(30);
-    Edit1 = new QLineEdit(this);
+    Edit1 = new NumberEdit(NumberEdit::isAnyKey, this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
+    Edit1->setRefusalMessage(tables::Reservations::messageFor(tables::ReservationOutcome::GuestsNotInteger));
     Edit2 = new QLineEdit(this);
     Edit2->setObjectName(QStringLiteral("Edit2"));
     BitBtn1 = new QPushButton(QStringLiteral(">>>"), this);
@@ -127,7 +128,7 @@ void TFormftyd::spSkinButton5Click()
 {
     tables::ReservationInput in;
     in.tableName = cb1->currentIndex() >= 0 ? cb1->currentText() : QString();
-    in.guests = Edit1->text();
+    in.guests = Edit1->numberText();
     in.date = Edit2->text();
     in.time = esj->text();
     in.period = cb2->currentIndex() >= 0 ? cb2->currentText() : QString();
@@ -142,7 +143,7 @@ void TFormftyd::spSkinButton5Click()
     core::showPlain(tables::Reservations::messageFor(outcome));
     if (outcome != tables::ReservationOutcome::Taken) {
         if (outcome == tables::ReservationOutcome::GuestsNotInteger)
-            Edit1->setFocus();
+            Edit1->focusToRetype();
         return;
     }
     // The date and the time stay for the next reservation.

@@ -3,6 +3,7 @@
 // contact and remark. The work is done by tables::Reservations.
 
 #include "core/ui/childwindow.h"
+#include "core/ui/numberedit.h"
 #include <QWidget>
 
 class DateBox;
@@ -17,7 +18,7 @@ public:
     explicit TFormftyd(QWidget *parent = nullptr);
 
     QComboBox *cb1;    // 预定餐台号
-    QLineEdit *Edit1;  // 人数
+    NumberEdit *Edit1; // 人数
     QLineEdit *Edit2;  // 登记时间 (date)
     QPushButton *BitBtn1;
     QLineEdit *esj;    // time

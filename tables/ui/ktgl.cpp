@@ -3,7 +3,7 @@
 #include "core/ui/dbguard.h"
 #include "core/context.h"
 #include "core/dbhouse.h"
-#include "core/ui/numerickeyfilter.h"
+#include "core/ui/numberedit.h"
 #include "core/ui/widgetparts.h"
 
 #include <QAction>
@@ -44,7 +44,8 @@ TFormktgl::TFormktgl(QWidget *parent) : QDialog(parent)
     ComboBox1->setEditable(true);
     ComboBox1->setInsertPolicy(QComboBox::NoInsert);
     core::hintWhenEmpty(ComboBox1, QStringLiteral("在 基础数据管理→服务员登记 中登记服务员"));
-    Edit4 = core::control<QLineEdit>(this, u"Edit4"_s, {}, field);
+    Edit4 = core::control<NumberEdit>(this, u"Edit4"_s, {}, field);
+    Edit4->setRefusalMessage(tables::TableOpening::messageFor(tables::OpeningOutcome::GuestsNotInteger));
     Edit2 = core::control<QLineEdit>(this, u"Edit2"_s, {}, field);
     Edit2->setReadOnly(true);
     Edit3 = core::control<QLineEdit>(this, u"Edit3"_s, {}, field);
@@ -107,7 +108,7 @@ TFormktgl::TFormktgl(QWidget *parent) : QDialog(parent)
     // Enter moves on: manual number -> waiter -> guests -> the open button.
     connect(Edit1, &QLineEdit::returnPressed, ComboBox1, qOverload<>(&QWidget::setFocus));
     connect(ComboBox1->lineEdit(), &QLineEdit::returnPressed, Edit4, qOverload<>(&QWidget::setFocus));
-    FilterNumericKey::installOn(Edit4, true);
+    Edit4->setEnterPasses(true);
     connect(Edit4, &QLineEdit::returnPressed, spSkinButton5, qOverload<>(&QWidget::setFocus));
     core::centreOnScreen(this);
 }
@@ -139,12 +140,12 @@ void TFormktgl::FormShow()
 
 void TFormktgl::spSkinButton5Click()
 {
-    if (Edit4->text().isEmpty())
+    if (Edit4->isBlank())
         Edit4->setText(QStringLiteral("0"));
     tables::OpeningInput in;
     in.caption = Edit3->text();
     in.readState = ReadState;
-    in.guests = Edit4->text();
+    in.guests = Edit4->numberText();
     in.manualNumber = Edit1->text();
     in.waiter = ComboBox1->currentText();
     in.proposedSerial = Edit2->text();
@@ -161,8 +162,7 @@ void TFormktgl::spSkinButton5Click()
         return;
     case tables::OpeningOutcome::GuestsNotInteger:
         core::showPlain(tables::TableOpening::messageFor(r.outcome));
-        Edit4->setFocus();
-        Edit4->selectAll();
+        Edit4->focusToRetype();
         return;
     default:
         // Another desk or a tablet got there first: the map reloads after us.

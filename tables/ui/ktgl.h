@@ -5,6 +5,7 @@
 // read (free, or reserved once the operator confirmed the reserving party).
 // The work is done by tables::TableOpening in one transaction.
 
+#include "core/ui/numberedit.h"
 #include "tables/tableopening.h"
 
 #include <QDialog>
@@ -28,7 +29,7 @@ public:
     QDateEdit *dtrq;
     QTimeEdit *dtsj;
     QComboBox *ComboBox1;  // waiter
-    QLineEdit *Edit4;   // guests
+    NumberEdit *Edit4;  // guests
     QLineEdit *Edit2;   // bill serial
     QLineEdit *Edit3;   // caption
     QPushButton *spSkinButton5;  // 开台 (F7)

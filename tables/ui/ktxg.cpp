@@ -4,7 +4,7 @@
 #include "core/ui/dbguard.h"
 #include "core/dbhouse.h"
 #include "tables/ui/dialogparts.h"
-#include "core/ui/numerickeyfilter.h"
+#include "core/ui/numberedit.h"
 #include "tables/orderlines.h"
 #include "tables/orderreads.h"
 #include "tables/tableopening.h"
@@ -46,7 +46,8 @@ TFormktxg::TFormktxg(const QString &fjh, QWidget *parent) : QDialog(parent)
     ComboBox1->setObjectName(u"ComboBox1"_s);
     ComboBox1->setEditable(true);
     ComboBox1->setInsertPolicy(QComboBox::NoInsert);
-    Edit4 = core::control<QLineEdit>(this, u"Edit4"_s, {}, field);
+    Edit4 = core::control<NumberEdit>(this, u"Edit4"_s, {}, field);
+    Edit4->setRefusalMessage(tables::OrderLines::messageFor(tables::OrderOutcome::GuestsNotInteger));
     Edit2 = core::control<QLineEdit>(this, u"Edit2"_s, {}, shown);
     Edit3 = core::control<QLineEdit>(this, u"Edit3"_s, {}, shown);
     Edit5 = core::control<QLineEdit>(this, u"Edit5"_s, {}, shown);
@@ -71,7 +72,7 @@ TFormktxg::TFormktxg(const QString &fjh, QWidget *parent) : QDialog(parent)
     connect(Edit1, &QLineEdit::returnPressed, ComboBox1, qOverload<>(&QWidget::setFocus));
     connect(ComboBox1->lineEdit(), &QLineEdit::returnPressed, Edit4, qOverload<>(&QWidget::setFocus));
     connect(Edit4, &QLineEdit::returnPressed, spSkinButton5, qOverload<>(&QWidget::setFocus));
-    FilterNumericKey::installOn(Edit4, true);
+    Edit4->setEnterPasses(true);
 
     // The party as the table row holds it.
     core::guarded([&] {
@@ -107,10 +108,10 @@ void TFormktxg::FormShow()
 
 void TFormktxg::spSkinButton5Click()
 {
-    if (Edit4->text().isEmpty())
+    if (Edit4->isBlank())
         Edit4->setText(u"0"_s);
     tables::GuestDetails details;
-    details.guests = Edit4->text();
+    details.guests = Edit4->numberText();
     details.manualNumber = Edit1->text();
     details.serial = Edit2->text();
     details.waiter = ComboBox1->currentText();
@@ -123,8 +124,7 @@ void TFormktxg::spSkinButton5Click()
     }
     core::showPlain(lines.messageOf(outcome));
     if (outcome == tables::OrderOutcome::GuestsNotInteger) {
-        Edit4->setFocus();
-        Edit4->selectAll();
+        Edit4->focusToRetype();
     } else if (outcome != tables::OrderOutcome::Failed) {
         reject();
     }

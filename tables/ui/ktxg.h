@@ -4,6 +4,8 @@
 // time are shown, not changed. The work is done by
 // tables::OrderLines::saveGuestDetails; the dialog is accepted when saved.
 
+#include "core/ui/numberedit.h"
+
 #include <QDialog>
 
 class QComboBox;
@@ -22,7 +24,7 @@ public:
     QDateEdit *dtrq;
     QTimeEdit *dtsj;
     QComboBox *ComboBox1;   // waiter
-    QLineEdit *Edit4;       // guests
+    NumberEdit *Edit4;      // guests
     QLineEdit *Edit2;       // bill serial
     QLineEdit *Edit3;       // table name
     QLineEdit *Edit5;       // table number

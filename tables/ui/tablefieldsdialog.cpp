@@ -34,9 +34,16 @@ TableFieldsDialog::TableFieldsDialog(const QString &objectName, const QString &c
     ComboBox1 = combo("ComboBox1", tables::TableSetup::States);
     ComboBox2 = combo("ComboBox2", {});
     ComboBox2->setMaxVisibleItems(20);
-    Edit3 = core::control<QLineEdit>(this, u"Edit3"_s, {}, field);
+    // The seats and the fee take any key here; the new-table dialog holds them to digits.
+    Edit3 = core::control<NumberEdit>(this, u"Edit3"_s, {}, field);
+    Edit3->setKeys(NumberEdit::isAnyKey);
+    Edit3->setEnterPasses(true);
+    Edit3->setRefusalMessage(tables::TableSetup::messageFor(tables::SetupOutcome::SeatsNotInteger));
     ComboBox3 = combo("ComboBox3", {QStringLiteral("是"), QStringLiteral("否")});
-    Edit4 = core::control<QLineEdit>(this, u"Edit4"_s, {}, field);
+    Edit4 = core::control<NumberEdit>(this, u"Edit4"_s, {}, field);
+    Edit4->setKeys(NumberEdit::isAnyKey);
+    Edit4->setEnterPasses(true);
+    Edit4->setRefusalMessage(tables::TableSetup::messageFor(tables::SetupOutcome::FeeNotNumber));
 
     m_grid->setHorizontalSpacing(10);
     m_grid->setVerticalSpacing(9);
@@ -68,7 +75,7 @@ void TableFieldsDialog::loadTypes()
 tables::TableFields TableFieldsDialog::fields() const
 {
     return {Edit1->text(), Edit2->text(), ComboBox1->currentText(), ComboBox2->currentText(),
-            Edit3->text(), ComboBox3->currentText(), Edit4->text()};
+            Edit3->numberText(), ComboBox3->currentText(), Edit4->numberText()};
 }
 
 void TableFieldsDialog::setFields(const tables::TableFields &f)
@@ -100,7 +107,9 @@ void TableFieldsDialog::refuse(tables::SetupOutcome outcome)
     case SetupOutcome::FeeNotNumber: focus = Edit4; break;
     default: break;
     }
-    if (focus)
+    if (auto *number = qobject_cast<NumberEdit *>(focus))
+        number->focusToRetype();
+    else if (focus)
         focus->setFocus();
 }
 

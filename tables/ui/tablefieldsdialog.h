@@ -2,6 +2,7 @@
 // The fields the new-table and modify-table dialogs share: number, name,
 // state, type, seats, whether the room fee is charged, and the fee.
 
+#include "core/ui/numberedit.h"
 #include "tables/tablesetup.h"
 
 #include <QDialog>
@@ -19,9 +20,9 @@ public:
     QLineEdit *Edit2;      // 餐台名称
     QComboBox *ComboBox1;  // 餐台状态
     QComboBox *ComboBox2;  // 餐台类型
-    QLineEdit *Edit3;      // 额定人数
+    NumberEdit *Edit3;     // 额定人数
     QComboBox *ComboBox3;  // 是否收包厢费用
-    QLineEdit *Edit4;      // 每小时包厢费用
+    NumberEdit *Edit4;     // 每小时包厢费用
     QPushButton *BitBtn1;  // hidden: saves
 
     tables::TableFields fields() const;

@@ -10,7 +10,7 @@
 #include "core/ui/gridmodels.h"
 #include "tables/ui/gzsckbbtong2.h"
 #include "tables/ui/ktxg.h"
-#include "core/ui/numerickeyfilter.h"
+#include "core/ui/numberedit.h"
 #include "tables/orderlines.h"
 #include "tables/ui/scpzxhfm.h"
 #include "tables/ui/tc.h"
@@ -128,8 +128,6 @@ TFormxhjz::TFormxhjz(QWidget *parent)
     layout->addWidget(GroupBox1, 4);
     layout->addWidget(GroupBox2, 7);
 
-    // Edit2 takes digits and the point; Enter is handled by the window.
-    FilterNumericKey::installOn(Edit2);
 
     connectHandlers();
     connectFunctionKeys();
@@ -149,8 +147,9 @@ void TFormxhjz::buildItemPanel()
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Label2 = new QLabel(QStringLiteral("消费数量"), GroupBox1);
     Label2->setObjectName(QStringLiteral("Label2"));
-    Edit2 = new QLineEdit(GroupBox1);
+    Edit2 = new NumberEdit(GroupBox1);  // digits and the point; Enter is handled by the window
     Edit2->setObjectName(QStringLiteral("Edit2"));
+    Edit2->setRefusalMessage(OrderLines::messageFor(OrderOutcome::QuantityInvalid));
     Label3 = new QLabel(QStringLiteral("查看类别"), GroupBox1);
     Label3->setObjectName(QStringLiteral("Label3"));
     ComboBox1 = new QComboBox(GroupBox1);
@@ -506,7 +505,7 @@ void TFormxhjz::contextMenuEvent(QContextMenuEvent *event)
 
 bool TFormxhjz::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::FocusIn && watched == Edit2 && Edit2->text().isEmpty()) {
+    if (event->type() == QEvent::FocusIn && watched == Edit2 && Edit2->shownText().isEmpty()) {
         // Edit2Enter: an empty quantity offers 1, selected so that a typed
         // quantity replaces it. A click places the caret after the focus has
         // come, so the selection is made again when that click is released.
@@ -517,7 +516,7 @@ bool TFormxhjz::eventFilter(QObject *watched, QEvent *event)
     }
     if (event->type() == QEvent::MouseButtonRelease && watched == Edit2 && m_selectOfferOnRelease) {
         m_selectOfferOnRelease = false;
-        if (!Edit2->hasSelectedText() && Edit2->text() == QStringLiteral("1"))
+        if (!Edit2->hasSelectedText() && Edit2->shownText() == QStringLiteral("1"))
             Edit2->selectAll();
         return false;
     }
@@ -612,7 +611,7 @@ bool TFormxhjz::refusedByCheckout()
 
 void TFormxhjz::BitBtn1Click()
 {
-    if (Edit2->text().trimmed().isEmpty())
+    if (Edit2->isBlank())
         Edit2->setText(QStringLiteral("1"));
     const db::Query &items = dbhouse().dataset(QStringLiteral("qsfxm"));
     OrderOutcome outcome = OrderOutcome::NoSuchItem;
@@ -621,7 +620,7 @@ void TFormxhjz::BitBtn1Click()
         const QModelIndex current = DBGrid2->currentIndex();
         const int row = current.isValid() ? current.row() : 0;
         const qint64 item = db::Query::integerOf(items.valueAt(row, QStringLiteral("iid")));
-        outcome = lines.add(tableNumber(), tableText(), item, Edit2->text());
+        outcome = lines.add(tableNumber(), tableText(), item, Edit2->numberText());
     } else {
         bool locked = false;
         core::guarded([&] { locked = lines.lockedForCheckout(tableNumber()); });

@@ -13,6 +13,7 @@
 // item list (an event filter on the window's controls).
 
 #include "core/ui/childwindow.h"
+#include "core/ui/numberedit.h"
 #include "tables/ui/ftgl.h"
 #include "platform/report/reportprinting.h"
 
@@ -65,7 +66,7 @@ public:
     QLabel *Label1;
     QLineEdit *Edit1;       // pinyin search
     QLabel *Label2;
-    QLineEdit *Edit2;       // quantity
+    NumberEdit *Edit2;      // quantity
     QLabel *Label3;
     QComboBox *ComboBox1;   // small categories
     QPushButton *spSkinButton1;  // 添加

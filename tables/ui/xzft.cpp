@@ -21,18 +21,13 @@ bool isNumberKey(QChar c)
     return (u >= '0' && u <= '9') || (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || u == '(' || u == ')'
            || u == '-' || u == '.' || u == '_' || u == 8 || u == 27;
 }
-bool isDigitKey(QChar c)
-{
-    const char16_t u = c.unicode();
-    return (u >= '0' && u <= '9') || u == 8 || u == 27;
-}
 } // namespace
 
 TFormxzft::TFormxzft(QWidget *parent) : TableFieldsDialog(QStringLiteral("Formxzft"), QStringLiteral("新增"), parent)
 {
     KeyFilter::installOn(Edit1, isNumberKey, true);
-    KeyFilter::installOn(Edit3, isDigitKey, true);
-    KeyFilter::installOn(Edit4, isDigitKey, true);
+    Edit3->setKeys(NumberEdit::isDigitKey);
+    Edit4->setKeys(NumberEdit::isDigitKey);
 
     spSkinButton2 = core::control<QPushButton>(this, QStringLiteral("spSkinButton2"), QStringLiteral("保存"));
     spSkinButton3 = core::control<QPushButton>(this, QStringLiteral("spSkinButton3"), QStringLiteral("返回"));

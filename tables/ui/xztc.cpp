@@ -5,7 +5,7 @@
 #include "core/dbhouse.h"
 #include "core/ui/gridmodels.h"
 #include "tables/items/itemwindows.h"
-#include "core/ui/numerickeyfilter.h"
+#include "core/ui/numberedit.h"
 #include "tables/orderlines.h"
 #include "core/ui/widgetparts.h"
 
@@ -37,8 +37,10 @@ TFormxztc::TFormxztc(QWidget *parent)
     Edit1 = core::control<QLineEdit>(this, u"Edit1"_s, {}, {.minimumSize = QSize(200, 0)});
     Edit1->setMaxLength(80);
     Edit2 = core::control<QLineEdit>(this, u"Edit2"_s, {}, {.minimumSize = QSize(140, 0)});
-    Edit3 = core::control<QLineEdit>(this, u"Edit3"_s, {}, {.minimumSize = QSize(100, 0)});
-    Edit4 = core::control<QLineEdit>(this, u"Edit4"_s, {}, {.minimumSize = QSize(70, 0)});
+    Edit3 = core::control<NumberEdit>(this, u"Edit3"_s, {}, {.minimumSize = QSize(100, 0)});
+    Edit4 = core::control<NumberEdit>(this, u"Edit4"_s, {}, {.minimumSize = QSize(70, 0)});
+    Edit3->setRefusalMessage(tables::SetMeals::messageFor(tables::SetMealOutcome::PriceInvalid));
+    Edit4->setRefusalMessage(tables::SetMeals::messageFor(tables::SetMealOutcome::QuantityInvalid));
     Edit4->setText(u"1"_s);
     ComboBox1 = new QComboBox(this);
     ComboBox1->setObjectName(u"ComboBox1"_s);
@@ -117,8 +119,8 @@ TFormxztc::TFormxztc(QWidget *parent)
     connect(spSkinButton2, &QPushButton::clicked, this, &TFormxztc::spSkinButton2Click);
     connect(spSkinButton3, &QPushButton::clicked, this, &TFormxztc::spSkinButton3Click);
     connect(spSkinButton1, &QPushButton::clicked, this, &TFormxztc::spSkinButton1Click);
-    FilterNumericKey::installOn(Edit3, true);
-    FilterNumericKey::installOn(Edit4, true);
+    Edit3->setEnterPasses(true);
+    Edit4->setEnterPasses(true);
     // Enter in the name, the search field and the item list, and the arrow
     // keys everywhere but in the category list.
     for (QWidget *w : {static_cast<QWidget *>(Edit1), static_cast<QWidget *>(Edit2), static_cast<QWidget *>(Edit3),
@@ -209,7 +211,7 @@ Money TFormxztc::itemPrice(int row) const
 void TFormxztc::fillPriceWhenEmpty()
 {
     const int row = currentItemRow();
-    if (row >= 0 && Edit3->text().isEmpty())
+    if (row >= 0 && Edit3->isBlank())
         Edit3->setText(itemPrice(row).toPlainString());
 }
 
@@ -266,14 +268,14 @@ void TFormxztc::spSkinButton2Click()
 {
     using tables::SetMealOutcome;
     using tables::SetMeals;
-    if (Edit4->text().isEmpty())
+    if (Edit4->isBlank())
         Edit4->setText(u"1"_s);
     if (Edit1->text().trimmed().isEmpty()) {
         core::showPlain(SetMeals::messageFor(SetMealOutcome::NameEmpty));
         Edit1->setFocus();
         return;
     }
-    if (Edit3->text().isEmpty()) {
+    if (Edit3->isBlank()) {
         core::showPlain(SetMeals::messageFor(SetMealOutcome::PriceEmpty));
         Edit3->setFocus();
         return;
@@ -283,20 +285,20 @@ void TFormxztc::spSkinButton2Click()
         core::showPlain(SetMeals::messageFor(SetMealOutcome::NoItem));
         return;
     }
-    const std::optional<Money> price = Money::parse(KeyFilter::typedText(Edit3).trimmed());
+    const std::optional<Money> price = Edit3->money();
     if (!price) {
         core::showPlain(SetMeals::messageFor(SetMealOutcome::PriceInvalid));
-        Edit3->setFocus();
+        Edit3->focusToRetype();
         return;
     }
     if (*price == itemPrice(row) && !core::askYesNo(SetMeals::samePriceQuestion()))
         return;
     const auto outcome =
-        m_setMeals.addLine(Edit1->text(), m_items.valueAt(row, u"iid"_s).toLongLong(), KeyFilter::typedText(Edit3), KeyFilter::typedText(Edit4));
+        m_setMeals.addLine(Edit1->text(), m_items.valueAt(row, u"iid"_s).toLongLong(), Edit3->numberText(), Edit4->numberText());
     if (outcome != SetMealOutcome::Done) {
         core::showPlain(SetMeals::messageFor(outcome));
         if (outcome == SetMealOutcome::QuantityInvalid)
-            Edit4->setFocus();
+            Edit4->focusToRetype();
         return;
     }
     openLines();

@@ -6,6 +6,7 @@
 // tables::SetMeals; the item search is the order entry's.
 
 #include "core/db/query.h"
+#include "core/ui/numberedit.h"
 #include "tables/setmeals.h"
 
 #include <QDialog>
@@ -31,8 +32,8 @@ public:
     QLineEdit *Edit2;       // search
     QComboBox *ComboBox1;   // category
     QTableView *DBGrid2;    // items
-    QLineEdit *Edit3;       // set price
-    QLineEdit *Edit4;       // quantity
+    NumberEdit *Edit3;      // set price
+    NumberEdit *Edit4;      // quantity
     QPushButton *spSkinButton2;  // 设置>>>
     QPushButton *spSkinButton3;  // <<<取消
     QPushButton *spSkinButton1;  // 返回

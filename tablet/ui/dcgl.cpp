@@ -74,7 +74,8 @@ TFormdcgl::TFormdcgl(db::Database &local, QWidget *parent) : QWidget(parent), qd
     ComboBox1 = touchCombo(u"ComboBox1"_s, this);
     ComboBox1->setMaxVisibleItems(20);
     BitBtn1 = core::control<QPushButton>(this, u"BitBtn1"_s, u"-"_s, touchLook());
-    Edit1 = new QLineEdit(u"1"_s, this);
+    Edit1 = new NumberEdit(NumberEdit::isAnyKey, this);
+    Edit1->setText(u"1"_s);
     Edit1->setObjectName(u"Edit1"_s);
     Edit1->setAlignment(Qt::AlignCenter);
     BitBtn2 = core::control<QPushButton>(this, u"BitBtn2"_s, u"+"_s, touchLook());
@@ -275,7 +276,7 @@ void TFormdcgl::spSkinSpeedButton1Click()
     Money total;
     const bool ok = core::guarded([&] {
         TabletOrders orders(m_local);
-        outcome = orders.order(vars().CurrentTableNo, vars().CurrentTableName, vars().SelectedDish, Edit1->text(),
+        outcome = orders.order(vars().CurrentTableNo, vars().CurrentTableName, vars().SelectedDish, Edit1->numberText(),
                                vars().CurrentOperator);
         if (outcome == TabletOutcome::Done)
             total = orders.total(vars().CurrentTableNo);
@@ -284,7 +285,7 @@ void TFormdcgl::spSkinSpeedButton1Click()
         return;
     if (outcome != TabletOutcome::Done) {
         core::showPlain(TabletOrders::messageFor(outcome, outcome == TabletOutcome::NoSuchDish ? vars().SelectedDish
-                                                                                                 : Edit1->text()));
+                                                                                                 : Edit1->shownText()));
         return;
     }
     reopenLines();
@@ -317,18 +318,18 @@ void TFormdcgl::spSkinSpeedButton3Click()
 
 void TFormdcgl::BitBtn1Click()
 {
-    const auto next = TabletOrders::stepDown(Edit1->text());
+    const auto next = TabletOrders::stepDown(Edit1->numberText());
     if (!next)
-        core::showPlain(TabletOrders::notIntegerMessage(Edit1->text()));
+        core::showPlain(TabletOrders::notIntegerMessage(Edit1->shownText()));
     else
         Edit1->setText(*next);
 }
 
 void TFormdcgl::BitBtn2Click()
 {
-    const auto next = TabletOrders::stepUp(Edit1->text());
+    const auto next = TabletOrders::stepUp(Edit1->numberText());
     if (!next)
-        core::showPlain(TabletOrders::notIntegerMessage(Edit1->text()));
+        core::showPlain(TabletOrders::notIntegerMessage(Edit1->shownText()));
     else
         Edit1->setText(*next);
 }

@@ -4,6 +4,7 @@
 // with their total. Everything is written to the local file.
 
 #include "core/db/query.h"
+#include "core/ui/numberedit.h"
 
 #include <QWidget>
 
@@ -48,7 +49,8 @@ private:
     db::Database &m_local;
     QPushButton *spSkinSpeedButton2, *spSkinSpeedButton1, *spSkinSpeedButton3, *BitBtn1, *BitBtn2;
     QComboBox *ComboBox1;
-    QLineEdit *Edit1, *Edit2, *Edit3;
+    NumberEdit *Edit1;  // quantity
+    QLineEdit *Edit2, *Edit3;
     QLabel *Label3;
     QGroupBox *gb1;
     QTableView *DBGrid1;

@@ -2,7 +2,7 @@
 #include "core/ui/controls.h"
 #include "core/context.h"
 #include "core/ui/dbguard.h"
-#include "core/ui/numerickeyfilter.h"
+#include "core/ui/numberedit.h"
 #include "tablet/tabletorders.h"
 #include "tablet/ui/touchparts.h"
 
@@ -39,8 +39,9 @@ TFormktgl::TFormktgl(db::Database &local, QWidget *parent) : QDialog(parent), m_
     Edit5->setStyleSheet(u"background: #eef2f7;"_s);
     ComboBox1 = touchCombo(u"ComboBox1"_s, this, true);
     BitBtn1 = core::control<QPushButton>(this, u"BitBtn1"_s, u"-"_s, touchLook());
-    Edit4 = new QLineEdit(this);
+    Edit4 = new NumberEdit(this, true);
     Edit4->setObjectName(u"Edit4"_s);
+    Edit4->setRefusalMessage(TabletOrders::messageFor(TabletOutcome::GuestsNotInteger, QString()));
     Edit4->setAlignment(Qt::AlignCenter);
     Edit4->setMaximumWidth(120);
     BitBtn2 = core::control<QPushButton>(this, u"BitBtn2"_s, u"+"_s, touchLook());
@@ -103,7 +104,6 @@ TFormktgl::TFormktgl(db::Database &local, QWidget *parent) : QDialog(parent), m_
     layout->addSpacing(8);
     layout->addLayout(buttons);
 
-    FilterNumericKey::installOn(Edit4, true);
     for (QWidget *w : {static_cast<QWidget *>(ComboBox1), static_cast<QWidget *>(ComboBox2),
                        static_cast<QWidget *>(ComboBox3), static_cast<QWidget *>(Edit4)})
         w->installEventFilter(this);
@@ -166,9 +166,10 @@ void TFormktgl::ComboBox3Change()
 
 void TFormktgl::step(bool up)
 {
-    const auto next = up ? TabletOrders::stepUp(Edit4->text()) : TabletOrders::stepDown(Edit4->text());
+    const auto next = up ? TabletOrders::stepUp(Edit4->numberText()) : TabletOrders::stepDown(Edit4->numberText());
     if (!next) {
-        core::showPlain(TabletOrders::notIntegerMessage(Edit4->text()));
+        core::showPlain(TabletOrders::notIntegerMessage(Edit4->shownText()));
+        Edit4->focusToRetype();
         return;
     }
     Edit4->setText(*next);
@@ -179,7 +180,7 @@ void TFormktgl::BitBtn2Click() { step(true); }
 
 void TFormktgl::spSkinButton5Click()
 {
-    if (Edit4->text().isEmpty())
+    if (Edit4->isBlank())
         Edit4->setText(u"0"_s);
     const QString fjh = ComboBox3->currentText();
     bool occupied = false;
@@ -188,10 +189,12 @@ void TFormktgl::spSkinButton5Click()
     if (occupied && !core::askYesNo(u"此桌号被占用了，您确定要重新开台吗,如果是原来消费数据会被删除掉？"_s))
         return;
     TabletOutcome outcome = TabletOutcome::Done;
-    if (!core::guarded([&] { outcome = TabletOrders(m_local).openTable(fjh, Edit4->text(), ComboBox1->currentText()); }))
+    if (!core::guarded([&] { outcome = TabletOrders(m_local).openTable(fjh, Edit4->numberText(), ComboBox1->currentText()); }))
         return;
     if (outcome != TabletOutcome::Done) {
         core::showPlain(TabletOrders::messageFor(outcome, fjh));
+        if (outcome == TabletOutcome::GuestsNotInteger || outcome == TabletOutcome::GuestsNegative)
+            Edit4->focusToRetype();
         return;
     }
     vars().CurrentTableNo = fjh;

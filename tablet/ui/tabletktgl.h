@@ -3,6 +3,8 @@
 // marks the table occupied in the local file and hands its number and name
 // to the ordering window.
 
+#include "core/ui/numberedit.h"
+
 #include <QDialog>
 
 class QComboBox;
@@ -43,7 +45,8 @@ private:
 
     db::Database &m_local;
     QComboBox *ComboBox2, *ComboBox3, *ComboBox1;
-    QLineEdit *Edit5, *Edit4, *Edit1, *Edit2;
+    QLineEdit *Edit5, *Edit1, *Edit2;
+    NumberEdit *Edit4;  // guests
     QPushButton *BitBtn1, *BitBtn2, *spSkinButton5, *spSkinButton1;
     QDateEdit *dtrq;
     QTimeEdit *dtsj;

@@ -99,6 +99,8 @@ private slots:
     void rechargeThroughThePicker();
     void changedNumberNeedsNewLookup();
     void rechargeTakesTheAmountAsTyped();
+    void rechargeTakesTheNumberAsMeant_data();
+    void rechargeTakesTheNumberAsMeant();
     void dayReportAndReprint();
     void windowsFitASmallScreen_data();
     void windowsFitASmallScreen();
@@ -237,17 +239,25 @@ void TestCardWindows::issueStoredValueCardWithVoucher()
     QVERIFY(w.rb1->isChecked());
     typeInto(w.Edit1, u"6001"_s);
     typeInto(w.Edit7, u"1a00"_s);  // the letter is dropped
-    QCOMPARE(w.Edit7->text(), u"100"_s);
+    QCOMPARE(w.Edit7->shownText(), u"100"_s);
     QTest::keyClick(w.Edit7, Qt::Key_Return);
-    QCOMPARE(w.Edit8->text(), u"100"_s);  // the credit follows the cash
+    QCOMPARE(w.Edit8->shownText(), u"100"_s);  // the credit follows the cash
     w.CheckBox1->setChecked(true);
     // "1a00" was not 100: refused with the cash field's message, no card issued.
     w.spSkinButton5->click();
     QCOMPARE(m_ctx->prompt().lastText(), u"收现金额不是有效的数字，请重输！"_s);
     QCOMPARE(count(u"select count(*) as expr1001 from fkb where khkh = '6001'"_s), 0);
-    w.Edit7->setFocus();
-    QTest::keyClick(w.Edit7, Qt::Key_A, Qt::ControlModifier);
+    // The field keeps what it showed, selected for the next keys.
+    QCOMPARE(w.Edit7->shownText(), u"100"_s);
+    QCOMPARE(w.focusWidget(), static_cast<QWidget *>(w.Edit7));
+    QCOMPARE(w.Edit7->selectedText(), u"100"_s);
+    // The credit took the cash with its dropped key: it is refused alike
+    // until Enter in the corrected cash hands it on again.
     QTest::keyClicks(w.Edit7, u"100"_s);
+    w.spSkinButton5->click();
+    QCOMPARE(m_ctx->prompt().lastText(), cards::CardIssue::messageFor(cards::IssueOutcome::BadCredit));
+    QCOMPARE(w.focusWidget(), static_cast<QWidget *>(w.Edit8));
+    QTest::keyClick(w.Edit7, Qt::Key_Return);
     w.spSkinButton5->click();
 
     QCOMPARE(m_ctx->prompt().lastText(), u"您的卡存金额为:100\n\r\n\r     发卡成功!"_s);
@@ -261,7 +271,7 @@ void TestCardWindows::issueStoredValueCardWithVoucher()
     QCOMPARE(forms.printed.first().textsOf(u"bkrq"_s), QStringList{u"2026-03-15"_s});
     // The fields are emptied; the type and the date stay.
     QVERIFY(w.Edit1->text().isEmpty());
-    QVERIFY(w.Edit7->text().isEmpty());
+    QVERIFY(w.Edit7->shownText().isEmpty());
     QCOMPARE(w.ComboBox1->currentText(), u"金卡"_s);
 
     // The same number again is refused as a duplicate.
@@ -316,7 +326,7 @@ void TestCardWindows::discountTypeHidesTheAmounts()
     chooseType(w, u"折扣卡"_s);
     QVERIFY(!w.Edit7->isVisible());
     QVERIFY(w.rb2->isChecked());
-    QCOMPARE(w.Edit8->text(), u"0"_s);
+    QCOMPARE(w.Edit8->shownText(), u"0"_s);
     w.spSkinButton5->click();
     QCOMPARE(m_ctx->prompt().lastText(), u"发卡成功!"_s);
     QCOMPARE(count(u"select count(*) as expr1001 from fkb where khkh = '7001' and kbz = '否'"_s), 1);
@@ -342,7 +352,7 @@ void TestCardWindows::lookupAndModify()
     chooseType(w, u"金卡"_s);
     w.spSkinButton1->click();
     QCOMPARE(w.Edit2->text(), u"持卡人6001"_s);
-    QCOMPARE(w.Edit8->text(), u"100"_s);
+    QCOMPARE(w.Edit8->shownText(), u"100"_s);
     QCOMPARE(w.Edit5->text(), u"1386001"_s);
 
     w.Edit2->setText(u"王五"_s);
@@ -420,7 +430,7 @@ void TestCardWindows::rechargeThroughThePicker()
 
     typeInto(w.Edit7, u"100"_s);
     QTest::keyClick(w.Edit7, Qt::Key_Return);
-    QCOMPARE(w.Edit5->text(), u"100"_s);
+    QCOMPARE(w.Edit5->shownText(), u"100"_s);
     typeInto(w.Edit5, u"120"_s);
     w.CheckBox1->setChecked(true);
     w.spSkinButton3->click();
@@ -480,7 +490,7 @@ void TestCardWindows::rechargeTakesTheAmountAsTyped()
 
     // "3o0": the filter drops the o; the recharge must not credit 30.
     typeInto(w.Edit7, u"3o0"_s);
-    QCOMPARE(w.Edit7->text(), u"30"_s);
+    QCOMPARE(w.Edit7->shownText(), u"30"_s);
     typeInto(w.Edit5, u"30"_s);
     w.spSkinButton3->click();
     QCOMPARE(m_ctx->prompt().lastText(), cards::CardRecharge::messageFor(cards::RechargeOutcome::BadCash));
@@ -491,13 +501,88 @@ void TestCardWindows::rechargeTakesTheAmountAsTyped()
     w.Edit7->setFocus();
     QTest::keyClick(w.Edit7, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(w.Edit7, u"270"_s);
-    QCOMPARE(w.Edit7->text(), u"270"_s);
+    QCOMPARE(w.Edit7->shownText(), u"270"_s);
     w.Edit5->setFocus();
     QTest::keyClick(w.Edit5, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(w.Edit5, u"270"_s);
-    QCOMPARE(w.Edit5->text(), u"270"_s);
+    QCOMPARE(w.Edit5->shownText(), u"270"_s);
     w.spSkinButton3->click();
     QCOMPARE(count(u"select count(*) as expr1001 from fkb where khkh = '6001' and ye = 3700000"_s), 1);
+}
+
+void TestCardWindows::rechargeTakesTheNumberAsMeant_data()
+{
+    // Steps on the cash field: "k:" keys, "c:" typed characters without key
+    // codes, "a" Ctrl+A and "p:" Ctrl+V as X sends them, "i:" an input
+    // method's commit after its preedit.
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("cash");      // taken, empty when refused
+    QTest::addColumn<QString>("refusal");  // the first message, empty when none
+
+    const QString badCash = cards::CardRecharge::messageFor(cards::RechargeOutcome::BadCash);
+    QTest::newRow("typed over a dropped key") << QStringList{u"k:3o0"_s, u"a"_s, u"k:270"_s} << u"270"_s << u"270"_s << QString();
+    QTest::newRow("pasted over a dropped key") << QStringList{u"k:3o0"_s, u"a"_s, u"p:270"_s} << u"270"_s << u"270"_s << QString();
+    QTest::newRow("pasted after a dropped key") << QStringList{u"k:3o0"_s, u"p:5"_s} << u"305"_s << QString() << badCash;
+    QTest::newRow("ideographic point committed") << QStringList{u"k:12"_s, u"i:。"_s, u"k:5"_s} << u"12.5"_s << u"12.5"_s << QString();
+    QTest::newRow("full-width point committed") << QStringList{u"k:12"_s, u"i:．"_s, u"k:5"_s} << u"12.5"_s << u"12.5"_s << QString();
+    QTest::newRow("full-width digits committed") << QStringList{u"k:1"_s, u"i:２７０"_s, u"k:5"_s} << u"12705"_s << u"12705"_s << QString();
+    QTest::newRow("full-width digits typed") << QStringList{u"c:１２"_s} << u"12"_s << u"12"_s << QString();
+    QTest::newRow("full-width digits pasted") << QStringList{u"p:３０"_s} << u"30"_s << u"30"_s << QString();
+    QTest::newRow("Chinese committed") << QStringList{u"k:1"_s, u"i:五"_s, u"k:2"_s} << u"12"_s << QString() << badCash;
+    QTest::newRow("pasted with a line break") << QStringList{u"p:270\n"_s} << u"270"_s << u"270"_s << QString();
+    QTest::newRow("pasted among blanks") << QStringList{u"k:1"_s, u"p: 20\t"_s} << u"120"_s << u"120"_s << QString();
+    QTest::newRow("paste refused says why") << QStringList{u"k:12"_s, u"p:3o0"_s} << u"12"_s << u"12"_s << badCash;
+    QTest::newRow("blank pasted inside") << QStringList{u"k:3"_s, u"p:1 2"_s} << u"3"_s << u"3"_s << badCash;
+    QTest::newRow("blank typed inside") << QStringList{u"k:1 2"_s} << u"12"_s << QString() << badCash;
+}
+
+// The cash field holds the number the cashier meant, whatever way the
+// characters came: keys, the keyboard's paste, an input method.
+void TestCardWindows::rechargeTakesTheNumberAsMeant()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QString, shown);
+    QFETCH(QString, cash);
+    QFETCH(QString, refusal);
+
+    issue(u"金卡"_s, u"6001"_s, u"100"_s);
+    TFormczpzb w;
+    w.show();
+    QApplication::setActiveWindow(&w);
+    typeInto(w.Edit6, u"6001"_s);
+    w.BitBtn5->click();
+    w.Edit7->setFocus();
+    w.Edit7->clear();
+    m_ctx->prompt().clear();
+    for (const QString &step : steps) {
+        const QString arg = step.mid(2);
+        switch (step.at(0).unicode()) {
+        case u'k': QTest::keyClicks(w.Edit7, arg); break;
+        case u'c': testsupport::typeCharacters(w.Edit7, arg); break;
+        case u'a': testsupport::pressCtrl(w.Edit7, Qt::Key_A); break;
+        case u'p': testsupport::pasteByKey(w.Edit7, arg); break;
+        case u'i': testsupport::commitInputMethod(w.Edit7, u"wu"_s, arg); break;
+        }
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(w.Edit7->shownText(), shown);
+    w.Edit5->setText(u"1"_s);
+    w.spSkinButton3->click();
+
+    const QStringList said = m_ctx->prompt().texts();
+    QCOMPARE(said.value(0), refusal.isEmpty() ? said.value(0) : refusal);
+    if (cash.isEmpty()) {
+        QCOMPARE(said.last(), cards::CardRecharge::messageFor(cards::RechargeOutcome::BadCash));
+        QCOMPARE(count(u"select count(*) as expr1001 from czpzb"_s), 1);
+        // Back to the field with its text selected: the next keys replace it.
+        QCOMPARE(w.focusWidget(), static_cast<QWidget *>(w.Edit7));
+        QCOMPARE(w.Edit7->selectedText(), w.Edit7->shownText());
+        return;
+    }
+    QCOMPARE(said.last().right(5), u"充值成功!"_s);
+    const qint64 cvalue = (Money::fromWhole(100) + *Money::parse(cash)).units();
+    QCOMPARE(count(u"select count(*) as expr1001 from fkb where khkh = '6001' and cvalue = %1"_s.arg(cvalue)), 1);
 }
 
 void TestCardWindows::dayReportAndReprint()

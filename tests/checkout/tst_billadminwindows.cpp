@@ -275,7 +275,7 @@ void TestBillAdminWindows::discountAuthorisationFromTheDesk()
         dialog->Edit2->setText(u"123"_s);
         dialog->Edit2KeyPress();
         testsupport::type(dialog->Edit3, u"6a0"_s);  // the letter does not get in
-        QCOMPARE(dialog->Edit3->text(), u"60"_s);
+        QCOMPARE(dialog->Edit3->shownText(), u"60"_s);
         dialog->spSkinButton1Click();  // but what was typed is no amount: refused
         dialog->Edit3->setText(u"70"_s);
         dialog->spSkinButton1Click();  // above the limit of 50: the dialog stays

@@ -306,7 +306,7 @@ void TestCheckoutWindows::dialogFieldRules()
     QCOMPARE(dialog->Edit1->isVisibleTo(dialog.get()) && fields, received);
     QCOMPARE(dialog->Edit2->isVisibleTo(dialog.get()) && fields, received);
     QCOMPARE(!dialog->Edit7->isHidden(), discount);
-    QCOMPARE(dialog->Edit7->text(), u"0"_s);
+    QCOMPARE(dialog->Edit7->shownText(), u"0"_s);
     QCOMPARE(dialog->Label6->text(), caption);
     QCOMPARE(dialog->pqd->isVisible(), unitPanel);
     QCOMPARE(dialog->fy->isVisible(), cardPanel);
@@ -329,7 +329,7 @@ void TestCheckoutWindows::separatorKeepsLayout()
     dialog->Edit7->setText(u"5"_s);
     choose(*dialog, 8);
     QVERIFY(dialog->pqd->isVisible());
-    QCOMPARE(dialog->Edit7->text(), u"5"_s);
+    QCOMPARE(dialog->Edit7->shownText(), u"5"_s);
     QCOMPARE(int(dialog->input().method), 8);
 }
 
@@ -346,7 +346,7 @@ void TestCheckoutWindows::changeDue()
     QCOMPARE(dialog->Edit2->text(), u"51"_s);
     // A letter never reaches the amount received.
     testsupport::type(dialog->Edit1, u"x"_s);
-    QCOMPARE(dialog->Edit1->text(), u"100"_s);
+    QCOMPARE(dialog->Edit1->shownText(), u"100"_s);
     dialog->Edit1->clear();
     QCOMPARE(dialog->Edit2->text(), QString());
     // The invoice field shows with its box.
@@ -386,7 +386,7 @@ void TestCheckoutWindows::manualDiscount()
     dialog->cb2->click();
     QVERIFY(answer->wasAnswered());
     QVERIFY(dialog->cb2->isChecked());
-    QCOMPARE(dialog->Edit15->text(), u"10"_s);
+    QCOMPARE(dialog->Edit15->shownText(), u"10"_s);
     QVERIFY(dialog->Edit15->isVisible());
     QCOMPARE(dialog->LTS->text(), u"打折后金额:239"_s);
 

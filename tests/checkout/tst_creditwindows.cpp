@@ -140,7 +140,7 @@ void TestCreditWindows::arrearsListSettles()
         QCOMPARE(dialog->Edit5->text(), u"90"_s);
         QCOMPARE(dialog->Edit6->text(), u"A01"_s);
         QCOMPARE(dialog->Edit4->text(), u"A01 大厅"_s);
-        QCOMPARE(dialog->Edit7->text(), u"0"_s);
+        QCOMPARE(dialog->Edit7->shownText(), u"0"_s);
         choose(dialog->ComboBox1, 0);
         QVERIFY(dialog->Edit1->isVisible());
         dialog->Edit7->setText(u"5"_s);

@@ -2,13 +2,14 @@
 // the bill serials, including two workstations drawing serials at once.
 
 #include "core/dbhouse.h"
-#include "core/ui/numerickeyfilter.h"
+#include "core/ui/numberedit.h"
 #include "core/db/money.h"
 #include "core/routines.h"
 #include "tests/support/testcontext.h"
 #include "tests/support/testdatabase.h"
 #include "tests/support/testrows.h"
 #include "tests/support/workstations.h"
+#include "tests/support/modalhelper.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -208,132 +209,192 @@ void TestRoutines::numericKeys()
     QFETCH(bool, rejected);
     QFETCH(bool, returnPressed);
 
-    QLineEdit edit;
+    NumberEdit edit(nullptr, enterPasses);
     edit.setText(u"12"_s);
-    FilterNumericKey *filter = FilterNumericKey::installOn(&edit, enterPasses);
-    QSignalSpy rejections(filter, &FilterNumericKey::keyRejected);
+    QSignalSpy rejections(&edit, &NumberEdit::keyRefused);
     QSignalSpy returns(&edit, &QLineEdit::returnPressed);
 
     QTest::keyClick(&edit, Qt::Key(key));
-    QCOMPARE(edit.text(), textAfter);
+    QCOMPARE(edit.shownText(), textAfter);
     QCOMPARE(rejections.size(), rejected ? 1 : 0);
     QCOMPARE(returns.size(), returnPressed ? 1 : 0);
+    // A dropped key that types something leaves the number refused; Enter does not.
+    QCOMPARE(edit.keyDropped(), rejected && QChar(key).isPrint());
 }
 
 void TestRoutines::inputMethodText_data()
 {
     QTest::addColumn<QString>("commit");
     QTest::addColumn<QString>("textAfter");
+    QTest::addColumn<bool>("refused");
 
-    QTest::newRow("digits") << u"3.5"_s << u"123.5"_s;
-    QTest::newRow("Chinese") << u"三"_s << u"12"_s;
-    QTest::newRow("full-width digit") << u"３"_s << u"12"_s;
-    QTest::newRow("digits with a letter") << u"3a"_s << u"12"_s;
+    QTest::newRow("digits") << u"3.5"_s << u"123.5"_s << false;
+    QTest::newRow("Chinese") << u"三"_s << u"12"_s << true;
+    QTest::newRow("full-width digits") << u"３４"_s << u"1234"_s << false;
+    QTest::newRow("full-width point") << u"．5"_s << u"12.5"_s << false;
+    QTest::newRow("ideographic point") << u"。"_s << u"12."_s << false;
+    QTest::newRow("digits with a letter") << u"3a"_s << u"12"_s << true;
+    QTest::newRow("ideographic comma") << u"，"_s << u"12"_s << true;
 }
 
+// An input method's commit: full-width digits and points are the digits and
+// the point; any other character drops the commit, marks the field like a
+// dropped key, and takes the preedit away with it.
 void TestRoutines::inputMethodText()
 {
     QFETCH(QString, commit);
     QFETCH(QString, textAfter);
+    QFETCH(bool, refused);
 
-    QLineEdit edit;
+    NumberEdit edit;
+    edit.resize(200, 30);
     edit.setText(u"12"_s);
-    FilterNumericKey::installOn(&edit);
+    const QRect caret = edit.inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    QInputMethodEvent composing(u"san"_s, {QInputMethodEvent::Attribute(QInputMethodEvent::Cursor, 3, 1)});
+    QCoreApplication::sendEvent(&edit, &composing);
+    QVERIFY(edit.inputMethodQuery(Qt::ImCursorRectangle).toRect() != caret);
     QInputMethodEvent event;
     event.setCommitString(commit);
     QCoreApplication::sendEvent(&edit, &event);
-    QCOMPARE(edit.text(), textAfter);
+    QCOMPARE(edit.shownText(), textAfter);
+    QCOMPARE(edit.keyDropped(), refused);
+    QCOMPARE(edit.money().has_value(), !refused);
+    if (refused)
+        QCOMPARE(edit.inputMethodQuery(Qt::ImCursorRectangle).toRect(), caret);  // no preedit left
 }
 
 // Select all, copy, paste, undo and cut work in a numeric edit as anywhere:
 // "01" selected and "02" typed over it gives "02", not "0102".
 void TestRoutines::editingShortcuts()
 {
-    QLineEdit edit;
+    NumberEdit edit;
     edit.setText(u"01"_s);
-    FilterNumericKey *filter = FilterNumericKey::installOn(&edit);
-    QSignalSpy rejections(filter, &FilterNumericKey::keyRejected);
+    QSignalSpy rejections(&edit, &NumberEdit::keyRefused);
 
     QTest::keyClick(&edit, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(&edit, u"02"_s);
-    QCOMPARE(edit.text(), u"02"_s);
+    QCOMPARE(edit.shownText(), u"02"_s);
     QTest::keyClick(&edit, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(&edit, Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(QGuiApplication::clipboard()->text(), u"02"_s);
     QTest::keyClick(&edit, Qt::Key_End);
     QTest::keyClick(&edit, Qt::Key_V, Qt::ControlModifier);
-    QCOMPARE(edit.text(), u"0202"_s);
+    QCOMPARE(edit.shownText(), u"0202"_s);
     QTest::keyClick(&edit, Qt::Key_Z, Qt::ControlModifier);
-    QCOMPARE(edit.text(), u"02"_s);
+    QCOMPARE(edit.shownText(), u"02"_s);
     QTest::keyClick(&edit, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(&edit, Qt::Key_X, Qt::ControlModifier);
-    QCOMPARE(edit.text(), QString());
+    QCOMPARE(edit.shownText(), QString());
+    // The same as an X keyboard sends them, with the control characters.
+    edit.setText(u"7"_s);
+    testsupport::pressCtrl(&edit, Qt::Key_A);
+    testsupport::pressCtrl(&edit, Qt::Key_C);
+    testsupport::pressCtrl(&edit, Qt::Key_V);
+    testsupport::pressCtrl(&edit, Qt::Key_V);
+    QCOMPARE(edit.shownText(), u"77"_s);
     QCOMPARE(rejections.size(), 0);
 }
 
 void TestRoutines::pastedText_data()
 {
     QTest::addColumn<QString>("pasted");
-    QTest::addColumn<bool>("byKey");        // Ctrl+V, else the context menu's paste
+    QTest::addColumn<int>("how");
     QTest::addColumn<QString>("textAfter");  // the edit held "12", cursor at the end
-    QTest::addColumn<bool>("rejected");
+    QTest::addColumn<bool>("refused");
 
-    for (const bool byKey : {true, false}) {
-        const char *how = byKey ? "Ctrl+V" : "menu";
-        QTest::addRow("%s digits", how) << u"45"_s << byKey << u"1245"_s << false;
-        QTest::addRow("%s a decimal", how) << u".5"_s << byKey << u"12.5"_s << false;
-        QTest::addRow("%s a letter among digits", how) << u"3o0"_s << byKey << u"12"_s << true;
-        QTest::addRow("%s a sign", how) << u"-5"_s << byKey << u"12"_s << true;
-        QTest::addRow("%s not a number", how) << u"nan"_s << byKey << u"12"_s << true;
-        QTest::addRow("%s a full-width digit", how) << u"３"_s << byKey << u"12"_s << true;
+    // Ctrl+V as QTest sends it, as X sends it, and the context menu's paste.
+    for (const int how : {0, 1, 2}) {
+        const char *name = how == 0 ? "Ctrl+V" : how == 1 ? "X Ctrl+V" : "menu";
+        QTest::addRow("%s digits", name) << u"45"_s << how << u"1245"_s << false;
+        QTest::addRow("%s a decimal", name) << u".5"_s << how << u"12.5"_s << false;
+        QTest::addRow("%s a letter among digits", name) << u"3o0"_s << how << u"12"_s << true;
+        QTest::addRow("%s a sign", name) << u"-5"_s << how << u"12"_s << true;
+        QTest::addRow("%s not a number", name) << u"nan"_s << how << u"12"_s << true;
+        QTest::addRow("%s full-width digits", name) << u"３０"_s << how << u"1230"_s << false;
+        QTest::addRow("%s a line break after", name) << u"270\n"_s << how << u"12270"_s << false;
+        QTest::addRow("%s blanks around", name) << u" \t5\r\n"_s << how << u"125"_s << false;
+        QTest::addRow("%s a blank inside", name) << u"3 4"_s << how << u"12"_s << true;
     }
 }
 
-// A paste takes the test the keys take, for the whole text: all or nothing.
+// A paste takes the test the keys take, for the whole text: all or nothing;
+// the blanks around it are trimmed. A refused paste says why, in the field's
+// own words, and marks nothing: the text stays as it was.
 void TestRoutines::pastedText()
 {
     QFETCH(QString, pasted);
-    QFETCH(bool, byKey);
+    QFETCH(int, how);
     QFETCH(QString, textAfter);
-    QFETCH(bool, rejected);
+    QFETCH(bool, refused);
 
-    QLineEdit edit;
+    NumberEdit edit;
+    edit.setRefusalMessage(u"收现金额不是有效的数字，请重输！"_s);
     edit.setText(u"12"_s);
-    FilterNumericKey *filter = FilterNumericKey::installOn(&edit);
-    QSignalSpy rejections(filter, &FilterNumericKey::keyRejected);
+    QSignalSpy refusals(&edit, &NumberEdit::pasteRefused);
     QGuiApplication::clipboard()->setText(pasted);
-    if (byKey)
+    if (how == 0)
         QTest::keyClick(&edit, Qt::Key_V, Qt::ControlModifier);
+    else if (how == 1)
+        testsupport::pressCtrl(&edit, Qt::Key_V);
     else
         edit.paste();
-    QCOMPARE(edit.text(), textAfter);
-    QCOMPARE(rejections.size(), rejected ? 1 : 0);
+    QCoreApplication::processEvents();
+    QCOMPARE(edit.shownText(), textAfter);
+    QCOMPARE(refusals.size(), refused ? 1 : 0);
+    QCOMPARE(m_ctx->prompt().texts(), refused ? QStringList{u"收现金额不是有效的数字，请重输！"_s} : QStringList{});
+    QVERIFY(!edit.keyDropped());
 }
 
-// "3o0" leaves "30" in the edit; the text as typed is no number, until the
-// text is entered again whole.
+// "3o0" leaves "30" in the edit; its number is refused until the text is
+// entered again whole: typed or pasted over it all, emptied, or set by the
+// program.
 void TestRoutines::droppedKeyLeavesTheTextRefused()
 {
-    QLineEdit edit;
-    FilterNumericKey::installOn(&edit);
+    NumberEdit edit;
     QTest::keyClicks(&edit, u"3o0"_s);
-    QCOMPARE(edit.text(), u"30"_s);
-    QVERIFY(!Money::parse(KeyFilter::typedText(&edit)));
+    QCOMPARE(edit.shownText(), u"30"_s);
+    QCOMPARE(edit.money(), std::nullopt);
+    QCOMPARE(edit.number(), std::nullopt);
+    QVERIFY(!Money::parse(edit.numberText().trimmed()));
     QTest::keyClick(&edit, Qt::Key_Backspace);
-    QVERIFY(!Money::parse(KeyFilter::typedText(&edit)));  // still not what was meant
+    QCOMPARE(edit.money(), std::nullopt);  // still not what was meant
+    QTest::keyClicks(&edit, u"5"_s);        // typed on, not over
+    QCOMPARE(edit.money(), std::nullopt);
 
     QTest::keyClick(&edit, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(&edit, u"300"_s);
-    QCOMPARE(KeyFilter::typedText(&edit), u"300"_s);
+    QCOMPARE(edit.money(), Money::fromWhole(300));
+    QCOMPARE(edit.numberText(), u"300"_s);
 
+    // Pasted over the whole text with the keys X sends.
     QTest::keyClicks(&edit, u"x"_s);
-    QCOMPARE(edit.text(), u"300"_s);
-    edit.setText(u"5"_s);  // the program's text stands as set
-    QCOMPARE(KeyFilter::typedText(&edit), u"5"_s);
-    QTest::keyClicks(&edit, u"x"_s);
+    QCOMPARE(edit.money(), std::nullopt);
+    testsupport::pressCtrl(&edit, Qt::Key_A);
+    testsupport::pasteByKey(&edit, u"270"_s);
+    QCOMPARE(edit.money(), Money::fromWhole(270));
+
+    // A blank dropped inside the number counts as any key.
     edit.clear();
-    QTest::keyClicks(&edit, u"8"_s);
-    QCOMPARE(KeyFilter::typedText(&edit), u"8"_s);
+    QTest::keyClicks(&edit, u"1 2"_s);
+    QCOMPARE(edit.shownText(), u"12"_s);
+    QCOMPARE(edit.money(), std::nullopt);
+    QVERIFY(!Money::parse(edit.numberText().trimmed()));
+
+    edit.setText(u"5"_s);  // the program's text stands as set
+    QCOMPARE(edit.number(), 5.0);
+    QTest::keyClicks(&edit, u"x"_s);
+    QVERIFY(!edit.isBlank());
+    edit.clear();
+    QVERIFY(edit.isBlank());
+    QTest::keyClicks(&edit, u"o8"_s);  // dropped into the empty field: still dropped
+    QCOMPARE(edit.money(), std::nullopt);
+    QVERIFY(!edit.isBlank());
+
+    // A field that follows another takes its mark along.
+    NumberEdit follower;
+    follower.takeFrom(edit);
+    QCOMPARE(follower.shownText(), u"8"_s);
+    QCOMPARE(follower.money(), std::nullopt);
 }
 
 // ---------------------------------------------------------------------------

@@ -55,6 +55,7 @@ private slots:
     void sheetRefusalsAndDelete();
     void historyVoidsDeletesAndPrints();
     void stocktakingCountsAndCompletes();
+    void stocktakingCountAsTyped();
     void stocktakingHistoryPrintsAndExports();
     void stockQueryListsPrintsAndExports();
     void quantitiesBeyondRangeAreRefused();
@@ -130,7 +131,7 @@ void TestStockWindows::sheetsBookInAndOut()
         addThroughWindow(in, u"花"_s, u"6"_s, u"3"_s);
         addThroughWindow(in, u"KL"_s, u"1.5"_s, u"2.5"_s);
         QCOMPARE(in.sheetModel()->rowCount(), 4);
-        QCOMPARE(in.Edit2->text(), u"1"_s);
+        QCOMPARE(in.Edit2->shownText(), u"1"_s);
         QCOMPARE(in.Edit1->text(), QString());
         QCOMPARE(m_fx->kcsl(u"可乐"_s), 10.0); // nothing moves before the sheet is saved
         click(&in, "spSkinButton2");
@@ -308,6 +309,35 @@ void TestStockWindows::stocktakingCountsAndCompletes()
     QCOMPARE(m_fx->kcsl(u"啤酒"_s), 2.0);
     QCOMPARE(w.model()->rowCount(), 0);
     QCOMPARE(m_fx->count(u"select count(*) as expr1001 from cppdbbak"_s), 2);
+}
+
+// "3o0" typed into the count is no count of 30: the editor stays with its
+// text selected, and what is typed over it counts.
+void TestStockWindows::stocktakingCountAsTyped()
+{
+    auto &prompt = m_fx->context().prompt();
+    TFormcppd w;
+    w.show();
+    w.ComboBox1->setCurrentIndex(w.ComboBox1->findText(u"酒水"_s));
+    click(&w, "spSkinButton1");
+    QCOMPARE(w.DBGrid1->currentIndex().column(), TFormcppd::CountColumn);
+    w.DBGrid1->setFocus();
+    QTest::keyClicks(w.DBGrid1, u"3"_s);
+    auto *editor = w.DBGrid1->findChild<QLineEdit *>();
+    QVERIFY(editor);
+    QTest::keyClicks(editor, u"o0"_s);
+    QCOMPARE(editor->text(), u"30"_s);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QCOMPARE(m_fx->count(u"select count(*) as expr1001 from cppdb where Pdsl=30"_s), 0);
+    QCOMPARE(prompt.texts(), QStringList{u"“30o”不是有效的数字！"_s});
+    editor = w.DBGrid1->findChild<QLineEdit *>();
+    QVERIFY(editor);
+    QCOMPARE(editor->selectedText(), u"30"_s);
+    QTest::keyClicks(editor, u"31"_s);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QCOMPARE(m_fx->count(u"select count(*) as expr1001 from cppdb where Xmmc='可乐' and Pdsl=31"_s), 1);
 }
 
 void TestStockWindows::stocktakingHistoryPrintsAndExports()

@@ -1,6 +1,8 @@
 #include "tests/support/modalhelper.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
 #include <QInputMethodEvent>
 #include <QTest>
 #include <QTimer>
@@ -43,6 +45,40 @@ void type(QWidget *edit, const QString &text)
     QInputMethodEvent commit;
     commit.setCommitString(text);
     QApplication::sendEvent(edit, &commit);
+}
+
+void pressCtrl(QWidget *widget, Qt::Key letter)
+{
+    const QString text(QChar(char16_t(letter - Qt::Key_A + 1)));
+    QKeyEvent press(QEvent::KeyPress, letter, Qt::ControlModifier, text);
+    QApplication::sendEvent(widget, &press);
+    QKeyEvent release(QEvent::KeyRelease, letter, Qt::ControlModifier, text);
+    QApplication::sendEvent(widget, &release);
+}
+
+void pasteByKey(QWidget *widget, const QString &text)
+{
+    QGuiApplication::clipboard()->setText(text);
+    pressCtrl(widget, Qt::Key_V);
+}
+
+void typeCharacters(QWidget *widget, const QString &text)
+{
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(widget, &release);
+    }
+}
+
+void commitInputMethod(QWidget *widget, const QString &preedit, const QString &commit)
+{
+    QInputMethodEvent composing(preedit, {QInputMethodEvent::Attribute(QInputMethodEvent::Cursor, preedit.size(), 1)});
+    QApplication::sendEvent(widget, &composing);
+    QInputMethodEvent committed;
+    committed.setCommitString(commit);
+    QApplication::sendEvent(widget, &committed);
 }
 
 } // namespace testsupport

@@ -25,4 +25,15 @@ private:
 // input method's commit for Chinese.
 void type(QWidget *edit, const QString &text);
 
+// Keys as an X keyboard sends them: Ctrl with a letter carries the control
+// character (U+0016 for Ctrl+V), not the letter that QTest puts in the event.
+void pressCtrl(QWidget *widget, Qt::Key letter);
+// Puts the text on the clipboard and pastes it with Ctrl+V as X sends it.
+void pasteByKey(QWidget *widget, const QString &text);
+// Typed keys whose characters need no key code of their own (full-width
+// digits): each character a key press and release with that text.
+void typeCharacters(QWidget *widget, const QString &text);
+// An input method composing: the preedit shown, then the commit.
+void commitInputMethod(QWidget *widget, const QString &preedit, const QString &commit);
+
 } // namespace testsupport

@@ -233,7 +233,7 @@ void TestItemWindows::modifyShowsTheItemAndItsPicture()
         QVERIFY(dialog->Edit1->isReadOnly());
         QCOMPARE(dialog->Edit1->text(), u"宫保鸡丁"_s);
         QCOMPARE(dialog->ComboBox2->currentText(), u"热菜"_s);
-        QCOMPARE(dialog->Edit2->text(), u"8.5"_s);
+        QCOMPARE(dialog->Edit2->shownText(), u"8.5"_s);
         QCOMPARE(dialog->ComboBox4->currentText(), u"是"_s);
         QCOMPARE(dialog->ComboBox5->currentText(), u"否"_s);
         QCOMPARE(dialog->ComboBox6->currentText(), u"是"_s);
@@ -377,7 +377,7 @@ void TestItemWindows::batchChangeOfListedPrices()
 
     // Lowering: the direction empties both fields.
     window.rb2->click();
-    QCOMPARE(window.Edit3->text(), QString());
+    QCOMPARE(window.Edit3->shownText(), QString());
     QVERIFY(!window.Edit3->isEnabled());
     QVERIFY(window.Edit4->isEnabled());
     type(window.Edit4, u"50"_s);

@@ -258,7 +258,7 @@ void TestLineWindows::guestDetailsDialog()
     QCOMPARE(dialog.Edit1->text(), u"M-A01"_s);
     QCOMPARE(dialog.Edit2->text(), u"XH001"_s);
     QCOMPARE(dialog.Edit3->text(), u"A01 大厅"_s);
-    QCOMPARE(dialog.Edit4->text(), u"4"_s);
+    QCOMPARE(dialog.Edit4->shownText(), u"4"_s);
     QCOMPARE(dialog.Edit5->text(), u"A01"_s);
     QCOMPARE(dialog.ComboBox1->currentText(), u"张三"_s);
     QCOMPARE(dialog.ComboBox1->count(), 1);
@@ -388,7 +388,7 @@ void TestLineWindows::setMealWindows()
         QCOMPARE(d->ComboBox1->itemText(0), u"所有类别"_s);
         QCOMPARE(d->ComboBox1->count(), 4);
         QCOMPARE(d->itemsModel()->rowCount(), 3);
-        QCOMPARE(d->Edit4->text(), u"1"_s);
+        QCOMPARE(d->Edit4->shownText(), u"1"_s);
         d->Edit1->setText(u"双人餐"_s);
         d->spSkinButton2->click();
         QCOMPARE(m_ctx->prompt().lastText(), u"请输入套餐单价！"_s);
@@ -398,7 +398,7 @@ void TestLineWindows::setMealWindows()
         QCOMPARE(d->itemsModel()->rowCount(), 2);
         QTest::keyClick(d->Edit2, Qt::Key_Down);
         QCOMPARE(d->DBGrid2->currentIndex().row(), 1);
-        QCOMPARE(d->Edit3->text(), u"30"_s);
+        QCOMPARE(d->Edit3->shownText(), u"30"_s);
         QCOMPARE(d->itemsModel()->index(1, 1).data().toString(), u"红烧鱼"_s);
         m_ctx->prompt().answerNext(core::No);
         d->spSkinButton2->click();
@@ -408,8 +408,8 @@ void TestLineWindows::setMealWindows()
         d->Edit4->setText(u"2"_s);
         d->spSkinButton2->click();
         QCOMPARE(d->linesModel()->rowCount(), 1);
-        QCOMPARE(d->Edit3->text(), QString());
-        QCOMPARE(d->Edit4->text(), u"1"_s);
+        QCOMPARE(d->Edit3->shownText(), QString());
+        QCOMPARE(d->Edit4->shownText(), u"1"_s);
         QCOMPARE(d->Edit2->text(), QString());
         QCOMPARE(d->itemsModel()->rowCount(), 3);
         // A category lists that whole category, whatever the search text.

@@ -110,6 +110,8 @@ private slots:
     void openFromTheMap();
     void addLines_data();
     void addLines();
+    void typedQuantity_data();
+    void typedQuantity();
     void arrowKeysMoveTheItems();
     void clickedQuantityOffersOneToTypeOver();
     void enterAddsOnlyByItsOwnPaths();
@@ -277,7 +279,7 @@ void TestOrderEntry::addLines()
 
     // Whatever happened, the search and the quantity start again.
     QVERIFY(w->Edit1->text().isEmpty());
-    QVERIFY(w->Edit2->text().isEmpty());
+    QVERIFY(w->Edit2->shownText().isEmpty());
     const QList<Line> all = lines();
     if (added.isEmpty()) {
         // A refused quantity says why; an empty list adds nothing silently.
@@ -302,6 +304,38 @@ void TestOrderEntry::addLines()
     QCOMPARE(w->lhj->text(), (Money::fromWhole(10) + Money::fromText(amount)).toString(2));
     // The line carries the map's caption of the table.
     QCOMPARE(tablerows::count(db(), u"ftxhmxlsb"_s, u"fjmc= :fjh"_s, u"A01 大厅"_s), 1);
+}
+
+void TestOrderEntry::typedQuantity_data()
+{
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<double>("sl");  // -1: refused
+
+    QTest::newRow("one and a half") << u"1.5"_s << 1.5;
+    QTest::newRow("comma dropped") << u"1,5"_s << -1.0;
+    QTest::newRow("letter dropped") << u"1o5"_s << -1.0;
+    QTest::newRow("blank dropped") << u"1 5"_s << -1.0;
+}
+
+// The quantity is what the keys typed: a dropped key never orders 15 portions.
+void TestOrderEntry::typedQuantity()
+{
+    QFETCH(QString, keys);
+    QFETCH(double, sl);
+
+    auto w = openWindow();
+    testsupport::type(w->Edit1, u"HSY"_s);
+    w->Edit2->setFocus();
+    QTest::keyClicks(w->Edit2, keys);
+    w->spSkinButton1->click();
+    const QList<Line> all = lines();
+    if (sl < 0) {
+        QCOMPARE(m_ctx->prompt().texts(), QStringList{tables::OrderLines::messageFor(tables::OrderOutcome::QuantityInvalid)});
+        QCOMPARE(all.size(), 0);
+        return;
+    }
+    QCOMPARE(all.size(), 1);
+    QCOMPARE(all[0].sl, sl);
 }
 
 void TestOrderEntry::arrowKeysMoveTheItems()
@@ -332,7 +366,7 @@ void TestOrderEntry::arrowKeysMoveTheItems()
     w->Edit1->setFocus();
     QTest::keyClick(w->Edit1, Qt::Key_Return);
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->Edit2));
-    QCOMPARE(w->Edit2->text(), u"1"_s);
+    QCOMPARE(w->Edit2->shownText(), u"1"_s);
     QTest::keyClick(w->Edit2, Qt::Key_Return);
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->spSkinButton1));
     QCOMPARE(lines().size(), 1);
@@ -345,13 +379,13 @@ void TestOrderEntry::clickedQuantityOffersOneToTypeOver()
     auto w = openWindow();
     QApplication::setActiveWindow(w.get());
     w->Edit1->setFocus();
-    QVERIFY(w->Edit2->text().isEmpty());
+    QVERIFY(w->Edit2->shownText().isEmpty());
     QTest::mouseClick(w->Edit2, Qt::LeftButton, {}, QPoint(w->Edit2->width() - 4, w->Edit2->height() / 2));
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->Edit2));
-    QCOMPARE(w->Edit2->text(), u"1"_s);
+    QCOMPARE(w->Edit2->shownText(), u"1"_s);
     QCOMPARE(w->Edit2->selectedText(), u"1"_s);
     QTest::keyClicks(w->Edit2, u"3"_s);
-    QCOMPARE(w->Edit2->text(), u"3"_s);
+    QCOMPARE(w->Edit2->shownText(), u"3"_s);
     // A second click into the field places the caret as usual.
     QTest::mouseClick(w->Edit2, Qt::LeftButton, {}, QPoint(w->Edit2->width() - 4, w->Edit2->height() / 2));
     QVERIFY(!w->Edit2->hasSelectedText());
@@ -536,7 +570,7 @@ void TestOrderEntry::lineDialogsFromTheWindow()
         auto *d = qobject_cast<TFormktxg *>(widget);
         QVERIFY(d);
         QCOMPARE(d->Edit5->text(), u"A01"_s);
-        QCOMPARE(d->Edit4->text(), u"4"_s);
+        QCOMPARE(d->Edit4->shownText(), u"4"_s);
         d->Edit4->setText(u"6"_s);
         d->spSkinButton5->click();
     });

@@ -19,6 +19,9 @@
 #include "core/db/query.h"
 #include "tests/support/screenfit.h"
 #include "tables/tablemapmodel.h"
+#include "tables/tableopening.h"
+#include "tables/tablesetup.h"
+#include "core/db/money.h"
 #include "tests/tables/tablerows.h"
 #include "tables/ui/tablewindows.h"
 #include "tests/support/testcontext.h"
@@ -60,6 +63,7 @@ private slots:
     void openOnOccupiedAndReserved();
     void cancelWithPassword();
     void newTableDialog();
+    void numberFieldsTakeWhatWasTyped();
     void tableGridEditor();
     void reservationWindows();
     void windowsFitASmallScreen_data();
@@ -271,6 +275,43 @@ void TestTableWindows::newTableDialog()
     QCOMPARE(tablerows::count(db(), u"ftb"_s), 1);
 }
 
+// A key the field dropped makes its number refused: the room fee takes
+// digits only, so "12.5" is no fee of 125; "1o" is no party of one.
+void TestTableWindows::numberFieldsTakeWhatWasTyped()
+{
+    TFormxzft d;
+    d.show();
+    QTest::keyClicks(d.Edit1, u"A01"_s);
+    d.Edit2->setText(u"大厅"_s);
+    d.ComboBox2->setCurrentIndex(0);
+    QTest::keyClicks(d.Edit4, u"12.5"_s);
+    QCOMPARE(d.Edit4->shownText(), u"125"_s);
+    d.spSkinButton2->click();
+    QCOMPARE(m_ctx->prompt().texts(), QStringList{tables::TableSetup::messageFor(tables::SetupOutcome::FeeNotNumber)});
+    QCOMPARE(tablerows::count(db(), u"ftb"_s), 0);
+    QCOMPARE(d.Edit4->selectedText(), u"125"_s);
+    QTest::keyClicks(d.Edit4, u"12"_s);
+    d.spSkinButton2->click();
+    QCOMPARE(tablerows::count(db(), u"ftb"_s), 1);
+    QCOMPARE(tablerows::tableValue(db(), u"A01"_s, u"bxfy"_s).toLongLong(), Money::fromWhole(12).units());
+
+    TFormftgl map;
+    loaded(map);
+    select(map, 0);
+    ModalAnswer answer([this](QWidget *w) {
+        auto *dialog = qobject_cast<TFormktgl *>(w);
+        QVERIFY(dialog);
+        dialog->ComboBox1->setCurrentIndex(0);
+        QTest::keyClicks(dialog->Edit4, u"1o"_s);
+        dialog->spSkinButton5->click();
+        QCOMPARE(m_ctx->prompt().lastText(), tables::TableOpening::messageFor(tables::OpeningOutcome::GuestsNotInteger));
+        dialog->spSkinButton1->click();
+    });
+    emit map.ImageEnMView1->doubleClicked(map.model()->index(0));
+    QVERIFY(answer.wasAnswered());
+    QCOMPARE(tablerows::stateOf(db(), u"A01"_s), u"空闲"_s);
+}
+
 void TestTableWindows::tableGridEditor()
 {
     TFormftsz w;
@@ -279,11 +320,16 @@ void TestTableWindows::tableGridEditor()
     QCOMPARE(w.ComboBox1->currentText(), u"大厅"_s);
     QCOMPARE(w.cb2->currentText(), QString());
 
-    // The range fields take digits only.
+    // The range fields take digits only; a dropped key leaves no number.
     QTest::keyClicks(w.Edit1, u"0x1"_s);
-    QCOMPARE(w.Edit1->text(), u"01"_s);
+    QCOMPARE(w.Edit1->shownText(), u"01"_s);
     QTest::keyClicks(w.Edit2, u"03"_s);
     w.cb2->setCurrentText(u"A"_s);
+    w.spSkinButton2->click();
+    QCOMPARE(m_ctx->prompt().lastText(), u"餐台号从、到必须是整数！"_s);
+    QCOMPARE(model->rowCount(), 0);
+    QTest::keyClick(w.Edit1, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(w.Edit1, u"01"_s);
     w.spSkinButton2->click();
     QCOMPARE(m_ctx->prompt().lastText(), u"设置成功！"_s);
     QCOMPARE(model->rowCount(), 3);

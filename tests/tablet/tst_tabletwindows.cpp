@@ -54,6 +54,7 @@ private slots:
     void waiterOrdersAndUploads();
     void endOfMealAsksForUnsentLines();
     void unknownTableIsNotOpened();
+    void guestsAsTyped();
     void uploadStaysOnTheUploadedTable();
     void orderedDishesListShowsItsRows();
     void orderingWindowTextsAreWhole_data();
@@ -267,6 +268,29 @@ void TestTabletWindows::unknownTableIsNotOpened()
         QVERIFY(!vars().TabletTableOpened);
         QVERIFY(!w->orderingWindow());
     }
+}
+
+// "1o" is no party of one: the dropped letter leaves the guests refused.
+void TestTabletWindows::guestsAsTyped()
+{
+    m_f->download();
+    auto w = mainWindow();
+    bool stayedOpen = false;
+    m_dialogAction = [&](QDialog *d) {
+        d->findChild<QComboBox *>(u"ComboBox2"_s)->setCurrentText(u"大厅"_s);
+        d->findChild<QComboBox *>(u"ComboBox3"_s)->setCurrentText(u"A01"_s);
+        auto *guests = d->findChild<QLineEdit *>(u"Edit4"_s);
+        guests->clear();
+        QTest::keyClicks(guests, u"1o"_s);
+        d->findChild<QPushButton *>(u"spSkinButton5"_s)->click();
+        stayedOpen = d->isVisible();
+        d->findChild<QPushButton *>(u"spSkinButton1"_s)->click();
+    };
+    w->findChild<QPushButton *>(u"spSkinSpeedButton4"_s)->click();
+    m_dialogAction = nullptr;
+    QVERIFY(stayedOpen);
+    QCOMPARE(prompt().lastText(), u"消费人数格式不对，应为整数！"_s);
+    QVERIFY(!vars().TabletTableOpened);
 }
 
 // After an upload the overview stays on the table uploaded, so a second

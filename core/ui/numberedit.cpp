@@ -1,0 +1,162 @@
+#include "core/ui/numberedit.h"
+#include "core/context.h"
+#include "core/routines.h"
+#include "core/ui/keyfilter.h"
+#include "platform/decimal/typednumber.h"
+
+#include <QApplication>
+#include <QValidator>
+
+#include <algorithm>
+
+// Maps full-width digits and points to what they stand for, trims the blanks
+// around a pasted or dropped text, and refuses one that brings in any other
+// character the field does not take. Text the program set stands as it is.
+class NumberEdit::Guard : public QValidator
+{
+public:
+    explicit Guard(NumberEdit *edit) : QValidator(edit), m_edit(edit) {}
+
+    State validate(QString &input, int &pos) const override
+    {
+        for (QChar &c : input) {
+            if (m_edit->m_keys(asciiOf(c)))
+                c = asciiOf(c);
+        }
+        const QString &before = m_edit->m_lastText;
+        if (refusedCount(input) <= refusedCount(before))
+            return Acceptable;
+
+        // The inserted part: what lies between the text kept before and after it.
+        qsizetype prefix = 0;
+        while (prefix < before.size() && prefix < input.size() && before.at(prefix) == input.at(prefix))
+            ++prefix;
+        qsizetype suffix = 0;
+        while (suffix < before.size() - prefix && suffix < input.size() - prefix
+               && before.at(before.size() - 1 - suffix) == input.at(input.size() - 1 - suffix))
+            ++suffix;
+        const QString inserted = input.mid(prefix, input.size() - prefix - suffix);
+        const QString trimmed = inserted.trimmed();
+        const QString candidate = input.left(prefix) + trimmed + input.right(suffix);
+        if (refusedCount(candidate) <= refusedCount(before)) {
+            if (pos >= prefix)
+                pos = int(std::min<qsizetype>(prefix + trimmed.size(), candidate.size()));
+            input = candidate;
+            return Acceptable;
+        }
+        m_edit->refusePaste();
+        return Invalid;
+    }
+
+private:
+    qsizetype refusedCount(const QString &text) const
+    {
+        return std::count_if(text.cbegin(), text.cend(), [this](QChar c) { return !m_edit->m_keys(c); });
+    }
+
+    NumberEdit *m_edit;
+};
+
+NumberEdit::NumberEdit(QWidget *parent, bool enterPasses) : NumberEdit(core::isNumericKeyAllowed, parent, enterPasses) {}
+
+NumberEdit::NumberEdit(CharacterTest keys, QWidget *parent, bool enterPasses)
+    : QLineEdit(parent), m_keys(std::move(keys)), m_refusalMessage(QStringLiteral("请输入有效的数字！"))
+{
+    setValidator(new Guard(this));
+    m_filter = KeyFilter::installOn(this, [this](QChar c) { return takes(c); }, enterPasses);
+    // A dropped key that types something marks the field; Enter does not.
+    connect(m_filter, &KeyFilter::keyRejected, this, [this](QChar key) {
+        if (key.isPrint()) {
+            m_keyDropped = true;
+            m_droppedKeys += key;
+        }
+        emit keyRefused(key);
+    });
+    connect(this, &QLineEdit::selectionChanged, this, [this] {
+        m_wholeSelected = hasSelectedText() && selectedText().size() == QLineEdit::text().size();
+    });
+    connect(this, &QLineEdit::textChanged, this, &NumberEdit::textWasChanged);
+}
+
+bool NumberEdit::isDigitKey(QChar key)
+{
+    const char16_t c = key.unicode();
+    return (c >= u'0' && c <= u'9') || c == 8 || c == 27;
+}
+
+void NumberEdit::setEnterPasses(bool passes)
+{
+    m_filter->setEnterPasses(passes);
+}
+
+QChar NumberEdit::asciiOf(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u >= 0xFF10 && u <= 0xFF19)  // "０" to "９"
+        return QChar(char16_t(u'0' + (u - 0xFF10)));
+    if (u == 0xFF0E || u == 0x3002)  // "．", "。"
+        return QChar(u'.');
+    return c;
+}
+
+bool NumberEdit::takes(QChar c) const
+{
+    return m_keys(c) || m_keys(asciiOf(c));
+}
+
+// The selection of the whole text is read as it stood before the change:
+// selectionChanged follows textChanged.
+void NumberEdit::textWasChanged(const QString &text)
+{
+    if (!isModified() || text.isEmpty() || m_wholeSelected) {
+        m_keyDropped = false;
+        m_droppedKeys.clear();
+    }
+    m_lastText = text;
+    m_wholeSelected = hasSelectedText() && selectedText().size() == text.size();
+}
+
+void NumberEdit::refusePaste()
+{
+    QApplication::beep();
+    emit pasteRefused();
+    // After the edit has put its text back.
+    QMetaObject::invokeMethod(this, [this] { core::showPlain(m_refusalMessage); }, Qt::QueuedConnection);
+}
+
+bool NumberEdit::isBlank() const
+{
+    return !m_keyDropped && QLineEdit::text().trimmed().isEmpty();
+}
+
+std::optional<Money> NumberEdit::money() const
+{
+    if (m_keyDropped)
+        return std::nullopt;
+    return Money::parse(QLineEdit::text().trimmed());
+}
+
+std::optional<double> NumberEdit::number() const
+{
+    if (m_keyDropped)
+        return std::nullopt;
+    return exact::typedNumber(QLineEdit::text());
+}
+
+QString NumberEdit::numberText() const
+{
+    return m_keyDropped ? QLineEdit::text() + DroppedKeyMark : QLineEdit::text();
+}
+
+void NumberEdit::takeFrom(const NumberEdit &other)
+{
+    setText(other.shownText());
+    m_keyDropped = other.m_keyDropped;
+    m_droppedKeys = other.m_droppedKeys;
+}
+
+void NumberEdit::focusToRetype()
+{
+    setFocus(Qt::OtherFocusReason);
+    selectAll();
+}
