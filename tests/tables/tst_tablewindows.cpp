@@ -8,6 +8,7 @@
 #include "core/dbhouse.h"
 #include "core/ui/formqxmm.h"
 #include "tables/ui/ftgl.h"
+#include "tables/ui/fwydj.h"
 #include "tables/ui/ftsz.h"
 #include "tables/ui/ftszr.h"
 #include "tables/ui/ftyd.h"
@@ -35,6 +36,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QRegularExpression>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -61,6 +63,7 @@ private slots:
     void cancelWithPassword();
     void newTableDialog();
     void tableGridEditor();
+    void waiterGridSavesTheCellBeingTyped();
     void reservationWindows();
     void windowsFitASmallScreen_data();
     void windowsFitASmallScreen();
@@ -349,6 +352,25 @@ void TestTableWindows::tableGridEditor()
     w.spSkinButton6->click();
     QCOMPARE(model->rowCount(), 0);
     QCOMPARE(tablerows::count(db(), u"ftb"_s), 0);
+}
+
+// 保存 while a cell is being typed in: the cell's text is saved, and the
+// edit ends before the grid is filled again.
+void TestTableWindows::waiterGridSavesTheCellBeingTyped()
+{
+    QTest::failOnWarning(QRegularExpression(u"does not belong to this view"_s));
+    TFormfwydj w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.spSkinButton1->click();
+    QTableView *grid = w.DBGrid1;
+    grid->edit(grid->currentIndex());
+    auto *editor = grid->findChild<QLineEdit *>();
+    QVERIFY(editor);
+    QTest::keyClicks(editor, u"钱七"_s);
+    w.spSkinButton3->click();
+    QCOMPARE(testsupport::scalar(db(), u"select count(*) from fwydjb where ygxm= '钱七'"_s), 1);
+    QCoreApplication::processEvents();
 }
 
 void TestTableWindows::reservationWindows()
