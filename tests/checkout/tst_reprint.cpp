@@ -267,9 +267,9 @@ void TestReprint::billCountsTheGuestsOfItsParties()
     const auto posted = settle(tables, settledbills::input(PaymentMethod::Cash));
     QCOMPARE(posted.outcome, checkout::PostingOutcome::Posted);
     QCOMPARE(posted.bill.labels.value(u"qrs"_s), QString::number(guests));
-    QCOMPARE(testsupport::scalar(db(), u"select rs from ftxhhzb where reallsh= '"_s + posted.bill.billNo + u"'"_s),
+    QCOMPARE(testsupport::scalar(db(), u"select rs as expr1001 from ftxhhzb where reallsh= '"_s + posted.bill.billNo + u"'"_s),
              guests);
-    QCOMPARE(testsupport::scalar(db(), u"select count(*) from ftxhmxb where fjh= 'A01' and rs <> "_s
+    QCOMPARE(testsupport::scalar(db(), u"select count(*) as expr1001 from ftxhmxb where fjh= 'A01' and rs <> "_s
                                            + QString::number(a01Guests > 0 ? a01Guests : 2)),
              0);
     const std::optional<PostedBill> again = reprinted(posted.bill.billNo);
