@@ -71,6 +71,11 @@ void placeReportFrame(QWidget *window, const QSize &designed)
     QWidget *frame = window->parentWidget();
     if (!frame)
         return;
+    // Shown maximised (opened over a maximised window), it fills the workspace.
+    if (frame->isMaximized()) {
+        core::keepLayoutRoom(window);
+        return;
+    }
     QSize size = designed + (frame->size() - window->size());
     if (QWidget *area = frame->parentWidget())
         size = size.boundedTo(area->size() - QSize(vars().ChildLeft, vars().ChildTop));
