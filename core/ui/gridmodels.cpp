@@ -318,6 +318,17 @@ void GridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, cons
     QStyledItemDelegate::setModelData(editor, model, index);
 }
 
+void commitCellEdit(QAbstractItemView *grid)
+{
+    const QModelIndex current = grid->currentIndex();
+    QWidget *editor = current.isValid() ? grid->indexWidget(current) : nullptr;
+    QAbstractItemDelegate *delegate = editor ? grid->itemDelegateForIndex(current) : nullptr;
+    if (!delegate)
+        return;
+    emit delegate->commitData(editor);
+    emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
 void setUpReadOnlyGrid(QTableView *grid, QAbstractItemModel *model, int columnWidth)
 {
     grid->setModel(model);

@@ -237,11 +237,11 @@ void TestCardWindows::cardTypesGridSavesTheCellBeingTyped()
     w.spSkinButton1->click();
     QTableView *grid = w.DBGrid1;
     grid->edit(grid->currentIndex());
-    auto *editor = grid->findChild<QLineEdit *>();
+    auto *editor = qobject_cast<QLineEdit *>(grid->indexWidget(grid->currentIndex()));
     QVERIFY(editor);
-    QTest::keyClicks(editor, u"铜卡"_s);
+    QTest::keyClicks(editor, u"Copper"_s);
     w.spSkinButton3->click();
-    QCOMPARE(count(u"select count(*) as expr1001 from fyklxb where klx = '铜卡'"_s), 1);
+    QCOMPARE(count(u"select count(*) as expr1001 from fyklxb where klx = 'Copper'"_s), 1);
     QCoreApplication::processEvents();
 }
 

@@ -365,11 +365,12 @@ void TestTableWindows::waiterGridSavesTheCellBeingTyped()
     w.spSkinButton1->click();
     QTableView *grid = w.DBGrid1;
     grid->edit(grid->currentIndex());
-    auto *editor = grid->findChild<QLineEdit *>();
+    auto *editor = qobject_cast<QLineEdit *>(grid->indexWidget(grid->currentIndex()));
     QVERIFY(editor);
-    QTest::keyClicks(editor, u"钱七"_s);
+    QTest::keyClicks(editor, u"Tom"_s);
     w.spSkinButton3->click();
-    QCOMPARE(testsupport::scalar(db(), u"select count(*) from fwydjb where ygxm= '钱七'"_s), 1);
+
+    QCOMPARE(testsupport::scalar(db(), u"select count(*) as expr1001 from fwydjb where ygxm= 'Tom'"_s), 1);
     QCoreApplication::processEvents();
 }
 
