@@ -1,5 +1,6 @@
 #include "bench/benchmark.h"
 
+#include <QLocale>
 #include <QSqlError>
 #include <QSqlRecord>
 #include <stdexcept>
@@ -15,6 +16,11 @@ static QList<Path> &registry()
 const QList<Path> &paths()
 {
     return registry();
+}
+
+QString counted(qint64 count, const QString &things)
+{
+    return QLocale(QLocale::English).toString(count) + u' ' + things;
 }
 
 Registration::Registration(Path path)

@@ -49,6 +49,9 @@ struct Fixture {
     QList<db::Database *> alsoCounted;
     // Free for the path: what prepare found for run and runBare.
     QVariantList state;
+    // What the path works on, counted in its database by prepare ("298,765
+    // bills"); the printout names it beside the path.
+    QString counted;
 };
 
 struct Path {
@@ -63,6 +66,9 @@ struct Path {
 };
 
 const QList<Path> &paths();
+
+// A count of things as the printout names them: "2,998,879 lines".
+QString counted(qint64 count, const QString &things);
 
 struct Registration {
     explicit Registration(Path path);

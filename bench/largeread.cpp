@@ -31,6 +31,13 @@ void reportStatement(db::Query &statement)
     statement.setParam(QStringLiteral("top"), Lines);
 }
 
+// The lines read, counted in the path's database (the first 500,000 of the year).
+void prepare(bench::Fixture &f)
+{
+    f.state = {expectedRows(f)};
+    f.counted = bench::counted(f.state.value(0).toLongLong(), QStringLiteral("lines"));
+}
+
 void bare(bench::Fixture &f)
 {
     if (bench::readAllRows(f.database, Statement.arg(Lines)) != f.state.value(0).toLongLong())
@@ -38,11 +45,11 @@ void bare(bench::Fixture &f)
 }
 
 const bench::Registration forward({
-    QStringLiteral("large read, forward query (500,000 lines)"),
+    QStringLiteral("large read, forward query"),
     QStringLiteral("select * from ftxhmxb where iid <= 500000 order by iid, forward only"),
     0,
     bench::Needs::Year,
-    [](bench::Fixture &f) { f.state = {expectedRows(f)}; },
+    prepare,
     [](bench::Fixture &f) {
         db::Query statement(f.database);
         reportStatement(statement);
@@ -61,11 +68,11 @@ const bench::Registration forward({
 });
 
 const bench::Registration model({
-    QStringLiteral("large read, fetch model (500,000 lines)"),
+    QStringLiteral("large read, fetch model"),
     QStringLiteral("select * from ftxhmxb where iid <= 500000 order by iid, forward only"),
     0,
     bench::Needs::Year,
-    [](bench::Fixture &f) { f.state = {expectedRows(f)}; },
+    prepare,
     [](bench::Fixture &f) {
         db::Query statement(f.database);
         reportStatement(statement);

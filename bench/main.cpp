@@ -198,6 +198,8 @@ int main(int argc, char *argv[])
                 QDir().mkpath(work);
                 bench::Fixture fixture{database, size, QCoreApplication::applicationDirPath(), work, isSmoke};
                 r.m = bench::measure(path, fixture, rounds);
+                if (!fixture.counted.isEmpty())
+                    r.name += QStringLiteral(" (%1)").arg(fixture.counted);
             }
             copies.drop(settings);
             r.load = bench::loadAverage();

@@ -1,13 +1,18 @@
 // The manager's reports over the year: each report's list shown in the grid's
 // fetch model with its totals from SQL, scrolled to the end with every cell
 // shown once, beside the same statements run bare; the sales chart by day
-// and by month; and the settled lines of the whole year scrolled to the end
-// in the grid, which keeps only a window of rows however far it scrolls.
+// and by month; the month's settled-bill list printed; and the settled lines
+// of the whole year scrolled to the end in the grid, which keeps only a
+// window of rows however far it scrolls.
 
 #include "bench/benchmark.h"
 #include "core/db/fetchmodel.h"
 #include "core/db/query.h"
+#include "platform/report/datasource.h"
+#include "platform/report/reportmodel.h"
 #include "stock_reports/billreports.h"
+#include "stock_reports/ui/reportlayouts.h"
+#include "stock_reports/ui/reportwindow.h"
 
 #include <functional>
 #include <stdexcept>
@@ -69,6 +74,7 @@ qint64 bareReport(db::Database &database, const QString &totals, const QString &
 
 struct ReportPath {
     const char *name;
+    const char *rows;  // what the list's rows are, named beside the path with their count; none: not named
     std::function<qint64(db::Database &)> program;
     std::function<qint64(db::Database &)> bare;
 };
@@ -76,7 +82,7 @@ struct ReportPath {
 const QList<ReportPath> &reportPaths()
 {
     static const QList<ReportPath> all{
-        {"settled-bill list, the year (300,000 bills)",
+        {"settled-bill list, the year", "bills",
          [](db::Database &d) { return showReport(d, reports::settledBills()); },
          [](db::Database &d) {
              return bareReport(d,
@@ -86,7 +92,7 @@ const QList<ReportPath> &reportPaths()
                                               "zjje,lsxje,sgsryhje,sgdh,jzr,djrq from ftxhhzb where djrq>=? and djrq<=? "
                                               "order by iid"));
          }},
-        {"business list, the year", [](db::Database &d) { return showReport(d, reports::businessList()); },
+        {"business list, the year", nullptr, [](db::Database &d) { return showReport(d, reports::businessList()); },
          [](db::Database &d) {
              return bareReport(d,
                                QStringLiteral("select count(*), sum(xsje), sum(btje), sum(cbje), sum(qtje), sum(rs), "
@@ -95,14 +101,14 @@ const QList<ReportPath> &reportPaths()
                                QStringLiteral("select iid,djrq,xsje,btje,cbje,qtje,rs,fpje,zjje,sgsryhje from ftxhhzb "
                                               "where djrq>=? and djrq<=? order by djrq,iid"));
          }},
-        {"category income, the year", [](db::Database &d) { return showReport(d, reports::categoryIncome()); },
+        {"category income, the year", nullptr, [](db::Database &d) { return showReport(d, reports::categoryIncome()); },
          [](db::Database &d) {
              return bareReport(d,
                                QStringLiteral("select count(*), sum(zkhje) from ftxhmxb where djrq>=? and djrq<=?"),
                                QStringLiteral("select coalesce(xl,'') as xl, sum(zkhje) from ftxhmxb where djrq>=? "
                                               "and djrq<=? group by coalesce(xl,'') order by 1"));
          }},
-        {"payment-method totals, the year", [](db::Database &d) { return showReport(d, reports::methodTotals()); },
+        {"payment-method totals, the year", nullptr, [](db::Database &d) { return showReport(d, reports::methodTotals()); },
          [](db::Database &d) {
              return bareReport(d,
                                QStringLiteral("select count(*), sum(xsje), sum(zkhje) from ftxhhzb where djrq>=? and "
@@ -110,20 +116,20 @@ const QList<ReportPath> &reportPaths()
                                QStringLiteral("select jzfs, sum(xsje), sum(zkhje) from ftxhhzb where djrq>=? and "
                                               "djrq<=? group by jzfs order by jzfs"));
          }},
-        {"waiter commission, the year", [](db::Database &d) { return showReport(d, reports::commission()); },
+        {"waiter commission, the year", nullptr, [](db::Database &d) { return showReport(d, reports::commission()); },
          [](db::Database &d) {
              return bareReport(d,
                                QStringLiteral("select count(*), sum(sl), sum(ztcje) from ygtcb where rq>=? and rq<=?"),
                                QStringLiteral("select xmmc,xmdj,sl,dwtcje,ztcje,ygxm,rq,zdlsh from ygtcb where rq>=? "
                                               "and rq<=? order by ygxm,rq,zdlsh,xmmc,sl"));
          }},
-        {"item sales by quantity, the year", [](db::Database &d) { return showReport(d, reports::itemSales(false)); },
+        {"item sales by quantity, the year", nullptr, [](db::Database &d) { return showReport(d, reports::itemSales(false)); },
          [](db::Database &d) {
              return bareReport(d, QStringLiteral("select count(*) from ftxhmxb where djrq>=? and djrq<=?"),
                                QStringLiteral("select xmmc, sum(sl), sum(xsje), sum(zkhje) from ftxhmxb where "
                                               "djrq>=? and djrq<=? group by xmmc order by 2 desc, 1"));
          }},
-        {"gifts, the year",
+        {"gifts, the year", nullptr,
          [](db::Database &d) {
              const QList<reports::Filter> gifts{
                  reports::Filter::contains(QStringLiteral("xmmcbz"), reports::markOf(reports::MarkKind::Gifts))};
@@ -145,14 +151,14 @@ const QList<ReportPath> &reportPaths()
                  .run(QVariantList{FromText, ToText} + gift);
              return rows;
          }},
-        {"sales chart by day, the year",
+        {"sales chart by day, the year", nullptr,
          [](db::Database &d) { return qint64(reports::salesBars(d, reports::ChartMode::ByDay, wholeYear()).size()); },
          [](db::Database &d) {
              return qint64(bench::BareStatement(d, QStringLiteral("select djrq,sum(xsje) from ftxhhzb where djrq>=? "
                                                                   "and djrq<=? group by djrq order by djrq"))
                                .run({FromText, ToText}));
          }},
-        {"sales chart by month, the year",
+        {"sales chart by month, the year", nullptr,
          [](db::Database &d) {
              return qint64(reports::salesBars(d, reports::ChartMode::ByMonth, wholeYear()).size());
          },
@@ -173,7 +179,11 @@ const bool registered = [] {
             QStringLiteral("the same list and totals statements, every row read"),
             1.2,
             bench::Needs::Year,
-            [p](bench::Fixture &f) { f.state = {p.bare(f.database)}; },
+            [p](bench::Fixture &f) {
+                f.state = {p.bare(f.database)};
+                if (p.rows)
+                    f.counted = bench::counted(f.state.value(0).toLongLong(), QString::fromUtf8(p.rows));
+            },
             [p](bench::Fixture &f) {
                 if (p.program(f.database) != f.state.value(0).toLongLong())
                     throw std::runtime_error("the report shows another number of rows than its bare statement");
@@ -184,15 +194,75 @@ const bool registered = [] {
     return true;
 }();
 
+// The month's settled-bill list printed as its window prints it: the pages
+// laid out from the rows of the grid that shows the list (read once from the
+// grid's snapshot), beside the same layout laid out from rows already in
+// memory. The month is the last 31 days of bills; the grid is shown again,
+// untimed, before every run.
+struct PrintedList {
+    reports::DateRange month;
+    std::unique_ptr<db::FetchModel> grid;
+    std::unique_ptr<report::DataSource> held;  // the bare side's rows
+};
+
+PrintedList &printedList(bench::Fixture &f)
+{
+    return *f.state.value(0).value<std::shared_ptr<PrintedList>>();
+}
+
+void showMonthsList(bench::Fixture &f)
+{
+    PrintedList &shown = printedList(f);
+    db::Query list(f.database), totals(f.database);
+    reports::ReportStatements::build(reports::settledBills(), shown.month, {}, list, totals);
+    QList<db::FetchModel::ColumnSpec> columns;
+    for (const reports::ReportColumn &c : reports::settledBills().columns)
+        columns << reportui::plainColumn(c);
+    shown.grid = std::make_unique<db::FetchModel>();
+    shown.grid->setBatchSize(100);
+    shown.grid->setQuery(list, columns, totals);
+}
+
+void layOut(const report::DataSource &rows)
+{
+    if (report::ReportModel::build(reportlayouts::settledBillsLayout(), rows).isEmpty())
+        throw std::runtime_error("the printout has no page");
+}
+
+const bench::Registration printedMonth({
+    QStringLiteral("settled-bill list printed, the month"),
+    QStringLiteral("the same layout laid out from the list's rows held in memory"),
+    1.2,
+    bench::Needs::Year,
+    [](bench::Fixture &f) {
+        db::Query last(f.database);
+        last.setSql(QStringLiteral("select max(djrq) as djrq from ftxhhzb"));
+        last.open();
+        const QDate lastDay = last.dateTime(QStringLiteral("djrq")).date();
+        auto shown = std::make_shared<PrintedList>();
+        reports::readRange(lastDay.addDays(-30).toString(Qt::ISODate), lastDay.toString(Qt::ISODate), &shown->month);
+        f.state = {QVariant::fromValue(shown)};
+        showMonthsList(f);
+        shown->held = reportui::gridRows(*shown->grid, reports::settledBills().columns);
+        f.counted = bench::counted(shown->held->rowCount(), QStringLiteral("bills"));
+    },
+    [](bench::Fixture &f) { layOut(*reportui::gridRows(*printedList(f).grid, reports::settledBills().columns)); },
+    [](bench::Fixture &f) { layOut(*printedList(f).held); },
+    showMonthsList,
+});
+
 // The settled lines of the year in the grid, scrolled to the last one.
 const QString AllLines = QStringLiteral("select * from ftxhmxb order by iid");
 
 const bench::Registration scrolledLines({
-    QStringLiteral("settled lines scrolled to the end in the grid (3,000,000 lines)"),
+    QStringLiteral("settled lines scrolled to the end in the grid"),
     QStringLiteral("select * from ftxhmxb order by iid, forward only, every value read"),
     1.5,
     bench::Needs::Year,
-    [](bench::Fixture &f) { f.state = {bench::readAllRows(f.database, AllLines)}; },
+    [](bench::Fixture &f) {
+        f.state = {bench::readAllRows(f.database, AllLines)};
+        f.counted = bench::counted(f.state.value(0).toLongLong(), QStringLiteral("lines"));
+    },
     [](bench::Fixture &f) {
         db::Query statement(f.database);
         statement.setSql(AllLines);

@@ -259,9 +259,9 @@ QString CardPoints::reversalQuestion(const QString &cardNo)
 namespace {
 void exchangeWhere(db::Query &q, const ExchangeConditions &c)
 {
-    q.addSql(QStringLiteral("rq>= :rq0 and rq<= :rq1"));
+    q.addSql(QStringLiteral("rq>= :rq0 and rq< :rq1"));
     q.setDate(u"rq0"_s, c.from);
-    q.setEndOfDay(u"rq1"_s, c.to);
+    q.setDate(u"rq1"_s, c.to.addDays(1));  // the day whole: before the next one
     if (!CardLifecycle::number(c.cardNo).isEmpty()) {
         q.addSql(QStringLiteral(" and khkh= :khkh"));
         q.setParam(u"khkh"_s, CardLifecycle::number(c.cardNo));
@@ -290,9 +290,9 @@ double exchangeTotal(db::Database &database, const ExchangeConditions &c)
 void earnedStatement(db::Query &q, const EarnedConditions &c)
 {
     q.setSql(QStringLiteral("select xfjfhzb.reallsh, xfjfhzb.khkh, fkb.khmc, xfjfhzb.bcjf, xfjfhzb.rq, xfjfhzb.czy "
-                            "from xfjfhzb join fkb on xfjfhzb.khkh=fkb.khkh where xfjfhzb.rq>= :rq0 and xfjfhzb.rq<= :rq1"));
+                            "from xfjfhzb join fkb on xfjfhzb.khkh=fkb.khkh where xfjfhzb.rq>= :rq0 and xfjfhzb.rq< :rq1"));
     q.setDate(u"rq0"_s, c.from);
-    q.setEndOfDay(u"rq1"_s, c.to);
+    q.setDate(u"rq1"_s, c.to.addDays(1));  // the day whole: before the next one
     if (!CardLifecycle::number(c.cardNo).isEmpty()) {
         q.addSql(QStringLiteral(" and xfjfhzb.khkh= :khkh"));
         q.setParam(u"khkh"_s, CardLifecycle::number(c.cardNo));
@@ -303,9 +303,9 @@ void earnedStatement(db::Query &q, const EarnedConditions &c)
 double earnedTotal(db::Database &database, const EarnedConditions &c)
 {
     db::Query q(database);
-    q.setSql(QStringLiteral("select sum(bcjf) as expr1001 from xfjfhzb where rq>= :rq0 and rq<= :rq1"));
+    q.setSql(QStringLiteral("select sum(bcjf) as expr1001 from xfjfhzb where rq>= :rq0 and rq< :rq1"));
     q.setDate(u"rq0"_s, c.from);
-    q.setEndOfDay(u"rq1"_s, c.to);
+    q.setDate(u"rq1"_s, c.to.addDays(1));  // the day whole: before the next one
     if (!CardLifecycle::number(c.cardNo).isEmpty()) {
         q.addSql(QStringLiteral(" and khkh= :khkh"));
         q.setParam(u"khkh"_s, CardLifecycle::number(c.cardNo));

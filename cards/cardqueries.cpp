@@ -33,8 +33,8 @@ void dayRange(db::Query &q, const char *column, const QDate &from, const QDate &
         q.setDate(u"dfrom"_s, from);
     }
     if (to.isValid()) {
-        q.addSql(QStringLiteral(" and %1<=:dto").arg(QLatin1String(column)));
-        q.setEndOfDay(u"dto"_s, to);
+        q.addSql(QStringLiteral(" and %1<:dto").arg(QLatin1String(column)));
+        q.setDate(u"dto"_s, to.addDays(1));  // the day whole: before the next one
     }
 }
 

@@ -456,6 +456,7 @@ void CreditSettlement::fillBill(Run &run, PostedBill &bill) const
 {
     bill.billNo = run.in.billNo.trimmed();
     BillFacts facts = fillPostedBill(run, bill);
+    facts.guests = run.lines.first().rs;
     facts.firstTableNo = run.tableNo;
     facts.billNo = bill.billNo;
     if (m_kind == CreditKind::Arrears)

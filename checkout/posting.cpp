@@ -110,7 +110,6 @@ namespace {
 
 struct Line : BillLine {
     QString zdlsh, sgdh, czy, fwy, jzr;
-    qint64 rs = 0;
     QDateTime djsj, djrq;
     bool discountable = false;
     bool earnsPoints = false;
@@ -132,6 +131,7 @@ struct CheckoutPosting::Run {
     QString companyName, addressLine;
 
     QStringList tables;  // fjh of the prepared tables, first by iid first
+    qint64 guests = 0;   // of the parties at those tables
     bool several = false;
     QString billNo;
     QList<Line> lines;
@@ -416,17 +416,21 @@ PostingResult CheckoutPosting::posted(Run &run, PostingResult &result)
 // a prepared table or without a line there is nothing to settle
 bool CheckoutPosting::countLines(Run &run)
 {
-    // With the print header in the same read.
+    // With the print header and each table's guests in the same read.
     db::Query q(m_db);
     q.setSql(QStringLiteral("select z.fjh, (select count(*) from ftjzmxlsb) as expr1001,"
-                            " (select gsmc from dycsb limit 1) as gsmc, (select dz from dycsb limit 1) as dz"
+                            " (select gsmc from dycsb limit 1) as gsmc, (select dz from dycsb limit 1) as dz,"
+                            " (select t.xhrs from ftb t where t.fjh = z.fjh) as xhrs"
                             " from zbjzfjb z order by z.iid"));
     q.open();
     if (q.isEmpty() || q.integer(u"expr1001"_s) == 0)
         return false;
     run.companyName = q.text(u"gsmc"_s);
     run.addressLine = q.text(u"dz"_s);
-    run.tables = q.texts(u"fjh"_s);
+    for (q.first(); !q.eof(); q.next()) {
+        run.tables << q.text(u"fjh"_s);
+        run.guests += q.integer(u"xhrs"_s);
+    }
     run.several = run.tables.size() > 1;
     return true;
 }
@@ -496,6 +500,9 @@ void CheckoutPosting::lineStamping(Run &run)
     // The card of this payment, none without a card: a reopened bill's lines
     // still carry the card it was paid with before.
     sql += QStringLiteral(", khkh= :khkh");
+    // The guests of the line's table as it is settled: a reopened bill gives
+    // each table its party back from its lines.
+    sql += QStringLiteral(", rs= coalesce((select t.xhrs from ftb t where t.fjh = ftjzmxlsb.fjh), rs)");
     q.setSql(sql);
     q.setDate(u"t0"_s, m_desk.now.date());
     q.setParam(u"jzr"_s, m_desk.operatorName);
@@ -510,20 +517,20 @@ void CheckoutPosting::lineStamping(Run &run)
 // The stamped lines with what their items say, in print order: dl (a line
 // without one first, on both back ends), then iid. Read forward straight into
 // the lines; what only the bill's header and print take (the waiter, the
-// guests, the times...) is converted on the first line alone.
+// times...) is converted on the first line alone.
 void CheckoutPosting::readLines(Run &run)
 {
     db::Query q(m_db);
     q.setSql(QStringLiteral(
         "select w.iid, w.fjh, w.xmmc, w.xmmcbz, w.dl, w.sl, w.yfhdj, w.xsje, w.zkd, w.zkhje, w.zkdj,"
         " s.Sfcyyf as discountable, s.sfcyjf as earnspoints, s.Ygtc as commission, s.Sfcykc as stocked,"
-        " w.zdlsh, w.sgdh, w.rs, w.djsj, w.djrq, w.czy, w.fwy, w.jzr"
+        " w.zdlsh, w.sgdh, w.djsj, w.djrq, w.czy, w.fwy, w.jzr"
         " from ftjzmxlsb w left join sfxmb s on s.xmmc = w.xmmc"
         " order by case when w.dl is null then 0 else 1 end, w.dl, w.iid"));
     // The values by their place in the select list: a hundred lines are read
     // without looking up a field name for every value.
     enum Col { Iid, Fjh, Xmmc, Xmmcbz, Dl, Sl, Yfhdj, Xsje, Zkd, Zkhje, Zkdj, Discountable, EarnsPoints, Commission,
-               Stocked, Zdlsh, Sgdh, Rs, Djsj, Djrq, Czy, Fwy, Jzr };
+               Stocked, Zdlsh, Sgdh, Djsj, Djrq, Czy, Fwy, Jzr };
     using Q = db::Query;
     db::ForwardQuery rows(m_db);
     for (rows.open(q); rows.next();) {
@@ -547,7 +554,6 @@ void CheckoutPosting::readLines(Run &run)
         if (run.lines.isEmpty()) {
             l.zdlsh = Q::textOf(v(Zdlsh));
             l.sgdh = Q::textOf(v(Sgdh));
-            l.rs = Q::integerOf(v(Rs));
             l.djsj = rows.dateTime(QStringLiteral("djsj"));
             l.djrq = rows.dateTime(QStringLiteral("djrq"));
             l.czy = Q::textOf(v(Czy));
@@ -661,7 +667,7 @@ void CheckoutPosting::billHeader(Run &run)
     q.setParam(u"fjmc"_s, run.in.firstTableName);
     q.setParam(u"zdlsh"_s, f.zdlsh);
     q.setParam(u"sgdh"_s, f.sgdh);
-    q.setParam(u"rs"_s, f.rs);
+    q.setParam(u"rs"_s, run.guests);
     q.setDateTime(u"djsj"_s, f.djsj);
     q.setDateTime(u"djrq"_s, f.djrq);
     q.setParam(u"czy"_s, f.czy);
@@ -774,6 +780,7 @@ void CheckoutPosting::fillBill(Run &run, PostedBill &bill) const
     facts.unitItem = run.in.unitItem;
     facts.firstTableNo = run.in.firstTableNo;
     facts.billNo = run.billNo;
+    facts.guests = run.guests;
     facts.totalText = run.in.totalText;
     facts.manual = run.manual;
     bill.labels = billLabels(facts);

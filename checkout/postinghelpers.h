@@ -28,7 +28,8 @@ QString valuesByLine(qsizetype lines, const QStringList &amountPrefixes);
 // The bill print of a posting, from its run (the checkout's or a credit
 // settlement's; both keep these values under the same names): the amounts and
 // settled lines, and the facts both take alike from the run and its first
-// line. The caller adds the facts that differ and makes the labels.
+// line. The caller adds the facts that differ (the guests among them) and
+// makes the labels.
 template <class Run>
 BillFacts fillPostedBill(const Run &run, PostedBill &bill)
 {
@@ -50,7 +51,6 @@ BillFacts fillPostedBill(const Run &run, PostedBill &bill)
     facts.addressLine = run.addressLine;
     facts.opened = f.djsj;
     facts.waiter = f.fwy;
-    facts.guests = f.rs;
     facts.cashier = f.jzr;
     facts.manualNumber = f.sgdh;
     facts.discountText = run.in.discountText;

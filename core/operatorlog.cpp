@@ -15,9 +15,9 @@ QDate OperatorLog::parseDate(const QString &text)
 
 int OperatorLog::query(db::Query &rzcx, const QDate &from, const QDate &to)
 {
-    rzcx.setSql(QStringLiteral("select * from yhczrz where drq>= :rq0 and drq<= :rq1 order by yhid"));
+    rzcx.setSql(QStringLiteral("select * from yhczrz where drq>= :rq0 and drq< :rq1 order by yhid"));
     rzcx.setDate(QStringLiteral("rq0"), from);
-    rzcx.setEndOfDay(QStringLiteral("rq1"), to);
+    rzcx.setDate(QStringLiteral("rq1"), to.addDays(1));  // the day whole: before the next one
     rzcx.open();
     return rzcx.recordCount();
 }

@@ -31,12 +31,13 @@ RangeOutcome readRange(const QString &fromText, const QString &toText, DateRange
             return RangeOutcome::BadDate;
         }
     }
-    // An end typed as a day alone reaches to that day's last second, so that
-    // a stored date that carries a time of day still counts on its day.
-    if (!texts[1].contains(u':'))
-        bounds[1] = QDateTime(bounds[1].date(), QTime(23, 59, 59));
+    // An end typed as a day alone takes in the whole day, so that a stored
+    // date that carries a time of day still counts on its day; one typed
+    // with a time takes in its whole second.
+    const bool wholeDay = !texts[1].contains(u':');
     range->from = bounds[0];
-    range->to = bounds[1];
+    range->to = wholeDay ? QDateTime(bounds[1].date(), QTime(23, 59, 59)) : bounds[1];
+    range->before = wholeDay ? bounds[1].date().addDays(1).startOfDay() : bounds[1].addSecs(1);
     return RangeOutcome::Ok;
 }
 
@@ -81,9 +82,9 @@ void ReportStatements::addConditions(const ReportSpec &spec, const DateRange &ra
 {
     q.addSql(QStringLiteral(" where 1=1"));
     if (!spec.dateColumn.isEmpty()) {
-        q.addSql(QStringLiteral(" and %1>= :rq0 and %1<= :rq1").arg(spec.dateColumn));
+        q.addSql(QStringLiteral(" and %1>= :rq0 and %1< :rq1").arg(spec.dateColumn));
         q.setDateTime(QStringLiteral("rq0"), range.from);
-        q.setDateTime(QStringLiteral("rq1"), range.to);
+        q.setDateTime(QStringLiteral("rq1"), range.before);
     }
     for (const Filter &f : filters) {
         if (f.value.isNull() || f.value.toString().isEmpty())
@@ -390,10 +391,10 @@ QList<Bar> salesBars(db::Database &database, ChartMode mode, const DateRange &ra
         return {};
     db::Query q(database);
     if (mode == ChartMode::ByDay) {
-        q.setSql(QStringLiteral("select djrq,sum(xsje) as expr1001 from ftxhhzb where djrq>= :rq0 and djrq<= :rq1 "
+        q.setSql(QStringLiteral("select djrq,sum(xsje) as expr1001 from ftxhhzb where djrq>= :rq0 and djrq< :rq1 "
                                 "group by djrq order by djrq"));
         q.setDateTime(QStringLiteral("rq0"), range.from);
-        q.setDateTime(QStringLiteral("rq1"), range.to);
+        q.setDateTime(QStringLiteral("rq1"), range.before);
     } else {
         // Whole months: the texts "yyyyMM" compare as the months do.
         q.setSql(QStringLiteral("select nyf,sum(xsje) as expr1001 from ftxhhzb where nyf>= :rq0 and nyf<= :rq1 "
@@ -406,7 +407,12 @@ QList<Bar> salesBars(db::Database &database, ChartMode mode, const DateRange &ra
     for (q.first(); !q.eof(); q.next()) {
         const QString label = mode == ChartMode::ByDay ? q.dateTime(QStringLiteral("djrq")).toString(db::DateFormat)
                                                        : q.text(QStringLiteral("nyf"));
-        bars.append({label, q.money(QStringLiteral("expr1001"))});
+        // A bar a day: the dates of one day that carry times of day come one
+        // after another and add up.
+        if (!bars.isEmpty() && bars.last().label == label)
+            bars.last().amount += q.money(QStringLiteral("expr1001"));
+        else
+            bars.append({label, q.money(QStringLiteral("expr1001"))});
     }
     return bars;
 }

@@ -35,10 +35,12 @@ enum class RangeOutcome { Ok, EmptyDate, BadDate };
 struct DateRange {
     QDateTime from;
     QDateTime to;
+    QDateTime before;  // the first moment after the range: what the statements compare with
 };
 // Both texts must be dates ("yyyy-MM-dd", a time of day allowed); both ends
-// count, an end without a time of day to the last second of its day. Empty:
-// EmptyDate; not a date: BadDate with the text in badText.
+// count, an end without a time of day to the end of its day, one with a time
+// to the end of its second (a time stored with a part of a second counts in
+// it). Empty: EmptyDate; not a date: BadDate with the text in badText.
 RangeOutcome readRange(const QString &fromText, const QString &toText, DateRange *range, QString *badText = nullptr);
 // "日期不能为空！" or "“…”不是有效的日期！".
 QString rangeMessage(RangeOutcome outcome, const QString &badText = QString());

@@ -117,7 +117,7 @@ TransferOutcome TableTransfer::merge(const QString &sourceFjh, const QString &ta
         q.setParam(u"fjh2"_s, sourceFjh);
         q.exec();
         // Every open line of the target, its own and the moved ones, carries
-        // the guests of both parties: the bill takes them from its first line.
+        // the guests of both parties, as the table does.
         q.setSql(u"update ftxhmxlsb set rs= :rs where fjh= :fjh"_s);
         q.setParam(u"rs"_s, guests);
         q.setParam(u"fjh"_s, targetFjh);

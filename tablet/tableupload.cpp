@@ -140,19 +140,22 @@ UploadOutcome TableUpload::writeToServer(TabletTable &table, const std::function
     if (table.lines.isEmpty())
         return withdrawSent(table) == 0 ? UploadOutcome::NothingToUpload : UploadOutcome::Withdrawn;
     const QString held = serialHeld(table);
+    const qint64 guests = partyGuests(table);
     m_serial = core::drawBillSerial(m_server, core::billSerialPrefix(m_day, m_userId));
-    if (const tables::MoveOutcome moved = copyTableRow(table); moved != tables::MoveOutcome::Moved) {
+    if (const tables::MoveOutcome moved = copyTableRow(table, guests); moved != tables::MoveOutcome::Moved) {
         m_serial.clear();
         m_error = tables::TableStates::messageFor(moved);
         return UploadOutcome::TableStateRefused;
     }
     withdrawSent(table);
     sendLines(table, progress);
-    // Every line the table keeps on the server belongs to the new serial.
+    // Every line the table keeps on the server belongs to the new serial and
+    // counts the party's guests.
     db::Query stamp(m_server);
-    stamp.setSql(u"update ftxhmxlsb set zdlsh= :zdlsh, reallsh= :reallsh where fjh= :fjh"_s);
+    stamp.setSql(u"update ftxhmxlsb set zdlsh= :zdlsh, reallsh= :reallsh, rs= :rs where fjh= :fjh"_s);
     stamp.setParam(u"zdlsh"_s, m_serial);
     stamp.setParam(u"reallsh"_s, m_serial);
+    stamp.setParam(u"rs"_s, guests);
     stamp.setParam(u"fjh"_s, table.fjh);
     stamp.exec();
     noteSerialOnTablet(table.fjh, held);
@@ -170,6 +173,26 @@ QString TableUpload::serialHeld(const TabletTable &table)
     q.setParam(u"pbbs"_s, table.identity);
     q.open();
     return q.isEmpty() ? QString() : q.text(u"zdlsh"_s);
+}
+
+// The guests of the party: the tablet's when its upload opens the party on
+// the server; while the server's table holds the party this tablet uploaded
+// last (under the serial the tablet noted), the server's, which a merge or
+// the desk may have changed since.
+qint64 TableUpload::partyGuests(const TabletTable &table)
+{
+    const QString uploaded = table.row.text(u"zdlsh"_s);
+    if (!uploaded.isEmpty()) {
+        db::Query q(m_server);
+        q.setSql(u"select xhrs from ftb where fjh= :fjh and zdlsh= :zdlsh and fjzt= :fjzt"_s);
+        q.setParam(u"fjh"_s, table.fjh);
+        q.setParam(u"zdlsh"_s, uploaded);
+        q.setParam(u"fjzt"_s, tables::stateText(tables::TableState::Occupied));
+        q.open();
+        if (!q.isEmpty())
+            return q.integer(u"xhrs"_s);
+    }
+    return table.row.integer(u"xhrs"_s);
 }
 
 // The tablet takes note of the new serial before the server commits it: its
@@ -234,9 +257,9 @@ int TableUpload::withdrawSent(const TabletTable &table)
     return q.exec();
 }
 
-// The server's row of the table takes the tablet's state, party and serial,
-// unless its state refuses the move.
-tables::MoveOutcome TableUpload::copyTableRow(const TabletTable &table)
+// The server's row of the table takes the tablet's state, party (with the
+// party's guests) and serial, unless its state refuses the move.
+tables::MoveOutcome TableUpload::copyTableRow(const TabletTable &table, qint64 guests)
 {
     tables::TableStates states(m_server);
     const auto state = states.stateOf(table.fjh);
@@ -249,7 +272,7 @@ tables::MoveOutcome TableUpload::copyTableRow(const TabletTable &table)
         .integer(u"dybxs"_s, row.integer(u"dybxs"_s))
         .money(u"bxfy"_s, row.money(u"bxfy"_s))
         .text(u"fwy"_s, row.text(u"fwy"_s))
-        .integer(u"xhrs"_s, row.integer(u"xhrs"_s))
+        .integer(u"xhrs"_s, guests)
         .text(u"sgdh"_s, row.text(u"sgdh"_s))
         .text(u"zdlsh"_s, m_serial)
         .dateTime(u"rq"_s, row.dateTime(u"rq"_s))

@@ -11,7 +11,9 @@
 // register), the server's row of the table takes the tablet's state and party
 // details with that serial, the lines this tablet sent for the table before
 // are replaced by the tablet's lines, and every line of the table is stamped
-// with the serial. The server knows the tablet's lines by the tablet's
+// with the serial and the party's guests. The guests are the tablet's when
+// the upload opens the party on the server; a later upload of the same party
+// keeps the server's count, which a merge or the desk may have changed. The server knows the tablet's lines by the tablet's
 // identity stored with each of them (ftxhmxlsb.pbbs, with the line's number
 // on the tablet in pbhh), not by anything the tablet remembers: a table
 // re-opened on the tablet, or an upload whose local stamping failed after
@@ -97,7 +99,8 @@ private:
     QString serialHeld(const TabletTable &table);
     void noteSerialOnTablet(const QString &fjh, const QString &held);
     int withdrawSent(const TabletTable &table);
-    tables::MoveOutcome copyTableRow(const TabletTable &table);
+    qint64 partyGuests(const TabletTable &table);
+    tables::MoveOutcome copyTableRow(const TabletTable &table, qint64 guests);
     void sendLines(TabletTable &table, const std::function<void(int, int)> &progress);
 
     db::Database &m_server;

@@ -192,11 +192,10 @@ QVariant CardQueryWindow::currentValue(const QString &field) const
 
 std::unique_ptr<report::DataSource> CardQueryWindow::reportRows()
 {
-    while (m_model->canFetchMore(QModelIndex()))
-        m_model->fetchMore(QModelIndex());
-    db::FetchModel *model = m_model;
-    return std::make_unique<report::FunctionData>(model->rowCount(), [model](int row, const QString &field) -> QVariant {
-        const QVariant v = model->valueAt(row, field);
+    // Read once and held: the layout goes over the rows several times.
+    const auto held = std::make_shared<const db::HeldRows>(m_model->allRows());
+    return std::make_unique<report::FunctionData>(held->rowCount(), [held](int row, const QString &field) -> QVariant {
+        const QVariant v = held->valueAt(row, field);
         if (v.isNull())
             return v;
         if (isMoneyField(field))
@@ -211,8 +210,7 @@ std::unique_ptr<report::DataSource> CardQueryWindow::reportRows()
 
 void CardQueryWindow::previewReport(const report::Report &layout)
 {
-    const std::unique_ptr<report::DataSource> rows = reportRows();
-    CardPrinting::current().preview(layout, *rows, this);
+    core::guarded([&] { CardPrinting::current().preview(layout, *reportRows(), this); });
 }
 
 void CardQueryWindow::closeEvent(QCloseEvent *event)

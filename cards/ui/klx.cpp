@@ -2,6 +2,7 @@
 #include "core/ui/controls.h"
 #include "core/log.h"
 #include "core/ui/dbguard.h"
+#include "core/ui/gridmodels.h"
 #include "cards/ui/cardwindows.h"
 #include "core/ui/windowregistry.h"
 #include "core/context.h"
@@ -259,6 +260,7 @@ void TFormklx::spSkinButton2Click()
 // 保存
 void TFormklx::spSkinButton3Click()
 {
+    core::commitCellEdit(DBGrid1);
     if (!m_editor.isPending())
         return;
     const int row = m_editor.pendingRow();

@@ -44,6 +44,26 @@ QVariant textValue(QString &&text)
     return value;
 }
 
+// A grid column's value from the fields of its row: its field's value, or
+// the value it is worked out to.
+template <class FieldAt>
+QVariant columnValueOf(const FetchModel::ColumnSpec &spec, int source, const NameHash<int> &fields,
+                       const FieldAt &fieldAt)
+{
+    return source >= 0 ? fieldAt(source) : spec.derive([&](const QString &field) {
+        const auto it = fields.constFind(field.toLower());
+        return it == fields.cend() ? QVariant() : fieldAt(*it);
+    });
+}
+
+// A column's value as an edit reads it: money as Money.
+QVariant editValue(const Column &column, const QVariant &value)
+{
+    if (column.type == ColumnType::Money && !value.isNull())
+        return QVariant::fromValue(Query::moneyOf(value));
+    return value;
+}
+
 std::unique_ptr<Database> openConnection(const ConnectionSettings &settings, const QString &sql)
 {
     auto connection = std::make_unique<Database>(settings);
@@ -385,7 +405,7 @@ int FetchModel::readRows(int count)
         return 0;
     try {
         while (read < count && m_reader->next()) {
-            appendReaderRow();
+            appendReaderRow(m_window);
             ++read;
         }
     } catch (const DbError &e) {
@@ -400,12 +420,12 @@ int FetchModel::readRows(int count)
     return read;
 }
 
-void FetchModel::appendReaderRow()
+void FetchModel::appendReaderRow(RowWindow &rows)
 {
     sqlite3_stmt *row = m_reader->sqliteRow();
     if (!row) {
         for (int i = 0; i < m_width; ++i)
-            m_window.append(m_reader->value(i));
+            rows.append(m_reader->value(i));
         return;
     }
     // On SQLite the common kinds go from the driver's row into the window
@@ -414,22 +434,78 @@ void FetchModel::appendReaderRow()
     for (int i = 0; i < m_width; ++i) {
         switch (sqlite3_column_type(row, i)) {
         case SQLITE_INTEGER:
-            m_window.appendInteger(sqlite3_column_int64(row, i));
+            rows.appendInteger(sqlite3_column_int64(row, i));
             break;
         case SQLITE_FLOAT:
-            m_window.appendReal(sqlite3_column_double(row, i));
+            rows.appendReal(sqlite3_column_double(row, i));
             break;
         case SQLITE_TEXT:
             if (const QStringView text = ForwardQuery::sqliteText(row, i); !text.isNull()) {
-                m_window.appendText(text.data(), text.size());
+                rows.appendText(text.data(), text.size());
                 break;
             }
             [[fallthrough]];
         default:
-            m_window.append(m_reader->value(i));
+            rows.append(m_reader->value(i));
             break;
         }
     }
+}
+
+HeldRows FetchModel::allRows()
+{
+    HeldRows held;
+    held.m_fieldIndex = m_fieldIndex;
+    held.m_columns = m_columns;
+    held.m_columnTypes = m_columnTypes;
+    held.m_columnSource = m_columnSource;
+    held.m_rows.reset(m_width);
+    if (m_complete && m_first == 0 && m_kept == m_rows) {
+        for (int row = 0; row < m_kept; ++row) {
+            for (int field = 0; field < m_width; ++field)
+                held.m_rows.append(m_window.value(row, field));
+        }
+        return held;
+    }
+    if (!m_connection)
+        throw DbError(m_error.isEmpty() ? QStringLiteral("the rows can no longer be read") : m_error, m_sql);
+    int read = 0;
+    try {
+        seek(0);
+        while (m_reader->next()) {
+            appendReaderRow(held.m_rows);
+            ++read;
+        }
+    } catch (const DbError &) {
+        m_reader.reset();
+        throw;
+    }
+    m_reader.reset();
+    m_readerRow = read;
+    if (!m_complete && read > m_rows) {
+        beginInsertRows(QModelIndex(), m_rows, read - 1);
+        m_rows = read;
+        endInsertRows();
+    }
+    m_complete = true;
+    return held;
+}
+
+QVariant HeldRows::valueAt(int row, const QString &field) const
+{
+    const auto it = m_fieldIndex.constFind(field.toLower());
+    if (it == m_fieldIndex.cend())
+        throw DbError(QStringLiteral("no field %1 in the result").arg(field));
+    return row >= 0 && row < rowCount() ? m_rows.value(row, *it) : QVariant();
+}
+
+QVariant HeldRows::columnValue(int row, int column) const
+{
+    if (row < 0 || row >= rowCount() || column < 0 || column >= m_columns.size())
+        return {};
+    return editValue(m_columnTypes[column],
+                     columnValueOf(m_columns[column], m_columnSource[column], m_fieldIndex,
+                                   [this, row](int field) { return m_rows.value(row, field); }));
 }
 
 void FetchModel::settleAfterEnd()
@@ -674,16 +750,11 @@ QVariant FetchModel::data(const QModelIndex &index, int role) const
     const int source = m_columnSource[index.column()];
     if (role == Qt::DisplayRole && source >= 0)
         return textValue(m_window.displayText(row - m_first, source, column));
-    const QVariant value = source >= 0 ? cell(row, source)
-                                       : m_columns[index.column()].derive([this, row](const QString &field) {
-                                             const auto it = m_fieldIndex.constFind(field.toLower());
-                                             return it == m_fieldIndex.cend() ? QVariant() : cell(row, *it);
-                                         });
+    const QVariant value = columnValueOf(m_columns[index.column()], source, m_fieldIndex,
+                                         [this, row](int field) { return cell(row, field); });
     if (role == Qt::DisplayRole)
         return displayText(&column, value);
-    if (column.type == ColumnType::Money && !value.isNull())
-        return QVariant::fromValue(Query::moneyOf(value));
-    return value;
+    return editValue(column, value);
 }
 
 QVariant FetchModel::headerData(int section, Qt::Orientation orientation, int role) const

@@ -95,6 +95,8 @@ private:
     qint64 m_othersDropped = 0;
 };
 
+class HeldRows;
+
 class FetchModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -162,6 +164,12 @@ public:
     // The rows held now: [firstKeptRow(), firstKeptRow() + keptRows()).
     int firstKeptRow() const { return m_first; }
     int keptRows() const { return m_kept; }
+    // Every row of the result in memory, for a printout whose layout goes
+    // over the rows several times: read once, from the first row on, in the
+    // model's snapshot (nothing is read when the model holds them all). The
+    // grid keeps the rows it shows; the rows not read before are then known
+    // to it. A failed read throws DbError.
+    HeldRows allRows();
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
@@ -185,7 +193,7 @@ private:
     void resetState();
     // Reads up to `count` rows at the reader's position into the window's end.
     int readRows(int count);
-    void appendReaderRow();
+    void appendReaderRow(RowWindow &rows);
     // Puts the reader at a row of the result (re-running the statement from there).
     void seek(int row);
     // Makes the window hold the rows around `row`; tells the view when asked.
@@ -226,6 +234,27 @@ private:
     bool m_hasTotals = false;
     qint64 m_totalRows = 0;
     QHash<QString, QVariant> m_totals;
+};
+
+// Every row of a FetchModel's result, held in memory with the model's
+// columns (FetchModel::allRows()). Values read as the model reads them.
+class HeldRows
+{
+public:
+    int rowCount() const { return m_rows.rows(); }
+    bool hasField(const QString &field) const { return m_fieldIndex.contains(field.toLower()); }
+    // A field of the result; throws DbError for a field it does not have.
+    QVariant valueAt(int row, const QString &field) const;
+    // A grid column's value: money as Money, a derived column worked out.
+    QVariant columnValue(int row, int column) const;
+
+private:
+    friend class FetchModel;
+    RowWindow m_rows;
+    NameHash<int> m_fieldIndex;
+    QList<FetchModel::ColumnSpec> m_columns;
+    QList<Column> m_columnTypes;
+    QList<int> m_columnSource;
 };
 
 } // namespace db

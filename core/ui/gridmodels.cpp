@@ -339,6 +339,17 @@ QString notANumberMessage(const QString &typed)
     return QStringLiteral("“%1”不是有效的数字！").arg(typed);
 }
 
+void commitCellEdit(QAbstractItemView *grid)
+{
+    const QModelIndex current = grid->currentIndex();
+    QWidget *editor = current.isValid() ? grid->indexWidget(current) : nullptr;
+    QAbstractItemDelegate *delegate = editor ? grid->itemDelegateForIndex(current) : nullptr;
+    if (!delegate)
+        return;
+    emit delegate->commitData(editor);
+    emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
 void setUpReadOnlyGrid(QTableView *grid, QAbstractItemModel *model, int columnWidth)
 {
     grid->setModel(model);

@@ -13,6 +13,7 @@
 #include <QStyledItemDelegate>
 #include <functional>
 
+class QAbstractItemView;
 class QTableView;
 
 namespace core {
@@ -133,6 +134,10 @@ QString gridText(GridColumn::Kind kind, const QVariant &value);
 // The look of a read-only list grid over any model, with whole-row
 // selection: alternating rows 26 pixels high, no row numbers, columns
 // columnWidth wide and the last one stretched. The grid shows the model.
+// Ends the edit of the grid's current cell, if one is open: its text goes to
+// the model and its editor closes. A window calls it before it saves and
+// fills the grid again, which would leave the editor to a row that is gone.
+void commitCellEdit(QAbstractItemView *grid);
 void setUpReadOnlyGrid(QTableView *grid, QAbstractItemModel *model, int columnWidth = 92);
 // A read-only list grid over model, in that look; the "iid" column hidden, 项目名称 ("xmmc", in any case) 150
 // and 序号 ("xh") 50 wide. The grid takes the model; returns it.

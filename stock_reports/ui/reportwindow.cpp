@@ -71,6 +71,11 @@ void placeReportFrame(QWidget *window, const QSize &designed)
     QWidget *frame = window->parentWidget();
     if (!frame)
         return;
+    // Shown maximised (opened over a maximised window), it fills the workspace.
+    if (frame->isMaximized()) {
+        core::keepLayoutRoom(window);
+        return;
+    }
     QSize size = designed + (frame->size() - window->size());
     if (QWidget *area = frame->parentWidget())
         size = size.boundedTo(area->size() - QSize(vars().ChildLeft, vars().ChildTop));
@@ -304,47 +309,44 @@ void ReportWindow::clearRows()
 }
 
 namespace {
-// The rows a grid shows, read from its own model (the snapshot of its query):
-// a grid column as the grid holds it, amounts as ten-thousandths; a field of
-// the result that is no column as it was read.
+// The rows a grid shows, read once from its own model (the snapshot of its
+// query) and held for the printout: a grid column as the grid holds it,
+// amounts as ten-thousandths; a field of the result that is no column as it
+// was read.
 class GridRows final : public report::DataSource
 {
 public:
-    GridRows(const db::FetchModel &model, const QList<reports::ReportColumn> &columns) : m_model(model)
+    GridRows(db::HeldRows rows, const QList<reports::ReportColumn> &columns) : m_rows(std::move(rows))
     {
         for (int i = 0; i < columns.size(); ++i)
             m_columns.insert(columns[i].field.toLower(), i);
     }
-    int rowCount() const override { return m_model.rowCount(); }
+    int rowCount() const override { return m_rows.rowCount(); }
     QVariant value(int row, const QString &field) const override
     {
         const int column = m_columns.value(field.toLower(), -1);
         if (column < 0)
-            return m_model.hasField(field) ? m_model.valueAt(row, field) : QVariant();
-        const QVariant v = m_model.columnValue(row, column);
+            return m_rows.hasField(field) ? m_rows.valueAt(row, field) : QVariant();
+        const QVariant v = m_rows.columnValue(row, column);
         return v.metaType() == QMetaType::fromType<Money>() ? QVariant(v.value<Money>().units()) : v;
     }
 
 private:
-    const db::FetchModel &m_model;
+    const db::HeldRows m_rows;
     QHash<QString, int> m_columns;
 };
 } // namespace
 
 std::unique_ptr<report::DataSource> gridRows(db::FetchModel &model, const QList<reports::ReportColumn> &columns)
 {
-    // The rows not read yet are read now, from the same snapshot.
-    while (model.canFetchMore({}))
-        model.fetchMore({});
-    return std::make_unique<GridRows>(model, columns);
+    return std::make_unique<GridRows>(model.allRows(), columns);
 }
 
 void ReportWindow::spSkinButton1Click()
 {
     if (!hasRows())
         return;
-    const std::unique_ptr<report::DataSource> rows = gridRows(*m_model, m_spec.columns);
-    core::guarded([&] { stock::previewReport(layout(), *rows, this); });
+    core::guarded([&] { stock::previewReport(layout(), *gridRows(*m_model, m_spec.columns), this); });
 }
 
 void ReportWindow::spSkinButton4Click()

@@ -42,8 +42,10 @@ namespace reportui {
 
 // The rows a grid lists, for its printout: read from the grid's own model,
 // so that the paper shows what the screen does (a bill settled or deleted
-// since the query shows on neither). Every row is read first; amounts come as
-// ten-thousandths, dates as the grid shows them.
+// since the query shows on neither). Every row is read once and held for the
+// printout, which lays its pages out from them as often as it needs; amounts
+// come as ten-thousandths, dates as the grid shows them. A failed read throws
+// DbError.
 std::unique_ptr<report::DataSource> gridRows(db::FetchModel &model, const QList<reports::ReportColumn> &columns);
 // The plain grid column of a report column.
 db::FetchModel::ColumnSpec plainColumn(const reports::ReportColumn &column);

@@ -100,8 +100,10 @@ void TFormxhmx::spSkinButton4Click()
 {
     if (m_model->rowCount() == 0)
         return;
-    const std::unique_ptr<report::DataSource> rows = gridRows(*m_model, reports::settledBillLines().columns);
-    core::guarded([&] { stock::previewReport(reportlayouts::billLinesLayout(), *rows, this); });
+    core::guarded([&] {
+        stock::previewReport(reportlayouts::billLinesLayout(), *gridRows(*m_model, reports::settledBillLines().columns),
+                             this);
+    });
 }
 
 bool showBillLines(const QString &billNo, QWidget *parent)

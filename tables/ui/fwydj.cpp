@@ -153,9 +153,7 @@ void TFormfwydj::spSkinButton2Click()
 
 void TFormfwydj::spSkinButton3Click()
 {
-    // An open cell editor hands its text to the row when it loses the focus.
-    if (QWidget *focus = QApplication::focusWidget(); focus && focus != DBGrid1 && DBGrid1->isAncestorOf(focus))
-        DBGrid1->setFocus();
+    core::commitCellEdit(DBGrid1);
     if (!m_waiters.isPending())
         return;
     const int row = m_model->pendingRow();

@@ -137,6 +137,9 @@ TFormdcgl::TFormdcgl(db::Database &local, QWidget *parent) : QWidget(parent), qd
     actions->addWidget(spSkinSpeedButton3);
     left->addLayout(actions);
     left->addWidget(gb1, 1);
+    // The column's whole width for its controls, so that a table's caption
+    // such as "桌号：01 大厅1号" keeps to one line beside the back button.
+    left->setContentsMargins(0, 0, 0, 0);
     auto *leftPanel = new QWidget(this);
     leftPanel->setLayout(left);
     leftPanel->setFixedWidth(290);

@@ -25,10 +25,10 @@ cleanup() {
 trap cleanup EXIT
 
 if [ "$backend" = postgres ]; then
-  "$bin/ledrova-generate" "${conn[@]}" --database "$name" --small --quiet
+  "$bin/ledrova-generate" "${conn[@]}" --database "$name" --small --quiet | tee "$dir/generated.txt"
   year=$name
 else
-  "$bin/ledrova-generate" --sqlite "$dir/year.db" --small --quiet
+  "$bin/ledrova-generate" --sqlite "$dir/year.db" --small --quiet | tee "$dir/generated.txt"
   year=$dir/year.db
 fi
 "$bin/ledrova-benchmark" "${conn[@]}" --smoke --year small --repeat 1 --year-from "$year" --chart "$dir/chart.png" \
@@ -38,8 +38,18 @@ fi
 for path in "start-up to the login window" "table map reload" "opening a table" "adding a line" \
             "large read, forward query" "large read, fetch model" "posting a 100-line bill, cash" \
             "posting a 100-line bill, stored-value card" "posting a 100-line bill, card with password" \
-            "tablet download" "tablet upload" "card queries over the year"; do
+            "tablet download" "tablet upload" "card queries over the year" "settled-bill list printed, the month"; do
   grep -q "^| $path" "$dir/out.txt" || { echo "bench_smoke: no row for $path" >&2; exit 1; }
 done
 [ -s "$dir/chart.png" ] || { echo "bench_smoke: no chart" >&2; exit 1; }
+
+# The rows name the counts of the year they timed, as the generator wrote it
+# (the small year's lines stay under the large read's 500,000).
+grouped() { sed ':a;s/\B[0-9]\{3\}\>/,&/;ta' <<<"$1"; }
+bills=$(grouped "$(sed -n 's/.* \([0-9]*\) bills with .*/\1/p' "$dir/generated.txt")")
+lines=$(grouped "$(sed -n 's/.* bills with \([0-9]*\) lines.*/\1/p' "$dir/generated.txt")")
+for row in "settled-bill list, the year ($bills bills)" "settled lines scrolled to the end in the grid ($lines lines)" \
+           "large read, forward query ($lines lines)" "large read, fetch model ($lines lines)"; do
+  grep -qF "| $row |" "$dir/out.txt" || { echo "bench_smoke: no row for $row" >&2; exit 1; }
+done
 echo "bench_smoke: ok ($backend)"

@@ -132,7 +132,10 @@ void TestGeneratorPosting::sameRowsAsThePosting()
         execForBill(db(), u"insert into zbjzfjb(fjh,fjmc) select fjh,fjmc from ftb where fjh=(select fjh from ftjzmxlsb where reallsh= :r "
                    "order by iid limit 1)"_s,
              bill);
-        execForBill(db(), u"update ftb set fjzt='占用' where fjh in (select fjh from zbjzfjb) and :r <> ''"_s, bill);
+        // Occupied by the bill's party, whose guests the bill counts.
+        execForBill(db(), u"update ftb set fjzt='占用', xhrs=(select max(l.rs) from ftjzmxlsb l where l.reallsh= :r) "
+                   "where fjh in (select fjh from zbjzfjb)"_s,
+             bill);
         tx.commit();
     }
 

@@ -34,6 +34,7 @@
 #include <QStatusBar>
 #include <QTableView>
 #include <QTableWidget>
+#include <QRegularExpression>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -91,6 +92,7 @@ private slots:
     void commandsOpenTheCardWindows();
     void cardTypesGrid();
     void cardTypesGridDeleteAsks();
+    void cardTypesGridSavesTheCellBeingTyped();
     void issueStoredValueCardWithVoucher();
     void issueAsksForPasswordOfItsType();
     void discountTypeHidesTheAmounts();
@@ -225,6 +227,25 @@ void TestCardWindows::cardTypesGridDeleteAsks()
 }
 
 // ---------------------------------------------------------------------------
+
+// 保存 while a cell is being typed in: the cell's text is saved, and the
+// edit ends before the grid is filled again.
+void TestCardWindows::cardTypesGridSavesTheCellBeingTyped()
+{
+    QTest::failOnWarning(QRegularExpression(u"does not belong to this view"_s));
+    TFormklx w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.spSkinButton1->click();
+    QTableView *grid = w.DBGrid1;
+    grid->edit(grid->currentIndex());
+    auto *editor = qobject_cast<QLineEdit *>(grid->indexWidget(grid->currentIndex()));
+    QVERIFY(editor);
+    QTest::keyClicks(editor, u"Copper"_s);
+    w.spSkinButton3->click();
+    QCOMPARE(count(u"select count(*) as expr1001 from fyklxb where klx = 'Copper'"_s), 1);
+    QCoreApplication::processEvents();
+}
 
 void TestCardWindows::issueStoredValueCardWithVoucher()
 {

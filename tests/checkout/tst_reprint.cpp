@@ -10,6 +10,7 @@
 #include "core/dbhouse.h"
 #include "platform/report/datasource.h"
 #include "platform/report/reportmodel.h"
+#include "tables/orderlines.h"
 #include "tables/tabletransfer.h"
 #include "tests/checkout/settledbills.h"
 #include "tests/support/testcontext.h"
@@ -42,6 +43,8 @@ private slots:
     void amountsFromTheListOrTheHeader();
     void cardBillShowsItsOwnVoucher();
     void mergedTableShowsBothParties();
+    void billCountsTheGuestsOfItsParties_data();
+    void billCountsTheGuestsOfItsParties();
     void noSuchBill();
     void search_data();
     void search();
@@ -231,6 +234,47 @@ void TestReprint::mergedTableShowsBothParties()
     const std::optional<PostedBill> again = reprinted(posted.bill.billNo);
     QVERIFY(again);
     QCOMPARE(again->labels.value(u"qrs"_s), u"5"_s);
+}
+
+void TestReprint::billCountsTheGuestsOfItsParties_data()
+{
+    QTest::addColumn<QStringList>("tables");
+    QTest::addColumn<int>("a01Guests");  // set at the desk after the dishes were ordered; 0: as opened (2)
+    QTest::addColumn<int>("guests");
+    QTest::newRow("guests changed after ordering") << QStringList{u"A01"_s} << 7 << 7;
+    QTest::newRow("two tables") << QStringList{u"A01"_s, u"B02"_s} << 0 << 5;
+    QTest::newRow("two tables, one changed") << QStringList{u"B02"_s, u"A01"_s} << 6 << 9;
+}
+
+// The bill counts the guests its tables hold when it is settled, whatever
+// count the lines were written with; each settled line keeps its own
+// table's count, so a reopened bill gives each table its party back.
+void TestReprint::billCountsTheGuestsOfItsParties()
+{
+    QFETCH(QStringList, tables);
+    QFETCH(int, a01Guests);
+    QFETCH(int, guests);
+    if (a01Guests > 0) {
+        db::Query table(db());
+        table.setSql(u"select zdlsh, fwy from ftb where fjh= 'A01'"_s);
+        table.open();
+        tables::GuestDetails details;
+        details.guests = QString::number(a01Guests);
+        details.serial = table.text(u"zdlsh"_s);
+        details.waiter = table.text(u"fwy"_s);
+        QCOMPARE(tables::OrderLines(db(), u"desk"_s).saveGuestDetails(u"A01"_s, details), tables::OrderOutcome::Done);
+    }
+    const auto posted = settle(tables, settledbills::input(PaymentMethod::Cash));
+    QCOMPARE(posted.outcome, checkout::PostingOutcome::Posted);
+    QCOMPARE(posted.bill.labels.value(u"qrs"_s), QString::number(guests));
+    QCOMPARE(testsupport::scalar(db(), u"select rs as expr1001 from ftxhhzb where reallsh= '"_s + posted.bill.billNo + u"'"_s),
+             guests);
+    QCOMPARE(testsupport::scalar(db(), u"select count(*) as expr1001 from ftxhmxb where fjh= 'A01' and rs <> "_s
+                                           + QString::number(a01Guests > 0 ? a01Guests : 2)),
+             0);
+    const std::optional<PostedBill> again = reprinted(posted.bill.billNo);
+    QVERIFY(again);
+    QCOMPARE(again->labels.value(u"qrs"_s), QString::number(guests));
 }
 
 // A card that paid two bills has two vouchers: each bill shows its own

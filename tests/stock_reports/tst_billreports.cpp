@@ -54,6 +54,7 @@ private slots:
     void deleteFailureLeavesTheBill();
     void chartBars_data();
     void chartBars();
+    void chartByDayTakesTheWholeDay();
     void chartPages_data();
     void chartPages();
 
@@ -217,22 +218,39 @@ void TestBillReports::listsAndTotals()
 
 void TestBillReports::endDayIsWhole_data()
 {
+    QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("to");
     QTest::addColumn<QStringList>("bills");
     // A04's date edited by hand to carry a time of day, 18:30.
-    QTest::newRow("a day alone: the whole day") << u"2026-03-12"_s << QStringList{u"A04"_s};
-    QTest::newRow("a time typed: up to it") << u"2026-03-12 18:00"_s << QStringList();
-    QTest::newRow("the very second") << u"2026-03-12 18:30"_s << QStringList{u"A04"_s};
+    const QString evening = u"2026-03-12 18:30:00"_s;
+    QTest::newRow("a day alone: the whole day") << evening << u"2026-03-12"_s << QStringList{u"A04"_s};
+    QTest::newRow("a time typed: up to it") << evening << u"2026-03-12 18:00"_s << QStringList();
+    QTest::newRow("the very second") << evening << u"2026-03-12 18:30"_s << QStringList{u"A04"_s};
+    QTest::newRow("within the very second") << u"2026-03-12 18:30:00.5"_s << u"2026-03-12 18:30"_s
+                                            << QStringList{u"A04"_s};
+    // Written by another program with a part of a second: still that day
+    // where the database keeps it so (PostgreSQL rounds it to the next day).
+    QTest::newRow("half a second before midnight") << u"2026-03-12 23:59:59.5"_s << u"2026-03-12"_s
+                                                   << QStringList{u"A04"_s};
 }
 
 void TestBillReports::endDayIsWhole()
 {
+    QFETCH(QString, stored);
     QFETCH(QString, to);
     QFETCH(QStringList, bills);
     db::Query q(db());
     q.setSql(u"update ftxhhzb set djrq= :djrq where fjh='A04'"_s);
-    q.setDateTime(u"djrq"_s, QDateTime(QDate(2026, 3, 12), QTime(18, 30)));
+    q.setParam(u"djrq"_s, stored);
     QCOMPARE(q.exec(), 1);
+    // The end counts to the end of its day, or of its second when a time is typed.
+    const QDateTime typed = db::dateTimeFromText(to);
+    const QDateTime before = to.contains(u':') ? typed.addSecs(1) : typed.date().addDays(1).startOfDay();
+    q.setSql(u"select count(*) as expr1001 from ftxhhzb where fjh='A04' and djrq>= :before"_s);
+    q.setDateTime(u"before"_s, before);
+    q.open();
+    if (q.integer(u"expr1001"_s) > 0)
+        bills.clear();  // the database keeps the time rounded up, past the end
     QStringList totals;
     QCOMPARE(listed(reports::settledBills(), range(u"2026-03-12"_s, to), {}, {u"fjh"_s}, &totals), bills);
     QCOMPARE(totals.first(), bills.isEmpty() ? u"0"_s : u"36"_s);
@@ -374,6 +392,23 @@ void TestBillReports::chartBars()
     for (const reports::Bar &b : reports::salesBars(db(), reports::ChartMode(mode), range(from, to)))
         got << b.label + u'=' + b.amount.toPlainString();
     QCOMPARE(got, bars);
+}
+
+// Two bills of one day at different times of day make one bar of that day.
+void TestBillReports::chartByDayTakesTheWholeDay()
+{
+    db::Query q(db());
+    q.setSql(u"update ftxhhzb set djrq= :djrq where fjh= :fjh"_s);
+    for (const auto &[fjh, time] : {std::pair{u"A01"_s, QTime(12, 0)}, std::pair{u"A02"_s, QTime(19, 30, 15)}}) {
+        q.setParam(u"fjh"_s, fjh);
+        q.setDateTime(u"djrq"_s, QDateTime(QDate(2026, 3, 10), time));
+        QCOMPARE(q.exec(), 1);
+    }
+    QStringList got;
+    for (const reports::Bar &b :
+         reports::salesBars(db(), reports::ChartMode::ByDay, range(u"2026-03-10"_s, u"2026-03-11"_s)))
+        got << b.label + u'=' + b.amount.toPlainString();
+    QCOMPARE(got, (QStringList{u"2026-03-10=88"_s, u"2026-03-11=25"_s}));
 }
 
 void TestBillReports::chartPages_data()

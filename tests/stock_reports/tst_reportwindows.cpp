@@ -371,23 +371,34 @@ void TestReportWindows::printoutShowsTheGridsRows()
 
 void TestReportWindows::printoutOfAListLongerThanTheGridKeeps()
 {
-    // The grid keeps four rows at a time: the printout reads the others again
-    // from the grid's snapshot, in order, every one of them.
+    // The grid keeps four rows at a time: the printout reads every row once
+    // from the grid's snapshot, in order, and lays its pages out from them as
+    // often as the preview asks, without going back to the grid.
     TFormmrcx w;
     w.model()->setBatchSize(2);
     w.model()->setWindowRows(1);
     w.show();
     query(w, u"2026-03-01"_s, u"2026-04-30"_s);
-    Printed print;
+    QList<report::ReportModel> models;
+    stock::setPreviewer([&](const report::Report &r, const report::DataSource &d, QWidget *) {
+        models << report::ReportModel::build(r, d);
+        w.model()->clear();  // the grid lets its rows go
+        models << report::ReportModel::build(r, d);
+    });
     w.spSkinButton1->click();
-    const QStringList texts = print.models.first().allTexts();
-    QStringList days;
-    for (const QString &t : texts) {
-        if (t.startsWith(u"2026-"_s))
-            days << t;
+    stock::setPreviewer({});
+    QCOMPARE(models.size(), 2);
+    for (const report::ReportModel &model : std::as_const(models)) {
+        const QStringList texts = model.allTexts();
+        QStringList days;
+        for (const QString &t : texts) {
+            if (t.startsWith(u"2026-"_s))
+                days << t;
+        }
+        QCOMPARE(days,
+                 QStringList({u"2026-03-10"_s, u"2026-03-10"_s, u"2026-03-11"_s, u"2026-03-12"_s, u"2026-04-02"_s}));
+        QVERIFY2(texts.contains(u"199.00"_s), qPrintable(texts.join(u'|')));
     }
-    QCOMPARE(days, QStringList({u"2026-03-10"_s, u"2026-03-10"_s, u"2026-03-11"_s, u"2026-03-12"_s, u"2026-04-02"_s}));
-    QVERIFY2(texts.contains(u"199.00"_s), qPrintable(texts.join(u'|')));
 }
 
 void TestReportWindows::salesChartByMonthStartAfterEnd()

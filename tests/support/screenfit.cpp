@@ -209,6 +209,9 @@ void saveShot(QWidget *widget, const QString &name)
 
 void checkFitsSmallScreen(const QString &windowClass)
 {
+    // Opened on the empty workspace, and over a maximised window (as over
+    // the table map), where the workspace shows it maximised too.
+    for (const bool overMaximised : {false, true})
     for (const QSize &screen : smallScreens()) {
         // The main window as a small screen without a window manager shows it.
         TFormmain main;
@@ -216,12 +219,21 @@ void checkFitsSmallScreen(const QString &windowClass)
         main.setGeometry(QRect(QPoint(0, 0), screen));
         main.show();
         QVERIFY(QTest::qWaitForWindowExposed(&main));
+        if (overMaximised) {
+            QMdiSubWindow *below = main.mdiArea()->addSubWindow(new QWidget);
+            below->showMaximized();
+            QVERIFY(below->isMaximized());
+        }
         QWidget *window = core::WindowRegistry::instance().open(windowClass, main.mdiArea());
         QVERIFY2(window, qPrintable(windowClass));
         auto *frame = qobject_cast<QMdiSubWindow *>(window->parentWidget());
         QVERIFY(frame);
         const QRect area = main.mdiArea()->viewport()->rect();
-        const QString where = QStringLiteral("%1 on %2x%3").arg(windowClass).arg(screen.width()).arg(screen.height());
+        const QString where = QStringLiteral("%1 on %2x%3%4")
+                                  .arg(windowClass)
+                                  .arg(screen.width())
+                                  .arg(screen.height())
+                                  .arg(overMaximised ? QStringLiteral(" over a maximised window") : QString());
         QVERIFY2(area.contains(frame->geometry()),
                  qPrintable(QStringLiteral("%1: %2 in %3x%4")
                                 .arg(where, QDebug::toString(frame->geometry()))
@@ -251,7 +263,11 @@ void checkFitsSmallScreen(const QString &windowClass)
                                         .arg(grid->viewport()->width())));
             }
         }
-        saveShot(&main, QStringLiteral("%1-%2x%3").arg(windowClass).arg(screen.width()).arg(screen.height()));
+        saveShot(&main, QStringLiteral("%1-%2x%3%4")
+                            .arg(windowClass)
+                            .arg(screen.width())
+                            .arg(screen.height())
+                            .arg(overMaximised ? QStringLiteral("-over-maximised") : QString()));
         const QStringList faults = layoutFaults(window);
         QVERIFY2(faults.isEmpty(), qPrintable(where + QStringLiteral(": ") + faults.join(QStringLiteral("; "))));
         core::WindowRegistry::instance().reset();

@@ -8,6 +8,7 @@
 #include "core/dbhouse.h"
 #include "core/ui/formqxmm.h"
 #include "tables/ui/ftgl.h"
+#include "tables/ui/fwydj.h"
 #include "tables/ui/ftsz.h"
 #include "tables/ui/ftszr.h"
 #include "tables/ui/ftyd.h"
@@ -38,6 +39,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QRegularExpression>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -65,6 +67,7 @@ private slots:
     void newTableDialog();
     void numberFieldsTakeWhatWasTyped();
     void tableGridEditor();
+    void waiterGridSavesTheCellBeingTyped();
     void reservationWindows();
     void windowsFitASmallScreen_data();
     void windowsFitASmallScreen();
@@ -395,6 +398,26 @@ void TestTableWindows::tableGridEditor()
     w.spSkinButton6->click();
     QCOMPARE(model->rowCount(), 0);
     QCOMPARE(tablerows::count(db(), u"ftb"_s), 0);
+}
+
+// 保存 while a cell is being typed in: the cell's text is saved, and the
+// edit ends before the grid is filled again.
+void TestTableWindows::waiterGridSavesTheCellBeingTyped()
+{
+    QTest::failOnWarning(QRegularExpression(u"does not belong to this view"_s));
+    TFormfwydj w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.spSkinButton1->click();
+    QTableView *grid = w.DBGrid1;
+    grid->edit(grid->currentIndex());
+    auto *editor = qobject_cast<QLineEdit *>(grid->indexWidget(grid->currentIndex()));
+    QVERIFY(editor);
+    QTest::keyClicks(editor, u"Tom"_s);
+    w.spSkinButton3->click();
+
+    QCOMPARE(testsupport::scalar(db(), u"select count(*) as expr1001 from fwydjb where ygxm= 'Tom'"_s), 1);
+    QCoreApplication::processEvents();
 }
 
 void TestTableWindows::reservationWindows()

@@ -14,6 +14,7 @@
 #include "tablet/tabletorders.h"
 #include "tablet/tableupload.h"
 #include "tables/tablestate.h"
+#include "tables/tabletransfer.h"
 #include "checkout/posting.h"
 #include "checkout/reopening.h"
 #include "core/db/schemainstaller.h"
@@ -60,6 +61,7 @@ private slots:
     void uploadTwiceLeavesLinesOnce();
     void reopenedTableReplacesItsUpload();
     void deskLinesSurviveSecondUpload();
+    void mergedGuestsStayThroughUploads();
     void failureAtSecondInsertLeavesBothSides();
     void retryAfterLocalFailure_data();
     void retryAfterLocalFailure();
@@ -518,6 +520,34 @@ void TestTabletLogic::deskLinesSurviveSecondUpload()
     QCOMPARE(serverLines(u" and xmmc= '红烧鱼' and sl= 3"_s), 1);
     QCOMPARE(serverLines(u" and zdlsh= '"_s + up.serial() + u"'"_s), 3);
     QCOMPARE(tables::TableMap(server()).linesTotal(u"A01"_s), Money::fromWhole(90 + 25 + 6));
+}
+
+// A desk party of 4 merged into the tablet's table of 2: the party is 6,
+// and the tablet's next upload neither takes the merged guests away nor
+// leaves lines with another count; the bill counts the 6.
+void TestTabletLogic::mergedGuestsStayThroughUploads()
+{
+    openAndOrderA01();
+    QCOMPARE(uploader().upload(u"A01"_s), UploadOutcome::Uploaded);
+    db::Query party(server());
+    party.setSql(u"update ftb set xhrs= 4 where fjh= 'A02'"_s);
+    party.exec();
+    const qint64 rice = value(server(), u"select iid from sfxmb where xmmc= '米饭'"_s).toLongLong();
+    QCOMPARE(tables::OrderLines(server(), u"desk"_s).add(u"A02"_s, u"A02 大厅"_s, rice, u"4"_s),
+             tables::OrderOutcome::Done);
+    QCOMPARE(tables::TableTransfer(server()).merge(u"A02"_s, u"A01"_s, u"A01 大厅"_s),
+             tables::TransferOutcome::Merged);
+    QCOMPARE(tablerows::tableValue(server(), u"A01"_s, u"xhrs"_s).toInt(), 6);
+
+    QCOMPARE(orders().order(u"A01"_s, u"A01 大厅"_s, u"红烧鱼"_s, u"1"_s, u"kqm"_s), TabletOutcome::Done);
+    QCOMPARE(uploader().upload(u"A01"_s), UploadOutcome::Uploaded);
+    QCOMPARE(tablerows::tableValue(server(), u"A01"_s, u"xhrs"_s).toInt(), 6);
+    QCOMPARE(serverLines(), 3);
+    QCOMPARE(serverLines(u" and rs= 6"_s), 3);
+
+    const QString bill = settleAtDesk({u"A01"_s});
+    QVERIFY(!bill.isEmpty());
+    QCOMPARE(count(server(), u"select rs from ftxhhzb where reallsh= :fjh"_s, bill), 6);
 }
 
 void TestTabletLogic::failureAtSecondInsertLeavesBothSides()

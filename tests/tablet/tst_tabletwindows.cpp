@@ -360,11 +360,12 @@ void TestTabletWindows::orderingWindowTextsAreWhole_data()
 {
     QTest::addColumn<QSize>("screen");
     QTest::addColumn<QString>("tableName");
+    QTest::addColumn<bool>("oneLine");  // the caption stays on one line
     for (const QSize &screen : testsupport::smallScreens()) {
         const QString size = u"%1x%2"_s.arg(screen.width()).arg(screen.height());
-        QTest::newRow(qPrintable(size + u" as opened"_s)) << screen << QString();
-        QTest::newRow(qPrintable(size + u" a long name"_s)) << screen << u"01 大厅1号"_s;
-        QTest::newRow(qPrintable(size + u" a longer name"_s)) << screen << u"A01 二楼东侧大包间"_s;
+        QTest::newRow(qPrintable(size + u" as opened"_s)) << screen << QString() << true;
+        QTest::newRow(qPrintable(size + u" a long name"_s)) << screen << u"01 大厅1号"_s << true;
+        QTest::newRow(qPrintable(size + u" a longer name"_s)) << screen << u"A01 二楼东侧大包间"_s << false;
     }
 }
 
@@ -375,6 +376,7 @@ void TestTabletWindows::orderingWindowTextsAreWhole()
 {
     QFETCH(QSize, screen);
     QFETCH(QString, tableName);
+    QFETCH(bool, oneLine);
     const QString before = qApp->styleSheet();
     qApp->setStyleSheet(tablet::touchStyleSheet());
     m_f->download();
@@ -398,8 +400,16 @@ void TestTabletWindows::orderingWindowTextsAreWhole()
     testsupport::saveShot(tableName.isEmpty() ? static_cast<QWidget *>(w.get()) : dcgl,
                           u"tablet-dcgl-%1"_s.arg(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-')));
     const QStringList faults = testsupport::layoutFaults(dcgl);
+    // One line needs no more height at the caption's width than at any width.
+    const auto *caption = dcgl->findChild<QLabel *>(u"tableCaption"_s);
+    QVERIFY(caption);
+    const int height = caption->heightForWidth(caption->width());
+    const int oneLineHeight = caption->heightForWidth(QWIDGETSIZE_MAX);
     qApp->setStyleSheet(before);
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u"; "_s)));
+    if (oneLine)
+        QVERIFY2(height <= oneLineHeight, qPrintable(u"%1 is %2 high at %3 wide, one line %4"_s.arg(caption->text())
+                                                         .arg(height).arg(caption->width()).arg(oneLineHeight)));
 }
 
 void TestTabletWindows::enterDoesOnlyWhatTheDialogAsks_data()
