@@ -60,6 +60,7 @@ struct StoredBill {
     Money due;            // zkhje
     Money otherDiscount;  // sgsryhje
     Money vouchers;       // zjje
+    qint64 guests = 0;    // rs: the guests of the bill's parties
     bool manualRate = false;
     Money balanceBefore;
     Money balanceAfter;
@@ -94,6 +95,7 @@ std::optional<StoredBill> readStoredBill(db::Database &database, const QString &
     b.due = q.money(u"zkhje"_s);
     b.otherDiscount = q.money(u"Sgsryhje"_s);
     b.vouchers = q.money(u"zjje"_s);
+    b.guests = q.integer(u"rs"_s);
     b.manualRate = takesManualDiscount(b.method) && !q.isNull(u"zkd"_s) && q.real(u"zkd"_s) != 10;
     b.balanceBefore = q.money(u"yye"_s);
     b.balanceAfter = q.money(u"xye"_s);
@@ -101,18 +103,18 @@ std::optional<StoredBill> readStoredBill(db::Database &database, const QString &
     return b;
 }
 
-// The print header and what the first line tells; the table and the bill
-// number are each print's own.
+// The print header, the bill's guests and what the first line tells; the
+// table and the bill number are each print's own.
 void fillHead(BillHead &h, const StoredBill &b)
 {
     h.companyName = b.companyName;
     h.addressLine = b.addressLine;
+    h.guests = b.guests;
     if (b.lines.isEmpty())
         return;
     const SettledLine &first = b.lines.first();
     h.opened = first.djsj;
     h.waiter = first.fwy;
-    h.guests = first.rs;
     h.cashier = first.jzr;
     h.manualNumber = first.sgdh;
 }
