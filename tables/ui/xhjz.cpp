@@ -2,6 +2,7 @@
 #include "core/log.h"
 #include "core/context.h"
 #include "platform/report/datasource.h"
+#include "core/ui/controls.h"
 #include "core/ui/dbguard.h"
 #include "core/ui/printednotice.h"
 #include "core/db/dbtime.h"
@@ -155,9 +156,10 @@ void TFormxhjz::buildItemPanel()
     ComboBox1 = new QComboBox(GroupBox1);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
     ComboBox1->setMaxVisibleItems(15);
-    spSkinButton1 = new QPushButton(QStringLiteral("添加"), GroupBox1);
-    spSkinButton1->setObjectName(QStringLiteral("spSkinButton1"));
-    spSkinButton1->setMinimumSize(72, 30);
+    // Not the dialog's default button: Enter elsewhere (the lines grid, the
+    // category list) never adds. Enter adds where the window says so.
+    spSkinButton1 = core::control<QPushButton>(GroupBox1, QStringLiteral("spSkinButton1"), QStringLiteral("添加"),
+                                               {.minimumSize = QSize(72, 30)});
     Label1->setBuddy(Edit1);
     Label2->setBuddy(Edit2);
     Label3->setBuddy(ComboBox1);
@@ -416,7 +418,8 @@ void TFormxhjz::connectFunctionKeys()
 
 // Up and Down move through the items from anywhere but the category list
 // (and the item list itself, which moves on its own); Enter steps from
-// the search to the quantity, to the add button, and adds from the list.
+// the search to the quantity, to the add button, and adds from there and
+// from the list.
 void TFormxhjz::routeArrowAndEnterKeys()
 {
     const QList<QWidget *> children = findChildren<QWidget *>();
@@ -529,6 +532,10 @@ bool TFormxhjz::eventFilter(QObject *watched, QEvent *event)
     }
     if (enter && watched == Edit2) {  // Edit2KeyPress
         spSkinButton1->setFocus();
+        return true;
+    }
+    if (enter && watched == spSkinButton1) {  // Enter on the focused add button adds
+        spSkinButton1Click();
         return true;
     }
     if (enter && watched == DBGrid2) {  // DBGrid2KeyPress

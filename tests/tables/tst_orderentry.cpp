@@ -111,6 +111,7 @@ private slots:
     void addLines();
     void arrowKeysMoveTheItems();
     void clickedQuantityOffersOneToTypeOver();
+    void enterAddsOnlyByItsOwnPaths();
     void deleteRenumbers();
     void tasteNoteInPlace();
     void rowColours();
@@ -355,6 +356,45 @@ void TestOrderEntry::clickedQuantityOffersOneToTypeOver()
     // A second click into the field places the caret as usual.
     QTest::mouseClick(w->Edit2, Qt::LeftButton, {}, QPoint(w->Edit2->width() - 4, w->Edit2->height() / 2));
     QVERIFY(!w->Edit2->hasSelectedText());
+}
+
+// Enter in the lines grid (on a read-only cell, or ending a taste note)
+// adds nothing; Enter in the quantity goes to "添加", and there, like Enter
+// in the items list, adds the item.
+void TestOrderEntry::enterAddsOnlyByItsOwnPaths()
+{
+    auto w = openWindow();
+    QApplication::setActiveWindow(w.get());
+    QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    add(*w, u"HSY"_s, u"1"_s);
+    QAbstractItemModel *grid = w->DBGrid1->model();
+    w->DBGrid1->setFocus();
+    w->DBGrid1->setCurrentIndex(grid->index(0, gridColumn(*w, u"Sl"_s)));
+    QTest::keyClick(w->DBGrid1, Qt::Key_Return);
+    QCOMPARE(lines().size(), 1);
+
+    w->DBGrid1->setCurrentIndex(grid->index(0, gridColumn(*w, u"Kwsm"_s)));
+    QTest::keyClicks(w->DBGrid1, u"l"_s);  // the first key opens the editor
+    QWidget *editor = QApplication::focusWidget();
+    QVERIFY(editor && editor != w->DBGrid1);
+    QTest::keyClicks(editor, u"a"_s);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();  // the editor's queued commit
+    QCOMPARE(grid->index(0, gridColumn(*w, u"Kwsm"_s)).data().toString(), u"la"_s);
+    QCOMPARE(lines().size(), 1);
+    QCOMPARE(w->lhj->text(), u"30.00"_s);
+
+    w->Edit1->setText(u"MF"_s);
+    w->Edit2->setFocus();
+    QTest::keyClick(w->Edit2, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->spSkinButton1));
+    QCOMPARE(lines().size(), 1);
+    QTest::keyClick(w->spSkinButton1, Qt::Key_Return);
+    QCOMPARE(lines().size(), 2);
+    QCOMPARE(lines()[1].xmmcbz, u"米饭"_s);
+    w->DBGrid2->setFocus();
+    QTest::keyClick(w->DBGrid2, Qt::Key_Return);
+    QCOMPARE(lines().size(), 3);
 }
 
 void TestOrderEntry::deleteRenumbers()

@@ -18,7 +18,10 @@
 #include "tablet/tableupload.h"
 #include "tablet/ui/touchparts.h"
 #include "core/ui/widgetservices.h"
+#include "tests/support/enterkeys.h"
 #include "tests/support/modalhelper.h"
+#include "tests/support/testrows.h"
+#include "db/schema.h"
 #include "tests/support/screenfit.h"
 #include "core/ui/formabout.h"
 #include "core/ui/loginfm.h"
@@ -55,6 +58,8 @@ private slots:
     void orderedDishesListShowsItsRows();
     void orderingWindowTextsAreWhole_data();
     void orderingWindowTextsAreWhole();
+    void enterDoesOnlyWhatTheDialogAsks_data();
+    void enterDoesOnlyWhatTheDialogAsks();
     void dialogsInTheTabletLook_data();
     void dialogsInTheTabletLook();
     void messagesShowTheirWholeText_data();
@@ -370,6 +375,34 @@ void TestTabletWindows::orderingWindowTextsAreWhole()
                           u"tablet-dcgl-%1"_s.arg(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'-')));
     const QStringList faults = testsupport::layoutFaults(dcgl);
     qApp->setStyleSheet(before);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u"; "_s)));
+}
+
+void TestTabletWindows::enterDoesOnlyWhatTheDialogAsks_data()
+{
+    QTest::addColumn<QString>("dialog");
+    for (const char *dialog : {"TFormktgl", "TFormxzsj", "Tloginfm"})
+        QTest::newRow(dialog) << QString::fromLatin1(dialog);
+}
+
+// Enter pressed in every field of the tablet's dialogs opens, uploads,
+// downloads and presses nothing: none of them gives Enter a command.
+void TestTabletWindows::enterDoesOnlyWhatTheDialogAsks()
+{
+    QFETCH(QString, dialog);
+    m_f->download();
+    QWidget owner;
+    std::unique_ptr<QWidget> shown;
+    if (dialog == u"TFormktgl"_s)
+        shown = std::make_unique<tablet::TFormktgl>(m_f->local());
+    else if (dialog == u"TFormxzsj"_s)
+        shown = std::make_unique<tablet::TFormxzsj>(m_f->server(), m_f->local());
+    else
+        shown = std::make_unique<Tloginfm>(&owner, true);
+    const auto rows = [this] {
+        return testsupport::wholeDatabase(m_f->server()) + testsupport::wholeDatabase(m_f->local(), db::tabletTables());
+    };
+    const QStringList faults = testsupport::enterFaults(shown.get(), rows);
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u"; "_s)));
 }
 
