@@ -407,9 +407,10 @@ void TestOrderEntry::enterAddsOnlyByItsOwnPaths()
     QCOMPARE(lines().size(), 1);
 
     w->DBGrid1->setCurrentIndex(grid->index(0, gridColumn(*w, u"Kwsm"_s)));
-    QTest::keyClicks(w->DBGrid1, u"la"_s);  // the first key opens the editor
+    QTest::keyClicks(w->DBGrid1, u"l"_s);  // the first key opens the editor
     QWidget *editor = QApplication::focusWidget();
     QVERIFY(editor && editor != w->DBGrid1);
+    QTest::keyClicks(editor, u"a"_s);
     QTest::keyClick(editor, Qt::Key_Return);
     QCoreApplication::processEvents();  // the editor's queued commit
     QCOMPARE(grid->index(0, gridColumn(*w, u"Kwsm"_s)).data().toString(), u"la"_s);
