@@ -302,7 +302,7 @@ QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem 
     const bool numericKeys = m_numericKeys.contains(index.column());
     if (auto *m = qobject_cast<const TableEditModel *>(index.model());
         numericKeys || (m && m->isNumberColumn(index.column()))) {
-        auto *number = numericKeys ? new NumberEdit(parent) : new NumberEdit(NumberEdit::isAnyKey, parent);
+        auto *number = numericKeys ? new NumberEdit(parent, true) : new NumberEdit(NumberEdit::isAnyKey, parent);
         number->setFrame(false);
         return number;
     }

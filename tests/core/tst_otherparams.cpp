@@ -240,7 +240,7 @@ void TestOtherParams::billHeader()
     QFETCH(bool, saved);
     TFormqtcs window;
     QCOMPARE(window.Edit1->text(), QStringLiteral("本店名称"));
-    QCOMPARE(window.Edit7->text(), QStringLiteral("20"));
+    QCOMPARE(window.Edit7->shownText(), QStringLiteral("20"));
     window.Edit1->setText(company);
     window.Edit2->setText(secondLine);
     window.Edit7->setText(margin);
@@ -275,8 +275,8 @@ void TestOtherParams::hourRule()
     QFETCH(QString, message);
     QFETCH(QString, stored);
     TFormqtcs window;
-    QCOMPARE(window.Edit3->text(), QStringLiteral("45"));
-    QCOMPARE(window.Edit4->text(), QStringLiteral("30"));
+    QCOMPARE(window.Edit3->shownText(), QStringLiteral("45"));
+    QCOMPARE(window.Edit4->shownText(), QStringLiteral("30"));
     // Pasted text passes the key filter; the save checks it.
     window.Edit3->setText(full);
     window.Edit4->setText(half);
@@ -286,7 +286,7 @@ void TestOtherParams::hourRule()
     // Letters typed are dropped.
     window.Edit3->clear();
     QTest::keyClicks(window.Edit3, QStringLiteral("4a5"));
-    QCOMPARE(window.Edit3->text(), QStringLiteral("45"));
+    QCOMPARE(window.Edit3->shownText(), QStringLiteral("45"));
 }
 
 void TestOtherParams::stockMode_data()
