@@ -345,12 +345,14 @@ private:
         m_journal.write(QStringLiteral("error|%1|%2").arg(QDateTime::currentMSecsSinceEpoch()).arg(line));
     }
     // The outcome of a change of lines: done, refused (nothing written) or,
-    // after a failed statement, left open.
-    void outcome(const QString &id, bool done, bool failed, const QString &what)
+    // after a failed statement or a commit whose answer was lost, left open.
+    void outcome(const QString &id, tables::OrderOutcome result, const QString &what)
     {
-        if (done) {
+        if (result == tables::OrderOutcome::Done) {
             m_journal.write(QStringLiteral("done|") + id);
-        } else if (failed) {
+        } else if (result == tables::OrderOutcome::OutcomeUnknown) {
+            error(what + QStringLiteral(": outcome unknown"));
+        } else if (result == tables::OrderOutcome::Failed) {
             error(what + QStringLiteral(" failed"));
             // The transaction rolled back; only a lost connection may have
             // taken the commit with it after the server made it.
@@ -431,7 +433,7 @@ private:
         m_journal.write(QStringLiteral("intent|%1|office:%2|%3=%4").arg(id, fjh, item).arg(quantity));
         const auto added = tables::OrderLines(m_db, m_operator).add(fjh, fjh + QStringLiteral(" 大厅"), iid,
                                                                     QString::number(quantity));
-        outcome(id, added == tables::OrderOutcome::Done, added == tables::OrderOutcome::Failed, QStringLiteral("order"));
+        outcome(id, added, QStringLiteral("order"));
     }
 
     // A line of the back office's items that is neither a return nor a gift.
@@ -462,8 +464,7 @@ private:
         m_journal.write(QStringLiteral("intent|%1|office:%2|%3=-1").arg(id, fjh, item));
         const auto returned = tables::OrderLines(m_db, m_operator).returnLine(fjh, iid, QStringLiteral("1"),
                                                                               QStringLiteral("不新鲜"));
-        outcome(id, returned == tables::OrderOutcome::Done, returned == tables::OrderOutcome::Failed,
-                QStringLiteral("return"));
+        outcome(id, returned, QStringLiteral("return"));
     }
 
     void gift()
@@ -589,7 +590,8 @@ private:
                                 .arg(posted.bill.billNo, QString::number(QDateTime::currentMSecsSinceEpoch()),
                                      db::toDbText(at.now), in.totalText, in.discountText, cash ? in.receivedText : QString(),
                                      cash ? posted.changeText : QString(), checkout::paymentMethodText(in.method)));
-        } else if (posted.outcome == checkout::PostingOutcome::Failed) {
+        } else if (posted.outcome == checkout::PostingOutcome::Failed
+                   || posted.outcome == checkout::PostingOutcome::OutcomeUnknown) {
             error(QStringLiteral("checkout failed: ") + posted.error);
         }
         lock.release();
@@ -627,7 +629,7 @@ private:
         const auto reopened = checkout::BillReopening(m_db, desk).reopen(bill).outcome;
         if (reopened == checkout::ReopenOutcome::Reopened)
             event(QStringLiteral("reopen|") + bill);
-        else if (reopened == checkout::ReopenOutcome::Failed)
+        else if (reopened == checkout::ReopenOutcome::Failed || reopened == checkout::ReopenOutcome::OutcomeUnknown)
             error(QStringLiteral("reopening failed"));
     }
 
