@@ -600,13 +600,13 @@ void TestOrderEntry::lostConnectionKeepsWhatWasTyped()
     w->spSkinButton1->click();
     QCOMPARE(m_ctx->prompt().texts(), QStringList{db::Database::connectionLostMessage()});
     QCOMPARE(w->Edit1->text(), u"HSY"_s);
-    QCOMPARE(w->Edit2->text(), u"3"_s);
+    QCOMPARE(w->Edit2->shownText(), u"3"_s);
     QCOMPARE(lines().size(), 0);
 
     w->spSkinButton1->click();
     QCOMPARE(lines().size(), 1);
     QCOMPARE(lines().first().sl, 3.0);
-    QVERIFY(w->Edit2->text().isEmpty());
+    QVERIFY(w->Edit2->shownText().isEmpty());
 }
 
 void TestOrderEntry::checkoutLockRefuses()

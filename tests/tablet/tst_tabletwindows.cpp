@@ -21,7 +21,7 @@
 #include "tests/support/enterkeys.h"
 #include "tests/support/modalhelper.h"
 #include "tests/support/testrows.h"
-#include "db/schema.h"
+#include "core/schema/schema.h"
 #include "tests/support/screenfit.h"
 #include "core/ui/formabout.h"
 #include "core/ui/loginfm.h"
@@ -434,35 +434,7 @@ void TestTabletWindows::enterDoesOnlyWhatTheDialogAsks()
     else
         shown = std::make_unique<Tloginfm>(&owner, true);
     const auto rows = [this] {
-        return testsupport::wholeDatabase(m_f->server()) + testsupport::wholeDatabase(m_f->local(), db::tabletTables());
-    };
-    const QStringList faults = testsupport::enterFaults(shown.get(), rows);
-    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u"; "_s)));
-}
-
-void TestTabletWindows::enterDoesOnlyWhatTheDialogAsks_data()
-{
-    QTest::addColumn<QString>("dialog");
-    for (const char *dialog : {"TFormktgl", "TFormxzsj", "Tloginfm"})
-        QTest::newRow(dialog) << QString::fromLatin1(dialog);
-}
-
-// Enter pressed in every field of the tablet's dialogs opens, uploads,
-// downloads and presses nothing: none of them gives Enter a command.
-void TestTabletWindows::enterDoesOnlyWhatTheDialogAsks()
-{
-    QFETCH(QString, dialog);
-    m_f->download();
-    QWidget owner;
-    std::unique_ptr<QWidget> shown;
-    if (dialog == u"TFormktgl"_s)
-        shown = std::make_unique<tablet::TFormktgl>(m_f->local());
-    else if (dialog == u"TFormxzsj"_s)
-        shown = std::make_unique<tablet::TFormxzsj>(m_f->server(), m_f->local());
-    else
-        shown = std::make_unique<Tloginfm>(&owner, true);
-    const auto rows = [this] {
-        return testsupport::wholeDatabase(m_f->server()) + testsupport::wholeDatabase(m_f->local(), db::tabletTables());
+        return testsupport::wholeDatabase(m_f->server()) + testsupport::wholeDatabase(m_f->local(), schema::tabletTables());
     };
     const QStringList faults = testsupport::enterFaults(shown.get(), rows);
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u"; "_s)));
