@@ -177,7 +177,7 @@ void TestStockSheets::stockBeyondRangeIsRefused_data()
     QTest::newRow("out, the sheet's lines apart") << SheetKind::Out << u"可乐"_s << QStringList{u"200000000000000"_s}
                                                   << u"100000000000000"_s << false;
     // A stock row without a price: the quantity itself leaves the range.
-    QTest::newRow("in, quantity beyond") << SheetKind::In << u"旧货"_s << QStringList{} << u"1e15"_s << true;
+    QTest::newRow("in, quantity beyond") << SheetKind::In << u"旧货"_s << QStringList{} << u"1000000000000000"_s << true;
 }
 
 // A quantity (a barcode scanned into the field) whose stock, or the stock's
