@@ -4,8 +4,9 @@
 // and a pasted text with any other character is refused whole. Keys that type
 // nothing (arrows, Delete, Home, Tab, function keys) and the Ctrl shortcuts
 // pass. Enter is dropped as well unless the filter lets it through for an
-// edit whose window reacts to it (returnPressed). Read a filtered amount with
-// KeyFilter::typedText, so that a dropped letter makes its check fail.
+// edit whose window reacts to it (returnPressed). It serves fields of digits
+// that are no number (passwords, codes); a field that holds a number is a
+// NumberEdit (core/ui/numberedit.h).
 
 #include "core/ui/keyfilter.h"
 
