@@ -556,11 +556,14 @@ private:
         static const QList<checkout::PaymentMethod> methods{
             checkout::PaymentMethod::Cash, checkout::PaymentMethod::Cash, checkout::PaymentMethod::StoredValueCard,
             checkout::PaymentMethod::SignBill, checkout::PaymentMethod::Credit};
+        // Every worker's first bill is signed for, its second paid by card and
+        // its third in cash, so a short run always leaves the audit a bill not
+        // paid in cash, a card voucher and a cash discount to check.
+        static const QList<checkout::PaymentMethod> firstMethods{
+            checkout::PaymentMethod::SignBill, checkout::PaymentMethod::StoredValueCard, checkout::PaymentMethod::Cash};
         checkout::CheckoutInput in;
-        // Every worker's first bill is signed for, so a short run always
-        // leaves the audit a bill not paid in cash to check.
-        in.method = m_signedBillGiven ? pickFrom(methods) : checkout::PaymentMethod::SignBill;
-        m_signedBillGiven = true;
+        in.method = m_billsTried < firstMethods.size() ? firstMethods.at(m_billsTried) : pickFrom(methods);
+        ++m_billsTried;
         const Money total = desk.total();
         in.totalText = total.toPlainString();
         in.discountText = QStringLiteral("0");
@@ -618,8 +621,14 @@ private:
 
     void reopen()
     {
+        // The first bill of each method, and the first with a discount,
+        // stay settled: the audit always has one of each to check.
         const QStringList bills = column(
-            m_db, QStringLiteral("select reallsh from ftxhhzb order by iid desc"), QStringLiteral("reallsh"));
+            m_db, QStringLiteral("select reallsh from ftxhhzb where reallsh not in "
+                                 "(select min(reallsh) from ftxhhzb group by jzfs union "
+                                 "select min(reallsh) from ftxhhzb where Sgsryhje > 0 group by jzfs) "
+                                 "order by iid desc"),
+            QStringLiteral("reallsh"));
         if (bills.isEmpty())
             return;
         checkout::ReopenDesk desk;
@@ -769,7 +778,7 @@ private:
     QHash<QString, int> m_openings;
     int m_counter = 0;
     bool m_discountGiven = false;
-    bool m_signedBillGiven = false;
+    int m_billsTried = 0;
     bool m_failed = false;  // a database error in this round
 };
 

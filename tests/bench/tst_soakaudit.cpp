@@ -178,7 +178,10 @@ void TstSoakAudit::faultIsSeen_data()
     QTest::addColumn<QString>("figure");
     QTest::addColumn<QString>("finding");
     const QString bills = u"select count(*) as n from ftxhhzb"_s;
-    const QString vouchers = u"select count(*) as n from xhpzhhz"_s;
+    // The oldest voucher of a bill paid by card (a credit settled by card has one too).
+    const QString cardVoucher = u"(select min(v.xhpzh) from xhpzhhz v join ftxhhzb h on h.reallsh = v.xhpzh "
+                                "where h.jzfs = '储值卡结帐')"_s;
+    const QString cardBills = u"select count(*) as n from ftxhhzb where jzfs = '储值卡结帐'"_s;
     QTest::newRow("a line on another party's bill")
         << u"select count(*) as n from (select reallsh from ftxhmxb group by reallsh having count(*) > 1) x"_s << QStringList{u"update ftxhmxb set reallsh = (select max(h.reallsh) from ftxhhzb h where h.reallsh <> ftxhmxb.reallsh) "
                        "where iid = (select min(iid) from ftxhmxb where reallsh in "
@@ -191,13 +194,13 @@ void TstSoakAudit::faultIsSeen_data()
         << bills << QStringList{u"update ftxhhzb set zkhje = zkhje + 1, qtje = qtje + 1 where reallsh = (select min(reallsh) from ftxhhzb)"_s}
         << u"off"_s << u"due"_s;
     QTest::newRow("a card voucher for more than its bill")
-        << vouchers << QStringList{u"update xhpzhhz set yhhje = yhhje + 1 where xhpzh = (select min(xhpzh) from xhpzhhz)"_s}
+        << cardBills << QStringList{u"update xhpzhhz set yhhje = yhhje + 1 where xhpzh = %1"_s.arg(cardVoucher)}
         << u"off"_s << u"card voucher"_s;
     QTest::newRow("a card bill without its voucher")
         // The card's balance given back as well, so that only the bill misses its voucher.
-        << vouchers << QStringList{u"update fkb set ye = ye + (select yye - xye from xhpzhhz where xhpzh = (select min(xhpzh) from xhpzhhz)) "
-                       "where khkh = (select khkh from xhpzhhz where xhpzh = (select min(xhpzh) from xhpzhhz))"_s,
-                       u"delete from xhpzhhz where xhpzh = (select min(xhpzh) from xhpzhhz)"_s}
+        << cardBills << QStringList{u"update fkb set ye = ye + (select yye - xye from xhpzhhz where xhpzh = %1) "
+                                    "where khkh = (select khkh from xhpzhhz where xhpzh = %1)"_s.arg(cardVoucher),
+                                    u"delete from xhpzhhz where xhpzh = %1"_s.arg(cardVoucher)}
         << u"off"_s << u"without their voucher"_s;
     QTest::newRow("a cash bill's discount not kept")
         << u"select count(*) as n from ftxhhzb where Sgsryhje > 0 and jzfs = '现金结帐'"_s << QStringList{u"update ftxhhzb set zkhje = zkhje + Sgsryhje, Sgsryhje = 0 where reallsh = "
