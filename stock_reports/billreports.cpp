@@ -77,12 +77,12 @@ QString ReportStatements::totalAlias(int index)
     return QStringLiteral("expr%1").arg(1001 + index);
 }
 
-void ReportStatements::addConditions(const ReportSpec &spec, const DateRange &range, const QList<Filter> &filters,
+void ReportStatements::addConditions(const ReportSpec &report, const DateRange &range, const QList<Filter> &filters,
                                      db::Query &q)
 {
     q.addSql(QStringLiteral(" where 1=1"));
-    if (!spec.dateColumn.isEmpty()) {
-        q.addSql(QStringLiteral(" and %1>= :rq0 and %1< :rq1").arg(spec.dateColumn));
+    if (!report.dateColumn.isEmpty()) {
+        q.addSql(QStringLiteral(" and %1>= :rq0 and %1< :rq1").arg(report.dateColumn));
         q.setDateTime(QStringLiteral("rq0"), range.from);
         q.setDateTime(QStringLiteral("rq1"), range.before);
     }

@@ -97,7 +97,7 @@ public:
     static QString totalAlias(int index);
 
 private:
-    static void addConditions(const ReportSpec &spec, const DateRange &range, const QList<Filter> &filters,
+    static void addConditions(const ReportSpec &report, const DateRange &range, const QList<Filter> &filters,
                               db::Query &q);
 };
 

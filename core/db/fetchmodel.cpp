@@ -47,10 +47,10 @@ QVariant textValue(QString &&text)
 // A grid column's value from the fields of its row: its field's value, or
 // the value it is worked out to.
 template <class FieldAt>
-QVariant columnValueOf(const FetchModel::ColumnSpec &spec, int source, const NameHash<int> &fields,
+QVariant columnValueOf(const FetchModel::ColumnSpec &column, int source, const NameHash<int> &fields,
                        const FieldAt &fieldAt)
 {
-    return source >= 0 ? fieldAt(source) : spec.derive([&](const QString &field) {
+    return source >= 0 ? fieldAt(source) : column.derive([&](const QString &field) {
         const auto it = fields.constFind(field.toLower());
         return it == fields.cend() ? QVariant() : fieldAt(*it);
     });

@@ -237,11 +237,7 @@ void TestCardWindows::cardTypesGridSavesTheCellBeingTyped()
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     w.spSkinButton1->click();
-    QTableView *grid = w.DBGrid1;
-    grid->edit(grid->currentIndex());
-    auto *editor = qobject_cast<QLineEdit *>(grid->indexWidget(grid->currentIndex()));
-    QVERIFY(editor);
-    QTest::keyClicks(editor, u"Copper"_s);
+    QVERIFY(testsupport::typeInCurrentCell(w.DBGrid1, u"Copper"_s));
     w.spSkinButton3->click();
     QCOMPARE(count(u"select count(*) as expr1001 from fyklxb where klx = 'Copper'"_s), 1);
     QCoreApplication::processEvents();

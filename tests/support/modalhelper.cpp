@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QInputMethodEvent>
 #include <QTest>
 #include <QTimer>
@@ -79,6 +80,16 @@ void commitInputMethod(QWidget *widget, const QString &preedit, const QString &c
     QInputMethodEvent committed;
     committed.setCommitString(commit);
     QApplication::sendEvent(widget, &committed);
+}
+
+bool typeInCurrentCell(QTableView *grid, const QString &text)
+{
+    grid->edit(grid->currentIndex());
+    auto *editor = qobject_cast<QLineEdit *>(grid->indexWidget(grid->currentIndex()));
+    if (!editor)
+        return false;
+    QTest::keyClicks(editor, text);
+    return true;
 }
 
 } // namespace testsupport

@@ -2,6 +2,7 @@
 // Answers the next modal dialog a test opens: the action runs on the dialog
 // as soon as the event loop shows it, so the test never waits or sleeps.
 
+#include <QTableView>
 #include <QWidget>
 #include <functional>
 
@@ -35,5 +36,8 @@ void pasteByKey(QWidget *widget, const QString &text);
 void typeCharacters(QWidget *widget, const QString &text);
 // An input method composing: the preedit shown, then the commit.
 void commitInputMethod(QWidget *widget, const QString &preedit, const QString &commit);
+// Opens the editor of the grid's current cell and types the text into it,
+// leaving the edit open; false when the cell gives no line editor.
+bool typeInCurrentCell(QTableView *grid, const QString &text);
 
 } // namespace testsupport

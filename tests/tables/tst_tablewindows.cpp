@@ -409,11 +409,7 @@ void TestTableWindows::waiterGridSavesTheCellBeingTyped()
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
     w.spSkinButton1->click();
-    QTableView *grid = w.DBGrid1;
-    grid->edit(grid->currentIndex());
-    auto *editor = qobject_cast<QLineEdit *>(grid->indexWidget(grid->currentIndex()));
-    QVERIFY(editor);
-    QTest::keyClicks(editor, u"Tom"_s);
+    QVERIFY(testsupport::typeInCurrentCell(w.DBGrid1, u"Tom"_s));
     w.spSkinButton3->click();
 
     QCOMPARE(testsupport::scalar(db(), u"select count(*) as expr1001 from fwydjb where ygxm= 'Tom'"_s), 1);
