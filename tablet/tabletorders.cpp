@@ -258,7 +258,8 @@ TabletOutcome TabletOrders::orderInTransaction(const QString &fjh, const QString
         q.setParam(u"xh"_s, xh);
         q.setParam(u"fjh"_s, fjh);
         q.setParam(u"fjmc"_s, fjmc);
-        q.setParam(u"zdlsh"_s, table.text(u"zdlsh"_s));
+        // A line's own serial is the one the server holds it under: none yet.
+        q.setParam(u"zdlsh"_s, QString(u""_s));
         q.setParam(u"sgdh"_s, table.text(u"sgdh"_s));
         q.setParam(u"reallsh"_s, table.text(u"zdlsh"_s));
         q.setParam(u"rs"_s, table.integer(u"xhrs"_s));

@@ -11,6 +11,8 @@
 #include "tablet/rowcopier.h"
 #include "tablet/tabletorders.h"
 
+#include <QSet>
+
 using namespace Qt::StringLiterals;
 
 namespace tablet {
@@ -28,6 +30,22 @@ QList<CopiedColumn> sentLineColumns()
     }
     cols << CopiedColumn{u"pbbs"_s} << CopiedColumn{u"pbhh"_s, db::ColumnType::BigInt, u"iid"_s};
     return cols;
+}
+
+// ":prefix0,:prefix1,..." for a list of n values, and the values bound to them.
+QString markers(const QString &prefix, qsizetype n)
+{
+    QStringList list;
+    for (qsizetype i = 0; i < n; ++i)
+        list << u":%1%2"_s.arg(prefix).arg(i);
+    return list.join(u',');
+}
+
+template<typename T>
+void bindEach(db::Query &q, const QString &prefix, const QList<T> &values)
+{
+    for (qsizetype i = 0; i < values.size(); ++i)
+        q.setParam(u"%1%2"_s.arg(prefix).arg(i), values.at(i));
 }
 
 } // namespace
@@ -54,9 +72,10 @@ QString TableUpload::messageFor(UploadOutcome outcome, const QString &fjh, const
     case UploadOutcome::LockedForCheckout:
         return u"桌号%1正在前台收银结帐，不能上传点菜数据！"_s.arg(fjh);
     case UploadOutcome::AlreadySettled:
-        return u"桌号%1上次上传的帐单已结帐，不能再上传，请先就餐结束！"_s.arg(fjh);
+        return u"桌号%1上次上传的点菜已结帐（或已被收银台撤销），不能再上传，请先就餐结束！"_s.arg(fjh);
     case UploadOutcome::NoSuchTable:
         return u"后台没有桌号%1，请先下载数据！"_s.arg(fjh);
+    case UploadOutcome::MovedAway:
     case UploadOutcome::TableStateRefused:
     case UploadOutcome::Failed:
         return error;
@@ -95,6 +114,11 @@ bool TableUpload::readTablet(TabletTable &table)
     table.lines.setSql(u"select * from ftxhmxlsb where fjh= :fjh order by iid"_s);
     table.lines.setParam(u"fjh"_s, table.fjh);
     table.lines.open();
+    db::Query others(m_local);
+    others.setSql(u"select iid from ftxhmxlsb where fjh<> :fjh order by iid"_s);
+    others.setParam(u"fjh"_s, table.fjh);
+    others.open();
+    table.otherTablesLines = others.integers(u"iid"_s);
     table.identity = tabletIdentity(m_local);
     return true;
 }
@@ -105,6 +129,7 @@ bool TableUpload::readTablet(TabletTable &table)
 UploadOutcome TableUpload::sendToServer(TabletTable &table, const std::function<void(int, int)> &progress)
 {
     UploadOutcome outcome = UploadOutcome::Failed;
+    m_noted = false;
     const db::TransactionEnd end = db::runTransaction(
         m_server,
         [&] {
@@ -121,6 +146,13 @@ UploadOutcome TableUpload::sendToServer(TabletTable &table, const std::function<
             q.open();
             return outcome == UploadOutcome::Uploaded && q.integer(u"expr1001"_s) > 0;
         });
+    if (end.ending == db::Ending::Failed) {
+        // Nothing was saved: the serial goes back to the register, and
+        // another table may draw it.
+        if (m_noted)
+            takeBackNote(table);
+        m_serial.clear();
+    }
     if (end.error)
         throw *end.error;
     return outcome;
@@ -139,7 +171,13 @@ UploadOutcome TableUpload::writeToServer(TabletTable &table, const std::function
         return UploadOutcome::NoSuchTable;
     if (table.lines.isEmpty())
         return withdrawSent(table) == 0 ? UploadOutcome::NothingToUpload : UploadOutcome::Withdrawn;
-    const QString held = serialHeld(table);
+    const SentLines sent = findSentLines(table);
+    if (!sent.elsewhere.isEmpty()) {
+        m_error = u"桌号%1上传的点菜已由收银台转到桌号%2，不能再上传！"_s.arg(table.fjh, sent.elsewhere);
+        return UploadOutcome::MovedAway;
+    }
+    if (sent.gone)
+        return UploadOutcome::AlreadySettled;
     const qint64 guests = partyGuests(table);
     m_serial = core::drawBillSerial(m_server, core::billSerialPrefix(m_day, m_userId));
     if (const tables::MoveOutcome moved = copyTableRow(table, guests); moved != tables::MoveOutcome::Moved) {
@@ -158,21 +196,42 @@ UploadOutcome TableUpload::writeToServer(TabletTable &table, const std::function
     stamp.setParam(u"rs"_s, guests);
     stamp.setParam(u"fjh"_s, table.fjh);
     stamp.exec();
-    noteSerialOnTablet(table.fjh, held);
+    noteSerialOnTablet(table.fjh, sent.held);
     return UploadOutcome::Uploaded;
 }
 
-// The serial the server holds this tablet's lines of the table under now,
-// empty when it holds none. Read after the table's turn is taken, so an
-// upload of a program that stopped has ended by then, committed or not.
-QString TableUpload::serialHeld(const TabletTable &table)
+// Where the server holds the lines the tablet has of the table, by the
+// identity each line carries (this tablet's, with the line's number here):
+// the desk may have moved them to another table, or settled them since.
+TableUpload::SentLines TableUpload::findSentLines(TabletTable &table)
 {
+    QList<qint64> local;
+    QSet<qint64> confirmed;  // lines the tablet knows the server has held
+    for (table.lines.first(); !table.lines.eof(); table.lines.next()) {
+        local << table.lines.integer(u"iid"_s);
+        if (!table.lines.text(u"zdlsh"_s).isEmpty())
+            confirmed.insert(local.constLast());
+    }
     db::Query q(m_server);
-    q.setSql(u"select max(zdlsh) as zdlsh from ftxhmxlsb where fjh= :fjh and pbbs= :pbbs"_s);
-    q.setParam(u"fjh"_s, table.fjh);
+    q.setSql(u"select pbhh, fjh, zdlsh from ftxhmxlsb where pbbs= :pbbs and pbhh in (%1) order by fjh, pbhh"_s.arg(
+        markers(u"l"_s, local.size())));
     q.setParam(u"pbbs"_s, table.identity);
+    bindEach(q, u"l"_s, local);
     q.open();
-    return q.isEmpty() ? QString() : q.text(u"zdlsh"_s);
+    SentLines sent;
+    bool confirmedFound = false;
+    for (q.first(); !q.eof(); q.next()) {
+        const qint64 line = q.integer(u"pbhh"_s);
+        confirmedFound = confirmedFound || confirmed.contains(line);
+        if (q.text(u"fjh"_s) != table.fjh) {
+            if (sent.elsewhere.isEmpty())
+                sent.elsewhere = q.text(u"fjh"_s);
+        } else {
+            sent.held[q.text(u"zdlsh"_s)] << line;
+        }
+    }
+    sent.gone = !confirmed.isEmpty() && !confirmedFound;
+    return sent;
 }
 
 // The guests of the party: the tablet's when its upload opens the party on
@@ -196,16 +255,17 @@ qint64 TableUpload::partyGuests(const TabletTable &table)
 }
 
 // The tablet takes note of the new serial before the server commits it: its
-// table row and its lines' bill number (reallsh) carry it, and the lines' own
-// serial (zdlsh) takes the serial the server holds them under now (held),
-// until the stamping after the commit. Whenever the program stops, the tablet
-// knows both the serial the server may hold and the one it held before, and a
-// bill that settled either refuses the retry. What the tablet stamped last is
-// not enough: an upload whose stamping was cut off after the server's commit
-// left a serial the server holds on no line but as this note, and the next
-// note would replace it. The lines keep the note when a download replaces the
-// table rows.
-void TableUpload::noteSerialOnTablet(const QString &fjh, const QString &held)
+// table row and its lines' bill number (reallsh) carry it, and the lines the
+// server holds take the serial it holds them under (held) as their own
+// (zdlsh), until the stamping after the commit. Whenever the program stops,
+// the tablet knows both the serial the server may hold and the one it held
+// before, and a bill of the table that settled either refuses the retry. What
+// the tablet stamped last is not enough: an upload whose stamping was cut off
+// after the server's commit left a serial the server holds on no line but as
+// this note, and the next note would replace it. The lines keep the note when
+// a download replaces the table rows. A line's own serial is only ever one
+// the server has held it under: a line never sent has none.
+void TableUpload::noteSerialOnTablet(const QString &fjh, const QHash<QString, QList<qint64>> &held)
 {
     db::TransactionGuard guard(m_local);
     db::Query q(m_local);
@@ -213,20 +273,56 @@ void TableUpload::noteSerialOnTablet(const QString &fjh, const QString &held)
     q.setParam(u"zdlsh"_s, m_serial);
     q.setParam(u"fjh"_s, fjh);
     q.exec();
-    if (held.isEmpty()) {
-        q.setSql(u"update ftxhmxlsb set reallsh= :reallsh where fjh= :fjh "_s);
-    } else {
-        q.setSql(u"update ftxhmxlsb set reallsh= :reallsh, zdlsh= :held where fjh= :fjh "_s);
-        q.setParam(u"held"_s, held);
-    }
+    q.setSql(u"update ftxhmxlsb set reallsh= :reallsh where fjh= :fjh "_s);
     q.setParam(u"reallsh"_s, m_serial);
     q.setParam(u"fjh"_s, fjh);
     q.exec();
+    for (auto it = held.cbegin(); it != held.cend(); ++it) {
+        q.setSql(u"update ftxhmxlsb set reallsh= :reallsh, zdlsh= :held where iid in (%1)"_s.arg(
+            markers(u"l"_s, it.value().size())));
+        q.setParam(u"reallsh"_s, m_serial);
+        q.setParam(u"held"_s, it.key());
+        bindEach(q, u"l"_s, it.value());
+        q.exec();
+    }
     guard.commit();
+    m_noted = true;
 }
 
-// A bill has settled a serial the tablet's table or one of its lines
-// carries (as its serial or its bill number): those lines must not come back.
+// The server saved nothing: the tablet's table and lines say again what they
+// said before the note, so that no bill of a table that draws the serial
+// later matches them. Should that fail, the note stays: a serial the server
+// never held refuses nothing but a bill of this table.
+void TableUpload::takeBackNote(TabletTable &table)
+{
+    QHash<QPair<QString, QString>, QList<qint64>> before;  // (zdlsh, reallsh) -> lines
+    for (table.lines.first(); !table.lines.eof(); table.lines.next())
+        before[{table.lines.text(u"zdlsh"_s), table.lines.text(u"reallsh"_s)}] << table.lines.integer(u"iid"_s);
+    try {
+        db::TransactionGuard guard(m_local);
+        db::Query q(m_local);
+        q.setSql(u"update ftb set zdlsh= :zdlsh where fjh= :fjh "_s);
+        q.setParam(u"zdlsh"_s, table.row.text(u"zdlsh"_s));
+        q.setParam(u"fjh"_s, table.fjh);
+        q.exec();
+        for (auto it = before.cbegin(); it != before.cend(); ++it) {
+            q.setSql(u"update ftxhmxlsb set reallsh= :reallsh, zdlsh= :zdlsh where iid in (%1)"_s.arg(
+                markers(u"l"_s, it.value().size())));
+            q.setParam(u"zdlsh"_s, it.key().first);
+            q.setParam(u"reallsh"_s, it.key().second);
+            bindEach(q, u"l"_s, it.value());
+            q.exec();
+        }
+        guard.commit();
+    } catch (const db::DbError &e) {
+        db::logCaught(lcTablet, u"taking back the tablet's note of an upload the server did not save"_s, e);
+    }
+}
+
+// A bill of this table has settled a serial the tablet's table or one of its
+// lines carries (as its serial or its bill number): those lines must not come
+// back. Only a bill of this table counts: a serial the tablet noted for an
+// upload the server may not have saved can be drawn again for another table.
 bool TableUpload::alreadySettled(TabletTable &table)
 {
     QStringList serials{table.row.text(u"zdlsh"_s)};
@@ -236,24 +332,27 @@ bool TableUpload::alreadySettled(TabletTable &table)
     serials.removeDuplicates();
     if (serials.isEmpty())
         return false;
-    QStringList markers;
-    for (qsizetype i = 0; i < serials.size(); ++i)
-        markers << u":z%1"_s.arg(i);
     db::Query q(m_server);
-    q.setSql(u"select count(*) as expr1001 from jzlshb where zdlsh in (%1)"_s.arg(markers.join(u',')));
-    for (qsizetype i = 0; i < serials.size(); ++i)
-        q.setParam(u"z%1"_s.arg(i), serials.at(i));
+    q.setSql(u"select count(*) as expr1001 from jzlshb where fjh= :fjh and zdlsh in (%1)"_s.arg(
+        markers(u"z"_s, serials.size())));
+    q.setParam(u"fjh"_s, table.fjh);
+    bindEach(q, u"z"_s, serials);
     q.open();
     return q.integer(u"expr1001"_s) > 0;
 }
 
-// Deletes the lines this tablet sent for the table; answers how many.
+// Deletes the lines this tablet sent for the table; answers how many. Lines
+// of the tablet's other open tables that the desk moved here stay: they are
+// those tables' to send.
 int TableUpload::withdrawSent(const TabletTable &table)
 {
     db::Query q(m_server);
     q.setSql(u"delete from ftxhmxlsb where fjh= :fjh and pbbs= :pbbs"_s);
+    if (!table.otherTablesLines.isEmpty())
+        q.addSql(u" and pbhh not in (%1)"_s.arg(markers(u"o"_s, table.otherTablesLines.size())));
     q.setParam(u"fjh"_s, table.fjh);
     q.setParam(u"pbbs"_s, table.identity);
+    bindEach(q, u"o"_s, table.otherTablesLines);
     return q.exec();
 }
 

@@ -5,7 +5,11 @@
 // stamped, in one local transaction. The tablet's table row and its lines'
 // bill number take the new serial just before the server's commit, and the
 // lines' serial the one the server holds them under until then, so that the
-// tablet always knows every serial the server may hold.
+// tablet always knows every serial the server may hold. When the server saved
+// nothing (its commit failed, or the connection went before the commit
+// reached it), the tablet takes that note back: the serial returns to the
+// register and another table may draw it. After a commit whose outcome cannot
+// be told, the note stays.
 //
 // On the server: a new bill serial is drawn (zdlshb, through the number
 // register), the server's row of the table takes the tablet's state and party
@@ -18,21 +22,26 @@
 // on the tablet in pbhh), not by anything the tablet remembers: a table
 // re-opened on the tablet, or an upload whose local stamping failed after
 // the server's commit, is replaced all the same, and a retry leaves every
-// line on the server once. Lines entered at the desk stay.
+// line on the server once. Lines entered at the desk stay, and so do lines
+// of the tablet's other open tables that the desk merged into this one.
 //
 // A table with no dish left on the tablet takes back what this tablet sent
 // for it (Withdrawn) and draws no serial; when the tablet never sent it
 // anything, nothing is written at all (NothingToUpload).
 //
 // Refused, with nothing written on the server: a table the cashier's desk
-// has taken for checkout (its lines would be deleted unbilled), a table whose
-// serial, or a serial one of its lines was sent under, a bill has since
-// settled (jzlshb; its paid lines would be billed a second time, also after
-// the bill was reopened, since the reopened lines no longer carry the
-// tablet's identity; the local upload flag then reads "已结帐", and the
-// waiter ends the meal on the tablet), a table the server does not have, and
-// one whose state changed under the upload (TableStateRefused, with the
-// table's message in error()).
+// has taken for checkout (its lines would be deleted unbilled); a table the
+// server does not have; one whose state changed under the upload
+// (TableStateRefused, with the table's message in error()); a table whose
+// sent lines the desk has moved to another table by a change or a merge
+// (MovedAway, error() names the table: sent again they would stand on two
+// tables); and AlreadySettled, where the lines cannot come back without
+// being billed twice: a bill of this table has settled its serial or a serial
+// one of its lines was sent under (jzlshb; also after the bill was reopened,
+// since the reopened lines no longer carry the tablet's identity), or the
+// lines the server held are on none of its tables any more (settled on
+// whichever table the desk moved them to, or cancelled there). The local
+// upload flag then reads "已结帐", and the waiter ends the meal on the tablet.
 //
 //     tablet::TableUpload upload(server, local, userId, today);
 //     const auto outcome = upload.upload(fjh, [&](int done, int total) { bar->setValue(done); });
@@ -41,6 +50,8 @@
 #include "core/db/query.h"
 
 #include <QDate>
+#include <QHash>
+#include <QList>
 #include <QString>
 #include <functional>
 
@@ -59,6 +70,7 @@ enum class UploadOutcome {
     NothingToUpload,    // no dish on the tablet and none sent from it: nothing written
     LockedForCheckout,
     AlreadySettled,
+    MovedAway,          // the desk moved the lines this tablet sent to another table; error() names it
     NoSuchTable,        // the tablet or the server has no table with the number
     TableStateRefused,  // the server's table is in a state the upload cannot move from; error() tells
     Failed,             // a statement failed; error() tells
@@ -87,7 +99,14 @@ private:
         QString identity;  // the tablet's
         db::Query row;     // its ftb row
         db::Query lines;   // its lines, by iid
+        QList<qint64> otherTablesLines;  // iids of the tablet's lines of its other tables
         explicit TabletTable(db::Database &local) : row(local), lines(local) {}
+    };
+    // Where the server holds the lines the tablet has of the table.
+    struct SentLines {
+        QString elsewhere;                     // another table that holds some of them
+        bool gone = false;                     // the server held some and holds none of them now
+        QHash<QString, QList<qint64>> held;    // at this table: serial -> the tablet's iids
     };
 
     bool readTablet(TabletTable &table);
@@ -96,8 +115,9 @@ private:
     void stampTablet(const QString &fjh, UploadOutcome outcome);
 
     bool alreadySettled(TabletTable &table);
-    QString serialHeld(const TabletTable &table);
-    void noteSerialOnTablet(const QString &fjh, const QString &held);
+    SentLines findSentLines(TabletTable &table);
+    void noteSerialOnTablet(const QString &fjh, const QHash<QString, QList<qint64>> &held);
+    void takeBackNote(TabletTable &table);
     int withdrawSent(const TabletTable &table);
     qint64 partyGuests(const TabletTable &table);
     tables::MoveOutcome copyTableRow(const TabletTable &table, qint64 guests);
@@ -110,6 +130,7 @@ private:
     QString m_serial;
     int m_lines = 0;
     QString m_error;
+    bool m_noted = false;  // this upload's serial is noted on the tablet
 };
 
 } // namespace tablet

@@ -89,6 +89,17 @@ void Fixture::download()
     tablet::MasterDownload(server(), local()).run();
 }
 
+std::unique_ptr<db::Database> Fixture::otherTablet()
+{
+    const QString path = tablet::localFilePath(m_ctx->tempPath(u"tablet2"_s));
+    tablet::createLocalFile(path);
+    auto other = std::make_unique<db::Database>(tablet::localFileSettings(path));
+    if (!tablet::openLocalFile(*other, path))
+        throw std::runtime_error("second local file");
+    tablet::MasterDownload(server(), *other).run();
+    return other;
+}
+
 QVariant value(db::Database &database, const QString &sql, const QString &fjh)
 {
     db::Query q(database);

@@ -28,6 +28,8 @@ public:
 
     // Runs the download.
     void download();
+    // A second tablet: a local file of its own (its own identity), downloaded.
+    std::unique_ptr<db::Database> otherTablet();
 
 private:
     std::unique_ptr<testsupport::TestContext> m_ctx;

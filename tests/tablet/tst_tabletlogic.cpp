@@ -35,6 +35,7 @@ using tabletfixture::count;
 using tabletfixture::value;
 
 Q_DECLARE_METATYPE(tablet::TabletOutcome)
+Q_DECLARE_METATYPE(tablet::UploadOutcome)
 
 class TestTabletLogic : public QObject
 {
@@ -72,6 +73,10 @@ private slots:
     void reopenedBillIsNotSentAgain();
     void settledBeforeRetryIsNotSentAgain_data();
     void settledBeforeRetryIsNotSentAgain();
+    void failedCommitLeavesNothingToMatch_data();
+    void failedCommitLeavesNothingToMatch();
+    void tableMovedAtTheDesk_data();
+    void tableMovedAtTheDesk();
     void unsentLines();
     void tableWithoutDishes();
     void failureAtEveryStatement_data();
@@ -845,6 +850,153 @@ void TestTabletLogic::settledBeforeRetryIsNotSentAgain()
     QCOMPARE(serverQuantity(u"红烧鱼"_s), 1);
     QCOMPARE(serverQuantity(u"汉水汤"_s), 2);
     QCOMPARE(tablerows::stateOf(server(), u"A01"_s), u"空闲"_s);
+}
+
+void TestTabletLogic::failedCommitLeavesNothingToMatch_data()
+{
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<bool>("saved");  // the server has committed the upload
+    QTest::newRow("commit refused") << u"refused"_s << false;
+    QTest::newRow("connection lost before the commit") << u"lost"_s << false;
+    QTest::newRow("answer lost after the commit") << u"answer lost"_s << true;
+}
+
+// A01 was uploaded, then the server's commit of its next upload fails (or
+// the connection goes at it). Where the server saved nothing, the serial goes
+// back to the register and the same tablet draws it again for B01, which the
+// desk settles: the tablet must keep no note of it on A01, or A01's retry is
+// refused as settled and its dishes end on no bill.
+void TestTabletLogic::failedCommitLeavesNothingToMatch()
+{
+    QFETCH(QString, failure);
+    QFETCH(bool, saved);
+    openAndOrderA01();
+    TableUpload first = uploader();
+    QCOMPARE(first.upload(u"A01"_s), UploadOutcome::Uploaded);
+    QCOMPARE(orders().order(u"A01"_s, u"A01 大厅"_s, u"红烧鱼"_s, u"1"_s, u"kqm"_s), TabletOutcome::Done);
+    if (failure == u"refused")
+        server().failStatementsContaining(u"commit"_s);
+    else
+        server().loseConnectionAtNextCommit(failure == u"answer lost");
+    TableUpload second = uploader();
+    QCOMPARE(second.upload(u"A01"_s), saved ? UploadOutcome::Uploaded : UploadOutcome::Failed);
+    server().clearInjectedFailures();
+    // The tablet's table notes the serial the server holds it under.
+    const QString tabletSerial = value(local(), u"select zdlsh from ftb where fjh= :fjh"_s, u"A01"_s).toString();
+    const QString serverSerial = tablerows::tableValue(server(), u"A01"_s, u"zdlsh"_s).toString();
+
+    // The next table of the same tablet, settled at the desk.
+    db::Query noFee(server());
+    noFee.setSql(u"update ftb set sfjf= :no where fjh= 'B01'"_s);
+    noFee.setBool(u"no"_s, false);
+    noFee.exec();
+    QCOMPARE(orders().openTable(u"B01"_s, u"2"_s, u"王五"_s), TabletOutcome::Done);
+    QCOMPARE(orders().order(u"B01"_s, u"B01 包厢"_s, u"米饭"_s, u"1"_s, u"kqm"_s), TabletOutcome::Done);
+    TableUpload b01 = uploader();
+    QCOMPARE(b01.upload(u"B01"_s), UploadOutcome::Uploaded);
+    const qint64 notesOfB01 = count(local(), u"select count(*) from ftxhmxlsb where fjh= 'A01' and (zdlsh= :fjh "
+                                             "or reallsh= :fjh)"_s, b01.serial());
+    QVERIFY(!settleAtDesk({u"B01"_s}).isEmpty());
+
+    QCOMPARE(uploader().upload(u"A01"_s), UploadOutcome::Uploaded);
+    QVERIFY(!settleAtDesk({u"A01"_s}).isEmpty());
+    QCOMPARE(serverQuantity(u"红烧鱼"_s), 2);
+    QCOMPARE(serverQuantity(u"汉水汤"_s), 2);
+    QCOMPARE(serverQuantity(u"米饭"_s), 1);
+    QCOMPARE(notesOfB01, 0);
+    QCOMPARE(tabletSerial, serverSerial);
+}
+
+void TestTabletLogic::tableMovedAtTheDesk_data()
+{
+    QTest::addColumn<QStringList>("desk");            // what happens after the uploads, in turn
+    QTest::addColumn<UploadOutcome>("otherOutcome");  // the other tablet's upload of B01 among them
+    QTest::addColumn<UploadOutcome>("outcome");       // this tablet's next upload of A01
+    QTest::addColumn<QString>("dishesAt");            // where A01's dishes stand open then; empty: settled
+    const auto moved = UploadOutcome::MovedAway;
+    const auto uploaded = UploadOutcome::Uploaded;
+    const auto settled = UploadOutcome::AlreadySettled;
+    QTest::newRow("merged into the desk's table") << QStringList{u"merge A01 A02"_s} << uploaded << moved << u"A02"_s;
+    QTest::newRow("the desk's table merged into it")
+        << QStringList{u"merge A02 A01"_s} << uploaded << uploaded << u"A01"_s;
+    QTest::newRow("changed") << QStringList{u"change A01 D01"_s} << uploaded << moved << u"D01"_s;
+    QTest::newRow("changed, then settled")
+        << QStringList{u"change A01 D01"_s, u"settle D01"_s} << uploaded << settled << QString();
+    QTest::newRow("merged, then settled")
+        << QStringList{u"merge A01 A02"_s, u"settle A02"_s} << uploaded << settled << QString();
+    QTest::newRow("merged into the other tablet's table, which uploads first")
+        << QStringList{u"merge A01 B01"_s, u"other tablet uploads"_s} << uploaded << moved << u"B01"_s;
+    QTest::newRow("the other tablet's table merged into it, which uploads first")
+        << QStringList{u"merge B01 A01"_s, u"other tablet uploads"_s} << moved << uploaded << u"A01"_s;
+    QTest::newRow("merged into this tablet's other table, which uploads first")
+        << QStringList{u"merge A01 C01"_s, u"this tablet uploads C01"_s} << uploaded << moved << u"C01"_s;
+}
+
+// This tablet has A01 (fish x1, soup x2) and C01 (soup x1), another tablet
+// B01 (rice x2), the desk A02 (rice x3), all sent; D01 is free. The desk
+// moves a party, then the tablets send their tables again: no dish stands on
+// two tables, none is open again once a bill has settled it, and a refusal
+// names the table the dishes went to.
+void TestTabletLogic::tableMovedAtTheDesk()
+{
+    QFETCH(QStringList, desk);
+    QFETCH(UploadOutcome, otherOutcome);
+    QFETCH(UploadOutcome, outcome);
+    QFETCH(QString, dishesAt);
+    tablerows::addTable(server(), u"C01"_s, u"空闲"_s);
+    tablerows::addTable(server(), u"D01"_s, u"空闲"_s);
+    db::Query q(server());
+    q.setSql(u"update ftb set sfjf= :no where fjh= 'B01'"_s);
+    q.setBool(u"no"_s, false);
+    q.exec();
+    q.setSql(u"update ftb set zdlsh= 'XH-DESK', xhrs= 3 where fjh= 'A02'"_s);
+    q.exec();
+    const qint64 rice = value(server(), u"select iid from sfxmb where xmmc= '米饭'"_s).toLongLong();
+    QCOMPARE(tables::OrderLines(server(), u"desk"_s).add(u"A02"_s, u"A02 大厅"_s, rice, u"3"_s),
+             tables::OrderOutcome::Done);
+    openAndOrderA01();
+    QCOMPARE(orders().openTable(u"C01"_s, u"1"_s, u"王五"_s), TabletOutcome::Done);
+    QCOMPARE(orders().order(u"C01"_s, u"C01 大厅"_s, u"汉水汤"_s, u"1"_s, u"kqm"_s), TabletOutcome::Done);
+    const std::unique_ptr<db::Database> other = m_f->otherTablet();
+    TabletOrders otherOrders(*other);
+    QCOMPARE(otherOrders.openTable(u"B01"_s, u"2"_s, u"王五"_s), TabletOutcome::Done);
+    QCOMPARE(otherOrders.order(u"B01"_s, u"B01 包厢"_s, u"米饭"_s, u"2"_s, u"kqm"_s), TabletOutcome::Done);
+    const auto otherUploads = [&] {
+        return TableUpload(server(), *other, u"010"_s, QDate(2026, 3, 15)).upload(u"B01"_s);
+    };
+    QCOMPARE(uploader().upload(u"A01"_s), UploadOutcome::Uploaded);
+    QCOMPARE(uploader().upload(u"C01"_s), UploadOutcome::Uploaded);
+    QCOMPARE(otherUploads(), UploadOutcome::Uploaded);
+
+    for (const QString &step : desk) {
+        const QStringList words = step.split(u' ');
+        const QString target = words.last();
+        const QString targetName = tablerows::tableValue(server(), target, u"fjmc"_s).toString();
+        tables::TableTransfer transfer(server());
+        if (words.first() == u"merge")
+            QCOMPARE(transfer.merge(words.at(1), target, targetName), tables::TransferOutcome::Merged);
+        else if (words.first() == u"change")
+            QCOMPARE(transfer.change(words.at(1), target, targetName), tables::TransferOutcome::Changed);
+        else if (words.first() == u"settle")
+            QVERIFY(!settleAtDesk({target}).isEmpty());
+        else if (step == u"other tablet uploads")
+            QCOMPARE(otherUploads(), otherOutcome);
+        else
+            QCOMPARE(uploader().upload(target), UploadOutcome::Uploaded);
+    }
+
+    TableUpload up = uploader();
+    QCOMPARE(up.upload(u"A01"_s), outcome);
+    if (outcome == UploadOutcome::MovedAway)
+        QCOMPARE(TableUpload::messageFor(outcome, u"A01"_s, up.error()),
+                 u"桌号A01上传的点菜已由收银台转到桌号%1，不能再上传！"_s.arg(dishesAt));
+    QCOMPARE(serverQuantity(u"红烧鱼"_s), 1);
+    QCOMPARE(serverQuantity(u"汉水汤"_s), 3);
+    QCOMPARE(serverQuantity(u"米饭"_s), 5);
+    const qint64 openFish = count(server(), u"select count(*) from ftxhmxlsb where xmmc= '红烧鱼'"_s);
+    QCOMPARE(openFish, dishesAt.isEmpty() ? 0 : 1);
+    if (!dishesAt.isEmpty())
+        QCOMPARE(count(server(), u"select count(*) from ftxhmxlsb where xmmc= '红烧鱼' and fjh= :fjh"_s, dishesAt), 1);
 }
 
 // A table without a dish on the tablet: what the tablet sent for it goes
