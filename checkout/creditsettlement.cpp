@@ -95,8 +95,12 @@ QString CreditSettlement::messageFor(CreditKind kind, const CreditResult &result
         return arrears ? u"请您先选择结帐方式"_s : u"单位挂帐补帐不能选择这种结帐方式"_s;
     case CreditOutcome::MethodRefused:
         return arrears ? u"不能选择这种结帐方式"_s : u"单位挂帐补帐不能选择这种结帐方式"_s;
-    case CreditOutcome::BadAmount:
-        return u"金额输入不对，请输入数字！"_s;
+    case CreditOutcome::ReceivedNotANumber:
+        return CheckoutPosting::messageFor(PostingOutcome::ReceivedNotANumber, result.method);
+    case CreditOutcome::DiscountNotANumber:
+        return CheckoutPosting::messageFor(PostingOutcome::DiscountNotANumber, result.method);
+    case CreditOutcome::InvoiceNotANumber:
+        return CheckoutPosting::messageFor(PostingOutcome::InvoiceNotANumber, result.method);
     case CreditOutcome::BadDiscount:
         return CheckoutPosting::messageFor(PostingOutcome::BadDiscount, result.method);
     case CreditOutcome::AlreadySettled:
@@ -216,13 +220,19 @@ CreditOutcome CreditSettlement::check(const CreditInput &in, Run &run, CreditRes
         return CreditOutcome::Separator;
     if (!accepts(m_kind, in.method))
         return CreditOutcome::MethodRefused;
-    if (!readAmount(in.discountText, &run.discount, true)
-        || (in.invoice && !readAmount(in.invoiceText, &run.invoice, false)))
-        return CreditOutcome::BadAmount;
+    if (!readAmount(in.discountText, &run.discount, true))
+        return CreditOutcome::DiscountNotANumber;
+    if (in.invoice && !readAmount(in.invoiceText, &run.invoice, false))
+        return CreditOutcome::InvoiceNotANumber;
+    Money cardReceived;
+    if (in.method == PaymentMethod::DiscountCard && !readAmount(in.cardReceivedText, &cardReceived, true))
+        return CreditOutcome::ReceivedNotANumber;
     if (!in.receivedText.trimmed().isEmpty()) {
         Money received, total;
-        if (!readAmount(in.receivedText, &received, false) || !readAmount(in.totalText, &total, true))
-            return CreditOutcome::BadAmount;
+        if (!readAmount(in.receivedText, &received, false))
+            return CreditOutcome::ReceivedNotANumber;
+        if (!readAmount(in.totalText, &total, true))
+            return CreditOutcome::Failed;
         result.changeText = (received - total + run.discount).toPlainString();
     }
     if (run.discount.isNegative())

@@ -23,8 +23,8 @@
 // Refused before anything is written: no method, the separator, the methods
 // that leave the debt open ("欠款结帐", "签单", and for a signed bill the card
 // methods, which its dialog does not offer), typed amounts that are no
-// number, a discount below 0 or above the amount owed, a card refused as the
-// checkout refuses it.
+// number (each named by its field), a discount below 0 or above the amount
+// owed, a card refused as the checkout refuses it.
 //
 //     checkout::CreditInput in;
 //     in.method = checkout::PaymentMethod::Cash;
@@ -62,6 +62,7 @@ struct CreditInput {
     QString totalText;       // Edit5 as shown (the amounts settled are read from the bill)
     QString discountText;    // Edit7: discount; for 现金+赠卷 the voucher part
     QString receivedText;    // Edit1: cash received, for the change only
+    QString cardReceivedText;  // Edit11: cash received for 非储值卡结帐, for its change only
     bool invoice = false;    // cb1
     QString invoiceText;     // Edit3
     QString cardNo;          // Edit8
@@ -74,7 +75,9 @@ enum class CreditOutcome {
     NoMethod,        // no method chosen
     Separator,       // "." chosen
     MethodRefused,   // a method that would leave the debt open
-    BadAmount,       // received, discount, voucher or invoice amount that is no number
+    ReceivedNotANumber,  // each typed amount that is no number is named by its field's message
+    DiscountNotANumber,  // the discount, or the vouchers for 现金+赠卷
+    InvoiceNotANumber,   // the invoice is wanted and its amount is empty or no number
     BadDiscount,     // discount below 0 or above the amount owed
     AlreadySettled,  // the bill is no longer an open credit bill
     CardRefused,     // the card check: see CreditResult::cardOutcome

@@ -190,6 +190,7 @@ QString CheckoutPosting::messageFor(PostingOutcome outcome, PaymentMethod method
     case PostingOutcome::NoWorkLines: return QStringLiteral("没有需要结帐的消费数据！");
     case PostingOutcome::HeldElsewhere: return QStringLiteral("另一台工作站正在前台收银结帐，本机不能结帐！");
     case PostingOutcome::ReceivedNotANumber: return QStringLiteral("收到金额格式输入不对！");
+    case PostingOutcome::InvoiceNotANumber: return QStringLiteral("发票金额格式输入不对！");
     case PostingOutcome::DiscountNotANumber:
         return method == PaymentMethod::CashPlusVoucher ? QStringLiteral("赠卷金额格式输入不对！")
                                                         : QStringLiteral("优惠金额格式输入不对！");
@@ -239,12 +240,16 @@ PostingOutcome CheckoutPosting::check(const CheckoutInput &in, PostingResult &re
 
     // The amounts the cashier typed, each refused with its own field's
     // message; then the change due, as the dialog shows it.
-    Money received, total, discount;
+    Money received, cardReceived, total, discount, invoice;
     const bool hasReceived = !in.receivedText.trimmed().isEmpty();
     if (hasReceived && !readAmount(in.receivedText, &received, false))
         return PostingOutcome::ReceivedNotANumber;
+    if (in.method == PaymentMethod::DiscountCard && !readAmount(in.cardReceivedText, &cardReceived, true))
+        return PostingOutcome::ReceivedNotANumber;
     if (!readAmount(in.discountText, &discount, true))
         return PostingOutcome::DiscountNotANumber;
+    if (in.invoice && !readAmount(in.invoiceText, &invoice, false))
+        return PostingOutcome::InvoiceNotANumber;
     if (hasReceived) {
         if (!readAmount(in.totalText, &total, true))
             return PostingOutcome::Failed;

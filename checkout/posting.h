@@ -76,6 +76,7 @@ struct CheckoutInput {
     QString totalText;        // Edit5: sum of xsje of the work lines when the dialog opened
     QString discountText;     // Edit7: discount amount; for 现金+赠卷 the voucher part
     QString receivedText;     // Edit1: cash received (for the change only)
+    QString cardReceivedText; // Edit11: cash received for 非储值卡结帐 (for its change only)
     bool invoice = false;     // cb1
     QString invoiceText;      // Edit3
     bool manualDiscount = false;  // cb2
@@ -109,6 +110,7 @@ enum class PostingOutcome {
     HeldElsewhere,          // another workstation holds the cashier's desk
     ReceivedNotANumber,     // the amount received is no amount: its field's own message
     DiscountNotANumber,     // the discount (the vouchers for 现金+赠卷) is no amount: its field's own message
+    InvoiceNotANumber,      // the invoice is wanted and its amount is empty or no amount
     BadDiscount,            // discount amount below 0 or above the amount due
     CardWrongPassword,
     CardNotFound,
@@ -119,7 +121,7 @@ enum class PostingOutcome {
     InsufficientBalance,
     UnitNotFound,           // sign-bill unit not chosen or no longer there
     TableChangedMeanwhile,  // a gathered table is no longer occupied: nothing is posted
-    Failed,                 // a statement failed or the total or invoice amount is no number; rolled back
+    Failed,                 // a statement failed or the total is no number; rolled back
     OutcomeUnknown,         // the connection was lost at the commit and the bill cannot be found or
                             // missed: the desk reads its lists again before anything is retried
 };

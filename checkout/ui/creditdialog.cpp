@@ -79,6 +79,8 @@ CreditDialog::CreditDialog(CreditKind kind, const QString &billNo, QWidget *pare
 
     connect(ComboBox1, &QComboBox::activated, this, &CreditDialog::ComboBox1Change);
     connect(Edit1, &QLineEdit::textChanged, this, &CreditDialog::Edit1Change);
+    // A dropped key makes the amount no amount: the change shown goes.
+    connect(Edit1, &NumberEdit::keyRefused, this, &CreditDialog::Edit1Change);
     connect(Edit1, &QLineEdit::editingFinished, this, &CreditDialog::Edit1Exit);
     connect(cb1, &QCheckBox::clicked, this, &CreditDialog::cb1Click);
     connect(spSkinButton1, &QPushButton::clicked, this, &CreditDialog::spSkinButton1Click);
@@ -177,6 +179,17 @@ void CreditDialog::spSkinButton1Click()
     reject();
 }
 
+// The field whose text the settlement could not read.
+NumberEdit *CreditDialog::refusedField(CreditOutcome outcome) const
+{
+    switch (outcome) {
+    case CreditOutcome::ReceivedNotANumber: return Edit1;
+    case CreditOutcome::DiscountNotANumber: return Edit7;
+    case CreditOutcome::InvoiceNotANumber: return Edit3;
+    default: return nullptr;
+    }
+}
+
 checkout::CreditInput CreditDialog::input() const
 {
     checkout::CreditInput in;
@@ -186,7 +199,7 @@ checkout::CreditInput CreditDialog::input() const
     in.discountText = Edit7->numberText();
     in.receivedText = Edit1->numberText();
     in.invoice = cb1->isChecked();
-    in.invoiceText = Edit3->text();
+    in.invoiceText = Edit3->numberText();
     return in;
 }
 
@@ -209,6 +222,8 @@ void CreditDialog::spSkinButton5Click()
     }
     if (result.outcome != CreditOutcome::Settled) {
         core::showPlain(checkout::CreditSettlement::messageFor(m_kind, result));
+        if (NumberEdit *field = refusedField(result.outcome))
+            field->focusToRetype();
         return;
     }
     checkout::printBill(result.bill, this);

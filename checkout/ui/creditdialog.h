@@ -65,6 +65,8 @@ protected:
     QList<QWidget *> receivedFields() const;
     void setVisibleAll(const QList<QWidget *> &widgets, bool visible);
     void finishLayout();
+    // The field to retype after a refusal of the settlement, if one is to blame.
+    virtual NumberEdit *refusedField(checkout::CreditOutcome outcome) const;
 
 private:
     void FormShow() override;

@@ -78,7 +78,8 @@ void CardPanel::buildCardPanel(QWidget *parent)
     Edit9->setEchoMode(QLineEdit::Password);
     Edit10 = core::control<QLineEdit>(fy, u"Edit10"_s, {}, ShownField);
     Label10 = core::control<QLabel>(fy, u"Label10"_s, u"余额"_s, FieldCaption);
-    Edit11 = core::control<QLineEdit>(fy, u"Edit11"_s, {}, ShownField);
+    Edit11 = core::control<NumberEdit>(fy, u"Edit11"_s, {}, ShownField);
+    Edit11->setRefusalMessage(CheckoutPosting::messageFor(PostingOutcome::ReceivedNotANumber, PaymentMethod::DiscountCard));
     Edit12 = core::control<QLineEdit>(fy, u"Edit12"_s, {}, ShownField);
     Label14 = core::control<QLabel>(fy, u"Label14"_s, u"应找"_s, FieldCaption);
     edit14 = core::control<QLineEdit>(fy, u"edit14"_s, {}, ShownField);
@@ -106,8 +107,10 @@ void CardPanel::connectCardPanel(QObject *dialog, std::function<PaymentMethod()>
         if (!Edit8->text().isEmpty())
             Edit9->setFocus();
     });
-    QObject::connect(Edit11, &QLineEdit::textChanged, dialog,
-                     [this, method = std::move(method)] { Edit11Change(method()); });
+    // A key dropped from the amount received leaves no change shown for it.
+    const auto received = [this, method = std::move(method)] { Edit11Change(method()); };
+    QObject::connect(Edit11, &QLineEdit::textChanged, dialog, received);
+    QObject::connect(Edit11, &NumberEdit::keyRefused, dialog, received);
 }
 
 void CardPanel::Edit11Change(PaymentMethod method)
@@ -118,18 +121,19 @@ void CardPanel::Edit11Change(PaymentMethod method)
 
 void CardPanel::showCardChange()
 {
-    if (Edit11->text().isEmpty() || Edit12->text().isEmpty())
-        return;
-    const auto received = Money::parse(Edit11->text().trimmed());
+    const auto received = Edit11->money();
     const auto due = Money::parse(Edit12->text().trimmed());
     if (received && due)
         edit14->setText((*received - *due).toPlainString());
+    else
+        edit14->clear();
 }
 
 QHBoxLayout *InvoiceFields::buildInvoiceRow(QWidget *parent)
 {
     cb1 = core::control<QCheckBox>(parent, u"cb1"_s, u"客户要发票开"_s);
-    Edit3 = core::control<QLineEdit>(parent, u"Edit3"_s);
+    Edit3 = core::control<NumberEdit>(parent, u"Edit3"_s);
+    Edit3->setRefusalMessage(CheckoutPosting::messageFor(PostingOutcome::InvoiceNotANumber, PaymentMethod::None));
     Edit3->setMaximumWidth(110);
     Label4 = core::control<QLabel>(parent, u"Label4"_s, u"元"_s);
     Edit3->setVisible(false);

@@ -68,7 +68,7 @@ struct CardPanel {
     QLineEdit *Edit9 = nullptr;   // password
     QLineEdit *Edit10 = nullptr;  // holder
     QLabel *Label10 = nullptr;
-    QLineEdit *Edit11 = nullptr;  // balance or received
+    NumberEdit *Edit11 = nullptr; // balance, or received for a discount card
     QLineEdit *Edit12 = nullptr;  // discounted total
     QLabel *Label14 = nullptr;
     QLineEdit *edit14 = nullptr;  // change
@@ -82,7 +82,7 @@ struct CardPanel {
     // Method 12 (discount card): the change as the amount received is typed.
     void Edit11Change(PaymentMethod method);
     // The change of a discount card payment: received (Edit11) less the
-    // discounted total; left as it is while either is empty or no amount.
+    // discounted total; cleared while either is empty or no amount.
     void showCardChange();
 };
 
@@ -90,7 +90,7 @@ struct CardPanel {
 // the box is ticked. Returns the row.
 struct InvoiceFields {
     QCheckBox *cb1 = nullptr;
-    QLineEdit *Edit3 = nullptr;
+    NumberEdit *Edit3 = nullptr;
     QLabel *Label4 = nullptr;
 
     QHBoxLayout *buildInvoiceRow(QWidget *parent);

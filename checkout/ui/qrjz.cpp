@@ -139,6 +139,9 @@ TFormqrjz::TFormqrjz(checkout::CheckoutLock &lock, QWidget *parent) : core::Show
     connect(ComboBox1, &QComboBox::activated, this, &TFormqrjz::ComboBox1Change);
     connect(Edit1, &QLineEdit::textChanged, this, &TFormqrjz::Edit1Change);
     connect(Edit7, &QLineEdit::textChanged, this, &TFormqrjz::Edit7Change);
+    // A dropped key makes the amount no amount: the change shown goes.
+    connect(Edit1, &NumberEdit::keyRefused, this, &TFormqrjz::Edit1Change);
+    connect(Edit7, &NumberEdit::keyRefused, this, &TFormqrjz::Edit7Change);
     connect(Edit1, &QLineEdit::editingFinished, this, &TFormqrjz::Edit1Exit);
     connect(cb1, &QCheckBox::clicked, this, &TFormqrjz::cb1Click);
     connect(cb2, &QCheckBox::toggled, this, &TFormqrjz::cb2Click);
@@ -257,12 +260,12 @@ void TFormqrjz::computeChange()
         showChange(Money::parse(Edit5->text().trimmed()));
         return;
     }
-    if (Edit15->isBlank())
-        return;
+    // With a manual rate, the discounted total shown; no change while the
+    // rate shows none (empty or refused).
     const QString d = LTS->text().startsWith(DiscountedPrefix)
         ? LTS->text().mid(DiscountedPrefix.size()).trimmed()
         : QString();
-    showChange(Money::parse(d).value_or(Money()));
+    showChange(Money::parse(d));
 }
 
 void TFormqrjz::Edit1Change()
@@ -304,6 +307,7 @@ void TFormqrjz::cb2Click()
         LTS->clear();
         Edit15->setVisible(false);
         Label13->setVisible(false);
+        computeChange();
     };
     if (!cb2->isChecked()) {
         untick();
@@ -353,13 +357,14 @@ void TFormqrjz::Edit15Change()
 {
     // A rate with a dropped key shows no discount; the posting refuses it.
     const QString text = Edit15->numberText();
+    LTS->clear();
     if (text.isEmpty() || text == u"0"_s || !cb2->isChecked() || Edit15->keyDropped()) {
-        LTS->clear();
+        computeChange();
         return;
     }
-    LTS->setText(u"0"_s);
     const std::optional<double> rate = checkout::rateFromText(text);
     if (!rate) {
+        computeChange();
         core::showPlain(u"“%1”不是有效的折扣！"_s.arg(text));
         return;
     }
@@ -480,8 +485,11 @@ void TFormqrjz::focusRefusedField(checkout::PostingOutcome outcome)
     NumberEdit *field = nullptr;
     switch (outcome) {
     case checkout::PostingOutcome::BadRate: field = Edit15; break;
-    case checkout::PostingOutcome::ReceivedNotANumber: field = Edit1; break;
+    case checkout::PostingOutcome::ReceivedNotANumber:
+        field = method() == PaymentMethod::DiscountCard ? Edit11 : Edit1;
+        break;
     case checkout::PostingOutcome::DiscountNotANumber: field = Edit7; break;
+    case checkout::PostingOutcome::InvoiceNotANumber: field = Edit3; break;
     default: return;
     }
     field->focusToRetype();
@@ -499,8 +507,9 @@ checkout::CheckoutInput TFormqrjz::input() const
     in.totalText = Edit5->text();
     in.discountText = Edit7->numberText();
     in.receivedText = Edit1->numberText();
+    in.cardReceivedText = Edit11->numberText();
     in.invoice = cb1->isChecked();
-    in.invoiceText = Edit3->text();
+    in.invoiceText = Edit3->numberText();
     in.manualDiscount = cb2->isChecked();
     in.rateText = Edit15->numberText();
     in.unitItem = ComboBox2->currentText();

@@ -95,5 +95,14 @@ checkout::CreditInput TFormqrqkbj::input() const
     in.cardNo = Edit8->text();
     in.cardPassword = Edit9->text();
     in.holderName = Edit10->text();
+    in.cardReceivedText = Edit11->numberText();
     return in;
+}
+
+// The amount received is typed into the card panel for a discount card.
+NumberEdit *TFormqrqkbj::refusedField(checkout::CreditOutcome outcome) const
+{
+    if (outcome == checkout::CreditOutcome::ReceivedNotANumber && method() == PaymentMethod::DiscountCard)
+        return Edit11;
+    return CreditDialog::refusedField(outcome);
 }

@@ -21,4 +21,5 @@ public slots:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    NumberEdit *refusedField(checkout::CreditOutcome outcome) const override;
 };

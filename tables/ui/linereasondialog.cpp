@@ -30,13 +30,13 @@ LineReasonDialog::LineReasonDialog(const QString &fjh, qint64 lineIid, const QSt
     const core::Look shown{.minimumSize = QSize(240, 0), .readOnly = true};
     Edit1 = core::control<QLineEdit>(this, u"Edit1"_s, {}, shown);
     Edit2 = core::control<QLineEdit>(this, u"Edit2"_s, {}, shown);
-    Edit3 = core::control<QLineEdit>(this, u"Edit3"_s, {}, shown);
+    Edit3 = core::control<NumberEdit>(this, u"Edit3"_s, {}, shown);
     Edit4 = core::control<QLineEdit>(this, u"Edit4"_s, {}, shown);
     Edit5 = core::control<QLineEdit>(this, u"Edit5"_s, {}, shown);
     Edit4->hide();
     Edit5->hide();
     // What only shows the line takes no focus, so that nobody types into it.
-    for (QLineEdit *shownOnly : {Edit1, Edit2, Edit3})
+    for (QLineEdit *shownOnly : std::initializer_list<QLineEdit *>{Edit1, Edit2, Edit3})
         shownOnly->setFocusPolicy(Qt::NoFocus);
     ComboBox1 = new QComboBox(this);
     ComboBox1->setObjectName(u"ComboBox1"_s);
@@ -121,8 +121,7 @@ bool LineReasonDialog::answer(int outcome, const QString &success, const QString
     case tables::OrderOutcome::ReturnQuantityOutOfRange:
     case tables::OrderOutcome::QuantityInvalid:
     case tables::OrderOutcome::TooLarge:
-        Edit3->setFocus();
-        Edit3->selectAll();
+        Edit3->focusToRetype();
         break;
     case tables::OrderOutcome::Failed:
         break;  // the dialog stays; nothing was written

@@ -6,6 +6,8 @@
 // entry creates the dialog for the table and the current line, shows it
 // modally and reloads its lines when it was accepted (a line was written).
 
+#include "core/ui/numberedit.h"
+
 #include <QDialog>
 
 class QComboBox;
@@ -20,7 +22,7 @@ class LineReasonDialog : public QDialog
 public:
     QLineEdit *Edit1;  // item name
     QLineEdit *Edit2;  // price
-    QLineEdit *Edit3;  // quantity
+    NumberEdit *Edit3;  // quantity
     QLineEdit *Edit4;  // table number (hidden)
     QLineEdit *Edit5;  // the line's iid (hidden)
     QComboBox *ComboBox1;  // reason

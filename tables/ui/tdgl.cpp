@@ -14,6 +14,7 @@ TFormtdgl::TFormtdgl(const QString &fjh, qint64 lineIid, QWidget *parent)
     Edit3->setReadOnly(false);
     Edit3->setStyleSheet(QString());  // typed in here
     Edit3->setFocusPolicy(Qt::StrongFocus);
+    Edit3->setRefusalMessage(tables::OrderLines::messageFor(tables::OrderOutcome::ReturnQuantityInvalid));
     Edit6 = new QLineEdit(this);
     Edit6->setObjectName(u"Edit6"_s);
     Edit6->hide();
@@ -23,13 +24,13 @@ TFormtdgl::TFormtdgl(const QString &fjh, qint64 lineIid, QWidget *parent)
 
 void TFormtdgl::spSkinButton1Click()
 {
-    if (Edit3->text().trimmed().isEmpty()) {
+    if (Edit3->isBlank()) {
         core::showPlain(tables::OrderLines::messageFor(tables::OrderOutcome::ReturnQuantityEmpty));
         Edit3->setFocus();
         return;
     }
     tables::OrderLines lines(dbhouse().adoacccon, vars().CurrentOperator);
     const auto outcome = lines.expectSerial(openedSerial())
-                             .returnLine(tableNumber(), lineIid(), Edit3->text(), ComboBox1->currentText());
+                             .returnLine(tableNumber(), lineIid(), Edit3->numberText(), ComboBox1->currentText());
     answer(int(outcome), u"退单成功！"_s, lines.messageOf(outcome, Edit1->text()));
 }

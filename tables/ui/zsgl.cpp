@@ -15,7 +15,7 @@ TFormzsgl::TFormzsgl(const QString &fjh, qint64 lineIid, QWidget *parent)
 
 void TFormzsgl::spSkinButton1Click()
 {
-    if (Edit3->text().isEmpty())
+    if (Edit3->isBlank())
         Edit3->setText(u"1"_s);
     tables::OrderLines lines(dbhouse().adoacccon, vars().CurrentOperator);
     const auto outcome = lines.expectSerial(openedSerial()).giftLine(tableNumber(), lineIid(), ComboBox1->currentText());

@@ -81,6 +81,8 @@ private slots:
     void okRefusalKeepsTheDialog();
     void amountNoNumberNamesTheField_data();
     void amountNoNumberNamesTheField();
+    void invoiceTakesFullWidthDigits();
+    void refusedRateLeavesNoChange();
 
 private:
     static void doubleClick(QTableView *grid, int row, void (TFormsygl::*handler)(), TFormsygl &desk)
@@ -344,9 +346,11 @@ void TestCheckoutWindows::changeDue()
     QCOMPARE(dialog->Edit2->text(), u"50"_s);
     dialog->Edit7->setText(u"1.5"_s);
     QCOMPARE(dialog->Edit2->text(), u"51"_s);
-    // A letter never reaches the amount received.
+    // A letter never reaches the amount received, and no change is shown
+    // for an amount it made no amount.
     testsupport::type(dialog->Edit1, u"x"_s);
     QCOMPARE(dialog->Edit1->shownText(), u"100"_s);
+    QCOMPARE(dialog->Edit2->text(), QString());
     dialog->Edit1->clear();
     QCOMPARE(dialog->Edit2->text(), QString());
     // The invoice field shows with its box.
@@ -361,8 +365,11 @@ void TestCheckoutWindows::changeDue()
     dialog->Edit12->setText(u"45.5"_s);
     dialog->Edit11->setText(u"100"_s);
     QCOMPARE(dialog->edit14->text(), u"54.5"_s);
-    dialog->Edit11->setText(u"x"_s);
-    QCOMPARE(dialog->edit14->text(), u"54.5"_s);
+    // A letter is no amount received: no change is shown for it.
+    QLineEdit *received = dialog->Edit11;
+    testsupport::type(received, u"x"_s);
+    QCOMPARE(received->text(), u"100"_s);
+    QCOMPARE(dialog->edit14->text(), QString());
     choose(*dialog, 7);
     dialog->edit14->clear();
     dialog->Edit11->setText(u"200"_s);
@@ -481,7 +488,7 @@ void TestCheckoutWindows::memberCard()
 
     choose(*dialog, 7);
     dialog->Edit8Exit();
-    QCOMPARE(dialog->Edit11->text(), u"500"_s);
+    QCOMPARE(dialog->Edit11->shownText(), u"500"_s);
     // Fish at 9: 239 - 9.
     QCOMPARE(dialog->Edit12->text(), u"230"_s);
     QCOMPARE(vars().CardNeedsPassword, u"是"_s);
@@ -562,39 +569,101 @@ void TestCheckoutWindows::amountNoNumberNamesTheField_data()
     QTest::addColumn<int>("method");
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");   // a key the field does not take is dropped and marks it
     QTest::addColumn<QString>("message");
-    QTest::newRow("received") << 0 << u"Edit1"_s << u"1.2.3"_s << u"收到金额格式输入不对！"_s;
-    QTest::newRow("discount") << 0 << u"Edit7"_s << u"0.5.1"_s << u"优惠金额格式输入不对！"_s;
-    QTest::newRow("received with vouchers") << 10 << u"Edit1"_s << u"1..5"_s << u"收到金额格式输入不对！"_s;
-    QTest::newRow("vouchers") << 10 << u"Edit7"_s << u"3.0.0"_s << u"赠卷金额格式输入不对！"_s;
-    QTest::newRow("discount by bank card") << 2 << u"Edit7"_s << u"."_s << u"优惠金额格式输入不对！"_s;
+    QTest::newRow("received") << 0 << u"Edit1"_s << u"1.2.3"_s << u"1.2.3"_s << u"收到金额格式输入不对！"_s;
+    QTest::newRow("discount") << 0 << u"Edit7"_s << u"0.5.1"_s << u"0.5.1"_s << u"优惠金额格式输入不对！"_s;
+    QTest::newRow("received with vouchers") << 10 << u"Edit1"_s << u"1..5"_s << u"1..5"_s << u"收到金额格式输入不对！"_s;
+    QTest::newRow("vouchers") << 10 << u"Edit7"_s << u"3.0.0"_s << u"3.0.0"_s << u"赠卷金额格式输入不对！"_s;
+    QTest::newRow("discount by bank card") << 2 << u"Edit7"_s << u"."_s << u"."_s << u"优惠金额格式输入不对！"_s;
+    QTest::newRow("invoice") << 0 << u"Edit3"_s << u"12o"_s << u"12"_s << u"发票金额格式输入不对！"_s;
+    QTest::newRow("invoice by bank card") << 2 << u"Edit3"_s << u"1.5.0"_s << u"1.5.0"_s << u"发票金额格式输入不对！"_s;
+    QTest::newRow("received for a discount card") << 12 << u"Edit11"_s << u"5o"_s << u"5"_s
+                                                  << u"收到金额格式输入不对！"_s;
 }
 
-// A received or discount amount that is no number is named with its field's
-// own message, and the focus goes to that field; nothing is posted.
+// A received, discount or invoice amount that is no number is named with its
+// field's own message, and the focus goes to that field; nothing is posted.
 void TestCheckoutWindows::amountNoNumberNamesTheField()
 {
     QFETCH(int, method);
     QFETCH(QString, field);
     QFETCH(QString, typed);
+    QFETCH(QString, shown);
     QFETCH(QString, message);
     TFormsygl desk;
     gatherBoth(desk);
     CheckoutLock lock(db(), u"本机"_s, u"kqm"_s);
     auto dialog = shownDialog(lock, u"239"_s);
     choose(*dialog, method);
+    if (field == u"Edit3"_s)
+        dialog->cb1->click();
     dialog->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
     auto *edit = dialog->findChild<QLineEdit *>(field);
     QVERIFY(edit);
+    QVERIFY(edit->isVisible() && !edit->isReadOnly());
     edit->clear();
     testsupport::type(edit, typed);
-    QCOMPARE(edit->text(), typed);
     QTest::mouseClick(dialog->spSkinButton5, Qt::LeftButton);
     QCOMPARE(m_ctx->prompt().lastText(), message);
     QVERIFY(dialog->isVisible());
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(edit));
+    QCOMPARE(edit->selectedText(), shown);
     QCOMPARE(testsupport::scalar(db(), u"select count(*) as expr1001 from ftxhhzb"_s), 0);
+}
+
+// The invoice amount takes full-width digits and point as an input method
+// commits them, and the bill keeps it.
+void TestCheckoutWindows::invoiceTakesFullWidthDigits()
+{
+    TFormqrjz::billPreview() = [](const report::Report &, const report::DataSource &, QWidget *) {};
+    TFormsygl desk;
+    gatherBoth(desk);
+    auto dialog = shownDialog(desk.lock(), u"239"_s);
+    dialog->cb1->click();
+    QLineEdit *invoice = dialog->Edit3;
+    testsupport::type(invoice, u"１２．５"_s);
+    QCOMPARE(invoice->text(), u"12.5"_s);
+    QTest::mouseClick(dialog->spSkinButton5, Qt::LeftButton);
+    TFormqrjz::billPreview() = nullptr;
+    QCOMPARE(m_ctx->prompt().lastText(), QString());
+    QCOMPARE(testsupport::scalar(db(), u"select fpje as expr1001 from ftxhhzb"_s), 125000);
+}
+
+// A manual rate that is refused shows neither a discounted total nor the
+// change for the rate typed on the way to it; unticked, the change is the
+// whole total's again.
+void TestCheckoutWindows::refusedRateLeavesNoChange()
+{
+    setDiscountPassword(u"zk88"_s);
+    {
+        TFormsygl desk;
+        gatherBoth(desk);
+        desk.close();
+    }
+    CheckoutLock lock(db(), u"desk-1"_s, u"kqm"_s);
+    QCOMPARE(lock.acquire(Now), LockOutcome::Held);
+    auto dialog = shownDialog(lock, u"239"_s);
+    std::unique_ptr<ModalAnswer> answer;
+    answerPassword(u"zk88"_s, answer);
+    dialog->cb2->click();
+    QVERIFY(answer->wasAnswered());
+    testsupport::type(dialog->Edit1, u"300"_s);
+    QCOMPARE(dialog->Edit2->text(), u"61"_s);
+
+    QLineEdit *rate = dialog->Edit15;
+    rate->clear();
+    testsupport::type(rate, u"1"_s);
+    QVERIFY(dialog->LTS->text().startsWith(u"打折后金额:"_s));
+    QVERIFY(dialog->Edit2->text() != u"61"_s);
+    testsupport::type(rate, u"1"_s);
+    QCOMPARE(m_ctx->prompt().lastText(), u"“11”不是有效的折扣！"_s);
+    QCOMPARE(dialog->Edit2->text(), QString());
+    QCOMPARE(dialog->LTS->text(), QString());
+
+    dialog->cb2->click();
+    QCOMPARE(dialog->Edit2->text(), u"61"_s);
 }
 
 QTEST_MAIN(TestCheckoutWindows)

@@ -362,13 +362,18 @@ void TestCreditSettlement::refusals_data()
     QTest::newRow("signed, 储值卡结帐") << S << PaymentMethod::StoredValueCard << u"0"_s << u""_s << u"-"_s
                                         << u"246"_s << CreditOutcome::MethodRefused << refusedHere;
     QTest::newRow("discount no number") << A << PaymentMethod::Cash << u"1o"_s << u""_s << u"-"_s << u"246"_s
-                                        << CreditOutcome::BadAmount << u"金额输入不对，请输入数字！"_s;
+                                        << CreditOutcome::DiscountNotANumber << u"优惠金额格式输入不对！"_s;
+    QTest::newRow("vouchers no number") << S << PaymentMethod::CashPlusVoucher << u"1o"_s << u""_s << u"-"_s
+                                        << u"246"_s << CreditOutcome::DiscountNotANumber << u"赠卷金额格式输入不对！"_s;
     QTest::newRow("received no number") << S << PaymentMethod::Cash << u"0"_s << u"l00"_s << u"-"_s << u"246"_s
-                                        << CreditOutcome::BadAmount << u"金额输入不对，请输入数字！"_s;
+                                        << CreditOutcome::ReceivedNotANumber << u"收到金额格式输入不对！"_s;
+    QTest::newRow("received for a discount card no number")
+        << A << PaymentMethod::DiscountCard << u"0"_s << u"5o"_s << u"-"_s << u"246"_s
+        << CreditOutcome::ReceivedNotANumber << u"收到金额格式输入不对！"_s;
     QTest::newRow("invoice no number") << A << PaymentMethod::Cheque << u"0"_s << u""_s << u"九十"_s << u"246"_s
-                                       << CreditOutcome::BadAmount << u"金额输入不对，请输入数字！"_s;
+                                       << CreditOutcome::InvoiceNotANumber << u"发票金额格式输入不对！"_s;
     QTest::newRow("invoice empty") << S << PaymentMethod::Cheque << u"0"_s << u""_s << u""_s << u"246"_s
-                                   << CreditOutcome::BadAmount << u"金额输入不对，请输入数字！"_s;
+                                   << CreditOutcome::InvoiceNotANumber << u"发票金额格式输入不对！"_s;
     QTest::newRow("discount below 0") << A << PaymentMethod::Cash << u"-1"_s << u""_s << u"-"_s << u"246"_s
                                       << CreditOutcome::BadDiscount << u"优惠金额不能小于0，也不能超过应收金额！"_s;
     QTest::newRow("discount above the bill") << A << PaymentMethod::Cash << u"90.01"_s << u""_s << u"-"_s << u"246"_s
@@ -415,7 +420,8 @@ void TestCreditSettlement::refusals()
         q.exec();
     }
     CreditInput in = input(method, bill, discount);
-    in.receivedText = received;
+    // A discount card's amount received is typed into the card panel.
+    (method == PaymentMethod::DiscountCard ? in.cardReceivedText : in.receivedText) = received;
     in.invoice = invoice != u"-"_s;
     in.invoiceText = invoice;
     in.cardPassword = password;

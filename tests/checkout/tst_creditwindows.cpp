@@ -24,6 +24,7 @@
 #include "tests/support/testcontext.h"
 #include "tests/support/testrows.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -63,6 +64,8 @@ private slots:
     void arrearsListSettles();
     void arrearsDialogRefusals();
     void arrearsCardFields();
+    void arrearsAmountNamesTheField_data();
+    void arrearsAmountNamesTheField();
     void arrearsPreview();
     void signedBillsSettle();
     void signedBillRefusedMethod();
@@ -181,7 +184,7 @@ void TestCreditWindows::arrearsDialogRefusals()
     dialog.Edit8->setText(u"8001"_s);
     dialog.Edit8Exit();
     QCOMPARE(dialog.Edit10->text(), u"赵六"_s);
-    QCOMPARE(dialog.Edit11->text(), u"100"_s);
+    QCOMPARE(dialog.Edit11->shownText(), u"100"_s);
     QCOMPARE(dialog.Edit12->text(), u"78"_s);
     dialog.Edit9->setText(u"000"_s);
     dialog.spSkinButton5->click();
@@ -219,6 +222,48 @@ void TestCreditWindows::arrearsCardFields()
     dialog.edit14->clear();
     dialog.Edit11->setText(u"200"_s);
     QCOMPARE(dialog.edit14->text(), QString());
+}
+
+void TestCreditWindows::arrearsAmountNamesTheField_data()
+{
+    QTest::addColumn<int>("method");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("discount") << 0 << u"Edit7"_s << u"1o"_s << u"优惠金额格式输入不对！"_s;
+    QTest::newRow("vouchers") << 10 << u"Edit7"_s << u"2.5.0"_s << u"赠卷金额格式输入不对！"_s;
+    QTest::newRow("received") << 0 << u"Edit1"_s << u"1o0"_s << u"收到金额格式输入不对！"_s;
+    QTest::newRow("invoice") << 6 << u"Edit3"_s << u"9o"_s << u"发票金额格式输入不对！"_s;
+    QTest::newRow("received for a discount card") << 12 << u"Edit11"_s << u"5o"_s << u"收到金额格式输入不对！"_s;
+}
+
+// An amount that is no number is named by its field's message and the focus
+// goes there, its text selected for typing again; the bill stays open.
+void TestCreditWindows::arrearsAmountNamesTheField()
+{
+    QFETCH(int, method);
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    checkoutrows::postCreditBill(db(), u"A01"_s, 1);
+    TFormqrqkbj dialog(u"XHA01"_s);
+    dialog.Edit5->setText(u"90"_s);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    choose(dialog.ComboBox1, method);
+    if (field == u"Edit3"_s)
+        dialog.cb1->click();
+    auto *edit = dialog.findChild<QLineEdit *>(field);
+    QVERIFY(edit);
+    QVERIFY(edit->isVisible() && !edit->isReadOnly());
+    edit->clear();
+    testsupport::type(edit, typed);
+    dialog.spSkinButton5->click();
+    QCOMPARE(m_ctx->prompt().lastText(), message);
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(edit));
+    QCOMPARE(edit->selectedText(), edit->text());
+    QCOMPARE(count(u"select count(*) as expr1001 from ftxhhzb where sfybz='否'"_s), 1);
 }
 
 // 预览 shows the bill as it stands, still unpaid.

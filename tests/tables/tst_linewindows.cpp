@@ -64,6 +64,8 @@ private slots:
 
     void returnDialog();
     void returnRefusalKeepsTheReason();
+    void returnQuantityAsTyped_data();
+    void returnQuantityAsTyped();
     void giftDialog();
     void setMealDialog();
     void guestDetailsDialog();
@@ -121,7 +123,7 @@ void TestLineWindows::returnDialog()
     QCOMPARE(dialog.windowTitle(), u"退单管理"_s);
     QCOMPARE(dialog.Edit1->text(), u"红烧鱼"_s);
     QCOMPARE(dialog.Edit2->text(), u"30"_s);
-    QCOMPARE(dialog.Edit3->text(), u"3"_s);
+    QCOMPARE(dialog.Edit3->shownText(), u"3"_s);
     QCOMPARE(dialog.Edit4->text(), u"A01"_s);
     QCOMPARE(dialog.Edit6->text(), u"XH001"_s);
     QVERIFY(dialog.Edit1->isReadOnly() && dialog.Edit2->isReadOnly() && !dialog.Edit3->isReadOnly());
@@ -182,6 +184,49 @@ void TestLineWindows::returnRefusalKeepsTheReason()
     QCOMPARE(again.ComboBox1->itemText(0), u"太咸"_s);
 }
 
+void TestLineWindows::returnQuantityAsTyped_data()
+{
+    QTest::addColumn<QString>("typed");    // keys over the quantity offered, selected
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QStringList>("lines");
+    const QString fish = u"红烧鱼/3/90.00"_s;
+    QTest::newRow("digits") << u"2"_s << u"2"_s << u"退单成功！"_s
+                            << QStringList{fish, u"红烧鱼(退单)/-2/-60.00"_s};
+    QTest::newRow("full-width digits") << u"１．５"_s << u"1.5"_s << u"退单成功！"_s
+                                       << QStringList{fish, u"红烧鱼(退单)/-1.5/-45.00"_s};
+    QTest::newRow("a letter among the digits") << u"1o"_s << u"1"_s << u"数量格式不对，应为大于0的数字！"_s
+                                               << QStringList{fish};
+}
+
+// The quantity to return is read as a number, as typed: full-width digits
+// stand for digits, and a key it does not take is dropped and refuses the
+// quantity; the focus goes back there with the text selected.
+void TestLineWindows::returnQuantityAsTyped()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QFETCH(QString, message);
+    QFETCH(QStringList, lines);
+    const qint64 line = addLine(u"A01"_s, m_fish, u"3"_s);
+    TFormtdgl dialog(u"A01"_s, line);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    QLineEdit *quantity = dialog.Edit3;
+    QCOMPARE(quantity->selectedText(), u"3"_s);
+    testsupport::type(quantity, typed);
+    QCOMPARE(quantity->text(), shown);
+    dialog.ComboBox1->setEditText(u"太咸"_s);
+    dialog.spSkinButton1->click();
+    QCOMPARE(m_ctx->prompt().lastText(), message);
+    QCOMPARE(shownLines(u"A01"_s), lines);
+    if (lines.size() == 1) {
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(quantity));
+        QCOMPARE(quantity->selectedText(), shown);
+    }
+}
+
 void TestLineWindows::giftDialog()
 {
     const qint64 line = addLine(u"A01"_s, m_soup, u"2"_s);
@@ -190,7 +235,7 @@ void TestLineWindows::giftDialog()
     QCOMPARE(dialog.windowTitle(), u"赠送"_s);
     QCOMPARE(dialog.Edit1->text(), u"汉水汤"_s);
     QCOMPARE(dialog.Edit2->text(), u"12"_s);
-    QCOMPARE(dialog.Edit3->text(), u"2"_s);
+    QCOMPARE(dialog.Edit3->shownText(), u"2"_s);
     // The whole line is given: the quantity is shown only, out of reach of
     // the focus, so nothing typed seems to change it.
     QVERIFY(dialog.Edit3->isReadOnly());
