@@ -292,6 +292,8 @@ void TFormjfdhcx::spSkinButton3Click()
     double total = 0;
     core::guarded([&] { total = cards::exchangeTotal(database(), m_last); });
     setPanelValue(0, cards::pointsText(total));
+    if (outcome == cards::ReversalOutcome::Reversed)
+        core::ShowPrompt(QStringLiteral("冲正成功！"));
 }
 
 // ---------------------------------------------------------------------------

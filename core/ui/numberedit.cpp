@@ -68,7 +68,7 @@ NumberEdit::NumberEdit(CharacterTest keys, QWidget *parent, bool enterPasses)
     connect(m_filter, &KeyFilter::keyRejected, this, [this](QChar key) {
         if (key.isPrint()) {
             m_keyDropped = true;
-            m_droppedKeys += key;
+            m_droppedKeys.append({hasSelectedText() ? selectionStart() : cursorPosition(), key});
         }
         emit keyRefused(key);
     });
@@ -112,8 +112,44 @@ void NumberEdit::textWasChanged(const QString &text)
         m_keyDropped = false;
         m_droppedKeys.clear();
     }
+    moveDroppedKeys(m_lastText, text);
     m_lastText = text;
     m_wholeSelected = hasSelectedText() && selectedText().size() == text.size();
+}
+
+// The dropped keys keep their places as the text around them changes: a
+// key before the changed part stays, one after it moves with the text, one
+// within the part taken away stands where it began.
+void NumberEdit::moveDroppedKeys(const QString &before, const QString &after)
+{
+    if (m_droppedKeys.isEmpty())
+        return;
+    qsizetype prefix = 0;
+    while (prefix < before.size() && prefix < after.size() && before.at(prefix) == after.at(prefix))
+        ++prefix;
+    qsizetype suffix = 0;
+    while (suffix < before.size() - prefix && suffix < after.size() - prefix
+           && before.at(before.size() - 1 - suffix) == after.at(after.size() - 1 - suffix))
+        ++suffix;
+    const qsizetype changedEnd = before.size() - suffix;
+    for (DroppedKey &d : m_droppedKeys) {
+        if (d.at > changedEnd)
+            d.at += after.size() - before.size();
+        else if (d.at > prefix)
+            d.at = prefix;
+    }
+}
+
+QString NumberEdit::typedText() const
+{
+    QList<DroppedKey> keys = m_droppedKeys;
+    std::stable_sort(keys.begin(), keys.end(), [](const DroppedKey &a, const DroppedKey &b) { return a.at < b.at; });
+    QString typed = QLineEdit::text();
+    const qsizetype shown = typed.size();
+    // From the last place back, so that the places before it stand.
+    for (auto k = keys.crbegin(); k != keys.crend(); ++k)
+        typed.insert(qMin(k->at, shown), k->key);
+    return typed;
 }
 
 void NumberEdit::refusePaste()

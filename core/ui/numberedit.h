@@ -70,9 +70,9 @@ public:
     // DroppedKeyMark, which no number reads.
     QString numberText() const;
     static constexpr QChar DroppedKeyMark = QChar(0xFFFD);
-    // The text followed by the keys dropped since it was last replaced whole,
-    // for a message that names what was typed ("30o").
-    QString typedText() const { return QLineEdit::text() + m_droppedKeys; }
+    // The text with the keys dropped since it was last replaced whole where
+    // they were typed, for a message that names what was typed ("3o0").
+    QString typedText() const;
 
     // The text on the screen, for showing it elsewhere (and for tests); a
     // number is read through the readers above.
@@ -101,12 +101,17 @@ private:
     bool takes(QChar c) const;
     void refusePaste();
     void textWasChanged(const QString &text);
+    void moveDroppedKeys(const QString &before, const QString &after);
 
     CharacterTest m_keys;
     KeyFilter *m_filter = nullptr;
     QString m_refusalMessage;
     QString m_lastText;
     bool m_keyDropped = false;
-    QString m_droppedKeys;
+    struct DroppedKey {
+        qsizetype at;  // the place in the text shown where it was typed
+        QChar key;
+    };
+    QList<DroppedKey> m_droppedKeys;
     bool m_wholeSelected = false;
 };

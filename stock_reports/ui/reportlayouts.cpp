@@ -70,20 +70,37 @@ void placeColumns(report::Band &captions, double y, double width, report::Band &
     detail.hline(0, 6.5, width).pen(0.1);
 }
 
-// The summary: the sums under their columns and the page number.
+// The summary: the sums under their columns and the page number. A sum is
+// wider than any row's amount (a month of bills), so each sum ends under its
+// column and reaches left to the sum before it on its line; a sum whose
+// column follows a summed one goes on the second line, so that neighbours
+// never run together.
 void placeSummary(report::Report &r, double width, const QList<Column> &columns, const QString &caption)
 {
-    report::Band &s = r.summary().height(16);
+    constexpr double CaptionEnd = 16;  // "合计栏：" in bold
+    constexpr double Gap = 2;
+    constexpr double Lines[2] = {2, 6.5};
+    report::Band &s = r.summary().height(17);
+    double lineEnd[2] = {CaptionEnd, 0};
     bool anySum = false;
+    int lastLine = -1;  // the line of the column before, -1 when it has no sum
     for (const Column &c : columns) {
-        if (!c.summed)
+        if (!c.summed) {
+            lastLine = -1;
             continue;
+        }
         anySum = true;
-        placeValue(s.sum(c.x, 2, QLatin1String(c.field)), c).name(QStringLiteral("sum_") + QLatin1String(c.field));
+        const int line = lastLine == 0 ? 1 : 0;
+        const double left = lineEnd[line] + Gap;
+        placeValue(s.sum(left, Lines[line], QLatin1String(c.field)), c)
+            .width(c.x + c.width - left)
+            .name(QStringLiteral("sum_") + QLatin1String(c.field));
+        lineEnd[line] = c.x + c.width;
+        lastLine = line;
     }
     if (anySum)
-        s.text(0, 2, caption).bold();
-    s.pageNumber(width - 50, 9, QStringLiteral("当前页数：%1")).width(50).alignRight();
+        s.text(0, Lines[0], caption).bold();
+    s.pageNumber(width - 50, 11.5, QStringLiteral("当前页数：%1")).width(50).alignRight();
 }
 
 // A list: the title, the captions, the rows, the summary.

@@ -638,6 +638,11 @@ void TFormxhjz::BitBtn1Click()
     // What was typed stays for another try when the database failed.
     if (outcome == OrderOutcome::Failed || outcome == OrderOutcome::OutcomeUnknown)
         return;
+    // A refused quantity is typed again over what stands; the search stays.
+    if (outcome == OrderOutcome::QuantityInvalid || outcome == OrderOutcome::TooLarge) {
+        Edit2->focusToRetype();
+        return;
+    }
     Edit1->clear();
     Edit2->clear();
     Edit1->setFocus();

@@ -263,7 +263,10 @@ void TestCardLifeWindows::exchangeAndReversal()
     QCOMPARE(q.panelText(1), u"40"_s);
     m_ctx->prompt().answerNext(core::Yes);
     q.spSkinButton3->click();
-    QCOMPARE(m_ctx->prompt().lastText(), u"您确定要冲正卡号为：P001选中的这条记录吗？"_s);
+    // Asked, done, and said so.
+    QCOMPARE(m_ctx->prompt().lastText(), u"冲正成功！"_s);
+    QCOMPARE(m_ctx->prompt().requests().at(m_ctx->prompt().requests().size() - 2).text,
+             u"您确定要冲正卡号为：P001选中的这条记录吗？"_s);
     QCOMPARE(count(u"select count(*) as expr1001 from fkb where kdhzjf = 100"_s), 1);
     // The reversed row leaves the "正常" list; with "冲正" it shows, and reversing it does nothing.
     QCOMPARE(q.shownRows(), 0);

@@ -44,6 +44,8 @@ private slots:
     void inputMethodText_data();
     void inputMethodText();
     void editingShortcuts();
+    void typedTextKeepsDroppedKeysInPlace_data();
+    void typedTextKeepsDroppedKeysInPlace();
     void pastedText_data();
     void pastedText();
     void droppedKeyLeavesTheTextRefused();
@@ -293,6 +295,43 @@ void TestRoutines::editingShortcuts()
     testsupport::pressCtrl(&edit, Qt::Key_V);
     QCOMPARE(edit.shownText(), u"77"_s);
     QCOMPARE(rejections.size(), 0);
+}
+
+void TestRoutines::typedTextKeepsDroppedKeysInPlace_data()
+{
+    // Keys typed in turn; "<" is Home, "#" Backspace, "~" Delete.
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("between digits") << u"3o0"_s << u"30"_s << u"3o0"_s;
+    QTest::newRow("at the end") << u"30o"_s << u"30"_s << u"30o"_s;
+    QTest::newRow("first") << u"o30"_s << u"30"_s << u"o30"_s;
+    QTest::newRow("two in a row") << u"3ab0"_s << u"30"_s << u"3ab0"_s;
+    QTest::newRow("two apart") << u"1a2b3"_s << u"123"_s << u"1a2b3"_s;
+    QTest::newRow("typed at the start later") << u"30<x"_s << u"30"_s << u"x30"_s;
+    QTest::newRow("the digit after it rubbed out") << u"3o0#"_s << u"3"_s << u"3o"_s;
+    QTest::newRow("the digit before it deleted") << u"3o0<~"_s << u"0"_s << u"o0"_s;
+}
+
+// A refusal quotes the keys as they were typed, a dropped one where it fell.
+void TestRoutines::typedTextKeepsDroppedKeysInPlace()
+{
+    QFETCH(QString, keys);
+    QFETCH(QString, shown);
+    QFETCH(QString, typed);
+    NumberEdit edit;
+    for (const QChar c : keys) {
+        if (c == u'<')
+            QTest::keyClick(&edit, Qt::Key_Home);
+        else if (c == u'#')
+            QTest::keyClick(&edit, Qt::Key_Backspace);
+        else if (c == u'~')
+            QTest::keyClick(&edit, Qt::Key_Delete);
+        else
+            QTest::keyClicks(&edit, QString(c));
+    }
+    QCOMPARE(edit.shownText(), shown);
+    QCOMPARE(edit.typedText(), typed);
 }
 
 void TestRoutines::pastedText_data()

@@ -17,6 +17,7 @@
 #include "stock_reports/ui/xs_cptsfm.h"
 #include "tests/stock_reports/billfixture.h"
 #include "tests/support/modalhelper.h"
+#include "tests/support/reportfit.h"
 #include "tests/support/testcontext.h"
 #include "tests/support/testrows.h"
 
@@ -28,6 +29,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QStandardPaths>
@@ -95,6 +97,7 @@ private slots:
     void salesChartAsksBeforeReplacingAFile();
     void everyCommandHasItsWindow();
     void layoutsAsPdf();
+    void monthTotalsStandApart();
 
 private:
     void query(ReportWindow &w, const QString &from, const QString &to);
@@ -519,6 +522,36 @@ void TestReportWindows::layoutsAsPdf()
         QVERIFY2(text.contains(expected), qPrintable(expected));
         QVERIFY2(text.contains(u"当前页数："_s), qPrintable(title));
     }
+}
+
+// A month of large bills: its sums are wider than any bill's amount. On the
+// printed list each sum prints whole and apart from the sums beside it, on
+// the model and in the PDF's text.
+void TestReportWindows::monthTotalsStandApart()
+{
+    billfixture::addItem(db(), u"全场包席"_s, u"厨部"_s, u"宴席"_s, u"826432.02"_s);
+    constexpr int Bills = 50;
+    for (int n = 0; n < Bills; ++n)
+        billfixture::settle(db(), u"M%1"_s.arg(n, 2, 10, QLatin1Char('0')), QDate(2026, 5, 1 + n % 28), {{u"全场包席"_s}});
+    TFormjzmxcx w;
+    w.show();
+    query(w, u"2026-05-01"_s, u"2026-05-31"_s);
+    QCOMPARE(w.model()->rowCount(), Bills);
+    Printed print;
+    w.spSkinButton1->click();
+    QCOMPARE(print.models.size(), 1);
+    const report::ReportModel &model = print.models.first();
+    QCOMPARE(model.textsOf(u"sum_xsje"_s), QStringList{u"41321601.00"_s});
+    QCOMPARE(model.textsOf(u"sum_zkhje"_s), QStringList{u"41321601.00"_s});
+    testsupport::saveReportShot(model, u"month-totals"_s);
+    const QStringList faults = testsupport::reportTextFaults(model);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(u'\n')));
+
+    if (QStandardPaths::findExecutable(u"pdftotext"_s).isEmpty())
+        QSKIP("pdftotext (poppler-utils) is needed to read the PDF");
+    const QString text = pdfText(model);
+    QVERIFY2(text.contains(u"41321601.00"_s), qPrintable(text));
+    QVERIFY2(!text.contains(QRegularExpression(u"41321601\\.00[0-9]|[0-9.]41321601\\.00"_s)), qPrintable(text));
 }
 
 QTEST_MAIN(TestReportWindows)

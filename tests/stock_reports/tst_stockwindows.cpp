@@ -330,7 +330,7 @@ void TestStockWindows::stocktakingCountAsTyped()
     QTest::keyClick(editor, Qt::Key_Return);
     QCoreApplication::processEvents();
     QCOMPARE(m_fx->count(u"select count(*) as expr1001 from cppdb where Pdsl=30"_s), 0);
-    QCOMPARE(prompt.texts(), QStringList{u"“30o”不是有效的数字！"_s});
+    QCOMPARE(prompt.texts(), QStringList{u"“3o0”不是有效的数字！"_s});
     editor = w.DBGrid1->findChild<QLineEdit *>();
     QVERIFY(editor);
     QCOMPARE(editor->selectedText(), u"30"_s);

@@ -277,9 +277,11 @@ void TestOrderEntry::addLines()
     w->Edit2->setText(quantity);
     w->spSkinButton1->click();
 
-    // Whatever happened, the search and the quantity start again.
-    QVERIFY(w->Edit1->text().isEmpty());
-    QVERIFY(w->Edit2->shownText().isEmpty());
+    // A refused quantity stays to be typed again with its search; otherwise
+    // the search and the quantity start again.
+    const bool refused = added.isEmpty() && !listed.isEmpty();
+    QCOMPARE(w->Edit1->text(), refused ? pinyin : QString());
+    QCOMPARE(w->Edit2->shownText(), refused ? quantity : QString());
     const QList<Line> all = lines();
     if (added.isEmpty()) {
         // A refused quantity says why; an empty list adds nothing silently.
@@ -318,12 +320,15 @@ void TestOrderEntry::typedQuantity_data()
 }
 
 // The quantity is what the keys typed: a dropped key never orders 15 portions.
+// A refused quantity keeps the search, and the focus goes to the quantity
+// with its text selected, to be typed again.
 void TestOrderEntry::typedQuantity()
 {
     QFETCH(QString, keys);
     QFETCH(double, sl);
 
     auto w = openWindow();
+    QApplication::setActiveWindow(w.get());
     testsupport::type(w->Edit1, u"HSY"_s);
     w->Edit2->setFocus();
     QTest::keyClicks(w->Edit2, keys);
@@ -332,6 +337,11 @@ void TestOrderEntry::typedQuantity()
     if (sl < 0) {
         QCOMPARE(m_ctx->prompt().texts(), QStringList{tables::OrderLines::messageFor(tables::OrderOutcome::QuantityInvalid)});
         QCOMPARE(all.size(), 0);
+        QCOMPARE(w->Edit1->text(), u"HSY"_s);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->Edit2));
+        QLineEdit *quantity = w->Edit2;
+        QVERIFY(!quantity->text().isEmpty());
+        QCOMPARE(quantity->selectedText(), quantity->text());
         return;
     }
     QCOMPARE(all.size(), 1);
