@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <QMap>
 #include <cmath>
 #include <optional>
@@ -34,89 +35,6 @@ Quantities parseState(const QString &text)
     return q;
 }
 
-// Where a line may move: between the back office's tables (a change, a
-// merge), and between the tables one bill settled (the checkout folds like
-// lines of the same item onto one of them; a reopening puts them back
-// there). Such tables are audited as one place. The back office orders its
-// items at every table, a tablet its own at its own: a bill folds the back
-// office's items across all its tables, the tablets' items only across its
-// tablets' tables. For the tablets' items a tablet's table is a place of its
-// own unless a bill settled it together with another tablet's table, whatever
-// bills of the back office's tables it shared.
-class Places
-{
-public:
-    explicit Places(db::Database &database)
-    {
-        for (const QString &t : officeTables())
-            m_office.join(officeTables().constFirst(), t);
-        // Every bill's tables, reopened bills' too (their record stays).
-        db::Query q(database);
-        q.setSql(QStringLiteral("select reallsh, fjh from jzlshb order by reallsh"));
-        q.open();
-        QString bill, first, firstTablet;
-        for (q.first(); !q.eof(); q.next()) {
-            const QString fjh = q.text(QStringLiteral("fjh"));
-            if (q.text(QStringLiteral("reallsh")) != bill) {
-                bill = q.text(QStringLiteral("reallsh"));
-                first = fjh;
-                firstTablet.clear();
-            }
-            m_office.join(first, fjh);
-            if (officeTables().contains(fjh))
-                continue;
-            if (firstTablet.isEmpty())
-                firstTablet = fjh;
-            m_tablet.join(firstTablet, fjh);
-        }
-    }
-    // The place of an item's lines on a table, by its tables.
-    QString of(const QString &fjh, const QString &item) const
-    {
-        return (TabletItems.contains(item) ? m_tablet : m_office).of(fjh);
-    }
-
-private:
-    class Sets
-    {
-    public:
-        void join(const QString &a, const QString &b)
-        {
-            for (const QString &t : {a, b}) {
-                if (!m_parent.contains(t))
-                    m_parent.insert(t, t);
-            }
-            const QString ra = find(a), rb = find(b);
-            if (ra != rb)
-                m_parent.insert(rb, ra);
-        }
-        QString of(const QString &fjh) const
-        {
-            const QString root = find(fjh);
-            QStringList tables;
-            for (auto it = m_parent.cbegin(); it != m_parent.cend(); ++it) {
-                if (find(it.key()) == root)
-                    tables << it.key();
-            }
-            if (tables.isEmpty())
-                return fjh;
-            tables.sort();
-            return tables.size() > 3 ? tables.constFirst() + QStringLiteral(" and %1 tables with it").arg(tables.size() - 1)
-                                     : tables.join(u'+');
-        }
-
-    private:
-        QString find(QString t) const
-        {
-            while (m_parent.contains(t) && m_parent.value(t) != t)
-                t = m_parent.value(t);
-            return t;
-        }
-        QHash<QString, QString> m_parent;
-    };
-    Sets m_office, m_tablet;
-};
-
 // The range each item's quantity in each place may have on the server: what
 // went through, widened by what a kill or a failure left undecided.
 struct Expected {
@@ -130,6 +48,7 @@ struct Expected {
 
 struct Record {
     QString id, what, state;
+    QStringList serials;   // a tablet's upload: the serials it may have left or put the table's lines under
     bool done = false;
     bool refused = false;
     bool failed = false;   // its statement failed and the transaction rolled back
@@ -156,6 +75,7 @@ struct Mark {
 
 struct Journal {
     QList<Record> records;
+    QList<QStringList> merges;  // the serials each merge joined
     QList<PostedBill> bills;
     QHash<QString, qint64> billEvents;  // the last posting, reopening or settlement of each bill number
     QList<Mark> marks;
@@ -183,6 +103,10 @@ Journal readJournal(const QString &path)
             j.errors += *mark == Mark::Error ? 1 : 0;
         } else if (kind == QStringLiteral("dberror") && fields.size() >= 3) {
             ++j.failedStatements[fields.at(2)];
+        } else if (kind == QStringLiteral("event") && fields.size() == 7 && fields.at(2) == QStringLiteral("merge")) {
+            j.merges << fields.mid(5);
+        } else if (kind == QStringLiteral("party") && fields.size() == 3 && byId.contains(fields.at(1))) {
+            records[byId.value(fields.at(1))].serials += fields.at(2).split(u',', Qt::SkipEmptyParts);
         } else if (kind == QStringLiteral("event") && fields.size() == 4
                    && QStringList{QStringLiteral("checkout"), QStringLiteral("reopen"), QStringLiteral("settle")}.contains(fields.at(2))) {
             qint64 &last = j.billEvents[fields.at(3)];
@@ -209,6 +133,105 @@ Journal readJournal(const QString &path)
     return j;
 }
 
+// Where a line may move. A party is the serial its table is open under (a
+// change takes it along to the other table). A bill joins the parties it
+// settled (the checkout folds like lines onto one of them; a reopening puts
+// them back under their serial, or under the bill's number), a merge the
+// source's party with the target's, and a tablet's opening the serials its
+// uploads left its lines under (each upload draws one and stamps the whole
+// table with it). Joined parties are audited as one place; every other
+// party, whatever table it stood on before or after, is a place of its own.
+class Places
+{
+public:
+    Places(db::Database &database, const QList<Journal> &journals)
+    {
+        // Every bill's parties, reopened bills' too (their record stays).
+        db::Query q(database);
+        q.setSql(QStringLiteral("select reallsh, fjh, zdlsh from jzlshb"));
+        q.open();
+        for (q.first(); !q.eof(); q.next()) {
+            const QString bill = q.text(QStringLiteral("reallsh"));
+            join(bill, q.text(QStringLiteral("zdlsh")));
+            m_tables[bill] << q.text(QStringLiteral("fjh"));
+            m_tables[q.text(QStringLiteral("zdlsh"))] << q.text(QStringLiteral("fjh"));
+        }
+        QHash<QString, QStringList> undecided;  // table: its tablet openings with an upload left open
+        for (const Journal &journal : journals) {
+            for (const QStringList &merge : journal.merges)
+                join(merge.value(0), merge.value(1));
+            for (const Record &r : journal.records) {
+                if (r.what.startsWith(QStringLiteral("office:"))) {
+                    m_tables[r.what.section(u':', 2, 2)] << r.what.section(u':', 1, 1);
+                    continue;
+                }
+                m_tables[r.what] << r.what.section(u':', 2, 2);
+                for (const QString &serial : r.serials)
+                    join(r.what, serial);
+                if (!r.done && !r.refused && !r.failed)
+                    undecided[r.what.section(u':', 2, 2)] << r.what;
+            }
+        }
+        // A serial that no journal and no bill names: drawn by a tablet's
+        // upload that a kill cut off before it journaled the serial.
+        for (const QString &table : {QStringLiteral("ftxhmxlsb"), QStringLiteral("ftxhmxb")}) {
+            q.setSql(QStringLiteral("select distinct Fjh as f, Zdlsh as s from %1").arg(table));
+            q.open();
+            for (q.first(); !q.eof(); q.next()) {
+                const QString serial = q.text(QStringLiteral("s")), fjh = q.text(QStringLiteral("f"));
+                if (!m_parent.contains(serial) && !m_tables.contains(serial)) {
+                    for (const QString &opening : undecided.value(fjh))
+                        join(opening, serial);
+                }
+                m_tables[serial] << fjh;
+            }
+        }
+        nameThem();
+    }
+    // The place of a party (a serial, or a tablet's opening).
+    QString of(const QString &party) const { return find(party); }
+    // Its tables and serials, for a finding.
+    QString name(const QString &place) const { return m_names.value(place, place); }
+
+private:
+    void join(const QString &a, const QString &b)
+    {
+        for (const QString &t : {a, b}) {
+            if (!m_parent.contains(t))
+                m_parent.insert(t, t);
+        }
+        const QString ra = find(a), rb = find(b);
+        if (ra != rb)
+            m_parent.insert(rb, ra);
+    }
+    QString find(QString t) const
+    {
+        while (m_parent.contains(t) && m_parent.value(t) != t)
+            t = m_parent.value(t);
+        return t;
+    }
+    void nameThem()
+    {
+        QHash<QString, QSet<QString>> tables, serials;
+        for (auto it = m_tables.cbegin(); it != m_tables.cend(); ++it) {
+            const QString place = find(it.key());
+            tables[place] += it.value();
+            if (!it.key().startsWith(QStringLiteral("tablet:")))
+                serials[place] << it.key();
+        }
+        for (auto it = tables.cbegin(); it != tables.cend(); ++it) {
+            QStringList t(it.value().cbegin(), it.value().cend()), s(serials.value(it.key()).cbegin(), serials.value(it.key()).cend());
+            t.sort();
+            s.sort();
+            const QString parties = s.size() > 2 ? s.constFirst() + QStringLiteral(" and %1 more").arg(s.size() - 1) : s.join(u'+');
+            m_names.insert(it.key(), QStringLiteral("%1 (serial %2)").arg(t.join(u'+'), parties));
+        }
+    }
+    QHash<QString, QString> m_parent;
+    QHash<QString, QSet<QString>> m_tables;  // by party: the tables it stood on
+    QHash<QString, QString> m_names;
+};
+
 Expected expectedLines(const QList<Journal> &journals, const Places &places, Audit &a)
 {
     Expected e;
@@ -221,11 +244,11 @@ Expected expectedLines(const QList<Journal> &journals, const Places &places, Aud
     using Uploads = std::pair<Quantities, QList<Quantities>>;
     QMap<QString, Uploads> tables;
     QList<Uploads> ended;
-    QList<QString> endedTables;
+    QList<QString> endedOpenings;
     for (const Journal &journal : journals) {
         for (const Record &r : journal.records) {
             if (r.settled && tables.contains(r.what)) {
-                endedTables << r.what.section(u':', 2, 2);
+                endedOpenings << r.what;
                 ended << tables.take(r.what);
             }
             // Neither a refusal nor a failed statement wrote anything: no room.
@@ -239,9 +262,9 @@ Expected expectedLines(const QList<Journal> &journals, const Places &places, Aud
                 ++a.uncertain;
             const Quantities state = parseState(r.state);
             if (r.what.startsWith(QStringLiteral("office:"))) {
-                const QString table = r.what.section(u':', 1);
+                const QString party = places.of(r.what.section(u':', 2, 2));
                 for (auto it = state.cbegin(); it != state.cend(); ++it)
-                    e.add(places.of(table, it.key()), it.key(), r.done ? it.value() : 0, it.value());
+                    e.add(party, it.key(), r.done ? it.value() : 0, it.value());
                 continue;
             }
             auto &table = tables[r.what];
@@ -254,7 +277,7 @@ Expected expectedLines(const QList<Journal> &journals, const Places &places, Aud
         }
     }
     for (auto it = tables.cbegin(); it != tables.cend(); ++it) {
-        endedTables << it.key().section(u':', 2, 2);
+        endedOpenings << it.key();
         ended << it.value();
     }
     for (qsizetype i = 0; i < ended.size(); ++i) {
@@ -265,7 +288,7 @@ Expected expectedLines(const QList<Journal> &journals, const Places &places, Aud
                 low = qMin(low, q.value(item));
                 high = qMax(high, q.value(item));
             }
-            e.add(places.of(endedTables.at(i), item), item, low, high);
+            e.add(places.of(endedOpenings.at(i)), item, low, high);
         }
     }
     return e;
@@ -519,11 +542,11 @@ void checkQuantities(db::Database &database, const Places &places, const Expecte
     // Open and settled lines; the desk's work lines are copies of open ones.
     for (const QString &table : {QStringLiteral("ftxhmxlsb"), QStringLiteral("ftxhmxb")}) {
         db::Query q(database);
-        q.setSql(QStringLiteral("select Fjh as f, Xmmc as x, sum(Sl) as v from %1 group by Fjh, Xmmc").arg(table));
+        q.setSql(QStringLiteral("select Zdlsh as s, Xmmc as x, sum(Sl) as v from %1 group by Zdlsh, Xmmc").arg(table));
         q.open();
         for (q.first(); !q.eof(); q.next()) {
             const QString item = q.text(QStringLiteral("x"));
-            held[places.of(q.text(QStringLiteral("f")), item)][item] += q.real(QStringLiteral("v"));
+            held[places.of(q.text(QStringLiteral("s")))][item] += q.real(QStringLiteral("v"));
         }
     }
     QStringList names = held.keys() + e.high.keys();
@@ -536,10 +559,10 @@ void checkQuantities(db::Database &database, const Places &places, const Expecte
                 const double low = e.low.value(place).value(item), high = e.high.value(place).value(item);
                 if (there < low - 1e-6)
                     finding(a, &a.lost, int(std::lround(low - there)),
-                            QStringLiteral("%1, %2: %3 on the server, at least %4 entered").arg(place, item).arg(there).arg(low));
+                            QStringLiteral("%1, %2: %3 on the server, at least %4 entered").arg(places.name(place), item).arg(there).arg(low));
                 if (there > high + 1e-6)
                     finding(a, &a.doubled, int(std::lround(there - high)),
-                            QStringLiteral("%1, %2: %3 on the server, at most %4 entered").arg(place, item).arg(there).arg(high));
+                            QStringLiteral("%1, %2: %3 on the server, at most %4 entered").arg(places.name(place), item).arg(there).arg(high));
             }
         }
     }
@@ -618,7 +641,7 @@ Audit audit(db::Database &database, const AuditPlan &plan)
         journals << readJournal(path);
         names << QFileInfo(path).fileName();
     }
-    const Places places(database);
+    const Places places(database, journals);
     const Expected e = expectedLines(journals, places, a);
     checkPlaces(database, a);
     checkQuantities(database, places, e, a);

@@ -29,8 +29,13 @@
 //                                         desk showed
 //   event|<ms>|<what>|...                 a bill posted, reopened or its credit settled
 //                                         (checkout, reopen, settle), a table changed or
-//                                         merged
-// <what> is "office:<table>" (quantities added to the lines of that table) or
+//                                         merged (merge|<source>|<target>|<source's
+//                                         serial>|<target's serial>, as read before)
+//   party|<id>|<serial>,...               serials a tablet's upload may have left or put
+//                                         its table's lines under: the server's and the
+//                                         tablet's before it, the one it drew after it
+// <what> is "office:<table>:<serial>" (quantities added to the lines of that
+// table's party, the change refused once the table carries another serial) or
 // "tablet:<tablet>:<table>:<opening>" (the whole state of that table on the
 // tablet, which the upload puts on the server in place of what it sent before).
 
@@ -429,18 +434,19 @@ private:
         const int quantity = 1 + pick(3);
         const qint64 iid = column(m_db, QStringLiteral("select iid from sfxmb where xmmc = :x"), QStringLiteral("iid"),
                                   {{QStringLiteral("x"), item}}).value(0).toLongLong();
+        tables::OrderLines lines(m_db, m_operator);
+        const QString serial = lines.serialOf(fjh);
         const QString id = nextId();
-        m_journal.write(QStringLiteral("intent|%1|office:%2|%3=%4").arg(id, fjh, item).arg(quantity));
-        const auto added = tables::OrderLines(m_db, m_operator).add(fjh, fjh + QStringLiteral(" 大厅"), iid,
-                                                                    QString::number(quantity));
+        m_journal.write(QStringLiteral("intent|%1|office:%2:%3|%4=%5").arg(id, fjh, serial, item).arg(quantity));
+        const auto added = lines.expectSerial(serial).add(fjh, fjh + QStringLiteral(" 大厅"), iid, QString::number(quantity));
         outcome(id, added, QStringLiteral("order"));
     }
 
     // A line of the back office's items that is neither a return nor a gift.
-    bool pickLine(QString *fjh, qint64 *iid, QString *item)
+    bool pickLine(QString *fjh, QString *serial, qint64 *iid, QString *item)
     {
         db::Query q(m_db);
-        q.setSql(QStringLiteral("select iid, Fjh, Xmmc from ftxhmxlsb where Sl > 0 and Xsje > 0 and Xmmc in "
+        q.setSql(QStringLiteral("select iid, Fjh, Zdlsh, Xmmc from ftxhmxlsb where Sl > 0 and Xsje > 0 and Xmmc in "
                                 "('红烧肉', '啤酒', '米饭') order by iid"));
         q.open();
         if (q.recordCount() == 0)
@@ -449,6 +455,7 @@ private:
         for (int skip = pick(q.recordCount()); skip > 0; --skip)
             q.next();
         *fjh = q.text(QStringLiteral("Fjh"));
+        *serial = q.text(QStringLiteral("Zdlsh"));
         *iid = q.integer(QStringLiteral("iid"));
         *item = q.text(QStringLiteral("Xmmc"));
         return true;
@@ -456,22 +463,23 @@ private:
 
     void returnLine()
     {
-        QString fjh, item;
+        QString fjh, serial, item;
         qint64 iid = 0;
-        if (!pickLine(&fjh, &iid, &item))
+        if (!pickLine(&fjh, &serial, &iid, &item))
             return;
         const QString id = nextId();
-        m_journal.write(QStringLiteral("intent|%1|office:%2|%3=-1").arg(id, fjh, item));
-        const auto returned = tables::OrderLines(m_db, m_operator).returnLine(fjh, iid, QStringLiteral("1"),
-                                                                              QStringLiteral("不新鲜"));
+        m_journal.write(QStringLiteral("intent|%1|office:%2:%3|%4=-1").arg(id, fjh, serial, item));
+        const auto returned = tables::OrderLines(m_db, m_operator)
+                                  .expectSerial(serial)
+                                  .returnLine(fjh, iid, QStringLiteral("1"), QStringLiteral("不新鲜"));
         outcome(id, returned, QStringLiteral("return"));
     }
 
     void gift()
     {
-        QString fjh, item;
+        QString fjh, serial, item;
         qint64 iid = 0;
-        if (pickLine(&fjh, &iid, &item)
+        if (pickLine(&fjh, &serial, &iid, &item)
             && tables::OrderLines(m_db, m_operator).giftLine(fjh, iid, QStringLiteral("老顾客")) == tables::OrderOutcome::Failed)
             error(QStringLiteral("gift failed"));
     }
@@ -500,9 +508,12 @@ private:
         QString target = pickFrom(open);
         if (target == source)
             return;
+        // The parties it joins: the source's lines take the target's serial.
+        tables::OrderLines lines(m_db, m_operator);
+        const QString sourceSerial = lines.serialOf(source), targetSerial = lines.serialOf(target);
         const auto merged = tables::TableTransfer(m_db).merge(source, target, target + QStringLiteral(" 大厅"));
         if (merged == tables::TransferOutcome::Merged)
-            event(QStringLiteral("merge|%1|%2").arg(source, target));
+            event(QStringLiteral("merge|%1|%2|%3|%4").arg(source, target, sourceSerial, targetSerial));
         else if (merged == tables::TransferOutcome::Failed)
             error(QStringLiteral("table merge failed"));
     }
@@ -745,8 +756,16 @@ private:
                             .arg(fjh)
                             .arg(m_openings.value(fjh))
                             .arg(state.join(u',')));
+        // The serials the table's lines stand under before the upload, on the
+        // server and as the tablet noted them (a note stays after a kill that
+        // may have come after the server's commit), and the one it draws: the
+        // upload stamps every line of the table with its serial.
+        m_journal.write(QStringLiteral("party|%1|%2").arg(id, serialsBefore(fjh).join(u',')));
         tablet::TableUpload up(m_db, *m_local, m_userId, now().date());
-        switch (up.upload(fjh)) {
+        const tablet::UploadOutcome uploaded = up.upload(fjh);
+        if (!up.serial().isEmpty())
+            m_journal.write(QStringLiteral("party|%1|%2").arg(id, up.serial()));
+        switch (uploaded) {
         case tablet::UploadOutcome::Uploaded:
         case tablet::UploadOutcome::Withdrawn:
             m_journal.write(QStringLiteral("done|") + id);
@@ -764,6 +783,19 @@ private:
             m_journal.write(QStringLiteral("refused|") + id);
             break;
         }
+    }
+
+    QStringList serialsBefore(const QString &fjh)
+    {
+        QStringList serials = column(m_db, QStringLiteral("select zdlsh as s from ftb where fjh = :f"), QStringLiteral("s"),
+                                     {{QStringLiteral("f"), fjh}});
+        for (const QString &sql : {QStringLiteral("select zdlsh as s from ftb where fjh = :f"),
+                                   QStringLiteral("select distinct Zdlsh as s from ftxhmxlsb where Fjh = :f"),
+                                   QStringLiteral("select distinct reallsh as s from ftxhmxlsb where Fjh = :f")})
+            serials += column(*m_local, sql, QStringLiteral("s"), {{QStringLiteral("f"), fjh}});
+        serials.removeAll(QString());
+        serials.removeDuplicates();
+        return serials;
     }
 
     WorkerPlan m_plan;

@@ -206,6 +206,37 @@ void TstSoakAudit::faultIsSeen_data()
         << u"select count(*) as n from ftxhhzb where Sgsryhje > 0 and jzfs = '现金结帐'"_s << QStringList{u"update ftxhhzb set zkhje = zkhje + Sgsryhje, Sgsryhje = 0 where reallsh = "
                        "(select min(reallsh) from ftxhhzb where Sgsryhje > 0 and jzfs = '现金结帐')"_s}
         << u"off"_s << u"the cashier entered"_s;
+    // A unit of an item moved between two tables that a bill once settled
+    // together (a bill since reopened, whose record stays): the back
+    // office's between two bills of their own since (the soak leaves few of
+    // its tables open), a tablet's between two open parties. No checkout,
+    // reopening or merge joined the two parties.
+    struct Side {
+        const char *name;
+        QString lines, tables;
+        QStringList items;
+        QString apart;  // the line's party shares no bill with another
+    };
+    const QList<Side> sides{
+        {"back office", u"ftxhmxb"_s, u"T%"_s, soak::OfficeItems,
+         u"not exists (select 1 from jzlshb a join jzlshb b on b.zdlsh = a.zdlsh and b.reallsh <> a.reallsh "
+         "where a.reallsh = l.reallsh) and not exists (select 1 from jzlshb c where c.zdlsh = l.reallsh and c.reallsh <> l.reallsh)"_s},
+        {"tablet", u"ftxhmxlsb"_s, u"P%"_s, soak::TabletItems,
+         u"l.Zdlsh not in (select zdlsh from jzlshb) and l.Zdlsh not in (select reallsh from jzlshb)"_s}};
+    for (const Side &side : sides) {
+        const QString apart = u"select iid from %1 l where l.Sl >= 1 and l.Fjh like '%2' and l.Xmmc in ('%3') and %4"_s.arg(
+            side.lines, side.tables, side.items.join(u"', '"_s), side.apart);
+        const QString from = u"(select min(iid) from %1 where iid in (%2))"_s.arg(side.lines, apart);
+        const QString to = u"(select min(iid) from %1 x where iid in (%2) and exists (select 1 from %1 f where f.iid = %3 "
+                           "and f.Fjh <> x.Fjh and f.Zdlsh <> x.Zdlsh and f.Xmmc = x.Xmmc))"_s.arg(side.lines, apart, from);
+        QTest::addRow("a unit moved between %s tables that once shared a bill", side.name)
+            << u"select count(*) as n from %1 where iid = %2"_s.arg(side.lines, to)
+            << QStringList{u"insert into jzlshb (reallsh, fjh, zdlsh) select 'FIXTURE', Fjh, 'F1' from %1 where iid = %2"_s.arg(side.lines, from),
+                           u"insert into jzlshb (reallsh, fjh, zdlsh) select 'FIXTURE', Fjh, 'F2' from %1 where iid = %2"_s.arg(side.lines, to),
+                           u"update %1 set Sl = Sl + 1 where iid = %2"_s.arg(side.lines, to),
+                           u"update %1 set Sl = Sl - 1 where iid = %2"_s.arg(side.lines, from)}
+            << u"lost"_s << u"at least"_s;
+    }
 }
 
 void TstSoakAudit::faultIsSeen()
