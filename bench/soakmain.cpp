@@ -131,6 +131,26 @@ bool setImmutable(const QString &path, bool on)
     return ok;
 }
 
+// Whether the immutable flag stops a write through a descriptor opened before
+// it was set, as the workers hold the database open: on some file systems
+// (tmpfs) the flag can be set and writes still go through. Tried on a file of
+// its own in the folder.
+bool immutableStopsOpenWriters(const QString &folder)
+{
+    const QString probe = QDir(folder).filePath(QStringLiteral("unwritable-probe"));
+    const int fd = ::open(QFile::encodeName(probe).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    bool refused = false;
+    if (setImmutable(probe, true)) {
+        refused = ::write(fd, "x", 1) < 0;
+        setImmutable(probe, false);
+    }
+    ::close(fd);
+    QFile::remove(probe);
+    return refused;
+}
+
 // The outages the soak causes: the PostgreSQL server restarted in fast mode,
 // or the SQLite file and its write-ahead log made unwritable for a while.
 class Outages
@@ -148,9 +168,9 @@ public:
     {
         if (m_settings.backend == db::Backend::Sqlite) {
             m_files = QStringList{m_settings.sqliteFile, m_settings.sqliteFile + QStringLiteral("-wal")};
-            if (setImmutable(m_settings.sqliteFile, true) && setImmutable(m_settings.sqliteFile, false))
+            if (immutableStopsOpenWriters(QFileInfo(m_settings.sqliteFile).absolutePath()))
                 return true;
-            *why = QStringLiteral("this user or file system cannot make %1 unwritable").arg(m_settings.sqliteFile);
+            *why = QStringLiteral("this user or file system cannot make %1 unwritable to the workers that hold it open").arg(m_settings.sqliteFile);
             return false;
         }
         db::Query q(database);

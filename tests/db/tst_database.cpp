@@ -9,11 +9,14 @@
 #include "tests/support/testdatabase.h"
 #include "tests/support/testrows.h"
 
-#include <QProcess>
 #include <QtTest>
+#include <csignal>
+#include <fcntl.h>
 #include <optional>
 #include <thread>
 #include <string>
+#include <sys/resource.h>
+#include <unistd.h>
 
 using namespace Qt::StringLiterals;
 using testsupport::TestContext;
@@ -834,46 +837,75 @@ private:
     QtMessageHandler m_previous;
 };
 
-bool setImmutable(const QStringList &files, bool on)
+// While it lives, this process writes no byte to any file: the limit of a
+// file's size is 0, and a write fails (EFBIG; the signal that would end the
+// process is ignored). Unlike a file's immutable flag, which needs root and
+// which tmpfs does not apply to a descriptor opened before it was set, it
+// holds on every file system.
+class NoFileWrites
 {
-    QProcess chattr;
-    chattr.start(QStringLiteral("chattr"), QStringList{on ? QStringLiteral("+i") : QStringLiteral("-i")} + files);
-    return chattr.waitForFinished() && chattr.exitStatus() == QProcess::NormalExit && chattr.exitCode() == 0;
-}
+public:
+    NoFileWrites()
+        : m_previousSignal(std::signal(SIGXFSZ, SIG_IGN)), m_limited(::getrlimit(RLIMIT_FSIZE, &m_previous) == 0)
+    {
+        rlimit none = m_previous;
+        none.rlim_cur = 0;
+        m_limited = m_limited && ::setrlimit(RLIMIT_FSIZE, &none) == 0;
+    }
+    ~NoFileWrites()
+    {
+        if (m_limited)
+            ::setrlimit(RLIMIT_FSIZE, &m_previous);
+        std::signal(SIGXFSZ, m_previousSignal);
+    }
+    NoFileWrites(const NoFileWrites &) = delete;
+    NoFileWrites &operator=(const NoFileWrites &) = delete;
+
+    // Whether a write through this descriptor, opened before, really fails.
+    bool refuses(int fd) const { return m_limited && ::write(fd, "x", 1) < 0; }
+
+private:
+    void (*m_previousSignal)(int);
+    rlimit m_previous{};
+    bool m_limited;
+};
 
 } // namespace
 
-// SQLite: a commit that cannot write the file (here made immutable) fails,
-// and SQLite has rolled the transaction back by then: the failure is logged
-// once, as the commit's, and not again as a failed rollback.
+// SQLite: a commit that cannot write the file fails, and SQLite has rolled
+// the transaction back by then: the failure is logged once, as the commit's,
+// and not again as a failed rollback.
 void TestDatabaseLayer::failedCommitIsLoggedOnce()
 {
     if (db().backend() != db::Backend::Sqlite)
         QSKIP("a file that cannot be written: SQLite");
-    const QString file = db().settings().sqliteFile;
-    const QStringList files{file, file + u"-wal"_s};
+    const QByteArray probe = QFile::encodeName(m_ctx->tempPath(u"probe"_s));
+    const int probeFd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    QVERIFY(probeFd >= 0);
+    const auto closeProbe = qScopeGuard([probeFd] { ::close(probeFd); });
     QLoggingCategory::setFilterRules(u"restaurant.db.debug=true"_s);
+    const auto plainLog = qScopeGuard([] { QLoggingCategory::setFilterRules(QString()); });
     std::optional<db::DbError> failure;
+    bool refused = false;
     QStringList logged;
     {
         db::TransactionGuard tx(db());
         db::Query q(db());
         q.setSql(u"insert into zdlshb (zdlsh) values ('C1')"_s);
         q.exec();
-        if (!setImmutable(files, true)) {
-            QLoggingCategory::setFilterRules(QString());
-            QSKIP("setting the immutable flag needs root and a file system that has it");
-        }
         LogLines log;
-        try {
-            tx.commit();
-        } catch (const db::DbError &e) {
-            failure = e;
+        NoFileWrites noWrites;
+        refused = noWrites.refuses(probeFd);
+        if (refused) {
+            try {
+                tx.commit();
+            } catch (const db::DbError &e) {
+                failure = e;
+            }
         }
         logged = LogLines::lines();
-        setImmutable(files, false);
     }
-    QLoggingCategory::setFilterRules(QString());
+    QVERIFY2(refused, "a write to a file opened before still went through");
     QVERIFY(failure);
     QCOMPARE(logged.size(), 1);
     QVERIFY2(logged.first().contains(u"commit"_s), qPrintable(logged.first()));
