@@ -5,13 +5,33 @@
 #include "platform/decimal/typednumber.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QValidator>
 
 #include <algorithm>
 
+namespace {
+
+// Backspace, Escape, Enter: keys that type no character into the text.
+bool typesNothing(QChar key)
+{
+    return key.category() == QChar::Other_Control;
+}
+
+// Qt's standard context menu tells its undo and redo only by their texts.
+bool isUndoOrRedo(const QAction *action)
+{
+    return action->text().startsWith(QLineEdit::tr("&Undo")) || action->text().startsWith(QLineEdit::tr("&Redo"));
+}
+
+} // namespace
+
 // Maps full-width digits and points to what they stand for, trims the blanks
 // around a pasted or dropped text, and refuses one that brings in any other
-// character the field does not take. Text the program set stands as it is.
+// character the field does not take or that makes it longer than its maximum
+// length. Text the program set stands as it is.
 class NumberEdit::Guard : public QValidator
 {
 public:
@@ -24,7 +44,7 @@ public:
                 c = asciiOf(c);
         }
         const QString &before = m_edit->m_lastText;
-        if (refusedCount(input) <= refusedCount(before))
+        if (fits(input, before))
             return Acceptable;
 
         // The inserted part: what lies between the text kept before and after it.
@@ -38,7 +58,7 @@ public:
         const QString inserted = input.mid(prefix, input.size() - prefix - suffix);
         const QString trimmed = inserted.trimmed();
         const QString candidate = input.left(prefix) + trimmed + input.right(suffix);
-        if (refusedCount(candidate) <= refusedCount(before)) {
+        if (fits(candidate, before)) {
             if (pos >= prefix)
                 pos = int(std::min<qsizetype>(prefix + trimmed.size(), candidate.size()));
             input = candidate;
@@ -49,6 +69,14 @@ public:
     }
 
 private:
+    bool fits(const QString &text, const QString &before) const
+    {
+        if (refusedCount(text) > refusedCount(before))
+            return false;
+        // The program's text is not modified: it stands at any length.
+        return text.size() <= m_edit->m_maxLength || text.size() <= before.size() || !m_edit->isModified();
+    }
+
     qsizetype refusedCount(const QString &text) const
     {
         return std::count_if(text.cbegin(), text.cend(), [this](QChar c) { return !m_edit->m_keys(c); });
@@ -63,15 +91,9 @@ NumberEdit::NumberEdit(CharacterTest keys, QWidget *parent, bool enterPasses)
     : QLineEdit(parent), m_keys(std::move(keys)), m_refusalMessage(QStringLiteral("请输入有效的数字！"))
 {
     setValidator(new Guard(this));
-    m_filter = KeyFilter::installOn(this, [this](QChar c) { return takes(c); }, enterPasses);
-    // A dropped key that types something marks the field; Enter does not.
-    connect(m_filter, &KeyFilter::keyRejected, this, [this](QChar key) {
-        if (key.isPrint()) {
-            m_keyDropped = true;
-            m_droppedKeys.append({hasSelectedText() ? selectionStart() : cursorPosition(), key});
-        }
-        emit keyRefused(key);
-    });
+    m_filter = KeyFilter::installOn(
+        this, [this](QChar c) { return takes(c) && (typesNothing(c) || hasRoomForOne()); }, enterPasses);
+    connect(m_filter, &KeyFilter::keyRejected, this, &NumberEdit::keyWasDropped);
     connect(this, &QLineEdit::selectionChanged, this, [this] {
         m_wholeSelected = hasSelectedText() && selectedText().size() == QLineEdit::text().size();
     });
@@ -104,6 +126,25 @@ bool NumberEdit::takes(QChar c) const
     return m_keys(c) || m_keys(asciiOf(c));
 }
 
+bool NumberEdit::hasRoomForOne() const
+{
+    return QLineEdit::text().size() - selectedText().size() < m_maxLength;
+}
+
+// A dropped key that types something marks the field, an invisible one too;
+// Enter does not. Typed over a selection, it is the first key of what
+// replaces the selection: the keys after it do not replace the text cleanly.
+void NumberEdit::keyWasDropped(QChar key)
+{
+    if (!typesNothing(key)) {
+        m_keyDropped = true;
+        m_droppedKeys.append({hasSelectedText() ? selectionStart() : cursorPosition(), key});
+        m_wholeSelected = false;
+        m_dropInHistory = true;
+    }
+    emit keyRefused(key);
+}
+
 // The selection of the whole text is read as it stood before the change:
 // selectionChanged follows textChanged.
 void NumberEdit::textWasChanged(const QString &text)
@@ -113,6 +154,9 @@ void NumberEdit::textWasChanged(const QString &text)
         m_droppedKeys.clear();
     }
     moveDroppedKeys(m_lastText, text);
+    // The program set the text: the edit's undo history starts afresh.
+    if (!isModified())
+        m_dropInHistory = false;
     m_lastText = text;
     m_wholeSelected = hasSelectedText() && selectedText().size() == text.size();
 }
@@ -152,6 +196,31 @@ QString NumberEdit::typedText() const
     return typed;
 }
 
+// The undo history keeps texts, not their marks: after a dropped key, undo
+// and redo could bring back "30" for "3o0" as a clean number.
+void NumberEdit::keyPressEvent(QKeyEvent *event)
+{
+    if (m_dropInHistory && (event->matches(QKeySequence::Undo) || event->matches(QKeySequence::Redo))) {
+        QApplication::beep();
+        event->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void NumberEdit::contextMenuEvent(QContextMenuEvent *event)
+{
+    QMenu *menu = createStandardContextMenu();
+    if (m_dropInHistory) {
+        for (QAction *action : menu->actions()) {
+            if (isUndoOrRedo(action))
+                action->setEnabled(false);
+        }
+    }
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->popup(event->globalPos());
+}
+
 void NumberEdit::refusePaste()
 {
     QApplication::beep();
@@ -189,6 +258,7 @@ void NumberEdit::takeFrom(const NumberEdit &other)
     setText(other.shownText());
     m_keyDropped = other.m_keyDropped;
     m_droppedKeys = other.m_droppedKeys;
+    m_dropInHistory = m_keyDropped;
 }
 
 void NumberEdit::focusToRetype()

@@ -11,10 +11,18 @@
 // What the field guarantees:
 // - Its keys pass a character test: by default the numeric keys (digits, the
 //   point, Backspace, Escape), or the field's own test (digits only). Any other
-//   typed key, a blank included, is dropped with the beep and marks the field:
-//   its number is refused until the text is replaced whole (typed or pasted
-//   over the whole text selected, emptied, or set by the program), so "3o0"
-//   never reads as 30 and "1 2" never as 12.
+//   typed key, a blank or an invisible character (a zero-width space, a soft
+//   hyphen) included, is dropped with the beep and marks the field: its number
+//   is refused until the text is replaced whole (typed or pasted over the whole
+//   text selected, emptied, or set by the program), so "3o0" never reads as
+//   30, "1 2" never as 12. A key dropped over a selected text starts what
+//   replaces it: ",5" typed over the offered "1" reads as no number, not 5.
+// - Undo and redo never bring back a text without its mark: once a key was
+//   dropped they are refused (with the beep, and greyed in the context menu)
+//   until the program sets the text again.
+// - A maximum length (setMaxLength) refuses what does not fit, never cuts
+//   it: a key beyond it is dropped and marks the field, a paste is refused
+//   whole. A longer text the program sets stands as it is.
 // - Full-width digits and the full-width or ideographic point ("０"-"９",
 //   "．", "。"), typed, committed by an input method or pasted, stand for
 //   "0"-"9" and "." where the field takes those keys. An input method's commit
@@ -51,6 +59,10 @@ public:
     static bool isAnyKey(QChar) { return true; }
 
     void setKeys(CharacterTest keys) { m_keys = std::move(keys); }
+    // The longest text the field takes (in place of QLineEdit's, which cuts
+    // what does not fit).
+    void setMaxLength(int length) { m_maxLength = length; }
+    int maxLength() const { return m_maxLength; }
     void setEnterPasses(bool passes);
     // The field's own message, shown when a paste is refused.
     void setRefusalMessage(const QString &message) { m_refusalMessage = message; }
@@ -92,6 +104,10 @@ signals:
     // A paste or drop was refused (after the beep; the message follows).
     void pasteRefused();
 
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
 private:
     using QLineEdit::text;
 
@@ -99,6 +115,8 @@ private:
     friend class Guard;
 
     bool takes(QChar c) const;
+    bool hasRoomForOne() const;
+    void keyWasDropped(QChar key);
     void refusePaste();
     void textWasChanged(const QString &text);
     void moveDroppedKeys(const QString &before, const QString &after);
@@ -114,4 +132,8 @@ private:
     };
     QList<DroppedKey> m_droppedKeys;
     bool m_wholeSelected = false;
+    // A key was dropped since the program last set the text: the edit's undo
+    // history may hold a text that was marked.
+    bool m_dropInHistory = false;
+    int m_maxLength = 32767;
 };

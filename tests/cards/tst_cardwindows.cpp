@@ -530,8 +530,8 @@ void TestCardWindows::rechargeTakesTheAmountAsTyped()
 void TestCardWindows::rechargeTakesTheNumberAsMeant_data()
 {
     // Steps on the cash field: "k:" keys, "c:" typed characters without key
-    // codes, "a" Ctrl+A and "p:" Ctrl+V as X sends them, "i:" an input
-    // method's commit after its preedit.
+    // codes, "a" Ctrl+A, "z" Ctrl+Z and "p:" Ctrl+V as X sends them, "y"
+    // Ctrl+Shift+Z, "i:" an input method's commit after its preedit.
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<QString>("cash");      // taken, empty when refused
@@ -552,6 +552,11 @@ void TestCardWindows::rechargeTakesTheNumberAsMeant_data()
     QTest::newRow("paste refused says why") << QStringList{u"k:12"_s, u"p:3o0"_s} << u"12"_s << u"12"_s << badCash;
     QTest::newRow("blank pasted inside") << QStringList{u"k:3"_s, u"p:1 2"_s} << u"3"_s << u"3"_s << badCash;
     QTest::newRow("blank typed inside") << QStringList{u"k:1 2"_s} << u"12"_s << QString() << badCash;
+    QTest::newRow("comma typed over the whole") << QStringList{u"k:12"_s, u"a"_s, u"k:,5"_s} << u"5"_s << QString() << badCash;
+    QTest::newRow("dropped key undone and redone") << QStringList{u"k:27o0"_s, u"z"_s, u"y"_s} << u"270"_s << QString() << badCash;
+    QTest::newRow("undone after typing over a dropped key")
+        << QStringList{u"k:3o0"_s, u"a"_s, u"k:5"_s, u"z"_s} << u"5"_s << u"5"_s << QString();
+    QTest::newRow("zero-width space typed inside") << QStringList{u"k:12"_s, u"c:\u200B"_s, u"k:5"_s} << u"125"_s << QString() << badCash;
 }
 
 // The cash field holds the number the cashier meant, whatever way the
@@ -578,6 +583,8 @@ void TestCardWindows::rechargeTakesTheNumberAsMeant()
         case u'k': QTest::keyClicks(w.Edit7, arg); break;
         case u'c': testsupport::typeCharacters(w.Edit7, arg); break;
         case u'a': testsupport::pressCtrl(w.Edit7, Qt::Key_A); break;
+        case u'z': testsupport::pressCtrl(w.Edit7, Qt::Key_Z); break;
+        case u'y': QTest::keyClick(w.Edit7, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier); break;
         case u'p': testsupport::pasteByKey(w.Edit7, arg); break;
         case u'i': testsupport::commitInputMethod(w.Edit7, u"wu"_s, arg); break;
         }

@@ -6,7 +6,9 @@
 #include "core/globalsettings.h"
 #include "core/otherparams.h"
 #include "core/passwordhash.h"
+#include "core/ui/numberedit.h"
 #include "core/ui/qtcs.h"
+#include "tests/support/modalhelper.h"
 #include "tests/support/testcontext.h"
 #include "tests/support/testrows.h"
 
@@ -35,6 +37,8 @@ private slots:
     void billHeader();
     void hourRule_data();
     void hourRule();
+    void typedBeyondTheFieldLength_data();
+    void typedBeyondTheFieldLength();
     void stockMode_data();
     void stockMode();
     void singleRowsAreCreatedWhenMissing_data();
@@ -287,6 +291,54 @@ void TestOtherParams::hourRule()
     window.Edit3->clear();
     QTest::keyClicks(window.Edit3, QStringLiteral("4a5"));
     QCOMPARE(window.Edit3->shownText(), QStringLiteral("45"));
+}
+
+void TestOtherParams::typedBeyondTheFieldLength_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<bool>("pasted");  // else typed over the whole text
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<QString>("stored");
+    const QString saved = QStringLiteral("数据保存成功！");
+    const QString badMargin = QStringLiteral("打印左边距必须是整数！");
+    const QString badMinutes = QStringLiteral("分钟数必须是0到60之间的整数！");
+    // A paste is refused at once, and the save keeps what the field shows.
+    QTest::newRow("margin typed") << "Edit7" << false << "12345" << "1234" << QStringList{badMargin} << "20";
+    QTest::newRow("margin pasted") << "Edit7" << true << "12345" << "20" << QStringList{badMargin, saved} << "20";
+    QTest::newRow("margin that fits") << "Edit7" << false << "1234" << "1234" << QStringList{saved} << "1234";
+    QTest::newRow("hour rule pasted") << "Edit3" << true << "12345678901" << "45" << QStringList{badMinutes, saved} << "45|30";
+}
+
+// A margin or a minute count longer than its field is refused, never cut to
+// what fits: "12345" is no margin of 1234.
+void TestOtherParams::typedBeyondTheFieldLength()
+{
+    QFETCH(QString, field);
+    QFETCH(bool, pasted);
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    QFETCH(QStringList, messages);
+    QFETCH(QString, stored);
+    TFormqtcs window;
+    window.show();
+    auto *edit = window.findChild<NumberEdit *>(field);
+    QVERIFY(edit);
+    edit->setFocus();
+    testsupport::pressCtrl(edit, Qt::Key_A);
+    if (pasted)
+        testsupport::pasteByKey(edit, text);
+    else
+        QTest::keyClicks(edit, text);
+    QCoreApplication::processEvents();
+    QCOMPARE(edit->shownText(), shown);
+    click(window, field == u"Edit7" ? QStringLiteral("savePrint") : QStringLiteral("saveHours"));
+    QCOMPARE(m_ctx->prompt().texts(), messages);
+    if (field == u"Edit7")
+        QCOMPARE(TGlobal(m_ctx->iniFileName()).PrintLeftMargin, stored);
+    else
+        QCOMPARE(column(QStringLiteral("select dy45 || '|' || xy30 from xsb")), QStringList{stored});
 }
 
 void TestOtherParams::stockMode_data()

@@ -15,6 +15,7 @@
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QtTest>
 #include <cmath>
@@ -49,6 +50,8 @@ private slots:
     void pastedText_data();
     void pastedText();
     void droppedKeyLeavesTheTextRefused();
+    void readAsTyped_data();
+    void readAsTyped();
     void nextBillSerial_data();
     void nextBillSerial();
     void nextBillSerialReadsOnly();
@@ -434,6 +437,129 @@ void TestRoutines::droppedKeyLeavesTheTextRefused()
     follower.takeFrom(edit);
     QCOMPARE(follower.shownText(), u"8"_s);
     QCOMPARE(follower.money(), std::nullopt);
+}
+
+void TestRoutines::readAsTyped_data()
+{
+    // Steps on a field that holds "start", set by the program: "k:" keys,
+    // "c:" typed characters without key codes, "i:" an input method's commit,
+    // "p:" Ctrl+V as X sends it, "t:" text set by the program, "s" the whole
+    // text selected by the program (as a window offers it), "a" Ctrl+A as X
+    // sends it, "z" Ctrl+Z as X sends it, "y" Ctrl+Shift+Z, "Y" Ctrl+Y,
+    // "u" and "r" undo and redo from the context menu.
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<int>("maxLength");      // 0: none
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("number");     // empty: refused
+    QTest::addColumn<int>("pasteRefusals");
+
+    // A refused key is the start of what is typed over a selected text: what
+    // follows it never replaces the text cleanly.
+    QTest::newRow("comma over the offered 1") << u"1"_s << QStringList{u"s"_s, u"k:,5"_s} << 0 << u"5"_s << QString() << 0;
+    QTest::newRow("minus over the offered 1") << u"1"_s << QStringList{u"s"_s, u"k:-1"_s} << 0 << u"1"_s << QString() << 0;
+    QTest::newRow("comma after Ctrl+A") << QString() << QStringList{u"k:12"_s, u"a"_s, u"k:,5"_s} << 0 << u"5"_s << QString() << 0;
+    QTest::newRow("letter over a selected count") << u"10"_s << QStringList{u"s"_s, u"k:a7"_s} << 0 << u"7"_s << QString() << 0;
+    QTest::newRow("Chinese committed over a selection")
+        << u"1"_s << QStringList{u"s"_s, u"i:五"_s, u"k:5"_s} << 0 << u"5"_s << QString() << 0;
+    QTest::newRow("selected again after the refusal")
+        << u"1"_s << QStringList{u"s"_s, u"k:,"_s, u"a"_s, u"k:5"_s} << 0 << u"5"_s << u"5"_s << 0;
+    QTest::newRow("typed over the selection, cleanly") << u"1"_s << QStringList{u"s"_s, u"k:2.5"_s} << 0 << u"2.5"_s << u"2.5"_s << 0;
+
+    // Undo and redo never bring back a refused text as a number.
+    QTest::newRow("undone and redone") << QString() << QStringList{u"k:27o0"_s, u"z"_s, u"y"_s} << 0 << u"270"_s << QString() << 0;
+    QTest::newRow("undone and redone with Ctrl+Y")
+        << QString() << QStringList{u"k:27o0"_s, u"z"_s, u"Y"_s} << 0 << u"270"_s << QString() << 0;
+    QTest::newRow("undone after typing over") << QString() << QStringList{u"k:3o0"_s, u"a"_s, u"k:5"_s, u"z"_s} << 0 << u"5"_s << u"5"_s << 0;
+    QTest::newRow("undone after emptying")
+        << QString() << QStringList{u"k:3o0"_s, u"a"_s, u"k:\b"_s, u"k:5"_s, u"z"_s, u"z"_s} << 0 << u"5"_s << u"5"_s << 0;
+    QTest::newRow("undone and redone from the menu")
+        << QString() << QStringList{u"k:27o0"_s, u"u"_s, u"r"_s} << 0 << u"270"_s << QString() << 0;
+    QTest::newRow("undone from the menu after typing over")
+        << QString() << QStringList{u"k:3o0"_s, u"a"_s, u"k:5"_s, u"u"_s} << 0 << u"5"_s << u"5"_s << 0;
+    QTest::newRow("undo without a refusal") << QString() << QStringList{u"k:12"_s, u"a"_s, u"k:5"_s, u"z"_s} << 0 << u"12"_s << u"12"_s << 0;
+    QTest::newRow("undo and redo without a refusal")
+        << QString() << QStringList{u"k:12"_s, u"a"_s, u"k:5"_s, u"u"_s, u"r"_s} << 0 << u"5"_s << u"5"_s << 0;
+    QTest::newRow("undo after the program set the text")
+        << QString() << QStringList{u"k:3o0"_s, u"t:8"_s, u"k:1"_s, u"z"_s} << 0 << u"8"_s << u"8"_s << 0;
+
+    // Nothing is cut at the maximum length.
+    QTest::newRow("a key beyond the length") << QString() << QStringList{u"k:12345"_s} << 4 << u"1234"_s << QString() << 0;
+    QTest::newRow("a paste beyond the length") << u"20"_s << QStringList{u"a"_s, u"p:12345"_s} << 4 << u"20"_s << u"20"_s << 1;
+    QTest::newRow("a paste beyond what is left") << u"12"_s << QStringList{u"p:345"_s} << 4 << u"12"_s << u"12"_s << 1;
+    QTest::newRow("a commit beyond the length") << u"12"_s << QStringList{u"i:３４５"_s} << 4 << u"12"_s << u"12"_s << 1;
+    QTest::newRow("typed over the selection at the length")
+        << u"1234"_s << QStringList{u"a"_s, u"k:9876"_s} << 4 << u"9876"_s << u"9876"_s << 0;
+    QTest::newRow("pasted over the selection at the length")
+        << u"1234"_s << QStringList{u"a"_s, u"p:9876"_s} << 4 << u"9876"_s << u"9876"_s << 0;
+    QTest::newRow("the program's longer text stands") << u"12345"_s << QStringList{} << 4 << u"12345"_s << u"12345"_s << 0;
+
+    // Invisible characters count as any other refused key.
+    QTest::newRow("zero-width space typed") << QString() << QStringList{u"k:12"_s, u"c:\u200B"_s, u"k:5"_s} << 0 << u"125"_s << QString() << 0;
+    QTest::newRow("soft hyphen typed") << QString() << QStringList{u"k:12"_s, u"c:\u00AD"_s, u"k:5"_s} << 0 << u"125"_s << QString() << 0;
+    QTest::newRow("word joiner committed") << QString() << QStringList{u"k:12"_s, u"i:\u2060"_s, u"k:5"_s} << 0 << u"125"_s << QString() << 0;
+    QTest::newRow("emoji committed") << QString() << QStringList{u"k:12"_s, u"i:\U0001F600"_s, u"k:5"_s} << 0 << u"125"_s << QString() << 0;
+    QTest::newRow("zero-width space pasted") << u"12"_s << QStringList{u"p:\u200B5"_s} << 0 << u"12"_s << u"12"_s << 1;
+}
+
+// The field reads what was typed, to the last key: a refused key over a
+// selection, undo and redo, the maximum length and invisible characters
+// never leave a number that was not typed.
+void TestRoutines::readAsTyped()
+{
+    QFETCH(QString, start);
+    QFETCH(QStringList, steps);
+    QFETCH(int, maxLength);
+    QFETCH(QString, shown);
+    QFETCH(QString, number);
+    QFETCH(int, pasteRefusals);
+
+    NumberEdit edit;
+    edit.resize(200, 30);
+    if (maxLength > 0)
+        edit.setMaxLength(maxLength);
+    edit.setText(start);
+    QSignalSpy refusals(&edit, &NumberEdit::pasteRefused);
+    const auto fromMenu = [&edit](const char *command) {
+        QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(5, 5), edit.mapToGlobal(QPoint(5, 5)));
+        QCoreApplication::sendEvent(&edit, &event);
+        std::unique_ptr<QMenu> menu(edit.findChild<QMenu *>());
+        QVERIFY(menu);
+        const QString text = QLineEdit::tr(command);
+        for (QAction *action : menu->actions()) {
+            if (action->text().startsWith(text) && action->isEnabled())
+                action->trigger();
+        }
+    };
+    for (const QString &step : steps) {
+        const QString arg = step.mid(2);
+        switch (step.at(0).unicode()) {
+        case u'k': QTest::keyClicks(&edit, arg); break;
+        case u'c': testsupport::typeCharacters(&edit, arg); break;
+        case u'i': testsupport::commitInputMethod(&edit, u"x"_s, arg); break;
+        case u'p': testsupport::pasteByKey(&edit, arg); break;
+        case u't': edit.setText(arg); break;
+        case u's': edit.selectAll(); break;
+        case u'a': testsupport::pressCtrl(&edit, Qt::Key_A); break;
+        case u'z': testsupport::pressCtrl(&edit, Qt::Key_Z); break;
+        case u'y': QTest::keyClick(&edit, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier); break;
+        case u'Y': QTest::keyClick(&edit, Qt::Key_Y, Qt::ControlModifier); break;
+        case u'u': fromMenu("&Undo"); break;
+        case u'r': fromMenu("&Redo"); break;
+        }
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(edit.shownText(), shown);
+    QCOMPARE(refusals.size(), pasteRefusals);
+    if (number.isEmpty()) {
+        QVERIFY2(!edit.number(), qPrintable(u"read as %1"_s.arg(edit.number().value_or(0))));
+        QCOMPARE(edit.money(), std::nullopt);
+        QVERIFY(!Money::parse(edit.numberText().trimmed()));
+        return;
+    }
+    QCOMPARE(edit.number(), number.toDouble());
+    QCOMPARE(edit.money(), Money::parse(number));
+    QCOMPARE(edit.numberText(), number);
 }
 
 // ---------------------------------------------------------------------------

@@ -288,9 +288,20 @@ void TestStockWindows::stocktakingCountsAndCompletes()
     auto *editor = w.DBGrid1->findChild<QLineEdit *>();
     QVERIFY(editor);
     QCOMPARE(editor->text(), u"10"_s);
+    // A letter dropped over the selected count is no count of 7: the editor
+    // stays, and the count typed over it again is taken.
     editor->selectAll();
     QTest::keyClicks(editor, u"a7"_s);
     QCOMPARE(editor->text(), u"7"_s);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QCOMPARE(prompt.texts().size(), 1);
+    QCOMPARE(m_fx->count(u"select count(*) as expr1001 from cppdb where Pdsl=7"_s), 0);
+    QCOMPARE(w.DBGrid1->currentIndex().row(), 0);
+    editor = w.DBGrid1->findChild<QLineEdit *>();
+    QVERIFY(editor);
+    QCOMPARE(editor->selectedText(), u"7"_s);
+    QTest::keyClicks(editor, u"7"_s);
     QTest::keyClick(editor, Qt::Key_Return);
     QCoreApplication::processEvents();
     QCOMPARE(m_fx->count(u"select count(*) as expr1001 from cppdb where Xmmc='可乐' and Pdsl=7"_s), 1);

@@ -314,12 +314,16 @@ void TestOrderEntry::typedQuantity_data()
     QTest::addColumn<double>("sl");  // -1: refused
 
     QTest::newRow("one and a half") << u"1.5"_s << 1.5;
+    QTest::newRow("two") << u"2"_s << 2.0;
     QTest::newRow("comma dropped") << u"1,5"_s << -1.0;
     QTest::newRow("letter dropped") << u"1o5"_s << -1.0;
     QTest::newRow("blank dropped") << u"1 5"_s << -1.0;
+    QTest::newRow("comma dropped first") << u",5"_s << -1.0;
+    QTest::newRow("minus dropped first") << u"-1"_s << -1.0;
 }
 
-// The quantity is what the keys typed: a dropped key never orders 15 portions.
+// The quantity is what the keys typed over the offered 1: a dropped key never
+// orders 15 portions, nor 5 for ",5", nor 1 for "-1".
 // A refused quantity keeps the search, and the focus goes to the quantity
 // with its text selected, to be typed again.
 void TestOrderEntry::typedQuantity()
@@ -329,8 +333,10 @@ void TestOrderEntry::typedQuantity()
 
     auto w = openWindow();
     QApplication::setActiveWindow(w.get());
+    w->Edit1->setFocus();
     testsupport::type(w->Edit1, u"HSY"_s);
-    w->Edit2->setFocus();
+    QTest::keyClick(w->Edit1, Qt::Key_Return);
+    QCOMPARE(w->Edit2->selectedText(), u"1"_s);
     QTest::keyClicks(w->Edit2, keys);
     w->spSkinButton1->click();
     const QList<Line> all = lines();
