@@ -134,6 +134,7 @@ struct CheckoutPosting::Run {
     qint64 guests = 0;   // of the parties at those tables
     bool several = false;
     QString billNo;
+    bool unnumbered = false;  // one table, and a line of it without a serial
     QList<Line> lines;
     Money billSum;
     Money due;
@@ -204,6 +205,8 @@ QString CheckoutPosting::messageFor(PostingOutcome outcome, PaymentMethod method
     case PostingOutcome::InsufficientBalance: return QStringLiteral("会员余额不足,请先充值！");
     case PostingOutcome::TableChangedMeanwhile:
         return QStringLiteral("结帐的餐台已被其他操作改变，不再是占用状态，本次结帐已取消，请重新核对！");
+    case PostingOutcome::NoBillNumber:
+        return QStringLiteral("结帐的消费数据没有单号，不能结帐！请把此餐台退回餐台图，核对开台记录后再结帐。");
     case PostingOutcome::OutcomeUnknown: return db::Database::outcomeUnknownMessage();
     case PostingOutcome::UnitNotFound:
     case PostingOutcome::Failed:
@@ -349,6 +352,10 @@ PostingOutcome CheckoutPosting::write(Run &run)
     recordSettledSerials();
     mergeLikeLines();
     readLines(run);
+    // A one-table bill takes its number from its lines' serial: a line
+    // without one would be billed under no number.
+    if (run.unnumbered)
+        return PostingOutcome::NoBillNumber;
     if (isCardMethod(run.method)) {
         cardPoints(run);
         lineDiscount(run, run.card.rate);
@@ -556,6 +563,8 @@ void CheckoutPosting::readLines(Run &run)
         l.earnsPoints = Q::booleanOf(v(EarnsPoints));
         l.commissionPerUnit = Q::moneyOf(v(Commission));
         l.stockTracked = Q::booleanOf(v(Stocked));
+        if (!run.several && Q::textOf(v(Zdlsh)).trimmed().isEmpty())
+            run.unnumbered = true;
         if (run.lines.isEmpty()) {
             l.zdlsh = Q::textOf(v(Zdlsh));
             l.sgdh = Q::textOf(v(Sgdh));

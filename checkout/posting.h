@@ -121,6 +121,7 @@ enum class PostingOutcome {
     InsufficientBalance,
     UnitNotFound,           // sign-bill unit not chosen or no longer there
     TableChangedMeanwhile,  // a gathered table is no longer occupied: nothing is posted
+    NoBillNumber,           // a line of a one-table bill carries no serial: nothing is posted
     Failed,                 // a statement failed or the total is no number; rolled back
     OutcomeUnknown,         // the connection was lost at the commit and the bill cannot be found or
                             // missed: the desk reads its lists again before anything is retried

@@ -3,6 +3,7 @@
 #include "core/db/database.h"
 #include "core/db/query.h"
 #include "core/db/transaction.h"
+#include "core/preparedtables.h"
 #include "core/routines.h"
 
 namespace tables {
@@ -46,12 +47,14 @@ OpeningResult TableOpening::open(const OpeningInput &input)
 
     const QString fjh = tableNumberOf(input.caption);
     QString serial;
-    // The serial first, then the table's row (core/db/transaction.h); run
-    // again after a deadlock. A failure throws; so does a commit whose answer
-    // was lost, unless the table is found opened under the serial.
+    // The table's turn, the serial, then the table's row (core/db/transaction.h):
+    // a move of the table between tables waits for the opening, or the opening
+    // for it. Run again after a deadlock. A failure throws; so does a commit
+    // whose answer was lost, unless the table is found opened under the serial.
     const db::TransactionEnd end = db::runTransaction(
         m_db,
         [&] {
+            core::takeTableTurn(m_db, fjh);
             const QDateTime now = core::now();
             serial = core::drawBillSerial(m_db, prefix(), input.proposedSerial);
             RowValues party;

@@ -3,6 +3,7 @@
 #include "core/preparedtables.h"
 #include "core/db/database.h"
 #include "core/db/query.h"
+#include "core/db/transaction.h"
 #include "tables/tablestate.h"
 
 using namespace Qt::StringLiterals;
@@ -20,6 +21,20 @@ bool atCashierDesk(db::Database &database, const QString &fjh1, const QString &f
     const QString &second = inOrder ? fjh2 : fjh1;
     const bool firstPrepared = core::preparedForCheckout(database, first);
     return core::preparedForCheckout(database, second) || firstPrepared;
+}
+
+// Both tables' rows, in table-number order (core/db/transaction.h), before
+// either is read: a checkout, an opening or another move of either table
+// waits until this move has ended, so what it reads stays true.
+void lockTableRows(db::Database &database, const QString &fjh1, const QString &fjh2)
+{
+    db::lockRows(database, u"ftb"_s, u"fjh"_s, u"fjh in (:fjh1, :fjh2)"_s,
+                 {{u"fjh1"_s, fjh1.trimmed()}, {u"fjh2"_s, fjh2.trimmed()}});
+}
+
+bool occupied(const db::Query &row)
+{
+    return stateFromText(row.text(u"fjzt"_s)) == TableState::Occupied;
 }
 
 // The party columns of a freed table: empty texts, not NULL.
@@ -44,6 +59,7 @@ TransferOutcome TableTransfer::run(const QString &sourceFjh, const QString &targ
         db::TransactionGuard guard(m_db);
         if (atCashierDesk(m_db, sourceFjh, targetFjh))
             return TransferOutcome::LockedForCheckout;
+        lockTableRows(m_db, sourceFjh, targetFjh);
         const TransferOutcome outcome = work();
         if (outcome == TransferOutcome::Changed || outcome == TransferOutcome::ChangedWithoutLines
             || outcome == TransferOutcome::Merged)
@@ -58,13 +74,6 @@ TransferOutcome TableTransfer::run(const QString &sourceFjh, const QString &targ
 TransferOutcome TableTransfer::change(const QString &sourceFjh, const QString &targetFjh, const QString &targetName)
 {
     return run(sourceFjh, targetFjh, [&] {
-        db::Query q(m_db);
-        q.setSql(u"update ftxhmxlsb set fjh= :fjh1,fjmc= :fjmc where fjh= :fjh2"_s);
-        q.setParam(u"fjh1"_s, targetFjh);
-        q.setParam(u"fjmc"_s, targetName);
-        q.setParam(u"fjh2"_s, sourceFjh);
-        const int lines = q.exec();
-
         db::Query source(m_db);
         source.setSql(u"select * from ftb where fjh= :fjh"_s);
         source.setParam(u"fjh"_s, sourceFjh);
@@ -83,7 +92,13 @@ TransferOutcome TableTransfer::change(const QString &sourceFjh, const QString &t
             return TransferOutcome::ChangedMeanwhile;
         if (states.move(sourceFjh, TableMove::ChangeAway, TableState::Occupied, emptyParty()) != MoveOutcome::Moved)
             return TransferOutcome::ChangedMeanwhile;
-        return lines > 0 ? TransferOutcome::Changed : TransferOutcome::ChangedWithoutLines;
+
+        db::Query q(m_db);
+        q.setSql(u"update ftxhmxlsb set fjh= :fjh1,fjmc= :fjmc where fjh= :fjh2"_s);
+        q.setParam(u"fjh1"_s, targetFjh);
+        q.setParam(u"fjmc"_s, targetName);
+        q.setParam(u"fjh2"_s, sourceFjh);
+        return q.exec() > 0 ? TransferOutcome::Changed : TransferOutcome::ChangedWithoutLines;
     });
 }
 
@@ -98,14 +113,29 @@ TransferOutcome TableTransfer::merge(const QString &sourceFjh, const QString &ta
         target.setSql(u"select * from ftb where fjh= :fjh"_s);
         target.setParam(u"fjh"_s, targetFjh);
         target.open();
-        if (source.isEmpty() || target.isEmpty())
+        // A table settled since the window listed it still holds its last
+        // party's serial and guests: only two occupied tables merge.
+        if (source.isEmpty() || target.isEmpty() || !occupied(source) || !occupied(target))
             return TransferOutcome::ChangedMeanwhile;
         // Both parties now sit at the target.
         const qint64 guests = source.integer(u"xhrs"_s) + target.integer(u"xhrs"_s);
         // The moved lines take the target's bill from its table row, which
         // holds it whether or not the target has lines yet.
         const QString serial = target.text(u"Zdlsh"_s);
+        // The target keeps its state and party (the serial read above); its
+        // guests are both parties'.
         db::Query q(m_db);
+        q.setSql(u"update ftb set xhrs= :xhrs where fjh= :fjh and fjzt= :fjzt and coalesce(zdlsh, '')= :zdlsh"_s);
+        q.setParam(u"xhrs"_s, guests);
+        q.setParam(u"fjh"_s, targetFjh);
+        q.setParam(u"fjzt"_s, stateText(TableState::Occupied));
+        q.setParam(u"zdlsh"_s, serial);
+        if (q.exec() != 1)
+            return TransferOutcome::ChangedMeanwhile;
+        if (TableStates(m_db).move(sourceFjh, TableMove::MergeAway, TableState::Occupied, emptyParty())
+            != MoveOutcome::Moved)
+            return TransferOutcome::ChangedMeanwhile;
+
         q.setSql(u"update ftxhmxlsb set reallsh= :reallsh,zdlsh= :zdlsh,sgdh= :sgdh,fjh= :fjh1,fwy= :fwy,"
                  "fjmc= :fjmc where fjh= :fjh2"_s);
         q.setParam(u"reallsh"_s, serial);
@@ -122,16 +152,6 @@ TransferOutcome TableTransfer::merge(const QString &sourceFjh, const QString &ta
         q.setParam(u"rs"_s, guests);
         q.setParam(u"fjh"_s, targetFjh);
         q.exec();
-        // The target keeps its state and party; its guests are both parties'.
-        q.setSql(u"update ftb set xhrs= :xhrs where fjh= :fjh and fjzt= :fjzt"_s);
-        q.setParam(u"xhrs"_s, guests);
-        q.setParam(u"fjh"_s, targetFjh);
-        q.setParam(u"fjzt"_s, stateText(TableState::Occupied));
-        if (q.exec() != 1)
-            return TransferOutcome::ChangedMeanwhile;
-        if (TableStates(m_db).move(sourceFjh, TableMove::MergeAway, TableState::Occupied, emptyParty())
-            != MoveOutcome::Moved)
-            return TransferOutcome::ChangedMeanwhile;
         return TransferOutcome::Merged;
     });
 }

@@ -1,11 +1,13 @@
 #pragma once
 // Moving a party: to a free table (change table), or its lines onto another
-// occupied table (merge tables). Each move is one transaction: the lines, the
-// target row and the source row are written together through the table state
-// machine, which checks that the source is still occupied and the target still
-// free (change) or occupied (merge) at the moment of writing. A second
-// workstation that got there first, a table at the cashier's desk or a failed
-// statement leave both tables exactly as they were.
+// occupied table (merge tables). Each move is one transaction that takes both
+// tables' turns and rows in table-number order (core/db/transaction.h) before
+// it reads them: a checkout, an opening or another move of either table waits
+// for it, or it for them. The table rows are then written through the table
+// state machine, which checks that the source is still occupied and the target
+// still free (change) or occupied under the serial read (merge), and then the
+// lines. A second workstation that got there first, a table at the cashier's
+// desk or a failed statement leave both tables exactly as they were.
 
 #include <QString>
 #include <functional>

@@ -82,6 +82,8 @@ private slots:
     void failureAtEveryStatement();
     void secondOkIsRefused();
     void tableFreedMeanwhileRollsBack();
+    void lineWithoutSerialIsRefused_data();
+    void lineWithoutSerialIsRefused();
     void deskHeldElsewhere();
     void stockOnlyInStockMode_data();
     void stockOnlyInStockMode();
@@ -1052,6 +1054,30 @@ void TestPosting::tableFreedMeanwhileRollsBack()
     QCOMPARE(post(input(PaymentMethod::Cash)).outcome, PostingOutcome::TableChangedMeanwhile);
     QCOMPARE(snapshot(), before);
     QVERIFY(!CheckoutPosting::messageFor(PostingOutcome::TableChangedMeanwhile, PaymentMethod::Cash).isEmpty());
+}
+
+// A one-table bill is numbered by its lines' serial: lines that carry none
+// (moved onto a table whose row held none) are refused, nothing is posted.
+void TestPosting::lineWithoutSerialIsRefused_data()
+{
+    QTest::addColumn<QString>("lines");
+    QTest::newRow("every line") << u"1 = 1"_s;
+    QTest::newRow("a line after the first") << u"xmmc = '茶位'"_s;
+}
+
+void TestPosting::lineWithoutSerialIsRefused()
+{
+    QFETCH(QString, lines);
+    standardBill();
+    db::Query q(db());
+    q.setSql(u"update ftjzmxlsb set zdlsh = '' where "_s + lines);
+    QVERIFY(q.exec() > 0);
+    const QStringList before = snapshot();
+    const auto result = post(input(PaymentMethod::Cash));
+    QCOMPARE(result.outcome, PostingOutcome::NoBillNumber);
+    QCOMPARE(CheckoutPosting::messageFor(result, PaymentMethod::Cash),
+             u"结帐的消费数据没有单号，不能结帐！请把此餐台退回餐台图，核对开台记录后再结帐。"_s);
+    QCOMPARE(snapshot(), before);
 }
 
 void TestPosting::deskHeldElsewhere()
