@@ -99,6 +99,11 @@ void TGlobal::LoadSettings()
     Port = read("port", QStringLiteral("5432"));
     DatabaseName = read("database", QStringLiteral("tovcat"));
     SqlUser = read("sql_user", QStringLiteral("sa"));
+    const db::ConnectionSettings defaults;
+    IdleInTransactionTimeout = read("idle_in_transaction_timeout", QString::number(defaults.idleInTransactionTimeoutMs / 1000));
+    KeepaliveIdle = read("keepalive_idle", QString::number(defaults.keepaliveIdleSeconds));
+    KeepaliveInterval = read("keepalive_interval", QString::number(defaults.keepaliveIntervalSeconds));
+    KeepaliveCount = read("keepalive_count", QString::number(defaults.keepaliveCount));
 
     // The table-cancel password is kept as a hash; a file from before, or a
     // missing key, holds the plain value, which is hashed here.
@@ -141,6 +146,10 @@ bool TGlobal::SaveSettings() const
     write("port", Port);
     write("database", DatabaseName);
     write("sql_user", SqlUser);
+    write("idle_in_transaction_timeout", IdleInTransactionTimeout);
+    write("keepalive_idle", KeepaliveIdle);
+    write("keepalive_interval", KeepaliveInterval);
+    write("keepalive_count", KeepaliveCount);
     return ini.save() && allWritten;
 }
 
@@ -164,5 +173,15 @@ db::ConnectionSettings TGlobal::connectionSettings() const
     s.database = DatabaseName;
     s.user = SqlUser;
     s.password = SqlPassword;
+    // Whole numbers (seconds, probes) of 0 to a day; anything else keeps the default.
+    const auto wholeNumber = [](const QString &text, int fallback) {
+        bool ok = false;
+        const int value = text.trimmed().toInt(&ok);
+        return ok && value >= 0 && value <= 24 * 3600 ? value : fallback;
+    };
+    s.idleInTransactionTimeoutMs = 1000 * wholeNumber(IdleInTransactionTimeout, s.idleInTransactionTimeoutMs / 1000);
+    s.keepaliveIdleSeconds = wholeNumber(KeepaliveIdle, s.keepaliveIdleSeconds);
+    s.keepaliveIntervalSeconds = wholeNumber(KeepaliveInterval, s.keepaliveIntervalSeconds);
+    s.keepaliveCount = wholeNumber(KeepaliveCount, s.keepaliveCount);
     return s;
 }

@@ -64,6 +64,12 @@ public:
     QString Port;
     QString DatabaseName;
     QString SqlUser;
+    // PostgreSQL, in seconds: a transaction idle this long is ended by the
+    // server (0 never); the TCP keepalives (idle, interval, probes).
+    QString IdleInTransactionTimeout;
+    QString KeepaliveIdle;
+    QString KeepaliveInterval;
+    QString KeepaliveCount;
 
 private:
     bool m_tablet;

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -41,6 +42,23 @@ static void keepPrivate(const QString &fileName)
         file.setPermissions(now & owner);
 }
 
+// libpq's options: how long to try to reach the server, and the client's
+// side of the keepalives (a server gone without a word is noticed).
+static QString postgresConnectOptions(const ConnectionSettings &s)
+{
+    QStringList options{QStringLiteral("connect_timeout=5")};
+    if (s.keepaliveIdleSeconds > 0) {
+        options << QStringLiteral("keepalives=1") << QStringLiteral("keepalives_idle=%1").arg(s.keepaliveIdleSeconds)
+                << QStringLiteral("keepalives_interval=%1").arg(qMax(1, s.keepaliveIntervalSeconds))
+                << QStringLiteral("keepalives_count=%1").arg(qMax(1, s.keepaliveCount));
+    }
+    // A name of letters, digits, blanks, '-' and '_' only: it is quoted into the options.
+    static const QRegularExpression plainName(QStringLiteral("^[A-Za-z0-9 _-]+$"));
+    if (plainName.match(s.applicationName).hasMatch())
+        options << QStringLiteral("application_name='%1'").arg(s.applicationName);
+    return options.join(u';');
+}
+
 Database::Database(const ConnectionSettings &settings)
     : m_settings(settings), m_dialect(settings.backend), m_connectionName(nextConnectionName())
 {
@@ -73,7 +91,7 @@ bool Database::open(const ConnectionSettings &settings, QString *error)
         sql.setDatabaseName(settings.database);
         sql.setUserName(settings.user);
         sql.setPassword(settings.password);
-        sql.setConnectOptions(QStringLiteral("connect_timeout=5"));
+        sql.setConnectOptions(postgresConnectOptions(settings));
     } else {
         keepPrivate(settings.sqliteFile);
         sql.setDatabaseName(settings.sqliteFile);
@@ -99,6 +117,17 @@ void Database::applySessionSettings()
         // A session that waits for another's lock gives up as SQLite's busy
         // timeout does, instead of waiting as long as that session is stopped.
         q.exec(QStringLiteral("set lock_timeout = %1").arg(qMax(0, m_settings.lockTimeoutMs)));
+        // A session stopped inside its transaction does not hold what it has
+        // taken for longer: the server ends it, rolls back and frees its locks.
+        q.exec(QStringLiteral("set idle_in_transaction_session_timeout = %1")
+                   .arg(qMax(0, m_settings.idleInTransactionTimeoutMs)));
+        // The server's side of the keepalives: a workstation gone without a
+        // word (a dropped network) is noticed and its session ended.
+        if (m_settings.keepaliveIdleSeconds > 0) {
+            q.exec(QStringLiteral("set tcp_keepalives_idle = %1").arg(m_settings.keepaliveIdleSeconds));
+            q.exec(QStringLiteral("set tcp_keepalives_interval = %1").arg(qMax(1, m_settings.keepaliveIntervalSeconds)));
+            q.exec(QStringLiteral("set tcp_keepalives_count = %1").arg(qMax(1, m_settings.keepaliveCount)));
+        }
     } else {
         q.exec(QStringLiteral("pragma journal_mode = wal"));
         q.exec(QStringLiteral("pragma synchronous = normal"));
@@ -295,6 +324,10 @@ DbError Database::errorFor(const QSqlError &error, const QString &statement, boo
     const auto classified = [&]() -> DbError {
         if (isLostConnection(error)) {
             markConnectionLost();
+            // The server ended the session because its transaction stood
+            // idle too long: it rolled the transaction back, a commit included.
+            if (m_dialect.isIdleSessionEnded(error))
+                return DbError(DbError::Kind::ConnectionLost, sessionEndedMessage(), statement, lostConnectionText(error));
             return mayHaveCommitted
                        ? DbError(DbError::Kind::OutcomeUnknown, outcomeUnknownMessage(), statement, lostConnectionText(error))
                        : DbError(DbError::Kind::ConnectionLost, connectionLostMessage(), statement, lostConnectionText(error));
@@ -321,6 +354,11 @@ DbError Database::errorFor(const QSqlError &error, const QString &statement, boo
 QString Database::connectionLostMessage()
 {
     return QStringLiteral("与数据库服务器的连接已断开，本次操作没有保存，请重试！");
+}
+
+QString Database::sessionEndedMessage()
+{
+    return QStringLiteral("操作中途停顿太久，服务器已结束了这次连接，本次操作没有保存，请重试！");
 }
 
 QString Database::outcomeUnknownMessage()

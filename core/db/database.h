@@ -194,6 +194,9 @@ public:
     quint64 openCount() const { return m_opens; }
     // The text shown for a lost connection.
     static QString connectionLostMessage();
+    // The text shown when the server ended a session whose transaction stood
+    // idle too long (idleInTransactionTimeoutMs): nothing of it was saved.
+    static QString sessionEndedMessage();
     // The text shown when an operation's outcome cannot be told.
     static QString outcomeUnknownMessage();
     // The text shown when another connection held the data too long.

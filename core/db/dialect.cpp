@@ -245,6 +245,14 @@ bool Dialect::isConnectionLost(const QSqlError &error) const
            || text.contains(u"connection to server", Qt::CaseInsensitive);
 }
 
+bool Dialect::isIdleSessionEnded(const QSqlError &error) const
+{
+    // 25P03: the server ended the session after idle_in_transaction_session_timeout.
+    return m_backend == Backend::Postgres
+           && (error.nativeErrorCode() == u"25P03"
+               || error.databaseText().contains(u"idle-in-transaction timeout", Qt::CaseInsensitive));
+}
+
 bool Dialect::isOutOfRange(const QSqlError &error) const
 {
     if (m_backend == Backend::Postgres)

@@ -51,6 +51,10 @@ public:
     // The server ended the connection, or it cannot be reached (PostgreSQL).
     // A driver that closed itself gives no error at all: Database::isLostConnection.
     bool isConnectionLost(const QSqlError &error) const;
+    // Of those: the server ended the session because its transaction stood
+    // idle longer than idle_in_transaction_session_timeout (PostgreSQL). It
+    // rolled the transaction back: nothing of it was committed.
+    bool isIdleSessionEnded(const QSqlError &error) const;
     // A number left its type's range: SQLite's integer overflow of a sum,
     // PostgreSQL's numeric value out of range.
     bool isOutOfRange(const QSqlError &error) const;

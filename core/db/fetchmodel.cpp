@@ -64,8 +64,11 @@ QVariant editValue(const Column &column, const QVariant &value)
     return value;
 }
 
-std::unique_ptr<Database> openConnection(const ConnectionSettings &settings, const QString &sql)
+std::unique_ptr<Database> openConnection(ConnectionSettings settings, const QString &sql)
 {
+    // The snapshot's transaction stands idle as long as the window shows its
+    // rows; it only reads, and holds nothing another workstation waits for.
+    settings.idleInTransactionTimeoutMs = 0;
     auto connection = std::make_unique<Database>(settings);
     QString error;
     if (!connection->open(settings, &error))

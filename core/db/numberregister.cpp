@@ -27,7 +27,10 @@ QString drawOnce(Database &database, const NumberRegister &reg, const QString &p
                  const QString &proposed)
 {
     TransactionGuard tx(database);
-    database.takeTurns(NumberLockClass, Database::turnKey((reg.table + u'.' + reg.column).toLower()));
+    // The turn is held until the caller's transaction ends, so it covers only
+    // the numbers that can collide, those of this prefix: a workstation stopped
+    // inside its transaction holds up no other operator's or day's numbers.
+    database.takeTurns(NumberLockClass, Database::turnKey((reg.table + u'.' + reg.column).toLower() + u'|' + prefix));
     Query query(database);
     QString number = proposed.trimmed();
     if (number.isEmpty())

@@ -34,8 +34,9 @@
 // the register and add it with a schema upgrade step (schema.h).
 //
 // Drawing never gives up because other workstations draw at the same time:
-// on PostgreSQL the draws of one register take turns (a lock held until the
-// transaction ends); on SQLite a transaction holds the file from its begin,
+// on PostgreSQL the draws of one register and prefix take turns (a lock held
+// until the transaction ends; draws of other prefixes, which cannot give the
+// same number, do not wait); on SQLite a transaction holds the file from its begin,
 // and a draw that found the file busy is tried again. Safe inside the
 // caller's open transaction on either back end: no statement fails when a
 // number is taken, so the transaction goes on.

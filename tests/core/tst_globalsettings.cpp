@@ -1,6 +1,7 @@
 // The settings file: defaults, section names in any case, empty values, the
 // order of keys, GB2312 text and the rights of the written file.
 
+#include "core/db/connectionsettings.h"
 #include "core/globalsettings.h"
 #include "core/passwordhash.h"
 
@@ -29,6 +30,8 @@ private slots:
     void tableCancelPasswordIsKeptHashed();
     void unchangedSettingsLeaveTheFileAsItIs();
     void iniFileBesideTheProgram();
+    void sessionTimeoutsFromTheFile_data();
+    void sessionTimeoutsFromTheFile();
 
 private:
     QString path() const { return m_dir->filePath(QStringLiteral("Ledrova.ini")); }
@@ -241,6 +244,31 @@ void TestGlobalSettings::iniFileBesideTheProgram()
     const QString program = m_dir->filePath(QStringLiteral("Ledrova"));
     QCOMPARE(TGlobal::iniFileNameFor(program), m_dir->filePath(QStringLiteral("Ledrova.ini")));
     QCOMPARE(TGlobal::iniFileNameFor(m_dir->filePath(QStringLiteral("Servona.exe"))), m_dir->filePath(QStringLiteral("Servona.ini")));
+}
+
+void TestGlobalSettings::sessionTimeoutsFromTheFile_data()
+{
+    QTest::addColumn<QString>("lines");
+    QTest::addColumn<QList<int>>("expected");  // idle-in-transaction ms, keepalive idle, interval, count
+    QTest::newRow("none: the defaults") << QString() << QList<int>{10000, 10, 5, 3};
+    QTest::newRow("as written") << "idle_in_transaction_timeout=30\r\nkeepalive_idle=20\r\nkeepalive_interval=2\r\n"
+                                   "keepalive_count=4\r\n"
+                                << QList<int>{30000, 20, 2, 4};
+    QTest::newRow("0 turns the timeout off") << "idle_in_transaction_timeout=0\r\n" << QList<int>{0, 10, 5, 3};
+    QTest::newRow("not a whole number of 0 or more") << "idle_in_transaction_timeout=ten\r\nkeepalive_idle=1.5\r\n"
+                                                        "keepalive_count=-1\r\n"
+                                                     << QList<int>{10000, 10, 5, 3};
+}
+
+void TestGlobalSettings::sessionTimeoutsFromTheFile()
+{
+    QFETCH(QString, lines);
+    QFETCH(QList<int>, expected);
+    writeFile(QStringLiteral("[Judge]\r\nbackend=postgres\r\n") + lines);
+    const db::ConnectionSettings s = TGlobal(path()).connectionSettings();
+    QCOMPARE((QList<int>{s.idleInTransactionTimeoutMs, s.keepaliveIdleSeconds, s.keepaliveIntervalSeconds,
+                         s.keepaliveCount}),
+             expected);
 }
 
 QTEST_GUILESS_MAIN(TestGlobalSettings)

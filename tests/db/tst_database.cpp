@@ -2,6 +2,7 @@
 // dates, identities, and transactions that leave nothing behind.
 
 #include "core/dbhouse.h"
+#include "core/db/numberregister.h"
 #include "core/db/query.h"
 #include "core/db/boundtext.h"
 #include "core/db/roundedreal.h"
@@ -55,6 +56,7 @@ private slots:
 
     void terminatedConnectionIsRefusedThenReopened();
     void sessionEndedUnderAKeptStatementRecovers();
+    void stoppedSessionIsEndedAndToldNothingWasSaved();
     void failedCommitIsLoggedOnce();
     void failureAtCommitIsClassifiedAsAtAStatement();
 
@@ -752,6 +754,61 @@ void TestDatabaseLayer::terminatedConnectionIsRefusedThenReopened()
     alter.setSql(QStringLiteral("alter database \"%1\" with allow_connections true").arg(name));
     alter.exec();
     QCOMPARE(billSerials(db()), session.serialsBefore + 1);
+}
+
+// PostgreSQL: a workstation stopped inside its transaction (a program
+// suspended, a network dropped) while it holds a register's turn. The server
+// ends its session after the idle timeout, so another workstation's draw from
+// the same register goes on; the stopped one, going on, is told at its commit
+// that nothing was saved, and its next transaction opens a new connection.
+void TestDatabaseLayer::stoppedSessionIsEndedAndToldNothingWasSaved()
+{
+    if (db().backend() != db::Backend::Postgres)
+        QSKIP("a connection to a server");
+    const db::NumberRegister serials{QStringLiteral("zdlshb"), QStringLiteral("zdlsh"), 5};
+    const QString prefix = QStringLiteral("XH260315009");
+    db::ConnectionSettings settings = testsupport::testDatabase().settings();
+    settings.idleInTransactionTimeoutMs = 300;
+    db::Database stopped(settings);
+    QVERIFY(stopped.open());
+    const qint64 stoppedProcess = serverProcess(stopped);
+    // The other workstation would wait this long for the turn, far past the timeout.
+    db::ConnectionSettings patient = testsupport::testDatabase().settings();
+    patient.lockTimeoutMs = 10000;
+    db::Database other(patient);
+    QVERIFY(other.open());
+
+    auto tx = std::make_unique<db::TransactionGuard>(stopped);
+    const QString drawn = db::drawNumber(stopped, serials, prefix);
+    QString next;
+    try {
+        db::TransactionGuard otherTx(other);
+        next = db::drawNumber(other, serials, prefix);
+        otherTx.commit();
+    } catch (const db::DbError &e) {
+        QFAIL(qPrintable(QStringLiteral("the other workstation's draw: ") + e.message()));
+    }
+    // The stopped session's draw was rolled back with it: the number is free again.
+    QCOMPARE(next, drawn);
+
+    db::DbError::Kind kind = db::DbError::Kind::Failure;
+    QString message;
+    try {
+        tx->commit();
+    } catch (const db::DbError &e) {
+        kind = e.kind();
+        message = e.message();
+    }
+    QCOMPARE(kind, db::DbError::Kind::ConnectionLost);
+    QCOMPARE(message, db::Database::sessionEndedMessage());
+    QVERIFY(!stopped.inTransaction());
+    tx.reset();
+
+    db::TransactionGuard again(stopped);
+    QCOMPARE(db::drawNumber(stopped, serials, prefix), prefix + QStringLiteral("00002"));
+    again.commit();
+    QVERIFY(serverProcess(stopped) != stoppedProcess);
+    QCOMPARE(billSerials(other), 2);
 }
 
 // PostgreSQL: the first thing to meet a session the server ended is the

@@ -6,6 +6,7 @@
 #include "core/db/numberregister.h"
 #include "core/db/query.h"
 #include "tests/support/testcontext.h"
+#include "tests/support/testdatabase.h"
 #include "tests/support/testrows.h"
 
 #include <QtTest>
@@ -23,6 +24,7 @@ private slots:
     void nextNumber_data();
     void nextNumber();
     void drawTakesTheNumberWithItsTransaction();
+    void drawsOfAnotherPrefixDoNotWait();
 
 private:
     void storeVouchers(const QStringList &numbers);
@@ -117,6 +119,43 @@ void TestNumberRegister::drawTakesTheNumberWithItsTransaction()
     QCOMPARE(vouchers(), (QStringList{Prefix + u"0001"_s, Prefix + u"0002"_s, Prefix + u"0005"_s, Prefix + u"0006"_s,
                                       Prefix + u"0007"_s}));
     QCOMPARE(testsupport::scalar(db(), u"select count(*) as expr1001 from czpzb where khkh= '8002'"_s), 1);
+}
+
+// PostgreSQL: a workstation holds its draw's turn until its transaction ends
+// (stopped there, say). Another operator's draw from the same register cannot
+// give the same number and goes on; the same prefix waits its turn.
+void TestNumberRegister::drawsOfAnotherPrefixDoNotWait()
+{
+    if (db().backend() != db::Backend::Postgres)
+        QSKIP("SQLite holds the whole file from a transaction's begin: draws never overlap");
+    db::TransactionGuard holding(db());
+    QCOMPARE(db::drawNumber(db(), Vouchers, Prefix), Prefix + u"0001"_s);
+
+    db::ConnectionSettings settings = testsupport::testDatabase().settings();
+    settings.lockTimeoutMs = 1000;
+    db::Database other(settings);
+    QVERIFY(other.open());
+    const auto drawIn = [&other](const QString &prefix) {
+        db::TransactionGuard tx(other);
+        const QString number = db::drawNumber(other, Vouchers, prefix);
+        tx.commit();
+        return number;
+    };
+    const QString otherPrefix = u"CZ260315010"_s;
+    try {
+        QCOMPARE(drawIn(otherPrefix), otherPrefix + u"0001"_s);
+    } catch (const db::DbError &e) {
+        QFAIL(qPrintable(u"another prefix: "_s + e.message()));
+    }
+    bool waited = false;
+    try {
+        drawIn(Prefix);
+    } catch (const db::DbError &e) {
+        waited = e.isBusy();
+    }
+    QVERIFY2(waited, "a draw of the held prefix did not wait for its turn");
+    holding.commit();
+    QCOMPARE(vouchers(), (QStringList{Prefix + u"0001"_s, otherPrefix + u"0001"_s}));
 }
 
 QTEST_GUILESS_MAIN(TestNumberRegister)
