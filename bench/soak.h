@@ -55,6 +55,10 @@ struct WorkerPlan {
 };
 int runWorker(const WorkerPlan &plan);
 
+// The name a worker's sessions carry on the PostgreSQL server, so that the
+// soak can tell them apart.
+inline QString sessionName(const QString &kind, int index) { return QStringLiteral("soak-%1-%2").arg(kind).arg(index); }
+
 // Rounds a journal records as finished.
 int roundsDone(const QString &journal);
 

@@ -94,7 +94,10 @@ Journal readJournal(const QString &path)
     for (const QByteArray &raw : f.readAll().split('\n')) {
         const QStringList fields = QString::fromUtf8(raw).split(u'|');
         const QString &kind = fields.constFirst();
+        // "thawed": the soak let the worker it had stopped go on; its progress
+        // counts from there, as from a start.
         static const QHash<QString, Mark::Kind> marks{{QStringLiteral("start"), Mark::Start},
+                                                      {QStringLiteral("thawed"), Mark::Start},
                                                       {QStringLiteral("round"), Mark::Round},
                                                       {QStringLiteral("error"), Mark::Error},
                                                       {QStringLiteral("end"), Mark::End}};

@@ -8,7 +8,9 @@
 // those still running after a grace are killed. At the end the audit prints
 // what was lost, doubled or off, the database errors by kind and the workers
 // that made no progress with the server there (the exit code is 1 when any of
-// them is not 0 or a worker crashed).
+// them is not 0 or a worker crashed). On PostgreSQL one tablet can be stopped
+// (SIGSTOP) inside its transaction for a while, as a tablet whose network
+// dropped: the others must go on, and the figures say how they did.
 
 #include "bench/databases.h"
 #include "bench/soak.h"
@@ -27,6 +29,8 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QThread>
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <fcntl.h>
 #include <limits>
@@ -68,6 +72,12 @@ struct Options {
         QStringLiteral("grace-seconds"),
         QStringLiteral("How long the workers have after the time limit to finish their round before they are killed (default 5)."),
         QStringLiteral("s"), QStringLiteral("5")};
+    QCommandLineOption freezeSeconds{
+        QStringLiteral("freeze-seconds"),
+        QStringLiteral("PostgreSQL: a fifth into the time limit, tablet 1 is stopped (SIGSTOP) at a moment its session "
+                       "is inside a transaction and holds a turn or a number register, for this long; then it goes on "
+                       "(default 0: no stop)."),
+        QStringLiteral("s"), QStringLiteral("0")};
     QCommandLineOption keep{QStringLiteral("keep"),
                             QStringLiteral("Keep the working folder (journals, tablets' files, the SQLite database) for a look after the audit.")};
     // Worker mode, started by the soak itself.
@@ -84,7 +94,8 @@ struct Options {
     {
         connection.addTo(p);
         for (const auto *o : {&rounds, &seconds, &killShare, &restartShare, &unwritableShare, &unwritableMs, &stallSeconds,
-                              &graceSeconds, &seed, &keep, &worker, &index, &database, &journal, &folder, &deadline})
+                              &graceSeconds, &freezeSeconds, &seed, &keep, &worker, &index, &database, &journal, &folder,
+                              &deadline})
             p.addOption(*o);
     }
 };
@@ -256,6 +267,8 @@ public:
         m_outageShare = p.value(m_server.backend == db::Backend::Postgres ? o.restartShare : o.unwritableShare).toDouble();
         m_stallMs = 1000LL * p.value(o.stallSeconds).toInt();
         m_graceMs = 1000LL * p.value(o.graceSeconds).toInt();
+        m_freezeMs = 1000LL * p.value(o.freezeSeconds).toInt();
+        m_freezeAtMs = QDateTime::currentMSecsSinceEpoch() + 200LL * p.value(o.seconds).toInt();
         m_random.seed(p.value(o.seed).toUInt());
     }
 
@@ -282,9 +295,20 @@ public:
             if (m_outageShare > 0 && !m_outages->prepare(database, &error))
                 return fail(QStringLiteral("no outages: ") + error);
         }
+        if (m_freezeMs > 0) {
+            if (m_settings.backend != db::Backend::Postgres)
+                return fail(QStringLiteral("--freeze-seconds: a stopped session is ended by the PostgreSQL server only"));
+            m_watch = std::make_unique<db::Database>(m_settings);
+            QString error;
+            if (!m_watch->open(&error))
+                return fail(QStringLiteral("cannot watch the sessions: ") + error);
+        }
+        m_startedMs = nowMs();
         startWorkers();
         supervise();
+        m_endedMs = nowMs();
         m_outages->endUnwritable();
+        thaw();
         int status = report();
         if (m_p.isSet(m_o.keep)) {
             m_dir.setAutoRemove(false);
@@ -378,6 +402,7 @@ private:
             }
             killDue();
             m_outages->endUnwritable(nowMs());
+            freezeStep();
             // QProcess learns that a child ended through the event loop.
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
             QThread::msleep(20);
@@ -425,7 +450,7 @@ private:
     {
         QList<Worker *> alive;
         for (Worker &w : m_workers) {
-            if (w.process->state() == QProcess::Running)
+            if (w.process->state() == QProcess::Running && !isFrozen(w))
                 alive << &w;
         }
         if (alive.isEmpty())
@@ -445,7 +470,7 @@ private:
                 continue;
             }
             Worker &w = *it->worker;
-            if (w.generation == it->generation && w.process->state() == QProcess::Running) {
+            if (w.generation == it->generation && w.process->state() == QProcess::Running && !isFrozen(w)) {
                 w.process->kill();
                 w.process->waitForFinished();
                 soak::recordEnd(w.journal);
@@ -474,6 +499,120 @@ private:
         }
     }
 
+    bool isFrozen(const Worker &w) const { return m_frozen.worker == &w && m_frozen.thawedMs == 0; }
+
+    // The frozen stretch: once its time has come, tablet 1 is stopped and
+    // let go on at once until a stop finds its session inside a transaction
+    // that holds a turn or a register; stopped so, it stays stopped for the
+    // time asked, and then goes on.
+    void freezeStep()
+    {
+        if (m_freezeMs <= 0 || m_frozen.thawedMs != 0)
+            return;
+        const qint64 now = nowMs();
+        if (m_frozen.worker) {
+            if (now - m_frozen.fromMs >= m_freezeMs || now >= m_deadline)
+                thaw();
+            return;
+        }
+        if (now < m_freezeAtMs || now >= m_deadline)
+            return;
+        Worker &w = m_workers.at(soak::Offices);  // tablet 1
+        if (w.process->state() != QProcess::Running)
+            return;
+        const pid_t pid = pid_t(w.process->processId());
+        ::kill(pid, SIGSTOP);
+        if (holdsATurn(w)) {
+            m_frozen.worker = &w;
+            m_frozen.fromMs = now;
+            std::fprintf(stderr, "%s stopped inside its transaction\n", qPrintable(w.name()));
+            return;
+        }
+        ::kill(pid, SIGCONT);
+    }
+
+    // Whether the worker's session is inside a transaction that holds an
+    // advisory lock (a table's turn, a number register's).
+    bool holdsATurn(const Worker &w)
+    {
+        try {
+            db::Query q(*m_watch);
+            q.setSql(QStringLiteral("select count(*) as expr1001 from pg_stat_activity a where a.application_name = :name "
+                                    "and a.xact_start is not null and exists (select 1 from pg_locks l "
+                                    "where l.pid = a.pid and l.locktype = 'advisory' and l.granted)"));
+            q.setParam(QStringLiteral("name"), soak::sessionName(w.kind, w.index));
+            q.open();
+            return q.integer(QStringLiteral("expr1001")) > 0;
+        } catch (const db::DbError &e) {
+            std::fprintf(stderr, "cannot watch the sessions: %s\n", qPrintable(e.message()));
+            return false;
+        }
+    }
+
+    // The stopped worker goes on; its journal says so, and its progress is
+    // counted from here.
+    void thaw()
+    {
+        if (!m_frozen.worker || m_frozen.thawedMs != 0)
+            return;
+        m_frozen.thawedMs = nowMs();
+        soak::recordOutage(m_frozen.worker->journal, "thawed");
+        ::kill(pid_t(m_frozen.worker->process->processId()), SIGCONT);
+    }
+
+    // Clean rounds (no error since the round before) of the workers other
+    // than the frozen one, finished from `from` to `to`, and the longest
+    // stretch in between without one.
+    std::pair<int, qint64> othersProgress(qint64 from, qint64 to) const
+    {
+        QList<qint64> clean;
+        for (const Worker &w : m_workers) {
+            if (&w == m_frozen.worker)
+                continue;
+            QFile f(w.journal);
+            if (!f.open(QIODevice::ReadOnly))
+                continue;
+            bool failedSince = false;
+            for (const QByteArray &line : f.readAll().split('\n')) {
+                const qint64 ms = line.split('|').value(1).toLongLong();
+                if (line.startsWith("error|"))
+                    failedSince = true;
+                if (!line.startsWith("round|"))
+                    continue;
+                if (!failedSince && ms >= from && ms <= to)
+                    clean << ms;
+                failedSince = false;
+            }
+        }
+        std::sort(clean.begin(), clean.end());
+        qint64 longest = 0, last = from;
+        for (const qint64 ms : std::as_const(clean)) {
+            longest = qMax(longest, ms - last);
+            last = ms;
+        }
+        return {int(clean.size()), qMax(longest, to - last)};
+    }
+
+    void reportFreeze() const
+    {
+        if (m_freezeMs <= 0)
+            return;
+        if (!m_frozen.worker) {
+            std::printf("frozen: no stop found tablet 1 inside a transaction that holds a turn\n");
+            return;
+        }
+        const qint64 from = m_frozen.fromMs, to = m_frozen.thawedMs;
+        const auto [during, longest] = othersProgress(from, to);
+        const int all = othersProgress(m_startedMs, m_endedMs).first;
+        const double restSeconds = double((m_endedMs - m_startedMs) - (to - from)) / 1000.0;
+        std::printf("frozen: %s stopped inside its transaction for %.1f s; the other workers finished %d clean rounds "
+                    "meanwhile (%.0f a second; %.0f a second in the rest of the run); the longest stretch without one "
+                    "while it was stopped: %.1f s\n",
+                    qPrintable(m_frozen.worker->name()), double(to - from) / 1000.0, during,
+                    during / (double(to - from) / 1000.0), restSeconds > 0 ? (all - during) / restSeconds : 0.0,
+                    double(longest) / 1000.0);
+    }
+
     int report()
     {
         db::Database database(m_settings);
@@ -498,6 +637,7 @@ private:
                     a.otherFailures);
         std::printf("quantity audited: %g; bills: %d; numbers checked: %d; card money moved: %s\n", a.quantityAudited,
                     a.bills, a.serials, qPrintable(a.moneyAudited.toPlainString()));
+        reportFreeze();
         for (const QString &f : a.findings)
             std::printf("  %s\n", qPrintable(f));
         std::printf("lost: %d, doubled: %d, off: %d, stuck: %d\n", a.lost, a.doubled, a.off, a.stuck);
@@ -527,6 +667,15 @@ private:
         qint64 dueMs;
     };
     std::vector<PlannedKill> m_kills;
+    qint64 m_startedMs = 0, m_endedMs = 0;
+    qint64 m_freezeMs = 0;
+    qint64 m_freezeAtMs = 0;
+    std::unique_ptr<db::Database> m_watch;  // sees the workers' sessions
+    struct Frozen {
+        Worker *worker = nullptr;
+        qint64 fromMs = 0;
+        qint64 thawedMs = 0;
+    } m_frozen;
     int m_killed = 0;
     int m_killedAtDeadline = 0;
     int m_crashes = 0;
@@ -555,6 +704,7 @@ int main(int argc, char **argv)
     plan.journal = parser.value(options.journal);
     plan.folder = parser.value(options.folder);
     plan.settings = named(options.connection.settings(parser), parser.value(options.database));
+    plan.settings.applicationName = soak::sessionName(plan.kind, plan.index);
     try {
         return soak::runWorker(plan);
     } catch (const std::exception &e) {

@@ -18,6 +18,8 @@
 //                                         deadlock, serialization, lock-timeout, busy,
 //                                         connection-lost, other (retried ones too)
 //   end|<ms>                              written by the soak when the process ended
+//   thawed|<ms>                           written by the soak when it let the worker it
+//                                         had stopped (SIGSTOP) go on
 //   settled|<id>                          a tablet's upload refused as settled: the
 //                                         waiter ends the meal, the lines sent before
 //                                         stay billed
