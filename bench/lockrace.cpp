@@ -77,10 +77,7 @@ QStringList tablesIn(db::Database &database, const QString &state)
     q.setSql(u"select fjh from ftb where fjzt= :s order by fjh"_s);
     q.setParam(u"s"_s, state);
     q.open();
-    QStringList list;
-    for (q.first(); !q.eof(); q.next())
-        list << q.text(u"fjh"_s);
-    return list;
+    return q.texts(u"fjh"_s);
 }
 
 // The settling desk's round: a free table is opened and ordered on, an

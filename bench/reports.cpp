@@ -7,6 +7,7 @@
 
 #include "bench/benchmark.h"
 #include "core/db/fetchmodel.h"
+#include "core/db/forwardquery.h"
 #include "core/db/query.h"
 #include "platform/report/datasource.h"
 #include "platform/report/reportmodel.h"
@@ -195,14 +196,17 @@ const bool registered = [] {
 }();
 
 // The month's settled-bill list printed as its window prints it: the pages
-// laid out from the rows of the grid that shows the list (read once from the
-// grid's snapshot), beside the same layout laid out from rows already in
-// memory. The month is the last 31 days of bills; the grid is shown again,
+// laid out from the rows of the grid that shows the list (read once more from
+// the grid's snapshot, since the grid keeps only a window of a long list).
+// Goal: beside the whole bare work, the same rows read with a plain forward
+// query and laid out. A second row, with no goal, sets the same printout
+// beside the layout alone (rows already in memory), to show what the read
+// adds. The month is the last 31 days of bills; the grid is shown again,
 // untimed, before every run.
 struct PrintedList {
     reports::DateRange month;
     std::unique_ptr<db::FetchModel> grid;
-    std::unique_ptr<report::DataSource> held;  // the bare side's rows
+    std::unique_ptr<report::DataSource> held;  // the rows already in memory
 };
 
 PrintedList &printedList(bench::Fixture &f)
@@ -223,30 +227,73 @@ void showMonthsList(bench::Fixture &f)
     shown.grid->setQuery(list, columns, totals);
 }
 
-void layOut(const report::DataSource &rows)
+// The list's rows read front to back with a plain forward query, held as read.
+std::unique_ptr<report::TableData> readMonthsList(db::Database &database, const reports::DateRange &month)
 {
-    if (report::ReportModel::build(reportlayouts::settledBillsLayout(), rows).isEmpty())
+    db::Query list(database), totals(database);
+    reports::ReportStatements::build(reports::settledBills(), month, {}, list, totals);
+    db::ForwardQuery rows(database);
+    rows.open(list);
+    auto held = std::make_unique<report::TableData>(rows.fieldNames());
+    const int width = int(rows.fieldNames().size());
+    QVariantList values;
+    while (rows.next()) {
+        values.clear();
+        for (int c = 0; c < width; ++c)
+            values << rows.value(c);
+        held->addRow(values);
+    }
+    return held;
+}
+
+int layOut(const report::DataSource &rows)
+{
+    const report::ReportModel printout = report::ReportModel::build(reportlayouts::settledBillsLayout(), rows);
+    if (printout.isEmpty())
         throw std::runtime_error("the printout has no page");
+    return printout.pageCount();
+}
+
+void printFromGrid(bench::Fixture &f)
+{
+    layOut(*reportui::gridRows(*printedList(f).grid, reports::settledBills().columns));
+}
+
+// Shows the month's list in its grid and holds its rows; both sides must print as many pages.
+void setUpPrintedMonth(bench::Fixture &f)
+{
+    db::Query last(f.database);
+    last.setSql(QStringLiteral("select max(djrq) as djrq from ftxhhzb"));
+    last.open();
+    const QDate lastDay = last.dateTime(QStringLiteral("djrq")).date();
+    auto shown = std::make_shared<PrintedList>();
+    reports::readRange(lastDay.addDays(-30).toString(Qt::ISODate), lastDay.toString(Qt::ISODate), &shown->month);
+    f.state = {QVariant::fromValue(shown)};
+    showMonthsList(f);
+    shown->held = reportui::gridRows(*shown->grid, reports::settledBills().columns);
+    if (layOut(*shown->held) != layOut(*readMonthsList(f.database, shown->month)))
+        throw std::runtime_error("the forward read prints another number of pages than the grid");
+    f.counted = bench::counted(shown->held->rowCount(), QStringLiteral("bills"));
 }
 
 const bench::Registration printedMonth({
     QStringLiteral("settled-bill list printed, the month"),
-    QStringLiteral("the same layout laid out from the list's rows held in memory"),
+    QStringLiteral("the same rows read with a plain forward query and laid out"),
     1.2,
     bench::Needs::Year,
-    [](bench::Fixture &f) {
-        db::Query last(f.database);
-        last.setSql(QStringLiteral("select max(djrq) as djrq from ftxhhzb"));
-        last.open();
-        const QDate lastDay = last.dateTime(QStringLiteral("djrq")).date();
-        auto shown = std::make_shared<PrintedList>();
-        reports::readRange(lastDay.addDays(-30).toString(Qt::ISODate), lastDay.toString(Qt::ISODate), &shown->month);
-        f.state = {QVariant::fromValue(shown)};
-        showMonthsList(f);
-        shown->held = reportui::gridRows(*shown->grid, reports::settledBills().columns);
-        f.counted = bench::counted(shown->held->rowCount(), QStringLiteral("bills"));
-    },
-    [](bench::Fixture &f) { layOut(*reportui::gridRows(*printedList(f).grid, reports::settledBills().columns)); },
+    setUpPrintedMonth,
+    printFromGrid,
+    [](bench::Fixture &f) { layOut(*readMonthsList(f.database, printedList(f).month)); },
+    showMonthsList,
+});
+
+const bench::Registration printedMonthBesideLayout({
+    QStringLiteral("settled-bill list printed, the month, beside its layout alone"),
+    QStringLiteral("the same layout laid out from the list's rows held in memory"),
+    0,
+    bench::Needs::Year,
+    setUpPrintedMonth,
+    printFromGrid,
     [](bench::Fixture &f) { layOut(*printedList(f).held); },
     showMonthsList,
 });

@@ -299,8 +299,10 @@ void BackupEngine::runPostgresTool(const QString &program, const QStringList &ar
                          : process.errorString();
         // The user is told what failed in the program's words; the tool's
         // own text goes to the log with the error.
-        throw DbError(DbError::Kind::Failure, toolFailureMessage(program), program,
-                      QStringLiteral("%1: %2").arg(program, output));
+        // The tools start their own lines with their name already.
+        if (!output.startsWith(program + QLatin1Char(':')))
+            output = QStringLiteral("%1: %2").arg(program, output);
+        throw DbError(DbError::Kind::Failure, toolFailureMessage(program), program, output);
     }
 }
 

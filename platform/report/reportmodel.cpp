@@ -218,7 +218,7 @@ void LayoutEngine::place(const Band &band, const Context &context, double x, dou
                 p.text = textOf(d, context);
             break;
         }
-        page.items.append(p);
+        page.items.append(std::move(p));
     }
     if (context.row >= 0)
         lastRowOfPage[size_t(pageIndex)] = qMax(lastRowOfPage[size_t(pageIndex)], context.row);
@@ -228,7 +228,10 @@ void LayoutEngine::newPage(int row)
 {
     Page page;
     page.number = int(model.m_pages.size()) + 1;
-    model.m_pages.append(page);
+    // Pages of one report hold about as many items each: one growth, no copies.
+    if (!model.m_pages.isEmpty())
+        page.items.reserve(model.m_pages.constLast().items.size());
+    model.m_pages.append(std::move(page));
     lastRowOfPage.push_back(-1);
     double y = top;
     const Band &header = r.pageHeader();
@@ -293,7 +296,7 @@ ReportModel LayoutEngine::run()
 {
     model.m_title = r.title();
     if (rows == 0 && !r.printIfEmpty())
-        return model;
+        return std::move(model);
 
     const PageSetup &setup = r.page();
     const bool continuous = setup.isContinuous();
@@ -366,7 +369,7 @@ ReportModel LayoutEngine::run()
     }
     model.m_layout = QPageLayout(size, orientation, m, QPageLayout::Millimeter);
     model.m_layout.setMode(QPageLayout::FullPageMode);
-    return model;
+    return std::move(model);
 }
 
 QStringList Page::texts() const

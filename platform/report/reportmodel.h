@@ -36,6 +36,13 @@ struct PlacedItem
     double penWidth = 0.2; // mm
 };
 
+} // namespace report
+
+// Every member moves by its bytes: a growing page moves its items as a block.
+Q_DECLARE_TYPEINFO(report::PlacedItem, Q_RELOCATABLE_TYPE);
+
+namespace report {
+
 struct Page
 {
     int number = 0; // from 1

@@ -138,11 +138,12 @@ TFormdcgl::TFormdcgl(db::Database &local, QWidget *parent) : QWidget(parent), qd
     left->addLayout(actions);
     left->addWidget(gb1, 1);
     // The column's whole width for its controls, so that a table's caption
-    // such as "桌号：01 大厅1号" keeps to one line beside the back button.
+    // such as "桌号：01 大厅1号" or "桌号：A0005 大厅" keeps to one line beside
+    // the back button.
     left->setContentsMargins(0, 0, 0, 0);
     auto *leftPanel = new QWidget(this);
     leftPanel->setLayout(left);
-    leftPanel->setFixedWidth(290);
+    leftPanel->setFixedWidth(320);
 
     auto *picture = new PictureLabel(this);
     ImageEnView1 = picture;

@@ -38,7 +38,8 @@ fi
 for path in "start-up to the login window" "table map reload" "opening a table" "adding a line" \
             "large read, forward query" "large read, fetch model" "posting a 100-line bill, cash" \
             "posting a 100-line bill, stored-value card" "posting a 100-line bill, card with password" \
-            "tablet download" "tablet upload" "card queries over the year" "settled-bill list printed, the month"; do
+            "tablet download" "tablet upload" "card queries over the year" "settled-bill list printed, the month" \
+            "settled-bill list printed, the month, beside its layout alone"; do
   grep -q "^| $path" "$dir/out.txt" || { echo "bench_smoke: no row for $path" >&2; exit 1; }
 done
 [ -s "$dir/chart.png" ] || { echo "bench_smoke: no chart" >&2; exit 1; }

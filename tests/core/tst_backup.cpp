@@ -227,8 +227,11 @@ void TestBackup::failedRestoreLeavesDataAndConnection()
     QVERIFY(outcome.message.size() > QStringLiteral("还原数据库失败！\n").size());  // says what failed
     // In the program's words; the restore tool's own text goes to the log.
     QVERIFY2(!outcome.message.contains(QStringLiteral("pg_restore")), qPrintable(outcome.message));
-    if (dbhouse().adoacccon.backend() == db::Backend::Postgres)
-        QVERIFY2(logged.join(u'\n').contains(QStringLiteral("pg_restore: ")), qPrintable(logged.join(u'\n')));
+    if (dbhouse().adoacccon.backend() == db::Backend::Postgres) {
+        const QString log = logged.join(u'\n');
+        QVERIFY2(log.contains(QStringLiteral("pg_restore: ")), qPrintable(log));
+        QVERIFY2(!log.contains(QStringLiteral("pg_restore: pg_restore:")), qPrintable(log));  // named once
+    }
     QVERIFY(outcome.reconnected);
     QVERIFY(dbhouse().adoacccon.isOpen());
     QCOMPARE(types(), QStringList{QStringLiteral("现有")});

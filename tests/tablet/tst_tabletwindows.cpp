@@ -365,6 +365,7 @@ void TestTabletWindows::orderingWindowTextsAreWhole_data()
         const QString size = u"%1x%2"_s.arg(screen.width()).arg(screen.height());
         QTest::newRow(qPrintable(size + u" as opened"_s)) << screen << QString() << true;
         QTest::newRow(qPrintable(size + u" a long name"_s)) << screen << u"01 大厅1号"_s << true;
+        QTest::newRow(qPrintable(size + u" a five-character number"_s)) << screen << u"A0005 大厅"_s << true;
         QTest::newRow(qPrintable(size + u" a longer name"_s)) << screen << u"A01 二楼东侧大包间"_s << false;
     }
 }
