@@ -438,6 +438,10 @@ private:
                                   {{QStringLiteral("x"), item}}).value(0).toLongLong();
         tables::OrderLines lines(m_db, m_operator);
         const QString serial = lines.serialOf(fjh);
+        // Freed since it was listed: no party to order for (an empty serial
+        // would let the order land on whichever party opens the table next).
+        if (serial.isEmpty())
+            return;
         const QString id = nextId();
         m_journal.write(QStringLiteral("intent|%1|office:%2:%3|%4=%5").arg(id, fjh, serial, item).arg(quantity));
         const auto added = lines.expectSerial(serial).add(fjh, fjh + QStringLiteral(" 大厅"), iid, QString::number(quantity));
