@@ -147,10 +147,10 @@ IssueResult CardIssue::issue(CardFields f, const QString &password, const CardDe
     const QString holder = f.holder.trimmed();
     const QString hash = core::hashPassword(plain);
 
-    const db::TransactionEnd end = db::runTransaction(
-        m_db,
-        [&] {
-            result.voucherNo.clear();
+    const auto end = db::runTransaction(
+        m_db, result,
+        [&, this](const IssueResult &checked) -> db::Attempt<IssueResult> {
+            IssueResult attempt = checked;
             db::Query q(m_db);
             // The card first: on a number another desk has just issued, nothing is written.
             q.setSql(QStringLiteral("insert into fkb(khkh,khmc,sfzh,addr,tell,bkrq,cvalue,mm,ye,dbkrq,jsr,csrq,kzk,fd,kbz,bzsm,klx) "
@@ -162,20 +162,20 @@ IssueResult CardIssue::issue(CardFields f, const QString &password, const CardDe
             q.setParam(u"addr1"_s, f.address.trimmed());
             q.setParam(u"tell1"_s, f.phone.trimmed());
             q.setDateTime(u"bkrq1"_s, issuedAt);
-            q.setMoney(u"cvalue1"_s, result.cash);
+            q.setMoney(u"cvalue1"_s, attempt.cash);
             q.setParam(u"mm1"_s, hash);
-            q.setMoney(u"ye1"_s, result.credit);
+            q.setMoney(u"ye1"_s, attempt.credit);
             q.setDate(u"tj3"_s, desk.businessDate);
             q.setParam(u"tj4"_s, desk.operatorName);
             q.setParam(u"xsrq"_s, f.birthday);
             q.setParam(u"kzk"_s, 0);
             q.setParam(u"fd"_s, desk.branchCode);
-            q.setParam(u"kbz"_s, result.storedValue ? Yes : No);
+            q.setParam(u"kbz"_s, attempt.storedValue ? Yes : No);
             q.setParam(u"bzsm"_s, f.remark);
             q.setParam(u"klx"_s, f.cardType);
             if (q.exec() != 1) {
-                result.outcome = IssueOutcome::DuplicateCard;
-                return false;
+                attempt.outcome = IssueOutcome::DuplicateCard;
+                return {attempt, false};
             }
 
             q.setSql(QStringLiteral("insert into gsb(khkh,sfzh,gsflag) values(:khkh2,:sfzh2,:gsflag2)"));
@@ -189,30 +189,30 @@ IssueResult CardIssue::issue(CardFields f, const QString &password, const CardDe
             q.setDateTime(u"bkrq1"_s, issuedAt);
             q.setParam(u"mc1"_s, holder);
             q.setParam(u"jbr1"_s, desk.operatorName);
-            q.setMoney(u"cv1"_s, result.cash);
-            q.setMoney(u"tj99"_s, result.credit);
+            q.setMoney(u"cv1"_s, attempt.cash);
+            q.setMoney(u"tj99"_s, attempt.credit);
             q.exec();
 
-            if (result.storedValue) {
+            if (attempt.storedValue) {
                 RechargeVoucher v;
                 v.cardNo = number;
                 v.holder = holder;
                 v.contact = f.idNumber.trimmed();
-                v.before = result.credit;
-                v.after = result.credit;
-                v.credit = result.credit;
-                v.cash = result.cash;
+                v.before = attempt.credit;
+                v.after = attempt.credit;
+                v.credit = attempt.credit;
+                v.cash = attempt.cash;
                 v.at = desk.now;
                 v.operatorName = desk.operatorName;
                 v.businessDate = desk.businessDate;
                 v.issueRow = true;
                 v.branchCode = desk.branchCode;
-                result.voucherNo = RechargeVouchers(m_db).store(v, RechargeVouchers::prefix(desk.businessDate, desk.userId));
+                attempt.voucherNo = RechargeVouchers(m_db).store(v, RechargeVouchers::prefix(desk.businessDate, desk.userId));
             }
-            return true;
+            return {attempt, true};
         },
         // The card with this issue's password hash (salted: no other issue has it).
-        [&](db::Query &q) {
+        [&number, &hash](db::Query &q, const IssueResult &) {
             q.setSql(QStringLiteral("select count(*) as expr1001 from fkb where khkh= :khkh and mm= :mm"));
             q.setParam(u"khkh"_s, number);
             q.setParam(u"mm"_s, hash);
@@ -227,6 +227,7 @@ IssueResult CardIssue::issue(CardFields f, const QString &password, const CardDe
         result.error = end.error->message();
         return result;
     }
+    result = end.result;
     if (end.ending == db::Ending::Committed)
         result.outcome = IssueOutcome::Issued;
     return result;

@@ -100,10 +100,14 @@ ExchangeResult CardPoints::exchange(const ExchangeRequest &r, const QString &ope
     case CardCheck::Lost: result.outcome = ExchangeOutcome::Lost; return result;
     default: result.outcome = ExchangeOutcome::NoCard; return result;
     }
-    qint64 row = 0;
-    const db::TransactionEnd end = db::runTransaction(
-        m_db,
-        [&] {
+    struct Exchange {
+        ExchangeResult result;
+        qint64 row = 0;  // the exchange's own row
+    };
+    const auto end = db::runTransaction(
+        m_db, result,
+        [this, &number, &r, &operatorName, &today](const ExchangeResult &asked) -> db::Attempt<Exchange> {
+            Exchange e{asked};
             db::Query q(m_db);
             // Taken from what the card holds now, and only while it holds enough,
             // both sides compared at the decimals they are kept at.
@@ -112,40 +116,40 @@ ExchangeResult CardPoints::exchange(const ExchangeRequest &r, const QString &ope
             q.setSql(QStringLiteral("update fkb set ") + pointsAssignment(d, QStringLiteral("kdhzjf- :t0"))
                      + QStringLiteral(" where khkh= :khkh and ") + rounded(QStringLiteral("kdhzjf")) + QStringLiteral(" >= ")
                      + rounded(QStringLiteral(":t0")) + QStringLiteral(" and ") + CardLifecycle::notLostCondition());
-            q.setParam(u"t0"_s, result.exchanged);
+            q.setParam(u"t0"_s, e.result.exchanged);
             q.setParam(u"khkh"_s, number);
             if (q.exec() != 1) {
                 const CardState state = CardLifecycle::read(m_db, number).state;
-                result.outcome = state == CardState::NoCard ? ExchangeOutcome::NoCard
-                                 : state == CardState::Lost ? ExchangeOutcome::Lost
-                                                            : ExchangeOutcome::TooMany;
-                return false;
+                e.result.outcome = state == CardState::NoCard ? ExchangeOutcome::NoCard
+                                   : state == CardState::Lost ? ExchangeOutcome::Lost
+                                                              : ExchangeOutcome::TooMany;
+                return {e, false};
             }
             q.setSql(QStringLiteral("select kdhzjf from fkb where khkh= :khkh"));
             q.setParam(u"khkh"_s, number);
             q.open();
-            result.left = q.real(u"kdhzjf"_s);
+            e.result.left = q.real(u"kdhzjf"_s);
             q.setSql(QStringLiteral("insert into jfdhmxb(khkh,khmc,addr,tell,bcdhjf,yjf,rq,czy,bz,sm) "
                                     "values(:khkh,:khmc,:addr,:tell,:bcdhjf,:yjf,:rq,:czy,:bz,:sm )"));
             q.setParam(u"khkh"_s, number);
             q.setParam(u"khmc"_s, r.card.holder);
             q.setParam(u"addr"_s, r.card.address);
             q.setParam(u"tell"_s, r.card.phone);
-            q.setParam(u"bcdhjf"_s, result.exchanged);
-            q.setParam(u"yjf"_s, result.left);
+            q.setParam(u"bcdhjf"_s, e.result.exchanged);
+            q.setParam(u"yjf"_s, e.result.left);
             q.setDate(u"rq"_s, today);
             q.setParam(u"czy"_s, operatorName);
             q.setParam(u"bz"_s, Valid);
             q.setParam(u"sm"_s, r.remark);
-            row = q.insertReturningId();
-            return true;
+            e.row = q.insertReturningId();
+            return {e, true};
         },
         // The exchange's own row.
-        [&](db::Query &q) {
+        [](db::Query &q, const Exchange &e) {
             q.setSql(QStringLiteral("select count(*) as expr1001 from jfdhmxb where iid= :iid"));
-            q.setParam(u"iid"_s, row);
+            q.setParam(u"iid"_s, e.row);
             q.open();
-            return row != 0 && q.integer(u"expr1001"_s) > 0;
+            return e.row != 0 && q.integer(u"expr1001"_s) > 0;
         });
     if (end.error) {
         result.error = db::logCaught(lcPosting, u"exchanging card points"_s, *end.error);
@@ -153,6 +157,7 @@ ExchangeResult CardPoints::exchange(const ExchangeRequest &r, const QString &ope
         result.outcome = ExchangeOutcome::Failed;
         return result;
     }
+    result = end.result.result;
     if (end.ending == db::Ending::Committed)
         result.outcome = ExchangeOutcome::Exchanged;
     return result;

@@ -70,9 +70,15 @@ RechargeResult CardRecharge::recharge(const RechargeRequest &request, const Card
     }
 
     try {
-        const db::TransactionEnd end = db::runTransaction(
-            m_db, [&] { return write(number, request, desk, result); },
-            [&](db::Query &q) { return RechargeVouchers::stored(q, result.voucherNo); });
+        // Each attempt starts from the amounts read above.
+        const auto end = db::runTransaction(
+            m_db, result,
+            [this, &number, &request, &desk](const RechargeResult &amounts) -> db::Attempt<RechargeResult> {
+                RechargeResult attempt = amounts;
+                const bool commit = write(number, request, desk, attempt);
+                return {attempt, commit};
+            },
+            [](db::Query &q, const RechargeResult &attempt) { return RechargeVouchers::stored(q, attempt.voucherNo); });
         if (end.error) {
             db::logCaught(lcPosting, u"recharging a card"_s, *end.error);
             db::throwIfOfTheConnection(end);
@@ -81,6 +87,7 @@ RechargeResult CardRecharge::recharge(const RechargeRequest &request, const Card
             result.error = end.error->message();
             return result;
         }
+        result = end.result;
         if (end.ending == db::Ending::Refused)
             return result;
     } catch (const std::overflow_error &) {
@@ -92,12 +99,14 @@ RechargeResult CardRecharge::recharge(const RechargeRequest &request, const Card
     return result;
 }
 
-// The recharge's writes: the card, then its voucher (core/db/transaction.h).
+// The recharge's writes: the voucher's number, the card, then the voucher
+// under that number (core/db/transaction.h: the register before the card).
 // True when they may be committed; otherwise result.outcome says why not.
 bool CardRecharge::write(const QString &number, const RechargeRequest &request, const CardDesk &desk,
                          RechargeResult &result)
 {
-    result.voucherNo.clear();
+    RechargeVouchers vouchers(m_db);
+    const QString voucherNo = vouchers.draw(RechargeVouchers::prefix(desk.businessDate, desk.userId));
     db::Query q(m_db);
     // The new balance and total must fit an amount: checked on what is
     // stored now, before the relative update (throws std::overflow_error).
@@ -145,7 +154,8 @@ bool CardRecharge::write(const QString &number, const RechargeRequest &request, 
     v.businessDate = desk.businessDate;
     v.cash = result.cash;
     v.branchCode = desk.branchCode;
-    result.voucherNo = RechargeVouchers(m_db).store(v, RechargeVouchers::prefix(desk.businessDate, desk.userId));
+    vouchers.fill(voucherNo, v);
+    result.voucherNo = voucherNo;
     return true;
 }
 

@@ -23,7 +23,18 @@ QString RechargeVouchers::next(const QString &prefix) const
 
 QString RechargeVouchers::store(const RechargeVoucher &v, const QString &prefix)
 {
-    const QString number = db::drawNumber(m_db, Register, prefix);
+    const QString number = draw(prefix);
+    fill(number, v);
+    return number;
+}
+
+QString RechargeVouchers::draw(const QString &prefix)
+{
+    return db::drawNumber(m_db, Register, prefix);
+}
+
+void RechargeVouchers::fill(const QString &number, const RechargeVoucher &v)
+{
     db::Query q(m_db);
     q.setSql(QStringLiteral("update czpzb set khkh=:r1,khmc=:r2,sfzh=:r3,yye=:r4,xye=:r5,czrq=:r6,czje=:r7,jsr=:r8,"
                             "dczrq=:r9,xsje=:r10,fkbz=:r11,fd=:fd where czpzh=:r0"));
@@ -42,7 +53,6 @@ QString RechargeVouchers::store(const RechargeVoucher &v, const QString &prefix)
     q.setParam(u"fd"_s, v.branchCode);
     if (q.exec() != 1)
         throw db::DbError(QStringLiteral("the drawn voucher number %1 has no row").arg(number), q.sql());
-    return number;
 }
 
 bool RechargeVouchers::stored(db::Query &q, const QString &number)

@@ -56,6 +56,12 @@ public:
     // transaction that makes the voucher. Throws db::DbError when the
     // sequence is used up.
     QString store(const RechargeVoucher &voucher, const QString &prefix);
+    // The same in two steps, for a transaction that takes the register
+    // before other rows (core/db/transaction.h): draw() takes the number, its
+    // row still bare; fill() stores the voucher under it in the same
+    // transaction.
+    QString draw(const QString &prefix);
+    void fill(const QString &number, const RechargeVoucher &voucher);
 
     // The voucher with that number; an empty number when there is none.
     RechargeVoucher find(const QString &number) const;

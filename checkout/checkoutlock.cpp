@@ -1,6 +1,7 @@
 #include "checkout/checkoutlock.h"
 #include "core/db/database.h"
 #include "core/db/query.h"
+#include "core/db/transactionorder.h"
 
 #include <QUuid>
 
@@ -9,7 +10,7 @@ using namespace Qt::StringLiterals;
 namespace checkout {
 
 namespace {
-constexpr int DeskTurnClass = 0x53594731;  // "SYG1"
+constexpr int DeskTurnClass = db::turns::Desk;
 }
 
 CheckoutLock::CheckoutLock(db::Database &database, const QString &workstation, const QString &operatorName)

@@ -31,11 +31,22 @@ struct Line : SettledLine {
 
 } // namespace
 
-struct CreditSettlement::Run {
-    const CreditInput &in;
-    PaymentMethod method;
+// What the checks make of the input; the same for every attempt.
+struct CreditSettlement::Request {
+    CreditInput in;
+    PaymentMethod method = PaymentMethod::None;
     Money discount, invoice;
     PaymentCard card;
+
+    bool byCard() const { return isCardMethod(method); }
+    bool voucher() const { return method == PaymentMethod::CashPlusVoucher; }
+};
+
+// What one attempt reads from the bill, prices and writes: made afresh by
+// each attempt from the request.
+struct CreditSettlement::Run : Request {
+    CreditOutcome outcome = CreditOutcome::Failed;
+    PostingOutcome cardOutcome = PostingOutcome::Posted;
 
     // From the bill.
     QString tableNo;  // header fjh
@@ -50,9 +61,8 @@ struct CreditSettlement::Run {
     double points = 0;
     Money balanceBefore, balanceAfter;
 
-    explicit Run(const CreditInput &input) : in(input), method(input.method) {}
-    bool byCard() const { return isCardMethod(method); }
-    bool voucher() const { return method == PaymentMethod::CashPlusVoucher; }
+    Run() = default;
+    explicit Run(const Request &request) : Request(request) {}
     const Line &first() const { return lines.first(); }
 };
 
@@ -192,11 +202,17 @@ CreditResult CreditSettlement::settle(const CreditInput &input)
 {
     CreditResult result;
     result.method = input.method;
-    Run run(input);
+    Request request;
+    request.in = input;
+    request.method = input.method;
+    Run run;
     try {
-        result.outcome = check(input, run, result);
-        if (result.outcome == CreditOutcome::Settled)
-            result.outcome = post(run, result);
+        result.outcome = check(request, result);
+        if (result.outcome == CreditOutcome::Settled) {
+            run = post(request);
+            result.outcome = run.outcome;
+            result.cardOutcome = run.cardOutcome;
+        }
     } catch (const db::DbError &e) {
         result.outcome = CreditOutcome::Failed;
         result.error = db::logCaught(lcPosting, u"settling a credit bill"_s, e);
@@ -212,17 +228,18 @@ CreditResult CreditSettlement::settle(const CreditInput &input)
 }
 
 // Before anything is written: the method, the typed amounts, the card.
-CreditOutcome CreditSettlement::check(const CreditInput &in, Run &run, CreditResult &result)
+CreditOutcome CreditSettlement::check(Request &request, CreditResult &result)
 {
+    const CreditInput &in = request.in;
     if (in.method == PaymentMethod::None || int(in.method) < 0 || int(in.method) >= PaymentMethodCount)
         return CreditOutcome::NoMethod;
     if (in.method == PaymentMethod::Separator)
         return CreditOutcome::Separator;
     if (!accepts(m_kind, in.method))
         return CreditOutcome::MethodRefused;
-    if (!readAmount(in.discountText, &run.discount, true))
+    if (!readAmount(in.discountText, &request.discount, true))
         return CreditOutcome::DiscountNotANumber;
-    if (in.invoice && !readAmount(in.invoiceText, &run.invoice, false))
+    if (in.invoice && !readAmount(in.invoiceText, &request.invoice, false))
         return CreditOutcome::InvoiceNotANumber;
     Money cardReceived;
     if (in.method == PaymentMethod::DiscountCard && !readAmount(in.cardReceivedText, &cardReceived, true))
@@ -233,31 +250,31 @@ CreditOutcome CreditSettlement::check(const CreditInput &in, Run &run, CreditRes
             return CreditOutcome::ReceivedNotANumber;
         if (!readAmount(in.totalText, &total, true))
             return CreditOutcome::Failed;
-        result.changeText = (received - total + run.discount).toPlainString();
+        result.changeText = (received - total + request.discount).toPlainString();
     }
-    if (run.discount.isNegative())
+    if (request.discount.isNegative())
         return CreditOutcome::BadDiscount;
-    if (run.byCard()) {
-        result.cardOutcome = lookUpPaymentCard(m_db, in.method, in.cardNo, in.cardPassword, run.card);
+    if (request.byCard()) {
+        result.cardOutcome = lookUpPaymentCard(m_db, in.method, in.cardNo, in.cardPassword, request.card);
         if (result.cardOutcome != PostingOutcome::Posted)
             return CreditOutcome::CardRefused;
     }
     return CreditOutcome::Settled;
 }
 
-// In one transaction, run again after a deadlock; a failure or a commit whose
-// answer was lost and whose bill is not found settled throws.
-CreditOutcome CreditSettlement::post(Run &run, CreditResult &result)
+// In one transaction, run again after a deadlock, each attempt from the
+// request alone; a failure or a commit whose answer was lost and whose bill
+// is not found settled throws.
+CreditSettlement::Run CreditSettlement::post(const Request &request)
 {
-    CreditOutcome outcome = CreditOutcome::Failed;
-    const db::TransactionEnd end = db::runTransaction(
-        m_db,
-        [&] {
-            run.lines.clear();
-            outcome = write(run, result);
-            return outcome == CreditOutcome::Settled;
+    const auto end = db::runTransaction(
+        m_db, request,
+        [this](const Request &req) -> db::Attempt<Run> {
+            Run run(req);
+            run.outcome = write(run);
+            return {run, run.outcome == CreditOutcome::Settled};
         },
-        [&](db::Query &q) {
+        [](db::Query &q, const Run &run) {
             q.setSql(u"select count(*) as expr1001 from ftxhhzb where reallsh= :reallsh and sfybz= :yes"_s);
             q.setParam(u"reallsh"_s, run.in.billNo.trimmed());
             q.setParam(u"yes"_s, Yes);
@@ -266,11 +283,11 @@ CreditOutcome CreditSettlement::post(Run &run, CreditResult &result)
         });
     if (end.error)
         throw *end.error;
-    return outcome;
+    return end.result;
 }
 
 // The settlement's writes: the bill, its lines, the card.
-CreditOutcome CreditSettlement::write(Run &run, CreditResult &result)
+CreditOutcome CreditSettlement::write(Run &run)
 {
     if (!claim(run))
         return CreditOutcome::AlreadySettled;
@@ -283,9 +300,9 @@ CreditOutcome CreditSettlement::write(Run &run, CreditResult &result)
         return priced;
     writeLines(run);
     if (run.method == PaymentMethod::StoredValueCard) {
-        result.cardOutcome = chargeStoredValueCard(m_db, run.card.number, run.due, &run.balanceBefore,
-                                                   &run.balanceAfter);
-        if (result.cardOutcome != PostingOutcome::Posted)
+        run.cardOutcome = chargeStoredValueCard(m_db, run.card.number, run.due, &run.balanceBefore,
+                                                &run.balanceAfter);
+        if (run.cardOutcome != PostingOutcome::Posted)
             return CreditOutcome::CardRefused;
     }
     if (run.byCard())

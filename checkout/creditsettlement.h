@@ -133,11 +133,12 @@ public:
     CreditCardView cardView(const QString &billNo, const QString &cardNo, PaymentMethod method);
 
 private:
+    struct Request;
     struct Run;
 
-    CreditOutcome check(const CreditInput &input, Run &run, CreditResult &result);
-    CreditOutcome post(Run &run, CreditResult &result);
-    CreditOutcome write(Run &run, CreditResult &result);
+    CreditOutcome check(Request &request, CreditResult &result);
+    Run post(const Request &request);
+    CreditOutcome write(Run &run);
     bool claim(Run &run);
     CreditOutcome price(Run &run);
     void writeLines(Run &run);

@@ -121,8 +121,9 @@ struct Line : BillLine {
 } // namespace
 
 struct CheckoutPosting::Run {
-    const CheckoutInput &in;
-    PaymentMethod method;
+    CheckoutInput in;
+    PaymentMethod method = PaymentMethod::None;
+    PostingOutcome outcome = PostingOutcome::Failed;
     Money total, discount, invoice;
     bool manual = false;
     double manualRate = 10;
@@ -141,6 +142,7 @@ struct CheckoutPosting::Run {
     double points = 0;
     Money balanceBefore, balanceAfter;
 
+    Run() = default;
     explicit Run(const CheckoutInput &input) : in(input), method(input.method) {}
     // The card this payment is made with; none for a method without a card.
     QString cardNumber() const { return isCardMethod(method) ? card.number : QString(); }
@@ -286,25 +288,28 @@ PostingResult CheckoutPosting::post(const CheckoutInput &input)
     if (parsed.manual)
         parsed.manualRate = *rateFromText(input.rateText);  // checked above
 
-    std::optional<Run> run;
+    Run run;
     try {
         if (isCardMethod(parsed.method)) {
             result.outcome = lookUpCard(input, parsed.card);
             if (result.outcome != PostingOutcome::Posted)
                 return result;
         }
-        const db::TransactionEnd end = db::runTransaction(
-            m_db,
-            [&] {
-                run.emplace(parsed);
-                result.outcome = write(*run);
-                return result.outcome == PostingOutcome::Posted;
+        // Each attempt starts from what was typed and checked (parsed).
+        const auto end = db::runTransaction(
+            m_db, parsed,
+            [this](const Run &typed) -> db::Attempt<Run> {
+                Run attempt = typed;
+                attempt.outcome = write(attempt);
+                return {attempt, attempt.outcome == PostingOutcome::Posted};
             },
-            [&](db::Query &q) { return billStored(q, run->billNo); });
+            [](db::Query &q, const Run &attempt) { return billStored(q, attempt.billNo); });
         switch (end.ending) {
         case db::Ending::Committed:
+            run = end.result;
             break;
         case db::Ending::Refused:
+            result.outcome = end.result.outcome;
             return result;
         case db::Ending::Failed:
         case db::Ending::Unknown:
@@ -324,8 +329,21 @@ PostingResult CheckoutPosting::post(const CheckoutInput &input)
         qCWarning(lcPosting).noquote() << "the checkout posting failed:" << result.error;
         return result;
     }
-    return posted(*run, result);
+    return posted(run, result);
 }
+
+namespace {
+
+// The open lines of the prepared tables, whose copies the desk's work lines
+// are: taken with the lines, before the bill, the card and the stock.
+void withdrawOpenLines(db::Database &database)
+{
+    db::Query q(database);
+    q.setSql(QStringLiteral("delete from ftxhmxlsb where fjh in (select fjh from zbjzfjb)"));
+    q.exec();
+}
+
+} // namespace
 
 // The posting's writes, in the transaction; Posted when it may commit. The
 // rows are taken in the order of core/db/transaction.h: the desk, the bill
@@ -348,6 +366,7 @@ PostingOutcome CheckoutPosting::write(Run &run)
 
     billNumber(run);
     lockTables(run);
+    withdrawOpenLines(m_db);
     lineStamping(run);
     recordSettledSerials();
     mergeLikeLines();
@@ -762,14 +781,12 @@ void CheckoutPosting::cardVoucher(Run &run)
                       run.balanceAfter});
 }
 
-// release: the open lines of the prepared tables, the work lines, the
-// tables' state and the prepared tables themselves. False when a table is no
-// longer occupied (set free by the table setup, say): the posting is undone.
+// release: the work lines, the tables' state and the prepared tables
+// themselves. False when a table is no longer occupied (set free by the
+// table setup, say): the posting is undone.
 bool CheckoutPosting::release(Run &run)
 {
     db::Query q(m_db);
-    q.setSql(QStringLiteral("delete from ftxhmxlsb where fjh in (select fjh from zbjzfjb)"));
-    q.exec();
     q.setSql(QStringLiteral("delete from ftjzmxlsb"));
     q.exec();
     const int freed = tables::TableStates(m_db).moveAll(run.tables, tables::TableMove::Checkout,

@@ -63,32 +63,34 @@ BillReopening::BillReopening(db::Database &database, ReopenDesk desk) : m_db(dat
 
 ReopenResult BillReopening::reopen(const QString &billNo)
 {
-    ReopenResult result;
-    Bill bill;
-    const db::TransactionEnd end = db::runTransaction(
-        m_db,
-        [&] {
-            result = ReopenResult();
-            bill = Bill();
-            bill.number = billNo.trimmed();
-            result.outcome = write(bill, result);
-            return result.outcome == ReopenOutcome::Reopened;
+    struct Attempted {
+        ReopenResult result;
+        Bill bill;
+    };
+    const auto end = db::runTransaction(
+        m_db, billNo.trimmed(),
+        [this](const QString &number) -> db::Attempt<Attempted> {
+            Attempted a;
+            a.bill.number = number;
+            a.result.outcome = write(a.bill, a.result);
+            return {a, a.result.outcome == ReopenOutcome::Reopened};
         },
-        [&](db::Query &q) {
+        [](db::Query &q, const Attempted &a) {
             q.setSql(u"select count(*) as expr1001 from ftxhhzb where iid= :iid"_s);
-            q.setParam(u"iid"_s, bill.headerIid);
+            q.setParam(u"iid"_s, a.bill.headerIid);
             q.open();
             return q.integer(u"expr1001"_s) == 0;
         });
+    ReopenResult result;
     if (end.error) {
-        result = ReopenResult();
         result.outcome = end.ending == db::Ending::Unknown ? ReopenOutcome::OutcomeUnknown : ReopenOutcome::Failed;
         result.error = db::logCaught(lcPosting, u"reopening a settled bill"_s, *end.error);
         result.connectionMessage = db::failureMessage(end, QString());
         return result;
     }
+    result = end.result.result;
     if (end.ending == db::Ending::Committed)
-        result.tables = bill.tables;
+        result.tables = end.result.bill.tables;
     return result;
 }
 
@@ -168,6 +170,9 @@ bool BillReopening::claim(Bill &bill, ReopenResult &result)
         result.outcome = paidSince(bill.headerIid) ? ReopenOutcome::CreditSettled : ReopenOutcome::NoBill;
         return false;
     }
+    // The bill's settled lines with it, deleted only after the stock has
+    // read them.
+    db::lockRows(m_db, u"ftxhmxb"_s, u"iid"_s, u"reallsh= :reallsh"_s, {{u"reallsh"_s, bill.number}});
     return true;
 }
 

@@ -1,13 +1,14 @@
 #include "core/preparedtables.h"
 #include "core/db/database.h"
 #include "core/db/query.h"
+#include "core/db/transactionorder.h"
 
 using namespace Qt::StringLiterals;
 
 namespace core {
 
 namespace {
-constexpr int TableTurnClass = 0x46544231;  // "FTB1"
+constexpr int TableTurnClass = db::turns::Table;
 }
 
 void takeTableTurn(db::Database &database, const QString &fjh)

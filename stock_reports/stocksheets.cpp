@@ -152,16 +152,13 @@ SheetOutcome StockSheet::addLine(const SheetLineInput &input)
     q.setParam(QStringLiteral("djh"), input.billNo);
     q.setParam(QStringLiteral("dw"), item.text(QStringLiteral("dw")));
     q.setParam(QStringLiteral("zdm"), m_workstation);
-    qint64 added = 0;
-    // A commit whose answer was lost counts when the line is there; a
-    // failure goes to the window's guard.
-    const db::TransactionEnd end = db::runTransaction(
-        m_db,
-        [&] {
-            added = q.insertReturningId();
-            return true;
-        },
-        [&](db::Query &check) {
+    // The bound insert is the input of every attempt. A commit whose answer
+    // was lost counts when the line is there; a failure goes to the window's
+    // guard.
+    const auto end = db::runTransaction(
+        m_db, &q,
+        [](db::Query *insert) -> db::Attempt<qint64> { return {insert->insertReturningId(), true}; },
+        [&n](db::Query &check, qint64 added) {
             check.setSql(QStringLiteral("select count(*) as expr1001 from %1 where iid= :iid").arg(n.open));
             check.setParam(QStringLiteral("iid"), added);
             check.open();
@@ -205,22 +202,25 @@ SheetOutcome StockSheet::post(const QDate &day, const QString &userId, const QSt
     // Every statement works on the same lines: this desk's, up to the highest
     // line there was when the posting began.
     const QString mine = ownLines(QStringLiteral("l")) + QStringLiteral(" and l.iid<= :top");
-    QString number;
-    SheetOutcome outcome = SheetOutcome::Ok;
-    const db::TransactionEnd end = db::runTransaction(
-        m_db,
-        [&] {
+    struct Posted {
+        SheetOutcome outcome = SheetOutcome::Ok;
+        QString number;
+    };
+    const auto end = db::runTransaction(
+        m_db, proposedBillNo,
+        [&, this](const QString &proposed) -> db::Attempt<Posted> {
+            Posted posted;
             db::Query q(m_db);
             q.setSql(QStringLiteral("select max(iid) as expr1000 from %1 where %2").arg(n.open, ownLines()));
             q.setParam(QStringLiteral("zdm"), m_workstation);
             q.open();
             if (q.isNull(QStringLiteral("expr1000"))) {
-                outcome = SheetOutcome::EmptySheet;
-                return false;
+                posted.outcome = SheetOutcome::EmptySheet;
+                return {posted, false};
             }
             const qint64 top = q.integer(QStringLiteral("expr1000"));
 
-            number = core::drawBillSerial(m_db, billPrefix(m_kind, day, userId), proposedBillNo);
+            posted.number = core::drawBillSerial(m_db, billPrefix(m_kind, day, userId), proposed);
             // The stock rows of the sheet's items in item order, as every
             // writer of several stock rows takes them (core/db/transaction.h).
             db::lockRows(m_db, QStringLiteral("cpkcb"), QStringLiteral("xmmc"),
@@ -232,21 +232,21 @@ SheetOutcome StockSheet::post(const QDate &day, const QString &userId, const QSt
                 q.setParam(QStringLiteral("zdm"), m_workstation);
                 q.setParam(QStringLiteral("top"), top);
                 if (withBill)
-                    q.setParam(QStringLiteral("djh"), number);
+                    q.setParam(QStringLiteral("djh"), posted.number);
                 return q.exec();
             };
             run(QStringLiteral("update %1 as l set Djh= :djh where %2").arg(n.open, mine), true);
             run(QStringLiteral("insert into %1 select * from %2 l where %3").arg(n.posted, n.open, mine));
             run(stockChange(n.open, n.quantity, n.sign, mine));
             run(QStringLiteral("delete from %1 as l where %2").arg(n.open, mine));
-            return true;
+            return {posted, true};
         },
         // The posted lines under the bill's number.
-        [&](db::Query &q) {
+        [&n](db::Query &q, const Posted &posted) {
             q.setSql(QStringLiteral("select count(*) as expr1001 from %1 where Djh= :djh").arg(n.posted));
-            q.setParam(QStringLiteral("djh"), number);
+            q.setParam(QStringLiteral("djh"), posted.number);
             q.open();
-            return !number.isEmpty() && q.integer(QStringLiteral("expr1001")) > 0;
+            return !posted.number.isEmpty() && q.integer(QStringLiteral("expr1001")) > 0;
         });
     if (end.error) {
         m_lastError = db::logCaught(lcPosting, u"posting a stock sheet"_s, *end.error);
@@ -254,9 +254,9 @@ SheetOutcome StockSheet::post(const QDate &day, const QString &userId, const QSt
         return SheetOutcome::SaveFailed;
     }
     if (end.ending != db::Ending::Committed)
-        return outcome;
+        return end.result.outcome;
     if (billNo)
-        *billNo = number;
+        *billNo = end.result.number;
     return SheetOutcome::Ok;
 }
 

@@ -158,22 +158,22 @@ QString OrderLines::serialOf(const QString &fjh)
     return readTable(table, fjh) ? table.text(u"Zdlsh"_s) : QString();
 }
 
-OrderOutcome OrderLines::run(const QString &fjh, const std::function<OrderOutcome()> &work,
-                             const db::LandedCheck &landed)
+OrderOutcome OrderLines::run(const QString &fjh, const std::function<Change()> &work,
+                             const std::function<bool(db::Query &, const Change &)> &landed)
 {
     m_connectionMessage.clear();
-    OrderOutcome outcome = OrderOutcome::Failed;
     try {
-        const db::TransactionEnd end = db::runTransaction(
-            m_db,
-            [&] {
-                switch (core::lineWriteAllowed(m_db, fjh, m_serial)) {
+        const auto end = db::runTransaction(
+            m_db, fjh,
+            [this, &work](const QString &table) -> db::Attempt<Change> {
+                switch (core::lineWriteAllowed(m_db, table, m_serial)) {
                 case core::LineWrite::Allowed: break;
-                case core::LineWrite::AtCheckoutDesk: outcome = OrderOutcome::LockedForCheckout; return false;
-                case core::LineWrite::NotTakingOrders: outcome = OrderOutcome::NotTakingOrders; return false;
+                case core::LineWrite::AtCheckoutDesk: return {OrderOutcome::LockedForCheckout, false};
+                case core::LineWrite::NotTakingOrders: return {OrderOutcome::NotTakingOrders, false};
                 }
-                outcome = work();
-                return outcome == OrderOutcome::Done;  // otherwise whatever was written is rolled back
+                const Change change = work();
+                // Otherwise whatever was written is rolled back.
+                return {change, change.outcome == OrderOutcome::Done};
             },
             landed);
         if (end.error) {
@@ -181,7 +181,7 @@ OrderOutcome OrderLines::run(const QString &fjh, const std::function<OrderOutcom
             m_connectionMessage = db::failureMessage(end, QString());
             return end.ending == db::Ending::Unknown ? OrderOutcome::OutcomeUnknown : OrderOutcome::Failed;
         }
-        return outcome;
+        return end.result.outcome;
     } catch (const db::DbError &e) {
         // Inside a transaction of the caller's: it ends that one.
         m_lastError = db::logCaught(lcOrders, u"changing the order of a table"_s, e);
@@ -267,8 +267,7 @@ OrderOutcome OrderLines::add(const QString &fjh, const QString &tableText, qint6
     const auto sl = orderedQuantity(typed.isEmpty() ? u"1"_s : typed);
     if (!sl)
         return quantityBeyondRange(typed) ? OrderOutcome::TooLarge : OrderOutcome::QuantityInvalid;
-    qint64 added = 0;
-    return run(fjh, [&] {
+    return run(fjh, [&]() -> Change {
         db::Query item(m_db);
         item.setSql(u"select * from sfxmb where iid= :iid"_s);
         item.setParam(u"iid"_s, itemIid);
@@ -290,9 +289,8 @@ OrderOutcome OrderLines::add(const QString &fjh, const QString &tableText, qint6
         line.price = item.money(u"yhhdj"_s);
         line.zkdj = line.price;
         line.amount = line.price.times(*sl);
-        added = insertLine(m_db, maxLineNumber(fjh) + 1, line, m_operator);
-        return OrderOutcome::Done;
-    }, [&](db::Query &q) { return lineStored(q, added); });
+        return {OrderOutcome::Done, insertLine(m_db, maxLineNumber(fjh) + 1, line, m_operator)};
+    }, [](db::Query &q, const Change &added) { return lineStored(q, added.line); });
 }
 
 OrderOutcome OrderLines::deleteLine(const QString &fjh, qint64 lineIid)

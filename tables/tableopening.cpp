@@ -46,29 +46,29 @@ OpeningResult TableOpening::open(const OpeningInput &input)
     }
 
     const QString fjh = tableNumberOf(input.caption);
-    QString serial;
     // The table's turn, the serial, then the table's row (core/db/transaction.h):
     // a move of the table between tables waits for the opening, or the opening
     // for it. Run again after a deadlock. A failure throws; so does a commit
     // whose answer was lost, unless the table is found opened under the serial.
-    const db::TransactionEnd end = db::runTransaction(
-        m_db,
-        [&] {
+    const auto end = db::runTransaction(
+        m_db, input,
+        [this, &fjh, move, guests](const OpeningInput &in) -> db::Attempt<OpeningResult> {
+            OpeningResult opened;
             core::takeTableTurn(m_db, fjh);
             const QDateTime now = core::now();
-            serial = core::drawBillSerial(m_db, prefix(), input.proposedSerial);
+            opened.serial = core::drawBillSerial(m_db, prefix(), in.proposedSerial);
             RowValues party;
             party.integer(QStringLiteral("xhrs"), guests)
-                .text(QStringLiteral("sgdh"), input.manualNumber)
-                .text(QStringLiteral("zdlsh"), serial)
-                .text(QStringLiteral("fwy"), input.waiter)
+                .text(QStringLiteral("sgdh"), in.manualNumber)
+                .text(QStringLiteral("zdlsh"), opened.serial)
+                .text(QStringLiteral("fwy"), in.waiter)
                 .date(QStringLiteral("rq"), now.date())
                 .dateTime(QStringLiteral("djsj"), now);
-            switch (TableStates(m_db).move(fjh, move, input.readState, party)) {
+            switch (TableStates(m_db).move(fjh, move, in.readState, party)) {
             case MoveOutcome::Moved: break;
-            case MoveOutcome::ChangedMeanwhile: result.outcome = OpeningOutcome::ChangedMeanwhile; return false;
-            case MoveOutcome::NoSuchTable: result.outcome = OpeningOutcome::NoSuchTable; return false;
-            case MoveOutcome::NotAllowed: result.outcome = OpeningOutcome::NotAllowed; return false;
+            case MoveOutcome::ChangedMeanwhile: opened.outcome = OpeningOutcome::ChangedMeanwhile; return {opened, false};
+            case MoveOutcome::NoSuchTable: opened.outcome = OpeningOutcome::NoSuchTable; return {opened, false};
+            case MoveOutcome::NotAllowed: opened.outcome = OpeningOutcome::NotAllowed; return {opened, false};
             }
             if (move == TableMove::OpenReserved) {
                 // The reserving party has come: today's reservations of the table are used.
@@ -78,22 +78,19 @@ OpeningResult TableOpening::open(const OpeningInput &input)
                 q.setDate(QStringLiteral("drq"), now.date());
                 q.exec();
             }
-            return true;
+            opened.outcome = OpeningOutcome::Opened;
+            return {opened, true};
         },
-        [&](db::Query &q) {
+        [&fjh](db::Query &q, const OpeningResult &opened) {
             q.setSql(QStringLiteral("select count(*) as expr1001 from ftb where fjh= :fjh and zdlsh= :zdlsh"));
             q.setParam(QStringLiteral("fjh"), fjh);
-            q.setParam(QStringLiteral("zdlsh"), serial);
+            q.setParam(QStringLiteral("zdlsh"), opened.serial);
             q.open();
             return q.integer(QStringLiteral("expr1001")) > 0;
         });
     if (end.error)
         throw *end.error;
-    if (end.ending != db::Ending::Committed)
-        return result;
-    result.outcome = OpeningOutcome::Opened;
-    result.serial = serial;
-    return result;
+    return end.result;
 }
 
 QString TableOpening::messageFor(OpeningOutcome outcome)

@@ -128,76 +128,72 @@ bool TableUpload::readTablet(TabletTable &table)
 // under the new serial; otherwise the failure is thrown.
 UploadOutcome TableUpload::sendToServer(TabletTable &table, const std::function<void(int, int)> &progress)
 {
-    UploadOutcome outcome = UploadOutcome::Failed;
+    // The input is the tablet's table, read through cursors that each
+    // attempt moves from the start. Whether an attempt noted its serial on
+    // the tablet is kept across attempts: that note is in the tablet's file,
+    // outside the server's transaction.
     m_noted = false;
-    const db::TransactionEnd end = db::runTransaction(
-        m_server,
-        [&] {
-            m_serial.clear();
-            m_error.clear();
-            m_lines = 0;
-            outcome = writeToServer(table, progress);
-            return outcome == UploadOutcome::Uploaded || outcome == UploadOutcome::Withdrawn;
+    const auto end = db::runTransaction(
+        m_server, &table,
+        [this, &progress](TabletTable *tablet) -> db::Attempt<Sent> {
+            const Sent sent = writeToServer(*tablet, progress);
+            return {sent, sent.outcome == UploadOutcome::Uploaded || sent.outcome == UploadOutcome::Withdrawn};
         },
-        [&](db::Query &q) {
+        [&table](db::Query &q, const Sent &sent) {
             q.setSql(u"select count(*) as expr1001 from ftxhmxlsb where fjh= :fjh and zdlsh= :zdlsh"_s);
             q.setParam(u"fjh"_s, table.fjh);
-            q.setParam(u"zdlsh"_s, m_serial);
+            q.setParam(u"zdlsh"_s, sent.serial);
             q.open();
-            return outcome == UploadOutcome::Uploaded && q.integer(u"expr1001"_s) > 0;
+            return sent.outcome == UploadOutcome::Uploaded && q.integer(u"expr1001"_s) > 0;
         });
-    if (end.ending == db::Ending::Failed) {
-        // Nothing was saved: the serial goes back to the register, and
-        // another table may draw it.
-        if (m_noted)
-            takeBackNote(table);
-        m_serial.clear();
-    }
+    // Nothing was saved: the serial goes back to the register, and another
+    // table may draw it.
+    if (end.ending == db::Ending::Failed && m_noted)
+        takeBackNote(table);
     if (end.error)
         throw *end.error;
-    return outcome;
+    m_serial = end.result.serial;
+    m_error = end.result.error;
+    m_lines = end.result.lines;
+    return end.result.outcome;
 }
 
 // The table's turn, its serial, its row, its lines (core/db/transaction.h).
-UploadOutcome TableUpload::writeToServer(TabletTable &table, const std::function<void(int, int)> &progress)
+TableUpload::Sent TableUpload::writeToServer(TabletTable &table, const std::function<void(int, int)> &progress)
 {
     // Holds the table's turn until the commit, so the desk cannot gather it
     // halfway through.
     if (core::preparedForCheckout(m_server, table.fjh))
-        return UploadOutcome::LockedForCheckout;
+        return {UploadOutcome::LockedForCheckout};
     if (alreadySettled(table))
-        return UploadOutcome::AlreadySettled;
+        return {UploadOutcome::AlreadySettled};
     if (!tables::TableStates(m_server).stateOf(table.fjh))
-        return UploadOutcome::NoSuchTable;
+        return {UploadOutcome::NoSuchTable};
     if (table.lines.isEmpty())
-        return withdrawSent(table) == 0 ? UploadOutcome::NothingToUpload : UploadOutcome::Withdrawn;
+        return {withdrawSent(table) == 0 ? UploadOutcome::NothingToUpload : UploadOutcome::Withdrawn};
     const SentLines sent = findSentLines(table);
-    if (!sent.elsewhere.isEmpty()) {
-        m_error = u"桌号%1上传的点菜已由收银台转到桌号%2，不能再上传！"_s.arg(table.fjh, sent.elsewhere);
-        return UploadOutcome::MovedAway;
-    }
+    if (!sent.elsewhere.isEmpty())
+        return {UploadOutcome::MovedAway, QString(),
+                u"桌号%1上传的点菜已由收银台转到桌号%2，不能再上传！"_s.arg(table.fjh, sent.elsewhere)};
     if (sent.gone)
-        return UploadOutcome::AlreadySettled;
+        return {UploadOutcome::AlreadySettled};
     const qint64 guests = partyGuests(table);
-    m_serial = core::drawBillSerial(m_server, core::billSerialPrefix(m_day, m_userId));
-    if (const tables::MoveOutcome moved = copyTableRow(table, guests); moved != tables::MoveOutcome::Moved) {
-        m_serial.clear();
-        m_error = tables::TableStates::messageFor(moved);
-        return UploadOutcome::TableStateRefused;
-    }
+    const QString serial = core::drawBillSerial(m_server, core::billSerialPrefix(m_day, m_userId));
+    if (const tables::MoveOutcome moved = copyTableRow(table, serial, guests); moved != tables::MoveOutcome::Moved)
+        return {UploadOutcome::TableStateRefused, QString(), tables::TableStates::messageFor(moved)};
     withdrawSent(table);
-    sendLines(table, progress);
+    const int lines = sendLines(table, serial, progress);
     // Every line the table keeps on the server belongs to the new serial and
     // counts the party's guests.
     db::Query stamp(m_server);
     stamp.setSql(u"update ftxhmxlsb set zdlsh= :zdlsh, reallsh= :reallsh, rs= :rs where fjh= :fjh"_s);
-    stamp.setParam(u"zdlsh"_s, m_serial);
-    stamp.setParam(u"reallsh"_s, m_serial);
+    stamp.setParam(u"zdlsh"_s, serial);
+    stamp.setParam(u"reallsh"_s, serial);
     stamp.setParam(u"rs"_s, guests);
     stamp.setParam(u"fjh"_s, table.fjh);
     stamp.exec();
-    noteSerialOnTablet(table.fjh, sent.held);
-    return UploadOutcome::Uploaded;
+    noteSerialOnTablet(table.fjh, serial, sent.held);
+    return {UploadOutcome::Uploaded, serial, QString(), lines};
 }
 
 // Where the server holds the lines the tablet has of the table, by the
@@ -265,22 +261,23 @@ qint64 TableUpload::partyGuests(const TabletTable &table)
 // this note, and the next note would replace it. The lines keep the note when
 // a download replaces the table rows. A line's own serial is only ever one
 // the server has held it under: a line never sent has none.
-void TableUpload::noteSerialOnTablet(const QString &fjh, const QHash<QString, QList<qint64>> &held)
+void TableUpload::noteSerialOnTablet(const QString &fjh, const QString &serial,
+                                     const QHash<QString, QList<qint64>> &held)
 {
     db::TransactionGuard guard(m_local);
     db::Query q(m_local);
     q.setSql(u"update ftb set zdlsh= :zdlsh where fjh= :fjh "_s);
-    q.setParam(u"zdlsh"_s, m_serial);
+    q.setParam(u"zdlsh"_s, serial);
     q.setParam(u"fjh"_s, fjh);
     q.exec();
     q.setSql(u"update ftxhmxlsb set reallsh= :reallsh where fjh= :fjh "_s);
-    q.setParam(u"reallsh"_s, m_serial);
+    q.setParam(u"reallsh"_s, serial);
     q.setParam(u"fjh"_s, fjh);
     q.exec();
     for (auto it = held.cbegin(); it != held.cend(); ++it) {
         q.setSql(u"update ftxhmxlsb set reallsh= :reallsh, zdlsh= :held where iid in (%1)"_s.arg(
             markers(u"l"_s, it.value().size())));
-        q.setParam(u"reallsh"_s, m_serial);
+        q.setParam(u"reallsh"_s, serial);
         q.setParam(u"held"_s, it.key());
         bindEach(q, u"l"_s, it.value());
         q.exec();
@@ -358,7 +355,7 @@ int TableUpload::withdrawSent(const TabletTable &table)
 
 // The server's row of the table takes the tablet's state, party (with the
 // party's guests) and serial, unless its state refuses the move.
-tables::MoveOutcome TableUpload::copyTableRow(const TabletTable &table, qint64 guests)
+tables::MoveOutcome TableUpload::copyTableRow(const TabletTable &table, const QString &serial, qint64 guests)
 {
     tables::TableStates states(m_server);
     const auto state = states.stateOf(table.fjh);
@@ -373,20 +370,20 @@ tables::MoveOutcome TableUpload::copyTableRow(const TabletTable &table, qint64 g
         .text(u"fwy"_s, row.text(u"fwy"_s))
         .integer(u"xhrs"_s, guests)
         .text(u"sgdh"_s, row.text(u"sgdh"_s))
-        .text(u"zdlsh"_s, m_serial)
+        .text(u"zdlsh"_s, serial)
         .dateTime(u"rq"_s, row.dateTime(u"rq"_s))
         .dateTime(u"djsj"_s, row.dateTime(u"djsj"_s))
         .money(u"bxlfy"_s, row.money(u"bxlfy"_s));
     return states.move(table.fjh, tables::TableMove::TabletUpload, state.value(), values);
 }
 
-void TableUpload::sendLines(TabletTable &table, const std::function<void(int, int)> &progress)
+int TableUpload::sendLines(TabletTable &table, const QString &serial, const std::function<void(int, int)> &progress)
 {
     RowCopier copier(m_server, u"ftxhmxlsb"_s, sentLineColumns());
-    copier.setFixed(u"zdlsh"_s, m_serial);
-    copier.setFixed(u"reallsh"_s, m_serial);
+    copier.setFixed(u"zdlsh"_s, serial);
+    copier.setFixed(u"reallsh"_s, serial);
     copier.setFixed(u"pbbs"_s, table.identity);
-    m_lines = copier.copy(table.lines, progress);
+    return copier.copy(table.lines, progress);
 }
 
 // Phase three: the tablet's lines and its upload flag, after the server's commit.

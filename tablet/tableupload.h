@@ -109,19 +109,27 @@ private:
         QHash<QString, QList<qint64>> held;    // at this table: serial -> the tablet's iids
     };
 
+    // What one attempt on the server did.
+    struct Sent {
+        UploadOutcome outcome = UploadOutcome::Failed;
+        QString serial;  // drawn, when the lines went up
+        QString error;   // MovedAway and TableStateRefused: why
+        int lines = 0;
+    };
+
     bool readTablet(TabletTable &table);
     UploadOutcome sendToServer(TabletTable &table, const std::function<void(int, int)> &progress);
-    UploadOutcome writeToServer(TabletTable &table, const std::function<void(int, int)> &progress);
+    Sent writeToServer(TabletTable &table, const std::function<void(int, int)> &progress);
     void stampTablet(const QString &fjh, UploadOutcome outcome);
 
     bool alreadySettled(TabletTable &table);
     SentLines findSentLines(TabletTable &table);
-    void noteSerialOnTablet(const QString &fjh, const QHash<QString, QList<qint64>> &held);
+    void noteSerialOnTablet(const QString &fjh, const QString &serial, const QHash<QString, QList<qint64>> &held);
     void takeBackNote(TabletTable &table);
     int withdrawSent(const TabletTable &table);
     qint64 partyGuests(const TabletTable &table);
-    tables::MoveOutcome copyTableRow(const TabletTable &table, qint64 guests);
-    void sendLines(TabletTable &table, const std::function<void(int, int)> &progress);
+    tables::MoveOutcome copyTableRow(const TabletTable &table, const QString &serial, qint64 guests);
+    int sendLines(TabletTable &table, const QString &serial, const std::function<void(int, int)> &progress);
 
     db::Database &m_server;
     db::Database &m_local;

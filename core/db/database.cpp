@@ -1,4 +1,6 @@
 #include "core/db/database.h"
+#include "core/db/transaction.h"
+#include "core/db/transactionorder.h"
 #include "core/db/dblog.h"
 
 #include <QAtomicInt>
@@ -174,6 +176,7 @@ bool Database::isOpen() const
 void Database::begin()
 {
     if (m_depth == 0) {
+        transactionBegins(*this);
         reconnectIfLost();
         QSqlDatabase sql = handle();
         if (m_settings.backend == Backend::Sqlite) {
@@ -206,6 +209,11 @@ void Database::commit()
     if (m_failFragments.contains(QStringLiteral("commit"), Qt::CaseInsensitive)) {
         rollbackNow();
         throw DbError(QStringLiteral("injected failure"), QStringLiteral("commit"));
+    }
+    if (m_failFragments.removeOne(QString::fromLatin1(detail::DeadlockAtCommit))) {
+        rollbackNow();
+        throw DbError(DbError::Kind::Deadlock, busyMessage(), QStringLiteral("commit"),
+                      QStringLiteral("deadlock answered at the commit (test)"));
     }
     if (m_connectionLost) {
         // A statement of this transaction found the connection gone: the
@@ -285,6 +293,7 @@ void Database::releaseSavepoint(const QString &name)
 
 void Database::takeTurns(int kind, int key)
 {
+    noteRowsTaken(*this, rankOfTurn(kind), QStringLiteral("turn %1").arg(kind, 0, 16));
     const QString sql = m_dialect.transactionLockSql();
     if (sql.isEmpty())
         return;

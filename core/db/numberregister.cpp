@@ -1,11 +1,12 @@
 #include "core/db/numberregister.h"
 #include "core/db/query.h"
+#include "core/db/transactionorder.h"
 
 namespace db {
 
 namespace {
 
-constexpr int NumberLockClass = 0x4e524731;  // "NRG1"
+constexpr int NumberLockClass = turns::NumberRegister;
 // A draw that finds SQLite's file busy (another program kept it past the busy
 // timeout) starts again this many times before it reports the failure.
 constexpr int BusyRetries = 20;

@@ -3,6 +3,7 @@
 #include "core/db/boundtext.h"
 #include "core/db/dbtime.h"
 #include "core/db/dblog.h"
+#include "core/db/transactionorder.h"
 #include "platform/decimal/decimal.h"
 
 #include <QRegularExpression>
@@ -201,6 +202,7 @@ void Query::run(QSqlQuery &q, const QString &statement, bool write)
     if (m_db->isInjectedFailure(statement))
         throw DbError(QStringLiteral("injected failure"), statement);
     m_db->countStatement();
+    noteStatement(*m_db, statement);
     QStringList names;
     const QString positional = toPositional(statement, &names);
     const QVariantList values = boundValues(names, distinctCount(names), statement);
@@ -265,6 +267,7 @@ QSqlQuery &Query::runPrepared(const QString &statement)
         m_db->reconnectIfLost();
     }
     m_db->countStatement();
+    noteStatement(*m_db, statement);
     // A statement prepared before the connection was opened again belongs to
     // the session that ended.
     if (!m_prepared || m_preparedText != statement || m_preparedOn != m_db->openCount()) {

@@ -1,6 +1,7 @@
 #include "core/db/transaction.h"
 #include "core/db/dblog.h"
 #include "core/db/query.h"
+#include "core/db/transactionorder.h"
 
 #include <QThread>
 
@@ -13,6 +14,8 @@ namespace {
 constexpr int LandedLookups = 6;
 constexpr int LandedLookupPauseMs = 500;
 
+thread_local qint64 deadlocksMet = 0;
+
 TransactionEnd failed(const DbError &error)
 {
     TransactionEnd end;
@@ -23,7 +26,7 @@ TransactionEnd failed(const DbError &error)
 
 // After a commit whose answer was lost: opens the connection again and asks
 // whether the operation's record is there.
-TransactionEnd lookForRecord(Database &database, const DbError &lost, const LandedCheck &landed)
+TransactionEnd lookForRecord(Database &database, const DbError &lost, const std::function<bool(Query &)> &landed)
 {
     TransactionEnd end;
     end.answerLost = true;
@@ -56,24 +59,29 @@ TransactionEnd lookForRecord(Database &database, const DbError &lost, const Land
 
 } // namespace
 
-TransactionEnd runTransaction(Database &database, const TransactionWork &work, const LandedCheck &landed)
+namespace detail {
+
+TransactionEnd runAttempts(Database &database, const std::function<bool()> &attempt,
+                           const std::function<bool(Query &)> &landed)
 {
     if (database.inTransaction()) {
         TransactionGuard guard(database);
-        if (!work())
+        if (!attempt())
             return TransactionEnd{Ending::Refused, std::nullopt, false};
         guard.commit();
         return TransactionEnd{Ending::Committed, std::nullopt, false};
     }
-    for (int attempt = 0;; ++attempt) {
+    for (int retries = 0;; ++retries) {
         try {
             TransactionGuard guard(database);
-            if (!work())
+            if (!attempt())
                 return TransactionEnd{Ending::Refused, std::nullopt, false};
             guard.commit();
             return TransactionEnd{Ending::Committed, std::nullopt, false};
         } catch (const DbError &e) {
-            if (e.isDeadlock() && attempt < DeadlockRetries) {
+            if (e.isDeadlock())
+                ++deadlocksMet;
+            if (e.isDeadlock() && retries < DeadlockRetries) {
                 logFailedStatement(e);
                 continue;
             }
@@ -82,6 +90,18 @@ TransactionEnd runTransaction(Database &database, const TransactionWork &work, c
             return failed(e);
         }
     }
+}
+
+} // namespace detail
+
+void deadlockAtNextCommit(Database &database)
+{
+    database.failStatementsContaining(QString::fromLatin1(detail::DeadlockAtCommit));
+}
+
+qint64 deadlocksOnThisThread()
+{
+    return deadlocksMet;
 }
 
 QString failureMessage(const DbError &error, const QString &ownText)
@@ -103,6 +123,9 @@ void throwIfOfTheConnection(const TransactionEnd &end)
 void lockRows(Database &database, const QString &table, const QString &orderColumn, const QString &condition,
               const QVariantHash &params)
 {
+    // Noted on SQLite too, where the rows are held with the file: the order
+    // is the same on both back ends.
+    noteRowsTaken(database, rankOfTable(table), table.toLower());
     if (database.backend() != Backend::Postgres)
         return;
     Query q(database);

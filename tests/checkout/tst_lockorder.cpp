@@ -86,7 +86,8 @@ void TestLockOrder::cleanup()
 // with a stock item: the checkout takes the card and then the stock, and so
 // does the reopening. A third session holds the card until both wait for it,
 // the checkout first: in the opposite order the reopening would hold the
-// stock the checkout needs next, and one of them would fail as a deadlock.
+// stock the checkout needs next, and PostgreSQL would end one of them as a
+// deadlock (which the retry would hide): neither desk may meet one.
 void TestLockOrder::cardCheckoutBesideReopeningOfTheSameCard()
 {
     if (db().backend() != db::Backend::Postgres)
@@ -105,6 +106,7 @@ void TestLockOrder::cardCheckoutBesideReopeningOfTheSameCard()
     updateCard(db(), u"8001"_s, u"holding"_s);
 
     std::atomic<qint64> checkoutPid = 0, reopeningPid = 0;
+    std::atomic<qint64> checkoutDeadlocks = -1, reopeningDeadlocks = -1;
     checkout::PostingResult posted;
     checkout::ReopenResult reopened;
     std::thread checkoutDesk([&] {
@@ -113,6 +115,7 @@ void TestLockOrder::cardCheckoutBesideReopeningOfTheSameCard()
             return;
         checkoutPid = backendPid(own);
         posted = checkout::CheckoutPosting(own, settledbills::postingDesk(), nullptr).post(in);
+        checkoutDeadlocks = db::deadlocksOnThisThread();
     });
     QTRY_VERIFY_WITH_TIMEOUT(checkoutPid > 0 && waits(admin, checkoutPid), 10000);
     std::thread reopeningDesk([&] {
@@ -123,12 +126,15 @@ void TestLockOrder::cardCheckoutBesideReopeningOfTheSameCard()
         checkout::ReopenDesk desk;
         desk.now = settledbills::Settled.addSecs(600);
         reopened = checkout::BillReopening(own, desk).reopen(earlier.bill.billNo);
+        reopeningDeadlocks = db::deadlocksOnThisThread();
     });
     QTRY_VERIFY_WITH_TIMEOUT(reopeningPid > 0 && waits(admin, reopeningPid), 10000);
     holder.commit();
     checkoutDesk.join();
     reopeningDesk.join();
 
+    QCOMPARE(checkoutDeadlocks.load(), qint64(0));
+    QCOMPARE(reopeningDeadlocks.load(), qint64(0));
     QCOMPARE(posted.outcome, PostingOutcome::Posted);
     QCOMPARE(reopened.outcome, ReopenOutcome::Reopened);
     // 200 less 40 for the earlier bill (rate 8 of 50) and 20 for the new one, and the 40 back.
@@ -165,13 +171,13 @@ void TestLockOrder::deadlockVictimRunsAgain()
         }
     });
     int attempts = 0;
-    const db::TransactionEnd end = db::runTransaction(db(), [&] {
+    const auto end = db::runTransaction(db(), u"mine"_s, [&](const QString &phone) -> db::Attempt<int> {
         ++attempts;
-        updateCard(db(), u"8001"_s, u"mine"_s);
+        updateCard(db(), u"8001"_s, phone);
         while (attempts == 1 && !otherHolds)
             QThread::msleep(10);
-        updateCard(db(), u"9001"_s, u"mine"_s);
-        return true;
+        updateCard(db(), u"9001"_s, phone);
+        return {attempts, true};
     });
     other.join();
     QVERIFY2(otherFailure.isEmpty(), qPrintable(otherFailure));
