@@ -52,6 +52,7 @@ struct CreditSettlement::Run : Request {
     QString tableNo;  // header fjh
     Money total;   // header xsje: the bill before discounts
     Money owed;    // header zkhje: what the bill was left owing
+    qint64 guests = 0;  // header rs: the party's guests, as the checkout counted them
     QList<Line> lines;
     QString companyName, addressLine;
 
@@ -323,13 +324,14 @@ bool CreditSettlement::claim(Run &run)
     q.setParam(u"jzfs"_s, methodText(m_kind));
     if (q.exec() != 1)
         return false;
-    q.setSql(u"select h.fjh, h.xsje, h.zkhje, (select gsmc from dycsb limit 1) as gsmc, (select dz from dycsb limit 1) as dz"
-             u" from ftxhhzb h where h.reallsh= :reallsh"_s);
+    q.setSql(u"select h.fjh, h.xsje, h.zkhje, h.rs, (select gsmc from dycsb limit 1) as gsmc,"
+             u" (select dz from dycsb limit 1) as dz from ftxhhzb h where h.reallsh= :reallsh"_s);
     q.setParam(u"reallsh"_s, run.in.billNo.trimmed());
     q.open();
     run.tableNo = q.text(u"fjh"_s);
     run.total = q.money(u"xsje"_s);
     run.owed = q.money(u"zkhje"_s);
+    run.guests = q.integer(u"rs"_s);
     run.companyName = q.text(u"gsmc"_s);
     run.addressLine = q.text(u"dz"_s);
     return true;
@@ -424,7 +426,8 @@ void CreditSettlement::writeCardRecords(Run &run)
                       run.balanceBefore, run.balanceAfter});
 }
 
-// The header keeps its bill number, table and unit; it takes the new method,
+// The header keeps its bill number, table, unit and the party's guests (the
+// checkout counted them over all its tables); it takes the new method,
 // amounts and dates. The table's name is refreshed from the table when the
 // table still exists.
 void CreditSettlement::writeHeader(Run &run)
@@ -442,7 +445,7 @@ void CreditSettlement::writeHeader(Run &run)
     }
     const Line &f = run.first();
     QString sql = u"update ftxhhzb set fjmc= coalesce((select t.fjmc from ftb t where t.fjh = ftxhhzb.fjh), fjmc),"
-                  u" zdlsh= :zdlsh, sgdh= :sgdh, rs= :rs, djsj= :djsj, djrq= :djrq, czy= :czy, yfhdj= :yfhdj,"
+                  u" zdlsh= :zdlsh, sgdh= :sgdh, djsj= :djsj, djrq= :djrq, czy= :czy, yfhdj= :yfhdj,"
                   u" zkd= :zkd, zkhje= :zkhje, fwy= :fwy, btje= :btje, cbje= :cbje, qtje= :qtje, lsxje= :lsxje,"
                   u" zjje= :zjje, Sgsryhje= :sgsryhje, fpje= :fpje, jzfs= :jzfs, jzsj= :jzsj, jzr= :jzr, nyf= :nyf"_s;
     if (m_kind == CreditKind::Arrears)
@@ -451,7 +454,6 @@ void CreditSettlement::writeHeader(Run &run)
     q.setSql(sql + u" where reallsh= :reallsh"_s);
     q.setParam(u"zdlsh"_s, f.zdlsh);
     q.setParam(u"sgdh"_s, f.sgdh);
-    q.setParam(u"rs"_s, f.rs);
     q.setDateTime(u"djsj"_s, m_desk.now);
     q.setDate(u"djrq"_s, m_desk.now.date());
     q.setParam(u"czy"_s, f.czy);
@@ -483,7 +485,7 @@ void CreditSettlement::fillBill(Run &run, PostedBill &bill) const
 {
     bill.billNo = run.in.billNo.trimmed();
     BillFacts facts = fillPostedBill(run, bill);
-    facts.guests = run.lines.first().rs;
+    facts.guests = run.guests;
     facts.firstTableNo = run.tableNo;
     facts.billNo = bill.billNo;
     if (m_kind == CreditKind::Arrears)

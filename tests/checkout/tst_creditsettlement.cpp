@@ -58,6 +58,8 @@ private slots:
     void arrears();
     void signedBill_data();
     void signedBill();
+    void partyGuestsKept_data();
+    void partyGuestsKept();
     void refusals_data();
     void refusals();
     void settledOnce();
@@ -327,6 +329,35 @@ void TestCreditSettlement::signedBill()
     QCOMPARE(result.bill.labels.value(u"qsdje"_s), u"84"_s);
     QVERIFY(!result.bill.cardForm);
     QCOMPARE(count(u"select count(*) as expr1001 from xhpzhhz"_s), 0);
+}
+
+void TestCreditSettlement::partyGuestsKept_data()
+{
+    QTest::addColumn<CreditKind>("kind");
+    QTest::addColumn<PaymentMethod>("method");
+    QTest::newRow("arrears, cash") << CreditKind::Arrears << PaymentMethod::Cash;
+    QTest::newRow("arrears, stored-value card") << CreditKind::Arrears << PaymentMethod::StoredValueCard;
+    QTest::newRow("signed bill, cheque") << CreditKind::SignedBill << PaymentMethod::Cheque;
+}
+
+// The checkout stores the party's guests on the header (a party of 12 at
+// three tables, whose first line counts its own table's 4): the settlement
+// keeps them, on the header and on the print.
+void TestCreditSettlement::partyGuestsKept()
+{
+    QFETCH(CreditKind, kind);
+    QFETCH(PaymentMethod, method);
+    const bool arrears = kind == CreditKind::Arrears;
+    const QString bill = arrears ? postBill(u"A01"_s, PaymentMethod::Credit)
+                                 : postBill(u"A01"_s, PaymentMethod::SignBill, u"D01 华兴公司"_s);
+    QVERIFY(!bill.isEmpty());
+    exec(u"update ftxhhzb set rs= 12"_s);
+    QCOMPARE(line(bill, u"啤酒"_s, u"rs"_s), u"4"_s);
+
+    const auto result = settle(kind, input(method, bill));
+    QCOMPARE(result.outcome, CreditOutcome::Settled);
+    QCOMPARE(header(bill, u"rs"_s), u"12"_s);
+    QCOMPARE(result.bill.labels.value(u"qrs"_s), u"12"_s);
 }
 
 void TestCreditSettlement::refusals_data()
