@@ -11,14 +11,24 @@ namespace db {
 
 namespace {
 
+// Constructed on first use: a test program switches the check on while its
+// statics are being initialised.
 std::mutex checkMutex;
-std::function<void(const QString &)> onBreakOfOrder;  // under checkMutex
 std::atomic<bool> checking = false;
+std::function<void(const QString &)> &onBreakOfOrder()  // under checkMutex
+{
+    static std::function<void(const QString &)> onBreak;
+    return onBreak;
+}
 
 // What each connection's open transaction has taken; an entry starts afresh
 // when its connection begins a transaction.
 std::mutex takenMutex;
-QHash<const Database *, TakenRows> takenBy;  // under takenMutex
+QHash<const Database *, TakenRows> &takenBy()  // under takenMutex
+{
+    static QHash<const Database *, TakenRows> taken;
+    return taken;
+}
 
 } // namespace
 
@@ -110,7 +120,7 @@ void transactionBegins(const Database &database)
     if (!checking)
         return;
     const std::lock_guard lock(takenMutex);
-    takenBy[&database].clear();
+    takenBy()[&database].clear();
 }
 
 void noteRowsTaken(const Database &database, RowRank rank, const QString &what)
@@ -120,7 +130,7 @@ void noteRowsTaken(const Database &database, RowRank rank, const QString &what)
     QString broken;
     {
         const std::lock_guard lock(takenMutex);
-        broken = takenBy[&database].take(rank, what);
+        broken = takenBy()[&database].take(rank, what);
     }
     if (!broken.isEmpty())
         OrderCheck::report(broken);
@@ -139,7 +149,7 @@ void OrderCheck::enable(std::function<void(const QString &)> onBreak)
 {
     const std::lock_guard lock(checkMutex);
     checking = bool(onBreak);
-    onBreakOfOrder = std::move(onBreak);
+    onBreakOfOrder() = std::move(onBreak);
 }
 
 bool OrderCheck::enabled()
@@ -150,8 +160,8 @@ bool OrderCheck::enabled()
 void OrderCheck::report(const QString &breakOfOrder)
 {
     const std::lock_guard lock(checkMutex);
-    if (onBreakOfOrder)
-        onBreakOfOrder(breakOfOrder);
+    if (onBreakOfOrder())
+        onBreakOfOrder()(breakOfOrder);
 }
 
 } // namespace db

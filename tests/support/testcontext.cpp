@@ -1,4 +1,5 @@
 #include "tests/support/testcontext.h"
+#include "tests/support/ordercheck.h"
 #include "core/dbhouse.h"
 #include "core/globalsettings.h"
 #include "tests/support/testdatabase.h"
@@ -32,7 +33,12 @@ TestContext::TestContext(bool withDatabase) : m_context(std::make_unique<core::C
     testDb.reset(dbhouse().adoacccon);
 }
 
-TestContext::~TestContext() = default;
+// A break of the transaction order found on another thread (a second desk)
+// fails the test that ran it.
+TestContext::~TestContext()
+{
+    failBreaksFromOtherThreads();
+}
 
 void TestContext::pointSettingsAt(const db::ConnectionSettings &s)
 {
