@@ -1,4 +1,5 @@
 #include "tablet/localfile.h"
+#include "core/db/transactionorder.h"
 #include "core/db/database.h"
 #include "core/log.h"
 #include "core/schema/schema.h"
@@ -34,6 +35,8 @@ bool openLocalFile(db::Database &local, const QString &path)
         local.close();
         return false;
     }
+    // Only this program writes the file: no other connection waits for its rows.
+    db::leaveOutOfOrderCheck(path);
     // Only a file that carries its layout version is upgraded: any other is
     // not one of ours and is refused below as it is.
     try {

@@ -2,6 +2,7 @@
 #include "core/db/database.h"
 
 #include <QHash>
+#include <QSet>
 #include <QRegularExpression>
 
 #include <atomic>
@@ -28,6 +29,13 @@ QHash<const Database *, TakenRows> &takenBy()  // under takenMutex
 {
     static QHash<const Database *, TakenRows> taken;
     return taken;
+}
+
+// SQLite files only one program writes, under takenMutex.
+QSet<QString> &filesLeftOut()
+{
+    static QSet<QString> files;
+    return files;
 }
 
 } // namespace
@@ -130,6 +138,8 @@ void noteRowsTaken(const Database &database, RowRank rank, const QString &what)
     QString broken;
     {
         const std::lock_guard lock(takenMutex);
+        if (database.backend() == Backend::Sqlite && filesLeftOut().contains(database.settings().sqliteFile))
+            return;
         broken = takenBy()[&database].take(rank, what);
     }
     if (!broken.isEmpty())
@@ -143,6 +153,12 @@ void noteStatement(const Database &database, const QString &statement)
     const QString table = tableLockedBy(statement);
     if (!table.isEmpty())
         noteRowsTaken(database, rankOfTable(table), table);
+}
+
+void leaveOutOfOrderCheck(const QString &sqliteFile)
+{
+    const std::lock_guard lock(takenMutex);
+    filesLeftOut().insert(sqliteFile);
 }
 
 void OrderCheck::enable(std::function<void(const QString &)> onBreak)

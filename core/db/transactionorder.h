@@ -68,6 +68,11 @@ void transactionBegins(const Database &database);
 void noteRowsTaken(const Database &database, RowRank rank, const QString &what);
 void noteStatement(const Database &database, const QString &statement);
 
+// A file only one program writes (the tablet's local file): no other
+// connection waits for its rows, so the order does not apply to it and is
+// not checked on any connection to it.
+void leaveOutOfOrderCheck(const QString &sqliteFile);
+
 // For tests: checks the order on every connection.
 class OrderCheck
 {

@@ -3,12 +3,14 @@
 // taken before is held already, and each transaction starts afresh.
 
 #include "core/db/database.h"
+#include "core/db/query.h"
 #include "core/db/transaction.h"
 #include "core/db/transactionorder.h"
 #include "tests/support/ordercheck.h"
 #include "tests/support/testcontext.h"
 #include "tests/support/testrows.h"
 
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -23,6 +25,8 @@ private slots:
     void breaks_data();
     void breaks();
     void eachTransactionStartsAfresh();
+    void fileOfOneProgram_data();
+    void fileOfOneProgram();
 
 private:
     // Runs each step in the open transaction: "update <table>" (a delete of
@@ -105,6 +109,46 @@ void TestTransactionOrder::eachTransactionStartsAfresh()
         tx.commit();
     }
     QCOMPARE(m_breaks, QStringList());
+}
+
+void TestTransactionOrder::fileOfOneProgram_data()
+{
+    QTest::addColumn<bool>("shared");
+    QTest::addColumn<bool>("broken");
+    QTest::newRow("shared by programs") << true << true;
+    QTest::newRow("written by one program") << false << false;
+}
+
+// A file only one program writes (the tablet's local file) has no second
+// connection waiting for its rows: the order is not checked on it.
+void TestTransactionOrder::fileOfOneProgram()
+{
+    QFETCH(bool, shared);
+    QFETCH(bool, broken);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    db::ConnectionSettings settings;
+    settings.backend = db::Backend::Sqlite;
+    settings.sqliteFile = dir.filePath(u"own.db"_s);
+    if (!shared)
+        db::leaveOutOfOrderCheck(settings.sqliteFile);
+    db::Database file(settings);
+    QVERIFY(file.open());
+    for (const QString &table : {u"ftb"_s, u"ftxhmxlsb"_s}) {
+        db::Query create(file);
+        create.setSql(u"create table %1 (fjh varchar(10))"_s.arg(table));
+        create.exec();
+    }
+    {
+        db::TransactionGuard tx(file);
+        for (const QString &table : {u"ftxhmxlsb"_s, u"ftb"_s}) {
+            db::Query write(file);
+            write.setSql(u"delete from %1 where 1 = 0"_s.arg(table));
+            write.exec();
+        }
+        tx.commit();
+    }
+    QCOMPARE(!m_breaks.isEmpty(), broken);
 }
 
 QTEST_GUILESS_MAIN(TestTransactionOrder)
