@@ -37,7 +37,8 @@ const QList<DatabaseInitialisation::GroupInfo> &DatabaseInitialisation::groups()
         {Group::CardChanges, QStringLiteral("cb3"), QStringLiteral("换号和挂失补办"), {QStringLiteral("gzkgs")}, {}, {}},
         {Group::Consumption, QStringLiteral("cb4"), QStringLiteral("消费表"),
          {QStringLiteral("xhmxb"), QStringLiteral("dxjzfjb")},
-         {QStringLiteral("ftjzmxlsb"), QStringLiteral("ftxhhzb"), QStringLiteral("ftxhmxb"), QStringLiteral("ftxhmxlsb"),
+         // Lines before bills, as every transaction takes them.
+         {QStringLiteral("ftjzmxlsb"), QStringLiteral("ftxhmxlsb"), QStringLiteral("ftxhhzb"), QStringLiteral("ftxhmxb"),
           QStringLiteral("jfdhmxb"), QStringLiteral("xstcb"), QStringLiteral("xhpzhhz"), QStringLiteral("xhpzh")},
          {QStringLiteral("ftb")}},
         {Group::Other, QStringLiteral("cb5"), QStringLiteral("其它"), {QStringLiteral("yhczrzls")}, {},

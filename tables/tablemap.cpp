@@ -252,10 +252,7 @@ CancelOutcome TableMap::cancelOpened(const QString &fjh)
     if (state == TableState::Free)
         return CancelOutcome::AlreadyFree;
 
-    db::Query q(m_db);
-    q.setSql(QStringLiteral("delete from ftxhmxlsb where fjh= :fjh "));
-    q.setParam(QStringLiteral("fjh"), key);
-    q.exec();
+    // The table's row before its lines, in the order every transaction takes them.
     switch (TableStates(m_db).move(key, TableMove::CancelOpened, state.value_or(TableState::Occupied))) {
     case MoveOutcome::Moved:
         break;
@@ -265,6 +262,10 @@ CancelOutcome TableMap::cancelOpened(const QString &fjh)
     case MoveOutcome::NotAllowed:
         return CancelOutcome::ChangedMeanwhile;
     }
+    db::Query q(m_db);
+    q.setSql(QStringLiteral("delete from ftxhmxlsb where fjh= :fjh "));
+    q.setParam(QStringLiteral("fjh"), key);
+    q.exec();
     q.setSql(QStringLiteral("delete from ftydb where fjh= :fjh and drq= :drq "));
     q.setParam(QStringLiteral("fjh"), key);
     q.setDate(QStringLiteral("drq"), core::today());

@@ -108,17 +108,18 @@ void TestGeneratorPosting::sameRowsAsThePosting()
     const QStringList stock = rows(db(), StockRows, bill);
 
     // Back to the desk: the stock, card and points before the bill, the lines
-    // as work lines (as the order entry wrote them), the table prepared.
+    // as work lines (as the order entry wrote them), the table prepared; rows
+    // taken in the order every transaction takes them.
     {
         db::TransactionGuard tx(db());
-        execForBill(db(), u"update cpkcb set kcsl=kcsl+(select sum(l.sl) from ftxhmxb l where l.xmmc=cpkcb.xmmc and l.reallsh= :r) "
-                   "where xmmc in (select l.xmmc from ftxhmxb l join sfxmb i on i.xmmc=l.xmmc where i.Sfcykc and l.reallsh= :r)"_s,
-             bill);
-        execForBill(db(), u"update fkb set ye=ye+coalesce((select v.yhhje from xhpzhhz v where v.xhpzh= :r and v.kbz='是'),0), "
-                   "kdhzjf=kdhzjf-coalesce((select p.bcjf from xfjfhzb p where p.reallsh= :r),0) "
-                   "where khkh=(select khkh from ftxhhzb where reallsh= :r)"_s,
-             bill);
         execForBill(db(), u"insert into ftjzmxlsb select * from ftxhmxb where reallsh= :r"_s, bill);
+        execForBill(db(), u"insert into zbjzfjb(fjh,fjmc) select fjh,fjmc from ftb where fjh=(select fjh from ftjzmxlsb where reallsh= :r "
+                   "order by iid limit 1)"_s,
+             bill);
+        // Occupied by the bill's party, whose guests the bill counts.
+        execForBill(db(), u"update ftb set fjzt='占用', xhrs=(select max(l.rs) from ftjzmxlsb l where l.reallsh= :r) "
+                   "where fjh in (select fjh from zbjzfjb)"_s,
+             bill);
         // For a card the dialog has re-rated the lines with the card's rate when
         // the card number was entered; the other lines are as entered.
         const bool card = index == 7 || index == 12;
@@ -126,15 +127,19 @@ void TestGeneratorPosting::sameRowsAsThePosting()
                          : u"update ftjzmxlsb set jzr=null,jzfs=null,jzsj=null,khkh=null,zkd=10,zkhje=xsje,zkdj=yfhdj"_s)
                  + u" where reallsh= :r"_s,
              bill);
-        for (const QString &table : {u"ygtcb where zdlsh"_s, u"xhpzhhz where xhpzh"_s, u"xfjfhzb where reallsh"_s,
-                                     u"ftxhmxb where reallsh"_s, u"ftxhhzb where reallsh"_s})
+        const QString cardNo = q.text(u"khkh"_s);
+        for (const QString &table : {u"ygtcb where zdlsh"_s, u"ftxhmxb where reallsh"_s, u"ftxhhzb where reallsh"_s})
             execForBill(db(), u"delete from "_s + table + u"= :r"_s, bill);
-        execForBill(db(), u"insert into zbjzfjb(fjh,fjmc) select fjh,fjmc from ftb where fjh=(select fjh from ftjzmxlsb where reallsh= :r "
-                   "order by iid limit 1)"_s,
-             bill);
-        // Occupied by the bill's party, whose guests the bill counts.
-        execForBill(db(), u"update ftb set fjzt='占用', xhrs=(select max(l.rs) from ftjzmxlsb l where l.reallsh= :r) "
-                   "where fjh in (select fjh from zbjzfjb)"_s,
+        db::Query cardBack(db());
+        cardBack.setSql(u"update fkb set ye=ye+coalesce((select v.yhhje from xhpzhhz v where v.xhpzh= :r and v.kbz='是'),0), "
+                        "kdhzjf=kdhzjf-coalesce((select p.bcjf from xfjfhzb p where p.reallsh= :r),0) where khkh= :k"_s);
+        cardBack.setParam(u"r"_s, bill);
+        cardBack.setParam(u"k"_s, cardNo);
+        cardBack.exec();
+        for (const QString &table : {u"xhpzhhz where xhpzh"_s, u"xfjfhzb where reallsh"_s})
+            execForBill(db(), u"delete from "_s + table + u"= :r"_s, bill);
+        execForBill(db(), u"update cpkcb set kcsl=kcsl+(select sum(l.sl) from ftjzmxlsb l where l.xmmc=cpkcb.xmmc and l.reallsh= :r) "
+                   "where xmmc in (select l.xmmc from ftjzmxlsb l join sfxmb i on i.xmmc=l.xmmc where i.Sfcykc and l.reallsh= :r)"_s,
              bill);
         tx.commit();
     }

@@ -36,7 +36,8 @@ namespace {
 // cards' salted password hashes and the identity each tablet file draws.
 QStringList differingColumns(const QList<db::Table> &tables)
 {
-    QStringList columns{u"fkb.mm"_s, u"ftxhmxlsb.pbbs"_s, u"pbbsb.pbbs"_s};
+    // Salted password hashes and identities differ between two fresh databases.
+    QStringList columns{u"fkb.mm"_s, u"userk.pd"_s, u"ftxhmxlsb.pbbs"_s, u"pbbsb.pbbs"_s};
     for (const db::Table &table : tables) {
         for (const db::Column &column : table.columns) {
             if (column.type == db::ColumnType::Identity)
