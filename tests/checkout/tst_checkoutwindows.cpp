@@ -131,6 +131,32 @@ private:
         });
     }
 
+    // A dialog of 239 on the desk's two tables, its manual rate ticked with
+    // the discount password; the lock is declared first, so the dialog goes first.
+    struct ManualRate
+    {
+        std::unique_ptr<CheckoutLock> lock;
+        std::unique_ptr<TFormqrjz> dialog;
+    };
+    void tickManualRate(ManualRate &shown)
+    {
+        setDiscountPassword(u"zk88"_s);
+        {
+            TFormsygl desk;
+            gatherBoth(desk);
+            desk.close();
+        }
+        // The desk gave the lock back on closing; this dialog's desk takes it.
+        shown.lock = std::make_unique<CheckoutLock>(db(), u"desk-1"_s, u"kqm"_s);
+        QCOMPARE(shown.lock->acquire(Now), LockOutcome::Held);
+        shown.dialog = shownDialog(*shown.lock, u"239"_s);
+        std::unique_ptr<ModalAnswer> answer;
+        answerPassword(u"zk88"_s, answer);
+        shown.dialog->cb2->click();
+        QVERIFY(answer->wasAnswered());
+        QVERIFY(shown.dialog->cb2->isChecked());
+    }
+
     std::unique_ptr<TestContext> m_ctx;
 };
 
@@ -378,21 +404,11 @@ void TestCheckoutWindows::changeDue()
 
 void TestCheckoutWindows::manualDiscount()
 {
-    setDiscountPassword(u"zk88"_s);
-    {
-        TFormsygl desk;
-        gatherBoth(desk);
-        desk.close();
-    }
-    // The desk gave the lock back on closing; this dialog's desk takes it.
-    CheckoutLock lock(db(), u"desk-1"_s, u"kqm"_s);
-    QCOMPARE(lock.acquire(Now), LockOutcome::Held);
-    auto dialog = shownDialog(lock, u"239"_s);
-    std::unique_ptr<ModalAnswer> answer;
-    answerPassword(u"zk88"_s, answer);
-    dialog->cb2->click();
-    QVERIFY(answer->wasAnswered());
-    QVERIFY(dialog->cb2->isChecked());
+    ManualRate shown;
+    tickManualRate(shown);
+    if (QTest::currentTestFailed())
+        return;
+    TFormqrjz *dialog = shown.dialog.get();
     QCOMPARE(dialog->Edit15->shownText(), u"10"_s);
     QVERIFY(dialog->Edit15->isVisible());
     QCOMPARE(dialog->LTS->text(), u"打折后金额:239"_s);
@@ -636,19 +652,11 @@ void TestCheckoutWindows::invoiceTakesFullWidthDigits()
 // whole total's again.
 void TestCheckoutWindows::refusedRateLeavesNoChange()
 {
-    setDiscountPassword(u"zk88"_s);
-    {
-        TFormsygl desk;
-        gatherBoth(desk);
-        desk.close();
-    }
-    CheckoutLock lock(db(), u"desk-1"_s, u"kqm"_s);
-    QCOMPARE(lock.acquire(Now), LockOutcome::Held);
-    auto dialog = shownDialog(lock, u"239"_s);
-    std::unique_ptr<ModalAnswer> answer;
-    answerPassword(u"zk88"_s, answer);
-    dialog->cb2->click();
-    QVERIFY(answer->wasAnswered());
+    ManualRate shown;
+    tickManualRate(shown);
+    if (QTest::currentTestFailed())
+        return;
+    TFormqrjz *dialog = shown.dialog.get();
     testsupport::type(dialog->Edit1, u"300"_s);
     QCOMPARE(dialog->Edit2->text(), u"61"_s);
 

@@ -13,6 +13,7 @@
 #include "tests/support/testdatabase.h"
 #include "tests/support/testrows.h"
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QtTest>
 
@@ -150,31 +151,51 @@ void TestLockOrder::deadlockVictimRunsAgain()
         QSKIP(NeedsServer);
     const db::ConnectionSettings settings = testsupport::testDatabase().settings();
     const qint64 ownPid = backendPid(db());
+    // Each wait for the other session gives up after this; the test then fails.
+    constexpr int WaitLimitMs = 10000;
     std::atomic<bool> otherHolds = false;
+    std::atomic<bool> otherGaveUp = false;
     QString otherFailure;
     std::thread other([&] {
         try {
             db::Database own(settings);
-            if (!own.open())
+            if (!own.open()) {
+                otherFailure = u"the other session could not connect"_s;
+                otherGaveUp = true;
                 return;
+            }
             db::TransactionGuard tx(own);
+            // The server looks for the deadlock in this test's session first,
+            // which then is the one it ends.
+            db::Query q(own);
+            q.setSql(u"set local deadlock_timeout = '10s'"_s);
+            q.exec();
             updateCard(own, u"9001"_s, u"other"_s);
             otherHolds = true;
             // Takes the second row only once this test's session waits for
             // the first: the two wait for each other, this test's session first.
-            while (!waits(own, ownPid))
+            const QDeadlineTimer limit(WaitLimitMs);
+            while (!waits(own, ownPid)) {
+                if (limit.hasExpired()) {
+                    otherFailure = u"this test's session never waited for the other"_s;
+                    otherGaveUp = true;
+                    return;
+                }
                 QThread::msleep(10);
+            }
             updateCard(own, u"8001"_s, u"other"_s);
             tx.commit();
         } catch (const db::DbError &e) {
             otherFailure = e.databaseText();
+            otherGaveUp = true;
         }
     });
     int attempts = 0;
+    const QDeadlineTimer limit(WaitLimitMs);
     const auto end = db::runTransaction(db(), u"mine"_s, [&](const QString &phone) -> db::Attempt<int> {
         ++attempts;
         updateCard(db(), u"8001"_s, phone);
-        while (attempts == 1 && !otherHolds)
+        while (attempts == 1 && !otherHolds && !otherGaveUp && !limit.hasExpired())
             QThread::msleep(10);
         updateCard(db(), u"9001"_s, phone);
         return {attempts, true};
