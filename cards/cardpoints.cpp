@@ -1,4 +1,5 @@
 #include "cards/cardpoints.h"
+#include "core/db/datespan.h"
 #include "core/log.h"
 #include "cards/cardlifecycle.h"
 #include "cards/cardqueries.h"
@@ -264,15 +265,13 @@ QString CardPoints::reversalQuestion(const QString &cardNo)
 namespace {
 void exchangeWhere(db::Query &q, const ExchangeConditions &c)
 {
-    q.addSql(QStringLiteral("rq>= :rq0 and rq< :rq1"));
-    q.setDate(u"rq0"_s, c.from);
-    q.setDate(u"rq1"_s, c.to.addDays(1));  // the day whole: before the next one
+    q.addSql(QStringLiteral("bz= :bz"));
+    q.setParam(u"bz"_s, c.reversed ? CardPoints::Reversed : CardPoints::Valid);
+    db::addDateSpan(q, u"rq"_s, db::DateSpan::days(c.from, c.to));
     if (!CardLifecycle::number(c.cardNo).isEmpty()) {
         q.addSql(QStringLiteral(" and khkh= :khkh"));
         q.setParam(u"khkh"_s, CardLifecycle::number(c.cardNo));
     }
-    q.addSql(QStringLiteral(" and bz= :bz"));
-    q.setParam(u"bz"_s, c.reversed ? CardPoints::Reversed : CardPoints::Valid);
 }
 } // namespace
 
@@ -295,9 +294,8 @@ double exchangeTotal(db::Database &database, const ExchangeConditions &c)
 void earnedStatement(db::Query &q, const EarnedConditions &c)
 {
     q.setSql(QStringLiteral("select xfjfhzb.reallsh, xfjfhzb.khkh, fkb.khmc, xfjfhzb.bcjf, xfjfhzb.rq, xfjfhzb.czy "
-                            "from xfjfhzb join fkb on xfjfhzb.khkh=fkb.khkh where xfjfhzb.rq>= :rq0 and xfjfhzb.rq< :rq1"));
-    q.setDate(u"rq0"_s, c.from);
-    q.setDate(u"rq1"_s, c.to.addDays(1));  // the day whole: before the next one
+                            "from xfjfhzb join fkb on xfjfhzb.khkh=fkb.khkh where 1=1"));
+    db::addDateSpan(q, u"xfjfhzb.rq"_s, db::DateSpan::days(c.from, c.to));
     if (!CardLifecycle::number(c.cardNo).isEmpty()) {
         q.addSql(QStringLiteral(" and xfjfhzb.khkh= :khkh"));
         q.setParam(u"khkh"_s, CardLifecycle::number(c.cardNo));
@@ -308,9 +306,8 @@ void earnedStatement(db::Query &q, const EarnedConditions &c)
 double earnedTotal(db::Database &database, const EarnedConditions &c)
 {
     db::Query q(database);
-    q.setSql(QStringLiteral("select sum(bcjf) as expr1001 from xfjfhzb where rq>= :rq0 and rq< :rq1"));
-    q.setDate(u"rq0"_s, c.from);
-    q.setDate(u"rq1"_s, c.to.addDays(1));  // the day whole: before the next one
+    q.setSql(QStringLiteral("select sum(bcjf) as expr1001 from xfjfhzb where 1=1"));
+    db::addDateSpan(q, u"rq"_s, db::DateSpan::days(c.from, c.to));
     if (!CardLifecycle::number(c.cardNo).isEmpty()) {
         q.addSql(QStringLiteral(" and khkh= :khkh"));
         q.setParam(u"khkh"_s, CardLifecycle::number(c.cardNo));

@@ -1,4 +1,5 @@
 #include "cards/cardqueries.h"
+#include "core/db/datespan.h"
 #include "cards/cardlifecycle.h"
 #include "cards/cardpoints.h"
 #include "core/db/dbtime.h"
@@ -26,24 +27,12 @@ void equal(db::Query &q, const char *column, const char *param, const QString &t
     q.setParam(QString::fromLatin1(param), text.trimmed());
 }
 
-void dayRange(db::Query &q, const char *column, const QDate &from, const QDate &to)
-{
-    if (from.isValid()) {
-        q.addSql(QStringLiteral(" and %1>=:dfrom").arg(QLatin1String(column)));
-        q.setDate(u"dfrom"_s, from);
-    }
-    if (to.isValid()) {
-        q.addSql(QStringLiteral(" and %1<:dto").arg(QLatin1String(column)));
-        q.setDate(u"dto"_s, to.addDays(1));  // the day whole: before the next one
-    }
-}
-
 // --- the conditions of each query, after its head -----------------------------
 
 void issuedWhere(db::Query &q, const IssuedCardConditions &c)
 {
     prefix(q, "khkh", "t0", c.cardPrefix, true);
-    dayRange(q, "dbkrq", c.from, c.to);
+    db::addDateSpan(q, u"dbkrq"_s, db::DateSpan::days(c.from, c.to));
     equal(q, "jsr", "rii355", c.operatorName);
     equal(q, "csrq", "gbni355", c.birthday);
     equal(q, "fd", "fd2", c.branch);
@@ -54,7 +43,7 @@ void rechargeWhere(db::Query &q, const RechargeConditions &c)
     prefix(q, "khkh", "kh2", c.cardPrefix, true);
     if (!c.holderPrefix.trimmed().isEmpty())
         prefix(q, "khmc", "mc", c.holderPrefix);
-    dayRange(q, "dczrq", c.from, c.to);
+    db::addDateSpan(q, u"dczrq"_s, db::DateSpan::days(c.from, c.to));
     equal(q, "fd", "fd1", c.branch);
 }
 
@@ -69,7 +58,7 @@ void balanceWhere(db::Query &q, const BalanceConditions &c)
     prefix(q, "khkh", "kh2", c.cardPrefix, true);
     if (!c.holderPrefix.trimmed().isEmpty())
         prefix(q, "khmc", "mc", c.holderPrefix);
-    dayRange(q, "dbkrq", c.from, c.to);
+    db::addDateSpan(q, u"dbkrq"_s, db::DateSpan::days(c.from, c.to));
 }
 
 // Birthdays in the range; across the new year, those after the start or before the end.
@@ -99,7 +88,7 @@ void birthdayOrder(db::Query &q, const BirthdayConditions &c)
 void consumptionWhere(db::Query &q, const ConsumptionConditions &c)
 {
     q.addSql(QStringLiteral("1=1"));
-    dayRange(q, "drq", c.from, c.to);
+    db::addDateSpan(q, u"drq"_s, db::DateSpan::days(c.from, c.to));
     equal(q, "khkh", "khkh", CardLifecycle::number(c.cardNo));
 }
 

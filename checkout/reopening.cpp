@@ -1,4 +1,5 @@
 #include "checkout/reopening.h"
+#include "core/db/datespan.h"
 #include "cards/cardpoints.h"
 #include "cards/cardreissue.h"
 
@@ -400,14 +401,13 @@ std::optional<QDate> BillReopening::parseDate(const QString &text)
     return std::nullopt;
 }
 
-QString BillReopening::linesSql(bool from, bool to)
+void BillReopening::linesStatement(db::Query &q, const QString &billNo, std::optional<QDate> from,
+                                   std::optional<QDate> to)
 {
-    QString sql = u"select * from ftxhmxb where reallsh= :reallsh "_s;
-    if (from)
-        sql += u" and djrq>= :djrq0"_s;
-    if (to)
-        sql += u" and djrq<= :djrq1"_s;
-    return sql + u" order by iid"_s;
+    q.setSql(u"select * from ftxhmxb where reallsh= :reallsh "_s);
+    q.setParam(u"reallsh"_s, billNo);
+    db::addDateSpan(q, u"djrq"_s, db::DateSpan::days(from.value_or(QDate()), to.value_or(QDate())), u"djrq"_s);
+    q.addSql(u" order by iid"_s);
 }
 
 SearchOutcome BillReopening::find(const QString &billNo, const QString &from, const QString &to,
@@ -422,12 +422,7 @@ SearchOutcome BillReopening::find(const QString &billNo, const QString &from, co
         return SearchOutcome::BadDate;
 
     db::Query q(m_db);
-    q.setSql(linesSql(fromDate.has_value(), toDate.has_value()));
-    q.setParam(u"reallsh"_s, number);
-    if (fromDate)
-        q.setDate(u"djrq0"_s, *fromDate);
-    if (toDate)
-        q.setDate(u"djrq1"_s, *toDate);
+    linesStatement(q, number, fromDate, toDate);
     q.open();
     if (q.isEmpty())
         return SearchOutcome::NotFound;

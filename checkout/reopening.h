@@ -58,6 +58,7 @@
 
 namespace db {
 class Database;
+class Query;
 }
 
 namespace checkout {
@@ -117,8 +118,10 @@ public:
     // (exactly), within the dates when given ("yyyy-MM-dd"; empty: no bound).
     SearchOutcome find(const QString &billNo, const QString &from, const QString &to,
                        SettledBillSummary *summary) const;
-    // The statement and its parameters for the grid of the bill's lines.
-    static QString linesSql(bool from, bool to);
+    // The statement and its parameters for the grid of the bill's lines:
+    // those of the bill within the dates given (none: no bound), whole days.
+    static void linesStatement(db::Query &q, const QString &billNo, std::optional<QDate> from,
+                               std::optional<QDate> to);
 
     static QString question(const QString &billNo);
     static QString messageFor(const ReopenResult &result);

@@ -1,4 +1,5 @@
 #include "checkout/reprint.h"
+#include "core/db/datespan.h"
 
 #include "checkout/billlabels.h"
 #include "checkout/reopening.h"
@@ -19,14 +20,8 @@ ReprintSearch BillReprint::search(db::Query &list, const QString &numberPrefix, 
         return ReprintSearch::BadDate;
     list.setSql(u"select * from ftxhhzb where reallsh like :reallsh escape '!' "_s);
     list.setParam(u"reallsh"_s, db::escapeLike(numberPrefix.trimmed()) + u'%');
-    if (fromDate) {
-        list.addSql(u" and djrq>= :djrq0"_s);
-        list.setDate(u"djrq0"_s, *fromDate);
-    }
-    if (toDate) {
-        list.addSql(u" and djrq<= :djrq1"_s);
-        list.setDate(u"djrq1"_s, *toDate);
-    }
+    db::addDateSpan(list, u"djrq"_s, db::DateSpan::days(fromDate.value_or(QDate()), toDate.value_or(QDate())),
+                    u"djrq"_s);
     list.addSql(u" order by iid"_s);
     list.open();
     return list.isEmpty() ? ReprintSearch::NotFound : ReprintSearch::Found;

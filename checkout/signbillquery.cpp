@@ -1,4 +1,5 @@
 #include "checkout/signbillquery.h"
+#include "core/db/datespan.h"
 
 #include "checkout/creditsettlement.h"
 #include "checkout/signbillunit.h"
@@ -39,13 +40,11 @@ SignBillQueryOutcome SignBillQuery::open(db::Query &list, const SignBillQueryInp
         return SignBillQueryOutcome::BadDate;
     const bool oneUnit = in.unitItem.trimmed() != allUnits();
     list.close();
-    QString sql = u"select h.*, u.dwmc from ftxhhzb h join qddwb u on h.khkh = u.dwbh"
-                  u" where h.djrq >= :rq0 and h.djrq <= :rq1 and h.jzfs= :jzfs"_s;
+    list.setSql(u"select h.*, u.dwmc from ftxhhzb h join qddwb u on h.khkh = u.dwbh where h.jzfs= :jzfs"_s);
+    db::addDateSpan(list, u"h.djrq"_s, db::DateSpan::typed(*from, *to, !in.toText.contains(u':')));
     if (oneUnit)
-        sql += u" and h.khkh= :khkh"_s;
-    list.setSql(sql + u" order by h.fjh, h.iid"_s);
-    list.setDateTime(u"rq0"_s, *from);
-    list.setDateTime(u"rq1"_s, *to);
+        list.addSql(u" and h.khkh= :khkh"_s);
+    list.addSql(u" order by h.fjh, h.iid"_s);
     list.setParam(u"jzfs"_s, CreditSettlement::methodText(CreditKind::SignedBill));
     if (oneUnit)
         list.setParam(u"khkh"_s, signBillUnitCode(in.unitItem));

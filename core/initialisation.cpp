@@ -1,4 +1,5 @@
 #include "core/initialisation.h"
+#include "core/db/datespan.h"
 #include "core/log.h"
 #include "core/db/query.h"
 
@@ -112,14 +113,14 @@ void DatabaseInitialisation::runGroup(Group group, const QDate &cutOff, CardVouc
     if (!g.dated.isEmpty() && !cutOff.isValid())
         throw db::DbError(QStringLiteral("no cut-off date for %1").arg(g.caption));
     for (const QString &table : g.dated) {
-        QString sql = QStringLiteral("delete from %1 where %2< :rq").arg(table, dateColumn(table));
+        QString sql = QStringLiteral("delete from %1 where 1=1").arg(table);
         const bool voucher = table == u"xhpzhhz" || table == u"xhpzh";
         if (voucher && vouchers == CardVouchers::MemberCards)
             sql += QStringLiteral(" and khkh<> :kh");
         else if (voucher && vouchers == CardVouchers::NonMemberCards)
             sql += QStringLiteral(" and khkh= :kh");
         q.setSql(sql);
-        q.setDate(QStringLiteral("rq"), cutOff.addDays(1));  // the day whole: before the next one
+        db::addDateSpan(q, dateColumn(table), db::DateSpan::days({}, cutOff));  // up to the cut-off day, whole
         if (sql.contains(u":kh"))
             q.setParam(QStringLiteral("kh"), NoCard);
         q.exec();

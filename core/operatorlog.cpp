@@ -1,4 +1,5 @@
 #include "core/operatorlog.h"
+#include "core/db/datespan.h"
 #include "core/context.h"
 #include "core/db/query.h"
 
@@ -15,9 +16,9 @@ QDate OperatorLog::parseDate(const QString &text)
 
 int OperatorLog::query(db::Query &rzcx, const QDate &from, const QDate &to)
 {
-    rzcx.setSql(QStringLiteral("select * from yhczrz where drq>= :rq0 and drq< :rq1 order by yhid"));
-    rzcx.setDate(QStringLiteral("rq0"), from);
-    rzcx.setDate(QStringLiteral("rq1"), to.addDays(1));  // the day whole: before the next one
+    rzcx.setSql(QStringLiteral("select * from yhczrz where 1=1"));
+    db::addDateSpan(rzcx, QStringLiteral("drq"), db::DateSpan::days(from, to));
+    rzcx.addSql(QStringLiteral(" order by yhid"));
     rzcx.open();
     return rzcx.recordCount();
 }

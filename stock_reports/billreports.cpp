@@ -37,7 +37,7 @@ RangeOutcome readRange(const QString &fromText, const QString &toText, DateRange
     const bool wholeDay = !texts[1].contains(u':');
     range->from = bounds[0];
     range->to = wholeDay ? QDateTime(bounds[1].date(), QTime(23, 59, 59)) : bounds[1];
-    range->before = wholeDay ? bounds[1].date().addDays(1).startOfDay() : bounds[1].addSecs(1);
+    range->before = db::DateSpan::typed(bounds[0], bounds[1], wholeDay).before;
     return RangeOutcome::Ok;
 }
 
@@ -81,11 +81,8 @@ void ReportStatements::addConditions(const ReportSpec &report, const DateRange &
                                      db::Query &q)
 {
     q.addSql(QStringLiteral(" where 1=1"));
-    if (!report.dateColumn.isEmpty()) {
-        q.addSql(QStringLiteral(" and %1>= :rq0 and %1< :rq1").arg(report.dateColumn));
-        q.setDateTime(QStringLiteral("rq0"), range.from);
-        q.setDateTime(QStringLiteral("rq1"), range.before);
-    }
+    if (!report.dateColumn.isEmpty())
+        db::addDateSpan(q, report.dateColumn, range.span());
     for (const Filter &f : filters) {
         if (f.value.isNull() || f.value.toString().isEmpty())
             continue;
@@ -391,10 +388,9 @@ QList<Bar> salesBars(db::Database &database, ChartMode mode, const DateRange &ra
         return {};
     db::Query q(database);
     if (mode == ChartMode::ByDay) {
-        q.setSql(QStringLiteral("select djrq,sum(xsje) as expr1001 from ftxhhzb where djrq>= :rq0 and djrq< :rq1 "
-                                "group by djrq order by djrq"));
-        q.setDateTime(QStringLiteral("rq0"), range.from);
-        q.setDateTime(QStringLiteral("rq1"), range.before);
+        q.setSql(QStringLiteral("select djrq,sum(xsje) as expr1001 from ftxhhzb where 1=1"));
+        db::addDateSpan(q, QStringLiteral("djrq"), range.span());
+        q.addSql(QStringLiteral(" group by djrq order by djrq"));
     } else {
         // Whole months: the texts "yyyyMM" compare as the months do.
         q.setSql(QStringLiteral("select nyf,sum(xsje) as expr1001 from ftxhhzb where nyf>= :rq0 and nyf<= :rq1 "

@@ -13,6 +13,7 @@
 //
 // The settled-bill delete and the sales chart's bars live here as well.
 
+#include "core/db/datespan.h"
 #include "core/db/money.h"
 #include "core/db/tabledef.h"
 
@@ -36,6 +37,7 @@ struct DateRange {
     QDateTime from;
     QDateTime to;
     QDateTime before;  // the first moment after the range: what the statements compare with
+    db::DateSpan span() const { return {from, before}; }
 };
 // Both texts must be dates ("yyyy-MM-dd", a time of day allowed); both ends
 // count, an end without a time of day to the end of its day, one with a time

@@ -1,4 +1,5 @@
 #include "stock_reports/stocklists.h"
+#include "core/db/datespan.h"
 
 #include "core/db/dbtime.h"
 #include "core/db/money.h"
@@ -167,14 +168,7 @@ ListOutcome HistoryList::open(db::Query &list, SheetKind kind, const HistoryCond
             list.setParam(name("djh"), bill);
         }
     }
-    if (bounds[0].isValid()) {
-        list.addSql(QStringLiteral(" and %1>= :rq0").arg(date));
-        list.setDateTime(name("rq0"), bounds[0]);
-    }
-    if (bounds[1].isValid()) {
-        list.addSql(QStringLiteral(" and %1<= :rq1").arg(date));
-        list.setDateTime(name("rq1"), bounds[1]);
-    }
+    db::addDateSpan(list, date, db::DateSpan::typed(bounds[0], bounds[1], !texts[1].contains(u':')));
     const QString code = c.pinyin.trimmed().toUpper();
     if (!code.isEmpty()) {
         list.addSql(QStringLiteral(" and pyjsm like :pyjsm escape '!'"));

@@ -1,4 +1,5 @@
 #include "tables/reservations.h"
+#include "core/db/datespan.h"
 #include "core/log.h"
 #include "core/db/database.h"
 #include "core/db/query.h"
@@ -82,9 +83,8 @@ QueryOutcome Reservations::query(db::Query &result, const QString &from, const Q
     const QDate last = dateOf(to);
     if (!first.isValid() || !last.isValid())
         return QueryOutcome::BadDate;
-    result.setSql(QStringLiteral("select * from ftydb where drq>= :rq0 and drq<= :rq1 "));
-    result.setDate(QStringLiteral("rq0"), first);
-    result.setDate(QStringLiteral("rq1"), last);
+    result.setSql(QStringLiteral("select * from ftydb where 1=1"));
+    db::addDateSpan(result, QStringLiteral("drq"), db::DateSpan::days(first, last));
     if (!tableName.isEmpty()) {
         result.addSql(QStringLiteral(" and fjmc= :fjmc "));
         result.setParam(QStringLiteral("fjmc"), tableName);

@@ -183,12 +183,7 @@ void TFormyjzbwjz::reopenList()
     const std::optional<QDate> to = BillReopening::parseDate(m_toText);
     core::guarded([&] {
         db::Query &q = qzhjz();
-        q.setSql(BillReopening::linesSql(from.has_value(), to.has_value()));
-        q.setParam(u"reallsh"_s, m_billNo);
-        if (from)
-            q.setDate(u"djrq0"_s, *from);
-        if (to)
-            q.setDate(u"djrq1"_s, *to);
+        BillReopening::linesStatement(q, m_billNo, from, to);
         q.open();
     });
     m_model->reload();

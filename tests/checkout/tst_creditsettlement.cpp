@@ -70,6 +70,8 @@ private slots:
     void lists();
     void signBillQuery_data();
     void signBillQuery();
+    void signBillQueryTakesWholeDays_data();
+    void signBillQueryTakesWholeDays();
 
 private:
 
@@ -653,6 +655,24 @@ void TestCreditSettlement::signBillQuery()
     QCOMPARE(list.isOpen() ? list.texts(u"reallsh"_s) : QStringList(), bills);
     if (outcome == checkout::SignBillQueryOutcome::BadDate)
         QCOMPARE(checkout::SignBillQuery::messageFor(outcome, in), u"“2026-13-01”不是有效的日期！"_s);
+}
+
+void TestCreditSettlement::signBillQueryTakesWholeDays_data()
+{
+    testsupport::addDayRangeRows(Posted.date(), false);
+}
+
+void TestCreditSettlement::signBillQueryTakesWholeDays()
+{
+    QFETCH(QString, stamped);
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(bool, found);
+    QCOMPARE(postBill(u"A01"_s, PaymentMethod::SignBill, u"D01 华兴公司"_s), u"XHA01"_s);
+    testsupport::stampDates(db(), u"ftxhhzb"_s, u"djrq"_s, stamped);
+    db::Query list(db());
+    QCOMPARE(checkout::SignBillQuery::open(list, {from, to, u"所有"_s}),
+             found ? checkout::SignBillQueryOutcome::Found : checkout::SignBillQueryOutcome::NothingFound);
 }
 
 QTEST_MAIN(TestCreditSettlement)

@@ -96,6 +96,8 @@ private slots:
     void settlementWinsTheRace();
     void search_data();
     void search();
+    void searchTakesWholeDays_data();
+    void searchTakesWholeDays();
 
 private:
 
@@ -694,6 +696,25 @@ void TestReopening::search()
     QCOMPARE(summary.firstTable, u"A01"_s);
     QCOMPARE(summary.method, u"现金结帐"_s);
     QCOMPARE(summary.otherDiscount, money(u"1"_s));
+}
+
+void TestReopening::searchTakesWholeDays_data()
+{
+    testsupport::addDayRangeRows(QDate(2026, 3, 15));
+}
+
+void TestReopening::searchTakesWholeDays()
+{
+    QFETCH(QString, stamped);
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(bool, found);
+    order({{u"A01"_s, u"红烧肉"_s, u"2"_s}});
+    QCOMPARE(settle({u"A01"_s}, input(PaymentMethod::Cash)).outcome, PostingOutcome::Posted);
+    testsupport::stampDates(db(), u"ftxhmxb"_s, u"djrq"_s, stamped);
+    checkout::SettledBillSummary summary;
+    QCOMPARE(BillReopening(db(), {}).find(u"XH26031500900001"_s, from, to, &summary),
+             found ? checkout::SearchOutcome::Found : checkout::SearchOutcome::NotFound);
 }
 
 QTEST_MAIN(TestReopening)

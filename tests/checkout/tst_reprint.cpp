@@ -48,6 +48,8 @@ private slots:
     void noSuchBill();
     void search_data();
     void search();
+    void searchTakesWholeDays_data();
+    void searchTakesWholeDays();
 
 private:
     checkout::PostingResult settle(const QStringList &tables, const checkout::CheckoutInput &in)
@@ -337,6 +339,24 @@ void TestReprint::search()
     db::Query list(db());
     QCOMPARE(checkout::BillReprint::search(list, prefix, from, to), outcome);
     QCOMPARE(list.isOpen() ? list.recordCount() : 0, bills);
+}
+
+void TestReprint::searchTakesWholeDays_data()
+{
+    testsupport::addDayRangeRows(QDate(2026, 3, 15));
+}
+
+void TestReprint::searchTakesWholeDays()
+{
+    QFETCH(QString, stamped);
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(bool, found);
+    QCOMPARE(settle({u"A01"_s}, settledbills::input(PaymentMethod::Cash)).outcome, checkout::PostingOutcome::Posted);
+    testsupport::stampDates(db(), u"ftxhhzb"_s, u"djrq"_s, stamped);
+    db::Query list(db());
+    QCOMPARE(checkout::BillReprint::search(list, QString(), from, to),
+             found ? checkout::ReprintSearch::Found : checkout::ReprintSearch::NotFound);
 }
 
 QTEST_MAIN(TestReprint)

@@ -1,6 +1,7 @@
 // The database layer on the back end the environment chooses: exact money,
 // dates, identities, and transactions that leave nothing behind.
 
+#include "core/db/datespan.h"
 #include "core/dbhouse.h"
 #include "core/db/numberregister.h"
 #include "core/db/query.h"
@@ -22,6 +23,8 @@
 using namespace Qt::StringLiterals;
 using testsupport::TestContext;
 
+Q_DECLARE_METATYPE(db::DateSpan)
+
 class TestDatabaseLayer : public QObject, public testsupport::ProgramDatabase
 {
     Q_OBJECT
@@ -36,7 +39,8 @@ private slots:
     void moneyBeyondRangeRefusedAlike();
     void roundedRealAlike_data();
     void roundedRealAlike();
-    void dayBoundsAreInclusive();
+    void dateSpanTakesItsDays_data();
+    void dateSpanTakesItsDays();
     void identityNeverRepeats();
     void reusedStatementBindsEachRun();
     void failedStatementRollsBackTheTransaction();
@@ -193,28 +197,50 @@ void TestDatabaseLayer::roundedRealAlike()
     QCOMPARE(QString::number(q.real(u"expr1001"_s) + 0.0, 'g', 17), QString::number(rounded, 'g', 17));
 }
 
-void TestDatabaseLayer::dayBoundsAreInclusive()
+void TestDatabaseLayer::dateSpanTakesItsDays_data()
 {
+    QTest::addColumn<db::DateSpan>("span");
+    QTest::addColumn<QStringList>("found");  // of the stamps below, in their order
+    const QDate day(2026, 5, 1);
+    QTest::newRow("one day") << db::DateSpan::days(day, day)
+                             << QStringList{u"2026-05-01"_s, u"2026-05-01 00:00:00"_s, u"2026-05-01 12:30:05"_s,
+                                            u"2026-05-01 23:59:59"_s, u"2026-05-01 23:59:59.4"_s};
+    QTest::newRow("from the day on") << db::DateSpan::days(day, {})
+                                     << QStringList{u"2026-05-01"_s, u"2026-05-01 00:00:00"_s, u"2026-05-01 12:30:05"_s,
+                                                    u"2026-05-01 23:59:59"_s, u"2026-05-01 23:59:59.4"_s,
+                                                    u"2026-05-02"_s, u"2026-05-02 00:00:00"_s};
+    QTest::newRow("up to the day before") << db::DateSpan::days({}, day.addDays(-1))
+                                          << QStringList{u"2026-04-30"_s, u"2026-04-30 23:59:59"_s};
+    QTest::newRow("up to a time typed, its whole second")
+        << db::DateSpan::typed(day.startOfDay(), QDateTime(day, QTime(12, 30, 5)), false)
+        << QStringList{u"2026-05-01"_s, u"2026-05-01 00:00:00"_s, u"2026-05-01 12:30:05"_s};
+    QTest::newRow("up to a day typed alone, the whole day")
+        << db::DateSpan::typed(QDateTime(day, QTime(12, 0)), day.startOfDay(), true)
+        << QStringList{u"2026-05-01 12:30:05"_s, u"2026-05-01 23:59:59"_s, u"2026-05-01 23:59:59.4"_s};
+}
+
+// A span takes in its days whole, whatever form a date is stored in: with a
+// time, with a part of a second (one PostgreSQL keeps within its second), or
+// as the day alone, as other programs write it.
+void TestDatabaseLayer::dateSpanTakesItsDays()
+{
+    QFETCH(db::DateSpan, span);
+    QFETCH(QStringList, found);
+    const QStringList stamps = {u"2026-04-30"_s,          u"2026-04-30 23:59:59"_s,   u"2026-05-01"_s,
+                                u"2026-05-01 00:00:00"_s, u"2026-05-01 12:30:05"_s,   u"2026-05-01 23:59:59"_s,
+                                u"2026-05-01 23:59:59.4"_s, u"2026-05-02"_s,          u"2026-05-02 00:00:00"_s};
     db::Query q(db());
-    const QList<QDateTime> stamps = {
-        QDateTime(QDate(2026, 5, 1), QTime(0, 0, 0)),   QDateTime(QDate(2026, 5, 1), QTime(23, 59, 59)),
-        QDateTime(QDate(2026, 4, 30), QTime(23, 59, 59)), QDateTime(QDate(2026, 5, 2), QTime(0, 0, 0)),
-        QDateTime(QDate(2026, 5, 1), QTime(12, 30, 5)),
-    };
-    for (const QDateTime &t : stamps) {
-        q.setSql(QStringLiteral("insert into yhczrz (yhmc, drq) values (:czy, :t)"));
-        q.setParam(QStringLiteral("czy"), QStringLiteral("a"));
-        q.setParam(QStringLiteral("t"), t);  // a raw date-time is bound in the database's text form
+    for (const QString &stamp : stamps) {
+        q.setSql(u"insert into yhczrz (yhmc, drq) values (:stamp, :drq)"_s);
+        q.setParam(u"stamp"_s, stamp);
+        q.setParam(u"drq"_s, stamp);
         q.exec();
     }
-    q.setSql(QStringLiteral("select drq from yhczrz where drq>= :d1 and drq<= :d2 order by drq"));
-    q.setDate(QStringLiteral("d1"), QDate(2026, 5, 1));
-    q.setEndOfDay(QStringLiteral("d2"), QDate(2026, 5, 1));
+    q.setSql(u"select yhmc from yhczrz where 1=1"_s);
+    db::addDateSpan(q, u"drq"_s, span);
+    q.addSql(u" order by yhid"_s);
     q.open();
-    QCOMPARE(q.recordCount(), 3);
-    QCOMPARE(q.dateTime(QStringLiteral("drq")), stamps[0]);
-    q.seek(2);
-    QCOMPARE(q.dateTime(QStringLiteral("drq")), stamps[1]);
+    QCOMPARE(q.texts(u"yhmc"_s), found);
 }
 
 void TestDatabaseLayer::identityNeverRepeats()

@@ -1,6 +1,7 @@
 // Large results: the forward-only read and the grid model that fetches as the
 // grid scrolls, with its totals from SQL, on the back end in use.
 
+#include "core/db/datespan.h"
 #include "core/dbhouse.h"
 #include "core/db/fetchmodel.h"
 #include "core/db/forwardquery.h"
@@ -171,12 +172,11 @@ void TestLargeResult::forwardReadBindsParameters()
     QFETCH(QDate, day);
 
     db::Query statement(db());
-    statement.setSql(QStringLiteral("select xsje from ftxhmxb where iid between :a and :b "
-                                    "and djrq >= :day and djrq <= :dayend order by iid"));
+    statement.setSql(QStringLiteral("select xsje from ftxhmxb where iid between :a and :b"));
     statement.setParam(QStringLiteral("a"), from);
     statement.setParam(QStringLiteral("b"), to);
-    statement.setDate(QStringLiteral("day"), day);
-    statement.setEndOfDay(QStringLiteral("dayend"), day);
+    db::addDateSpan(statement, QStringLiteral("djrq"), db::DateSpan::days(day, day));
+    statement.addSql(QStringLiteral(" order by iid"));
     db::ForwardQuery rows(db());
     Money total;
     for (rows.open(statement); rows.next();)

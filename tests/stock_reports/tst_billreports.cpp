@@ -226,12 +226,13 @@ void TestBillReports::endDayIsWhole_data()
     QTest::newRow("a day alone: the whole day") << evening << u"2026-03-12"_s << QStringList{u"A04"_s};
     QTest::newRow("a time typed: up to it") << evening << u"2026-03-12 18:00"_s << QStringList();
     QTest::newRow("the very second") << evening << u"2026-03-12 18:30"_s << QStringList{u"A04"_s};
-    QTest::newRow("within the very second") << u"2026-03-12 18:30:00.5"_s << u"2026-03-12 18:30"_s
+    // Written by another program with a part of a second, one that
+    // PostgreSQL keeps within its second: still that second, and that day.
+    QTest::newRow("within the very second") << u"2026-03-12 18:30:00.4"_s << u"2026-03-12 18:30"_s
                                             << QStringList{u"A04"_s};
-    // Written by another program with a part of a second: still that day
-    // where the database keeps it so (PostgreSQL rounds it to the next day).
-    QTest::newRow("half a second before midnight") << u"2026-03-12 23:59:59.5"_s << u"2026-03-12"_s
-                                                   << QStringList{u"A04"_s};
+    QTest::newRow("within the last second of the day") << u"2026-03-12 23:59:59.4"_s << u"2026-03-12"_s
+                                                       << QStringList{u"A04"_s};
+    QTest::newRow("the day alone") << u"2026-03-12"_s << u"2026-03-12"_s << QStringList{u"A04"_s};
 }
 
 void TestBillReports::endDayIsWhole()
@@ -244,13 +245,6 @@ void TestBillReports::endDayIsWhole()
     q.setParam(u"djrq"_s, stored);
     QCOMPARE(q.exec(), 1);
     // The end counts to the end of its day, or of its second when a time is typed.
-    const QDateTime typed = db::dateTimeFromText(to);
-    const QDateTime before = to.contains(u':') ? typed.addSecs(1) : typed.date().addDays(1).startOfDay();
-    q.setSql(u"select count(*) as expr1001 from ftxhhzb where fjh='A04' and djrq>= :before"_s);
-    q.setDateTime(u"before"_s, before);
-    q.open();
-    if (q.integer(u"expr1001"_s) > 0)
-        bills.clear();  // the database keeps the time rounded up, past the end
     QStringList totals;
     QCOMPARE(listed(reports::settledBills(), range(u"2026-03-12"_s, to), {}, {u"fjh"_s}, &totals), bills);
     QCOMPARE(totals.first(), bills.isEmpty() ? u"0"_s : u"36"_s);

@@ -8,6 +8,7 @@
 #include "core/db/query.h"
 #include "platform/report/reportmodel.h"
 #include "tests/stock_reports/stockfixture.h"
+#include "tests/support/testrows.h"
 #include "stock_reports/stocklists.h"
 #include "stock_reports/ui/stockreports.h"
 #include "stock_reports/stocktaking.h"
@@ -42,6 +43,8 @@ private slots:
     void stockExport();
     void historyConditions_data();
     void historyConditions();
+    void historyTakesWholeDays_data();
+    void historyTakesWholeDays();
     void historyReportSumsPerBill_data();
     void historyReportSumsPerBill();
     void stockAndStocktakingReports();
@@ -243,6 +246,24 @@ void TestStockLists::historyConditions()
     QString bad;
     QCOMPARE(HistoryList::open(list, kind, conditions, &bad), ListOutcome::BadDate);
     QCOMPARE(HistoryList::messageFor(ListOutcome::BadDate, bad), u"“2026-02-30”不是有效的日期！"_s);
+}
+
+void TestStockLists::historyTakesWholeDays_data()
+{
+    testsupport::addDayRangeRows(Day);
+}
+
+void TestStockLists::historyTakesWholeDays()
+{
+    QFETCH(QString, stamped);
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(bool, found);
+    QVERIFY(!post(SheetKind::In, {u"可乐:1"_s}, Day).isEmpty());
+    testsupport::stampDates(m_fx->db(), u"cprkbbak"_s, u"rkrq"_s, stamped);
+    db::Query &list = dbhouse().dataset(u"cprkcx"_s);
+    QCOMPARE(HistoryList::open(list, SheetKind::In, {u"所有类别"_s, {}, from, to, {}, false}),
+             found ? ListOutcome::Found : ListOutcome::NothingFound);
 }
 
 void TestStockLists::historyReportSumsPerBill_data()

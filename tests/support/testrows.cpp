@@ -5,6 +5,8 @@
 #include "core/db/query.h"
 #include "core/schema/schema.h"
 
+#include <QtTest>
+
 namespace testsupport {
 
 qint64 scalar(db::Database &database, const QString &sql)
@@ -55,6 +57,38 @@ QString storedPasswordHash(db::Database &database, const QString &code)
     q.setParam(QStringLiteral("dm"), code);
     q.open();
     return q.text(QStringLiteral("pd"));
+}
+
+void addDayRangeRows(const QDate &day, bool openSides)
+{
+    QTest::addColumn<QString>("stamped");
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<bool>("found");
+    const QString d = day.toString(QStringLiteral("yyyy-MM-dd"));
+    const QString before = day.addDays(-1).toString(QStringLiteral("yyyy-MM-dd"));
+    const QString after = day.addDays(1).toString(QStringLiteral("yyyy-MM-dd"));
+    QTest::newRow("during the last day") << d + QStringLiteral(" 18:30:00") << d << d << true;
+    QTest::newRow("the last second of the day") << d + QStringLiteral(" 23:59:59") << d << d << true;
+    QTest::newRow("midnight after it") << after + QStringLiteral(" 00:00:00") << d << d << false;
+    QTest::newRow("the first second of the day") << d + QStringLiteral(" 00:00:00") << d << d << true;
+    QTest::newRow("the last second before it") << before + QStringLiteral(" 23:59:59") << d << d << false;
+    QTest::newRow("a day alone, on its day") << d << d << d << true;
+    QTest::newRow("a day alone, not on the day before") << d << before << before << false;
+    QTest::newRow("a day alone, not on the day after") << d << after << after << false;
+    if (!openSides)
+        return;
+    QTest::newRow("up to the day, during it") << d + QStringLiteral(" 18:30:00") << QString() << d << true;
+    QTest::newRow("from the day, a day alone") << d << d << QString() << true;
+    QTest::newRow("from the day after") << d + QStringLiteral(" 23:59:59") << after << QString() << false;
+}
+
+void stampDates(db::Database &database, const QString &table, const QString &column, const QString &stamped)
+{
+    db::Query q(database);
+    q.setSql(QStringLiteral("update %1 set %2= :stamped").arg(table, column));
+    q.setParam(QStringLiteral("stamped"), stamped);
+    q.exec();
 }
 
 void insertListRows(db::Database &database, const QString &table, const QString &column, const QStringList &values)

@@ -4,6 +4,7 @@
 #include "core/db/database.h"
 #include "core/db/tabledef.h"
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -50,6 +51,15 @@ struct StatementFaults {
 // before the first run. Stops at the first fault or after `limit` runs.
 StatementFaults failEachStatement(db::Database &database, const std::function<bool()> &operation,
                                   const std::function<QStringList()> &snapshot, int limit = 200);
+
+// Rows of a search by a range of days for a test's _data(): the columns
+// "stamped" (the text a row's date column is set to), "from" and "to" (the
+// range as typed, empty for an open side) and "found" (whether the search
+// finds the row), around `day`. A range takes in its days whole, and a date
+// stored as the day alone (as other programs write it) counts on its day.
+void addDayRangeRows(const QDate &day, bool openSides = true);
+// Sets a date column of every row of a table to a text, as the rows above do.
+void stampDates(db::Database &database, const QString &table, const QString &column, const QString &stamped);
 
 // Adds rows of a one-column list table (xlb, dwb, dlb, ...) in the given order.
 void insertListRows(db::Database &database, const QString &table, const QString &column, const QStringList &values);
