@@ -37,9 +37,10 @@ double roundedPoints(double points)
     return rounded ? rounded->toDouble() : points;
 }
 
-QString pointsAssignment(const db::Dialect &dialect, const QString &expression)
+QString pointsAssignment(const db::Dialect &dialect, const QString &change)
 {
-    return QStringLiteral("kdhzjf=") + db::roundedReal(dialect, expression, PointsDecimals);
+    const QString held = db::roundedReal(dialect, QStringLiteral("coalesce(kdhzjf, 0)"), PointsDecimals);
+    return QStringLiteral("kdhzjf=") + db::roundedReal(dialect, held + u' ' + change, PointsDecimals);
 }
 
 QString pointsText(double points)
@@ -89,7 +90,7 @@ ExchangeOutcome CardPoints::check(const ExchangeRequest &r)
     return ExchangeOutcome::Exchanged;
 }
 
-ExchangeResult CardPoints::exchange(const ExchangeRequest &r, const QString &operatorName, const QDate &today)
+ExchangeResult CardPoints::exchange(const ExchangeRequest &r, const QString &operatorName, const QDateTime &at)
 {
     ExchangeResult result;
     if ((result.outcome = check(r)) != ExchangeOutcome::Exchanged)
@@ -107,14 +108,14 @@ ExchangeResult CardPoints::exchange(const ExchangeRequest &r, const QString &ope
     };
     const auto end = db::runTransaction(
         m_db, result,
-        [this, &number, &r, &operatorName, &today](const ExchangeResult &asked) -> db::Attempt<Exchange> {
+        [this, &number, &r, &operatorName, &at](const ExchangeResult &asked) -> db::Attempt<Exchange> {
             Exchange e{asked};
             db::Query q(m_db);
             // Taken from what the card holds now, and only while it holds enough,
             // both sides compared at the decimals they are kept at.
             const db::Dialect &d = m_db.dialect();
             const auto rounded = [&d](const QString &e) { return db::roundedReal(d, e, PointsDecimals); };
-            q.setSql(QStringLiteral("update fkb set ") + pointsAssignment(d, QStringLiteral("kdhzjf- :t0"))
+            q.setSql(QStringLiteral("update fkb set ") + pointsAssignment(d, QStringLiteral("- :t0"))
                      + QStringLiteral(" where khkh= :khkh and ") + rounded(QStringLiteral("kdhzjf")) + QStringLiteral(" >= ")
                      + rounded(QStringLiteral(":t0")) + QStringLiteral(" and ") + CardLifecycle::notLostCondition());
             q.setParam(u"t0"_s, e.result.exchanged);
@@ -130,15 +131,16 @@ ExchangeResult CardPoints::exchange(const ExchangeRequest &r, const QString &ope
             q.setParam(u"khkh"_s, number);
             q.open();
             e.result.left = q.real(u"kdhzjf"_s);
-            q.setSql(QStringLiteral("insert into jfdhmxb(khkh,khmc,addr,tell,bcdhjf,yjf,rq,czy,bz,sm) "
-                                    "values(:khkh,:khmc,:addr,:tell,:bcdhjf,:yjf,:rq,:czy,:bz,:sm )"));
+            q.setSql(QStringLiteral("insert into jfdhmxb(khkh,khmc,addr,tell,bcdhjf,yjf,rq,czy,bz,sm,dhsj) "
+                                    "values(:khkh,:khmc,:addr,:tell,:bcdhjf,:yjf,:rq,:czy,:bz,:sm,:dhsj )"));
             q.setParam(u"khkh"_s, number);
             q.setParam(u"khmc"_s, r.card.holder);
             q.setParam(u"addr"_s, r.card.address);
             q.setParam(u"tell"_s, r.card.phone);
             q.setParam(u"bcdhjf"_s, e.result.exchanged);
             q.setParam(u"yjf"_s, e.result.left);
-            q.setDate(u"rq"_s, today);
+            q.setDate(u"rq"_s, at.date());
+            q.setDateTime(u"dhsj"_s, at);
             q.setParam(u"czy"_s, operatorName);
             q.setParam(u"bz"_s, Valid);
             q.setParam(u"sm"_s, r.remark);
@@ -169,14 +171,15 @@ ReversalOutcome CardPoints::reverse(qint64 iid)
     try {
         db::TransactionGuard tx(m_db);
         db::Query q(m_db);
-        q.setSql(QStringLiteral("select khkh, bcdhjf, bz, rq from jfdhmxb where iid= :iid"));
+        q.setSql(QStringLiteral("select khkh, bcdhjf, bz, rq, dhsj from jfdhmxb where iid= :iid"));
         q.setParam(u"iid"_s, iid);
         q.open();
         if (q.isEmpty())
             return ReversalOutcome::NoRow;
         const QString exchangedOn = q.text(u"khkh"_s);
         const double points = q.real(u"bcdhjf"_s);
-        const QDateTime exchangedAt = q.dateTime(u"rq"_s);
+        // Rows written before the time was kept know their day only.
+        const QDateTime exchangedAt = q.dateTime(q.isNull(u"dhsj"_s) ? u"rq"_s : u"dhsj"_s);
         // Only a row still valid is reversed: a second reversal changes nothing.
         q.setSql(QStringLiteral("update jfdhmxb set bz= :bz where iid= :iid and bz= :valid"));
         q.setParam(u"bz"_s, Reversed);
@@ -190,7 +193,7 @@ ReversalOutcome CardPoints::reverse(qint64 iid)
         if (!number)
             return ReversalOutcome::NoCard;
         q.setSql(QStringLiteral("update fkb set ")
-                 + pointsAssignment(m_db.dialect(), QStringLiteral("coalesce(kdhzjf, 0)+ :t0"))
+                 + pointsAssignment(m_db.dialect(), QStringLiteral("+ :t0"))
                  + QStringLiteral(" where khkh= :khkh"));
         q.setParam(u"t0"_s, points);
         q.setParam(u"khkh"_s, *number);

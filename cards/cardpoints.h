@@ -3,8 +3,9 @@
 // reversing an exchange, and the two points queries (exchanges, points
 // earned at checkout) with their totals and the worksheet rows.
 //
-// Points are kept, compared and shown to four decimals: every statement that
-// changes a card's points stores the result rounded to them (pointsAssignment),
+// Points are kept, compared and shown to four decimals, rounded half to even
+// as money is: every statement that changes a card's points stores the result
+// rounded to them (pointsAssignment),
 // so what the window shows is exactly what the card holds and can all be
 // exchanged.
 //
@@ -12,9 +13,10 @@
 // that many ("... where kdhzjf >= :points", both sides rounded), and writes
 // its row in the same transaction; it does not run on a lost card. A reversal
 // applies only to a row still "正常", so reversing twice gives the points back
-// once; they go to the card under the number it has now (after reissues),
-// lost or not.
+// once; they go to the card the exchange was made on, under the number it has
+// now (after the reissues made since the exchange's time), lost or not.
 
+#include "core/schema/schema.h"
 #include "platform/xls/xlswriter.h"
 
 #include <QDate>
@@ -95,7 +97,8 @@ public:
     PointsLookupOutcome lookup(const QString &cardNo, const QString &password, PointsCard *card) const;
     // The refusals before the question; Exchanged means "go on".
     static ExchangeOutcome check(const ExchangeRequest &request);
-    ExchangeResult exchange(const ExchangeRequest &request, const QString &operatorName, const QDate &today);
+    // at: the clock at the exchange; the row keeps its day (rq) and the time itself.
+    ExchangeResult exchange(const ExchangeRequest &request, const QString &operatorName, const QDateTime &at);
     ReversalOutcome reverse(qint64 iid);
 
     static QString messageFor(PointsLookupOutcome outcome);
@@ -114,12 +117,13 @@ private:
 };
 
 // The decimals points are kept at.
-constexpr int PointsDecimals = 4;
+constexpr int PointsDecimals = schema::PointsDecimals;
 // Points rounded half to even to those decimals.
 double roundedPoints(double points);
-// "kdhzjf=" + the expression rounded to those decimals in the database, for
-// every statement that changes a card's points.
-QString pointsAssignment(const db::Dialect &dialect, const QString &expression);
+// "kdhzjf=" + the points the card holds, as shown, with the change ("+ :p",
+// "- :p") and rounded to those decimals in the database, for every statement
+// that changes a card's points.
+QString pointsAssignment(const db::Dialect &dialect, const QString &change);
 
 // A number in its shortest text, to those decimals: 120, 12.5.
 QString pointsText(double points);

@@ -57,7 +57,7 @@ QString CardPasswordChange::messageFor(PasswordChangeOutcome outcome)
 }
 
 RefundResult CardRefund::refund(const QString &cardNo, const QString &password, const QString &operatorName,
-                                const QDate &today)
+                                const QDateTime &at)
 {
     RefundResult result;
     const QString number = CardLifecycle::number(cardNo);
@@ -106,12 +106,13 @@ RefundResult CardRefund::refund(const QString &cardNo, const QString &password, 
         q.setParam(u"hgssod2"_s, number);
         q.setParam(u"fcv5"_s, Yes);
         q.exec();
-        q.setSql(QStringLiteral("insert into tkb(khkh,khmc,tkje,tkrq,czy) values(:t0,:t1,:t2,:t3,:t4)"));
+        q.setSql(QStringLiteral("insert into tkb(khkh,khmc,tkje,tkrq,czy,tksj) values(:t0,:t1,:t2,:t3,:t4,:tksj)"));
         q.setParam(u"t0"_s, number);
         q.setParam(u"t1"_s, result.holder);
         q.setMoney(u"t2"_s, result.amount);
-        q.setDate(u"t3"_s, today);
+        q.setDate(u"t3"_s, at.date());
         q.setParam(u"t4"_s, operatorName);
+        q.setDateTime(u"tksj"_s, at);
         q.exec();
         tx.commit();
     } catch (const db::DbError &e) {

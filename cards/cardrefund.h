@@ -72,8 +72,9 @@ public:
 
     explicit CardRefund(db::Database &database) : m_db(database) {}
 
+    // at: the clock at the refund; the log keeps its day (tkrq) and the time itself.
     RefundResult refund(const QString &cardNo, const QString &password, const QString &operatorName,
-                        const QDate &today);
+                        const QDateTime &at);
 
     static QString messageFor(RefundOutcome outcome);
     // "退卡完成!应退金额为：" and the amount.

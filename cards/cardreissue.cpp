@@ -167,9 +167,11 @@ std::optional<QString> CardReissue::currentNumber(db::Database &database, const 
         current = q.text(u"xbh"_s).trimmed();
         from = q.dateTime(u"hkrq"_s);
     }
-    q.setSql(u"select count(*) as expr1001 from tkb where khkh= :khkh and tkrq >= :since"_s);
+    q.setSql(u"select count(*) as expr1001 from tkb where khkh= :khkh"
+             u" and (tksj >= :since or (tksj is null and tkrq >= :sinceday))"_s);
     q.setParam(u"khkh"_s, current);
-    q.setDate(u"since"_s, from.date());
+    q.setDateTime(u"since"_s, from);
+    q.setDate(u"sinceday"_s, from.date());
     q.open();
     if (q.integer(u"expr1001"_s) > 0)
         return std::nullopt;

@@ -58,9 +58,9 @@ public:
                            const CardDesk &desk, QString *error = nullptr);
 
     // The number under which the card that had `number` at `since` is found
-    // now: followed through the reissue log, each reissue after the one
-    // before. Nothing when that card has been refunded since (the refund log
-    // keeps the day only: a refund on the day of `since` or later counts).
+    // now: followed through the reissue log, from `since` on, each reissue
+    // after the one before. Nothing when that card has been refunded since
+    // (a refund logged with its day alone counts from the start of that day).
     static std::optional<QString> currentNumber(db::Database &database, const QString &number, const QDateTime &since);
 
     static QString messageFor(ReissueOutcome outcome);

@@ -70,7 +70,7 @@ void writeCardPoints(db::Database &database, const QString &billNo, const QStrin
     q.setParam(u"czy"_s, operatorName);
     q.exec();
     q.setSql(QStringLiteral("update fkb set ")
-             + cards::pointsAssignment(database.dialect(), QStringLiteral("coalesce(kdhzjf,0)+ :tt"))
+             + cards::pointsAssignment(database.dialect(), QStringLiteral("+ :tt"))
              + QStringLiteral(" where khkh= :khkh"));
     q.setParam(u"tt"_s, points);
     q.setParam(u"khkh"_s, cardNo);

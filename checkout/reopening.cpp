@@ -343,7 +343,7 @@ bool BillReopening::reverseCard(const Bill &bill, ReopenResult &result)
         int rows = 0;
         if (card) {
             q.setSql((stored ? u"update fkb set ye= ye + :ye, "_s : u"update fkb set "_s)
-                     + cards::pointsAssignment(m_db.dialect(), u"coalesce(kdhzjf,0) - :tt0"_s)
+                     + cards::pointsAssignment(m_db.dialect(), u"- :tt0"_s)
                      + u" where khkh= :khkh"_s);
             if (stored)
                 q.setMoney(u"ye"_s, refund);

@@ -145,7 +145,7 @@ void Tdgdwfmtk::BitBtn1Click()
 {
     cards::RefundResult result;
     if (!core::guarded([&] {
-            result = m_refund.refund(Edit2->text(), Edit1->text(), vars().CurrentOperator, core::today());
+            result = m_refund.refund(Edit2->text(), Edit1->text(), vars().CurrentOperator, core::now());
         }))
         return;
     const QString text = cards::CardRefund::messageFor(result.outcome);

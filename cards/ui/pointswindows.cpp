@@ -179,7 +179,7 @@ void TFormjfdh::spSkinButton1Click()
     if (!core::askYesNo(cards::CardPoints::exchangeQuestion(Edit7->shownText()), QStringLiteral("询问")))
         return;
     cards::ExchangeResult result;
-    if (!core::guarded([&] { result = m_points.exchange(request, vars().CurrentOperator, core::today()); }))
+    if (!core::guarded([&] { result = m_points.exchange(request, vars().CurrentOperator, core::now()); }))
         return;
     if (result.outcome != ExchangeOutcome::Exchanged) {
         core::showPlain(cards::CardPoints::messageFor(result.outcome));

@@ -304,11 +304,33 @@ QString Dialect::nullSafeEquals(const QString &left, const QString &right) const
 
 QString roundedReal(const Dialect &dialect, const QString &expression, int decimals)
 {
-    // PostgreSQL rounds numeric only; its double converts through 15
-    // significant digits, so 12.299999999999999 rounds as 12.3.
-    if (dialect.backend() == Backend::Postgres)
-        return QStringLiteral("cast(round(cast(%1 as numeric), %2) as double precision)").arg(expression).arg(decimals);
-    return QStringLiteral("round(%1, %2)").arg(expression).arg(decimals);
+    // Both back ends' round() takes a half away from zero; a half (a five
+    // right after the last decimal kept and nothing after it) goes to the
+    // even neighbour here, as money rounds. The value counts as its 15
+    // significant digits, as PostgreSQL converts a double to numeric
+    // (12.299999999999999 is 12.3, 1.0000500000000001 a half).
+    qint64 scaleValue = 1;
+    for (int i = 0; i < decimals; ++i)
+        scaleValue *= 10;
+    const QString scale = QString::number(scaleValue);
+    const QString twice = QString::number(2 * scaleValue);
+    if (dialect.backend() == Backend::Postgres) {
+        // In numeric, exactly: a half when twice the scaled value is an odd
+        // integer; round() went to the odd neighbour when the scaled result is odd.
+        const QString n = QStringLiteral("cast(%1 as numeric)").arg(expression);
+        return QStringLiteral("cast(round(%1, %2) - case when abs(mod(%1 * %3, 2)) = 1 and mod(round(%1, %2) * %4, 2) <> 0"
+                              " then sign(%1) / %4 else 0 end as double precision)")
+            .arg(n, QString::number(decimals), twice, scale);
+    }
+    // In doubles: a half when twice the scaled value t lies within the 15th
+    // significant digit of an odd integer k; the even one of (k - 1) / 2 and
+    // (k + 1) / 2 is the scaled result.
+    const QString t = QStringLiteral("((%1) * %2)").arg(expression, twice);
+    const QString k = QStringLiteral("round(%1)").arg(t);
+    return QStringLiteral("(case when cast(%2 as integer) % 2 <> 0 and abs(%1 - %2) <= abs(%1) * 1e-14"
+                          " then (case when cast((%2 + 1) / 2 as integer) % 2 = 0 then (%2 + 1) / 2 else (%2 - 1) / 2 end)"
+                          " / %3.0 else round(%4, %5) end)")
+        .arg(t, k, scale, expression, QString::number(decimals));
 }
 
 } // namespace db

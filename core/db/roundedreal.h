@@ -8,7 +8,7 @@ namespace db {
 
 class Dialect;
 
-// A double expression rounded to `decimals` decimals, as the nearest double
+// A double expression rounded half to even to `decimals` decimals, as the nearest double
 // of the rounded decimal on both back ends, so that values rounded there
 // compare alike.
 QString roundedReal(const Dialect &dialect, const QString &expression, int decimals);

@@ -67,10 +67,16 @@ QList<SeedRow> startingRows();
 // identity on the open lines, the serials each settled bill took (jzlshb),
 // the tablet's own identity in its local file (pbbsb). Version 6: sign-bill
 // unit codes unique. Version 7: text columns sort by code point on PostgreSQL
-// (collate "C"), whatever the server's locale.
-constexpr int SchemaVersion = 7;
+// (collate "C"), whatever the server's locale. Version 8: card points
+// rounded half to even to the decimals they are kept at, once; the time of a
+// points exchange (jfdhmxb.dhsj) and of a card refund (tkb.tksj).
+constexpr int SchemaVersion = 8;
 constexpr int UnitCodesUniqueVersion = 6;
 constexpr int CodePointOrderVersion = 7;
+constexpr int PointsHalfEvenVersion = 8;
+
+// The decimals card points (fkb.kdhzjf) are kept at.
+constexpr int PointsDecimals = 4;
 
 // Statements an upgrade to this version runs after its tables, columns and
 // indexes are added (data moved or filled in, columns retyped) for the back

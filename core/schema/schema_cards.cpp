@@ -116,6 +116,7 @@ QList<Table> cardTables()
                    Column::money("tkje"),
                    Column::dateTime("tkrq"),
                    Column::text("czy", 50),
+                   Column::dateTime("tksj").since(PointsHalfEvenVersion),  // the time of the refund
                },
                {},
                {Index::on({"khkh"})}};
@@ -134,6 +135,7 @@ QList<Table> cardTables()
                    Column::text("czy", 50),
                    Column::text("bz", 10),     // 正常 / 冲正
                    Column::text("sm", 100),
+                   Column::dateTime("dhsj").since(PointsHalfEvenVersion),  // the time of the exchange
                },
                {},
                {Index::on({"rq"}), Index::on({"khkh"})}};

@@ -4,6 +4,7 @@
 
 #include "core/schema/schema.h"
 #include "core/db/dialect.h"
+#include "core/db/roundedreal.h"
 
 namespace schema {
 
@@ -26,6 +27,10 @@ QStringList upgradeStatements(int version, const db::Dialect &dialect)
             statements << dialect.codePointOrderSql(t);
         return statements;
     }
+    case PointsHalfEvenVersion:
+        // Points written before they were rounded when stored.
+        return {QStringLiteral("update fkb set kdhzjf=") + db::roundedReal(dialect, QStringLiteral("kdhzjf"), PointsDecimals)
+                + QStringLiteral(" where kdhzjf is not null")};
     default:
         return {};
     }

@@ -63,12 +63,16 @@ private slots:
     void refundRefusals();
     void passwordChange();
     void exchangeAllPointsThenOneMore();
+    void exchangeAllOfWhatIsStored_data();
+    void exchangeAllOfWhatIsStored();
     void exchangeRefusals_data();
     void exchangeRefusals();
     void exchangeGuardUsesStoredPoints();
     void doubleReversal();
     void reversalOfAVanishedCard();
     void reversalAfterReissues();
+    void reversalFollowsTheExchangeTime_data();
+    void reversalFollowsTheExchangeTime();
     void pointsQueries();
     void cardQueries_data();
     void cardQueries();
@@ -219,7 +223,7 @@ void TestCardLife::statesAndActions()
         // An exchange of 20 made while the card was active; 50 again after it.
         const cards::ExchangeRequest r{card, u"70"_s, u"20"_s, QString(), {}};
         setPoints(card, 70);
-        QCOMPARE(cards::CardPoints(db()).exchange(r, u"张三"_s, QDate(2024, 3, 16)).outcome,
+        QCOMPARE(cards::CardPoints(db()).exchange(r, u"张三"_s, QDateTime(QDate(2024, 3, 16), QTime(11, 0))).outcome,
                  cards::ExchangeOutcome::Exchanged);
         exchangeRow = count(u"select max(iid) as expr1001 from jfdhmxb"_s);
     }
@@ -253,7 +257,7 @@ void TestCardLife::statesAndActions()
         break;
     }
     case Act::Refund: {
-        const cards::RefundResult r = cards::CardRefund(db()).refund(card, QString(), u"张三"_s, QDate(2024, 3, 16));
+        const cards::RefundResult r = cards::CardRefund(db()).refund(card, QString(), u"张三"_s, QDateTime(QDate(2024, 3, 16), QTime(11, 0)));
         done = r.outcome == cards::RefundOutcome::Refunded;
         refusal = done ? QString() : cards::CardRefund::messageFor(r.outcome);
         break;
@@ -269,7 +273,7 @@ void TestCardLife::statesAndActions()
         r.cardNo = card;
         r.available = u"50"_s;
         r.points = u"20"_s;
-        const cards::ExchangeResult e = cards::CardPoints(db()).exchange(r, u"张三"_s, QDate(2024, 3, 16));
+        const cards::ExchangeResult e = cards::CardPoints(db()).exchange(r, u"张三"_s, QDateTime(QDate(2024, 3, 16), QTime(11, 0)));
         done = e.outcome == cards::ExchangeOutcome::Exchanged;
         refusal = done ? QString() : cards::CardPoints::messageFor(e.outcome);
         break;
@@ -348,8 +352,8 @@ void TestCardLife::secondDeskIsRefused()
 
     // Refunded twice: paid once.
     cards::CardRefund refund(db());
-    QCOMPARE(refund.refund(u"A001"_s, {}, u"张三"_s, QDate(2024, 3, 16)).outcome, cards::RefundOutcome::Refunded);
-    QCOMPARE(refund.refund(u"A001"_s, {}, u"张三"_s, QDate(2024, 3, 16)).outcome, cards::RefundOutcome::NoCard);
+    QCOMPARE(refund.refund(u"A001"_s, {}, u"张三"_s, QDateTime(QDate(2024, 3, 16), QTime(11, 0))).outcome, cards::RefundOutcome::Refunded);
+    QCOMPARE(refund.refund(u"A001"_s, {}, u"张三"_s, QDateTime(QDate(2024, 3, 16), QTime(11, 0))).outcome, cards::RefundOutcome::NoCard);
     QCOMPARE(count(u"select count(*) as expr1001 from tkb"_s), 1);
 }
 
@@ -495,10 +499,10 @@ void TestCardLife::refundPaysTheBalance()
     QCOMPARE(balance(u"L001"_s), expected);
 
     cards::CardRefund refund(db());
-    QCOMPARE(refund.refund(u"L001"_s, u"9999"_s, u"李四"_s, QDate(2024, 3, 20)).outcome,
+    QCOMPARE(refund.refund(u"L001"_s, u"9999"_s, u"李四"_s, QDateTime(QDate(2024, 3, 20), QTime(11, 0))).outcome,
              cards::RefundOutcome::WrongPassword);
     QCOMPARE(count(u"select count(*) as expr1001 from fkb"_s), 1);
-    const cards::RefundResult done = refund.refund(u" L001"_s, u"1234"_s, u"李四"_s, QDate(2024, 3, 20));
+    const cards::RefundResult done = refund.refund(u" L001"_s, u"1234"_s, u"李四"_s, QDateTime(QDate(2024, 3, 20), QTime(11, 0)));
     QCOMPARE(done.outcome, cards::RefundOutcome::Refunded);
     QCOMPARE(done.amount, expected);
     QCOMPARE(cards::CardRefund::refundedMessage(done), u"退卡完成!应退金额为：148.1544"_s);
@@ -524,16 +528,16 @@ void TestCardLife::refundRefusals()
     issue(LockedDiscount, u"V001"_s, u"0"_s, u"55"_s);
     issue(DiscountType, u"D001"_s, u"0"_s);
     cards::CardRefund refund(db());
-    QCOMPARE(refund.refund(u"L001"_s, u""_s, u"x"_s, QDate(2024, 3, 20)).outcome, cards::RefundOutcome::EmptyPassword);
-    QCOMPARE(refund.refund(u"NOPE"_s, u""_s, u"x"_s, QDate(2024, 3, 20)).outcome, cards::RefundOutcome::NoCard);
-    QCOMPARE(refund.refund(u""_s, u""_s, u"x"_s, QDate(2024, 3, 20)).outcome, cards::RefundOutcome::NoCard);
+    QCOMPARE(refund.refund(u"L001"_s, u""_s, u"x"_s, QDateTime(QDate(2024, 3, 20), QTime(11, 0))).outcome, cards::RefundOutcome::EmptyPassword);
+    QCOMPARE(refund.refund(u"NOPE"_s, u""_s, u"x"_s, QDateTime(QDate(2024, 3, 20), QTime(11, 0))).outcome, cards::RefundOutcome::NoCard);
+    QCOMPARE(refund.refund(u""_s, u""_s, u"x"_s, QDateTime(QDate(2024, 3, 20), QTime(11, 0))).outcome, cards::RefundOutcome::NoCard);
     cards::CardLoss(db()).apply(cards::LossAction::Report, u"L001"_s);
-    QCOMPARE(refund.refund(u"L001"_s, u"1234"_s, u"x"_s, QDate(2024, 3, 20)).outcome, cards::RefundOutcome::Lost);
+    QCOMPARE(refund.refund(u"L001"_s, u"1234"_s, u"x"_s, QDateTime(QDate(2024, 3, 20), QTime(11, 0))).outcome, cards::RefundOutcome::Lost);
     // A discount card whose type asks a password needs some text, but no comparison.
-    QCOMPARE(refund.refund(u"V001"_s, u""_s, u"x"_s, QDate(2024, 3, 20)).outcome, cards::RefundOutcome::EmptyPassword);
-    QCOMPARE(refund.refund(u"V001"_s, u"anything"_s, u"x"_s, QDate(2024, 3, 20)).outcome,
+    QCOMPARE(refund.refund(u"V001"_s, u""_s, u"x"_s, QDateTime(QDate(2024, 3, 20), QTime(11, 0))).outcome, cards::RefundOutcome::EmptyPassword);
+    QCOMPARE(refund.refund(u"V001"_s, u"anything"_s, u"x"_s, QDateTime(QDate(2024, 3, 20), QTime(11, 0))).outcome,
              cards::RefundOutcome::Refunded);
-    const cards::RefundResult d = refund.refund(u"D001"_s, u""_s, u"x"_s, QDate(2024, 3, 20));
+    const cards::RefundResult d = refund.refund(u"D001"_s, u""_s, u"x"_s, QDateTime(QDate(2024, 3, 20), QTime(11, 0)));
     QCOMPARE(d.outcome, cards::RefundOutcome::Refunded);
     QCOMPARE(cards::CardRefund::refundedMessage(d), u"退卡完成!应退金额为：0"_s);
     QCOMPARE(count(u"select count(*) as expr1001 from tkb"_s), 2);
@@ -571,7 +575,7 @@ void TestCardLife::exchangeAllPointsThenOneMore()
     r.points = u"120.5"_s;
     r.remark = u"毛巾"_s;
     r.card = card;
-    const cards::ExchangeResult e = pts.exchange(r, u"张三"_s, QDate(2024, 3, 16));
+    const cards::ExchangeResult e = pts.exchange(r, u"张三"_s, QDateTime(QDate(2024, 3, 16), QTime(11, 0)));
     QCOMPARE(e.outcome, cards::ExchangeOutcome::Exchanged);
     QCOMPARE(points(u"P001"_s), 0.0);
     QCOMPARE(cards::CardPoints::exchangedMessage(e), u"本次兑换积分为:120.5\n\r\n\r余积分：0\n\r\n\r    兑换成功!"_s);
@@ -589,11 +593,47 @@ void TestCardLife::exchangeAllPointsThenOneMore()
     // One point more: refused by the check, and by the update when the check passes on stale points.
     r.points = u"1"_s;
     r.available = u"0"_s;
-    QCOMPARE(pts.exchange(r, u"张三"_s, QDate(2024, 3, 16)).outcome, cards::ExchangeOutcome::ZeroAvailable);
+    QCOMPARE(pts.exchange(r, u"张三"_s, QDateTime(QDate(2024, 3, 16), QTime(11, 0))).outcome, cards::ExchangeOutcome::ZeroAvailable);
     r.available = u"120.5"_s;
-    QCOMPARE(pts.exchange(r, u"张三"_s, QDate(2024, 3, 16)).outcome, cards::ExchangeOutcome::TooMany);
+    QCOMPARE(pts.exchange(r, u"张三"_s, QDateTime(QDate(2024, 3, 16), QTime(11, 0))).outcome, cards::ExchangeOutcome::TooMany);
     QCOMPARE(points(u"P001"_s), 0.0);
     QCOMPARE(count(u"select count(*) as expr1001 from jfdhmxb"_s), 1);
+}
+
+void TestCardLife::exchangeAllOfWhatIsStored_data()
+{
+    QTest::addColumn<QList<double>>("terms");  // written one statement each, unrounded
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("4.1 + 8.2") << QList<double>{4.1, 8.2} << u"12.3"_s;
+    // Held by databases written before points were rounded when stored.
+    QTest::newRow("a five in the fifth place, down") << QList<double>{1.00005} << u"1"_s;
+    QTest::newRow("a five in the fifth place, up") << QList<double>{1.00015} << u"1.0002"_s;
+}
+
+// What the lookup shows of a card's stored points can all be exchanged, and
+// nothing is left on the card.
+void TestCardLife::exchangeAllOfWhatIsStored()
+{
+    QFETCH(QList<double>, terms);
+    QFETCH(QString, shown);
+    issue(StoredType, u"P001"_s);
+    setPoints(u"P001"_s, terms.first());
+    db::Query q(db());
+    for (const double term : terms.mid(1)) {
+        q.setSql(u"update fkb set kdhzjf = kdhzjf + :p where khkh = 'P001'"_s);
+        q.setParam(u"p"_s, term);
+        q.exec();
+    }
+    cards::CardPoints pts(db());
+    cards::PointsCard card;
+    QCOMPARE(pts.lookup(u"P001"_s, QString(), &card), cards::PointsLookupOutcome::Found);
+    QCOMPARE(cards::pointsText(card.points), shown);
+    const cards::ExchangeRequest all{u"P001"_s, shown, shown, QString(), card};
+    const cards::ExchangeResult e = pts.exchange(all, u"张三"_s, QDateTime(QDate(2024, 3, 16), QTime(11, 0)));
+    QCOMPARE(e.outcome, cards::ExchangeOutcome::Exchanged);
+    QCOMPARE(cards::pointsText(e.left), u"0"_s);
+    // The stored double in full (+ 0.0: a zero counts alike whatever its sign).
+    QCOMPARE(QString::number(points(u"P001"_s) + 0.0, 'g', 17), u"0"_s);
 }
 
 void TestCardLife::exchangeRefusals_data()
@@ -622,7 +662,7 @@ void TestCardLife::exchangeRefusals()
     issue(StoredType, u"P001"_s);
     setPoints(u"P001"_s, 10);
     cards::ExchangeRequest r{cardNo, available, points, QString(), {}};
-    QCOMPARE(cards::CardPoints(db()).exchange(r, u"张三"_s, QDate(2024, 3, 16)).outcome, outcome);
+    QCOMPARE(cards::CardPoints(db()).exchange(r, u"张三"_s, QDateTime(QDate(2024, 3, 16), QTime(11, 0))).outcome, outcome);
     QCOMPARE(count(u"select count(*) as expr1001 from jfdhmxb"_s), outcome == cards::ExchangeOutcome::Exchanged ? 1 : 0);
 }
 
@@ -638,8 +678,8 @@ void TestCardLife::exchangeGuardUsesStoredPoints()
     QCOMPARE(pts.lookup(u"P001"_s, u"1234"_s, &card), cards::PointsLookupOutcome::Found);
     cards::ExchangeRequest first{u"P001"_s, u"30"_s, u"20"_s, QString(), card};
     cards::ExchangeRequest second = first;
-    QCOMPARE(pts.exchange(first, u"甲"_s, QDate(2024, 3, 16)).outcome, cards::ExchangeOutcome::Exchanged);
-    QCOMPARE(pts.exchange(second, u"乙"_s, QDate(2024, 3, 16)).outcome, cards::ExchangeOutcome::TooMany);
+    QCOMPARE(pts.exchange(first, u"甲"_s, QDateTime(QDate(2024, 3, 16), QTime(11, 0))).outcome, cards::ExchangeOutcome::Exchanged);
+    QCOMPARE(pts.exchange(second, u"乙"_s, QDateTime(QDate(2024, 3, 16), QTime(11, 0))).outcome, cards::ExchangeOutcome::TooMany);
     QCOMPARE(points(u"P001"_s), 10.0);
 }
 
@@ -649,7 +689,7 @@ void TestCardLife::doubleReversal()
     setPoints(u"P001"_s, 50);
     cards::CardPoints pts(db());
     cards::ExchangeRequest r{u"P001"_s, u"50"_s, u"15"_s, QString(), {}};
-    QCOMPARE(pts.exchange(r, u"张三"_s, QDate(2024, 3, 16)).outcome, cards::ExchangeOutcome::Exchanged);
+    QCOMPARE(pts.exchange(r, u"张三"_s, QDateTime(QDate(2024, 3, 16), QTime(11, 0))).outcome, cards::ExchangeOutcome::Exchanged);
     const qint64 iid = count(u"select max(iid) as expr1001 from jfdhmxb"_s);
     QCOMPARE(pts.reverse(iid), cards::ReversalOutcome::Reversed);
     QCOMPARE(points(u"P001"_s), 50.0);
@@ -670,9 +710,9 @@ void TestCardLife::reversalOfAVanishedCard()
     setPoints(u"P001"_s, 50);
     cards::CardPoints pts(db());
     cards::ExchangeRequest r{u"P001"_s, u"50"_s, u"15"_s, QString(), {}};
-    QCOMPARE(pts.exchange(r, u"张三"_s, QDate(2024, 3, 16)).outcome, cards::ExchangeOutcome::Exchanged);
+    QCOMPARE(pts.exchange(r, u"张三"_s, QDateTime(QDate(2024, 3, 16), QTime(11, 0))).outcome, cards::ExchangeOutcome::Exchanged);
     const qint64 iid = count(u"select max(iid) as expr1001 from jfdhmxb"_s);
-    QCOMPARE(cards::CardRefund(db()).refund(u"P001"_s, {}, u"x"_s, QDate(2024, 3, 17)).outcome,
+    QCOMPARE(cards::CardRefund(db()).refund(u"P001"_s, {}, u"x"_s, QDateTime(QDate(2024, 3, 17), QTime(11, 0))).outcome,
              cards::RefundOutcome::Refunded);
     QCOMPARE(pts.reverse(iid), cards::ReversalOutcome::NoCard);
     QCOMPARE(count(u"select count(*) as expr1001 from jfdhmxb where bz = '正常'"_s), 1);
@@ -686,7 +726,7 @@ void TestCardLife::reversalAfterReissues()
     setPoints(u"OLD1"_s, 50);
     cards::CardPoints pts(db());
     const cards::ExchangeRequest r{u"OLD1"_s, u"50"_s, u"15"_s, QString(), {}};
-    QCOMPARE(pts.exchange(r, u"张三"_s, QDate(2024, 3, 16)).outcome, cards::ExchangeOutcome::Exchanged);
+    QCOMPARE(pts.exchange(r, u"张三"_s, QDateTime(QDate(2024, 3, 16), QTime(11, 0))).outcome, cards::ExchangeOutcome::Exchanged);
     const qint64 iid = count(u"select max(iid) as expr1001 from jfdhmxb"_s);
     cards::CardReissue reissue(db());
     QCOMPARE(cards::CardLoss(db()).apply(cards::LossAction::Report, u"OLD1"_s), cards::LossOutcome::Done);
@@ -701,6 +741,74 @@ void TestCardLife::reversalAfterReissues()
     QCOMPARE(points(u"NEW1"_s), 50.0);
 }
 
+namespace {
+enum class Before { ReissuedAway, Refunded };
+}
+Q_DECLARE_METATYPE(Before)
+
+void TestCardLife::reversalFollowsTheExchangeTime_data()
+{
+    QTest::addColumn<Before>("change");  // what becomes of the first card under A001 that day
+    QTest::addColumn<QTime>("changedAt");
+    QTest::addColumn<bool>("reversed");
+    QTest::addColumn<QString>("pointsOf");  // "card=points" after the reversal
+    // The exchange of 15 is made at 11:00 on the card that holds A001 then;
+    // after the change a new member's card takes A001 (points 0 when issued).
+    QTest::newRow("reissued away earlier that day: the new member's card")
+        << Before::ReissuedAway << QTime(9, 0) << true << u"A001=50 B001=50"_s;
+    QTest::newRow("reissued away after the exchange: the card it went to")
+        << Before::ReissuedAway << QTime(15, 0) << true << u"A001=0 B001=50"_s;
+    QTest::newRow("refunded earlier that day: the new member's card")
+        << Before::Refunded << QTime(9, 0) << true << u"A001=50"_s;
+    QTest::newRow("refunded after the exchange: nobody's")
+        << Before::Refunded << QTime(15, 0) << false << u"A001=0"_s;
+}
+
+// A number can change hands within a day: a reversal gives the points back
+// to the card the exchange was made on, found by the time of the exchange.
+void TestCardLife::reversalFollowsTheExchangeTime()
+{
+    QFETCH(Before, change);
+    QFETCH(QTime, changedAt);
+    QFETCH(bool, reversed);
+    QFETCH(QString, pointsOf);
+    const QDate day(2024, 3, 16);
+    const bool changedBefore = changedAt < QTime(11, 0);
+    cards::CardDesk at = desk(day);
+    at.now = QDateTime(day, changedAt);
+    const auto changeFirstCard = [&] {
+        if (change == Before::ReissuedAway) {
+            QCOMPARE(cards::CardLoss(db()).apply(cards::LossAction::Report, u"A001"_s), cards::LossOutcome::Done);
+            QCOMPARE(cards::CardReissue(db()).reissue(u"A001"_s, u"B001"_s, QString(), at),
+                     cards::ReissueOutcome::Reissued);
+        } else {
+            QCOMPARE(cards::CardRefund(db()).refund(u"A001"_s, QString(), u"张三"_s, at.now).outcome,
+                     cards::RefundOutcome::Refunded);
+        }
+        issue(StoredType, u"A001"_s, u"100"_s, QString(), u"乙"_s, u"12-20"_s, day);
+    };
+    issue(StoredType, u"A001"_s, u"100"_s, QString(), u"甲"_s, u"12-20"_s, day);
+    setPoints(u"A001"_s, 50);
+    if (changedBefore) {
+        changeFirstCard();
+        setPoints(u"A001"_s, 50);
+    }
+    const cards::ExchangeRequest r{u"A001"_s, u"50"_s, u"15"_s, QString(), {}};
+    cards::CardPoints pts(db());
+    QCOMPARE(pts.exchange(r, u"张三"_s, QDateTime(day, QTime(11, 0))).outcome, cards::ExchangeOutcome::Exchanged);
+    const qint64 iid = count(u"select max(iid) as expr1001 from jfdhmxb"_s);
+    if (!changedBefore)
+        changeFirstCard();
+
+    QCOMPARE(pts.reverse(iid) == cards::ReversalOutcome::Reversed, reversed);
+    QStringList held;
+    for (const QString &card : {u"A001"_s, u"B001"_s}) {
+        if (count(u"select count(*) as expr1001 from fkb where khkh = '"_s + card + u"'"_s) > 0)
+            held << card + u'=' + cards::pointsText(points(card));
+    }
+    QCOMPARE(held.join(u' '), pointsOf);
+}
+
 void TestCardLife::pointsQueries()
 {
     issue(StoredType, u"P001"_s, u"100"_s, QString(), u"甲"_s);
@@ -713,7 +821,7 @@ void TestCardLife::pointsQueries()
         {"P002", "7", QDate(2024, 3, 6)}};
     for (const auto &e : exchanges) {
         cards::ExchangeRequest r{QLatin1String(e.card), u"100"_s, QLatin1String(e.points), QString(), {}};
-        QCOMPARE(pts.exchange(r, u"张三"_s, e.day).outcome, cards::ExchangeOutcome::Exchanged);
+        QCOMPARE(pts.exchange(r, u"张三"_s, QDateTime(e.day, QTime(11, 0))).outcome, cards::ExchangeOutcome::Exchanged);
     }
     QCOMPARE(pts.reverse(count(u"select min(iid) as expr1001 from jfdhmxb where bcdhjf = 20"_s)),
              cards::ReversalOutcome::Reversed);
@@ -904,7 +1012,7 @@ void TestCardLife::queryTotals()
     QCOMPARE(b.balance, *Money::parse(u"185.5"_s));
     QCOMPARE(cards::birthdayCount(db(), {u"01-15"_s, u"12-31"_s}), 2);
 
-    QCOMPARE(cards::CardRefund(db()).refund(u"T2"_s, {}, u"x"_s, QDate(2024, 3, 3)).outcome,
+    QCOMPARE(cards::CardRefund(db()).refund(u"T2"_s, {}, u"x"_s, QDateTime(QDate(2024, 3, 3), QTime(11, 0))).outcome,
              cards::RefundOutcome::Refunded);
     const cards::CountAndSum refunds = cards::refundTotals(db(), {});
     QCOMPARE(refunds.count, 1);
@@ -1018,7 +1126,7 @@ void TestCardLife::moneyFailsAtEveryStatement()
     ex.available = cards::pointsText(ex.card.points);
     ex.points = u"30"_s;
     ex.remark = u"毛巾"_s;
-    QCOMPARE(pts.exchange(ex, u"张三"_s, QDate(2024, 3, 16)).outcome, cards::ExchangeOutcome::Exchanged);
+    QCOMPARE(pts.exchange(ex, u"张三"_s, QDateTime(QDate(2024, 3, 16), QTime(11, 0))).outcome, cards::ExchangeOutcome::Exchanged);
     if (operation == u"reissue"_s)
         QCOMPARE(cards::CardLoss(db()).apply(cards::LossAction::Report, u"L001"_s), cards::LossOutcome::Done);
     ex.available = cards::pointsText(points(u"L001"_s));
@@ -1051,7 +1159,7 @@ void TestCardLife::moneyFailsAtEveryStatement()
         };
     } else if (operation == u"refund"_s) {
         run = [&] {
-            return cards::CardRefund(db()).refund(u"L001"_s, u"1234"_s, u"李四"_s, QDate(2024, 3, 20)).outcome
+            return cards::CardRefund(db()).refund(u"L001"_s, u"1234"_s, u"李四"_s, QDateTime(QDate(2024, 3, 20), QTime(11, 0))).outcome
                 == cards::RefundOutcome::Refunded;
         };
     } else if (operation == u"report loss"_s) {
@@ -1070,7 +1178,7 @@ void TestCardLife::moneyFailsAtEveryStatement()
         };
     } else if (operation == u"points exchange"_s) {
         run = [&] {
-            return cards::CardPoints(db()).exchange(ex, u"张三"_s, QDate(2024, 3, 17)).outcome
+            return cards::CardPoints(db()).exchange(ex, u"张三"_s, QDateTime(QDate(2024, 3, 17), QTime(11, 0))).outcome
                 == cards::ExchangeOutcome::Exchanged;
         };
     } else {

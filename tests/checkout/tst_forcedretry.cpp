@@ -164,7 +164,7 @@ bool TestForcedRetry::perform(const QString &operation)
                == cards::RechargeOutcome::Recharged;
     }
     if (operation == u"points exchange")
-        return cards::CardPoints(db()).exchange({u"8001"_s, u"10"_s, u"4"_s, u"毛巾"_s, {}}, u"收银甲"_s, Settled.date())
+        return cards::CardPoints(db()).exchange({u"8001"_s, u"10"_s, u"4"_s, u"毛巾"_s, {}}, u"收银甲"_s, Settled)
                    .outcome
                == cards::ExchangeOutcome::Exchanged;
     if (operation == u"stored-value card issue") {

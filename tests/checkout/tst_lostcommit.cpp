@@ -101,7 +101,7 @@ Told TestLostCommit::perform(const QString &operation)
         }
         if (operation == u"points exchange") {
             const auto r = cards::CardPoints(db()).exchange({u"8001"_s, u"10"_s, u"5"_s, u"毛巾"_s, {}}, u"收银甲"_s,
-                                                            Settled.date());
+                                                            Settled);
             return {r.outcome == cards::ExchangeOutcome::Exchanged, cards::CardPoints::messageFor(r.outcome)};
         }
         if (operation == u"order line") {

@@ -836,7 +836,7 @@ void TestPosting::shownPointsCanAllBeExchanged()
     QCOMPARE(points.lookup(u"9001"_s, QString(), &card), cards::PointsLookupOutcome::Found);
     QCOMPARE(cards::pointsText(card.points), shown);
     const cards::ExchangeRequest all{u"9001"_s, cards::pointsText(card.points), shown, QString(), card};
-    const cards::ExchangeResult e = points.exchange(all, u"收银甲"_s, QDate(2026, 3, 15));
+    const cards::ExchangeResult e = points.exchange(all, u"收银甲"_s, QDateTime(QDate(2026, 3, 15), QTime(11, 0)));
     QCOMPARE(e.outcome, cards::ExchangeOutcome::Exchanged);
     QCOMPARE(cards::pointsText(e.left), u"0"_s);
     // The stored double in full, as QCOMPARE of doubles would not tell 5.6e-17 from 0.

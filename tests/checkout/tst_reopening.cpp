@@ -506,7 +506,7 @@ void TestReopening::refusals()
     } else if (meanwhile == u"reopen"_s) {
         QCOMPARE(reopen(bill).outcome, ReopenOutcome::Reopened);
     } else if (meanwhile.startsWith(u"refund 8001"_s)) {
-        QCOMPARE(cards::CardRefund(db()).refund(u"8001"_s, u"246"_s, u"收银甲"_s, Settled.date()).outcome,
+        QCOMPARE(cards::CardRefund(db()).refund(u"8001"_s, u"246"_s, u"收银甲"_s, Settled).outcome,
                  cards::RefundOutcome::Refunded);
         if (meanwhile.endsWith(u"issue 8001"_s))
             settledbills::addCard(db(), u"8001"_s, u"金卡"_s, true, u"50"_s);

@@ -147,7 +147,7 @@ QString TestTypedNumbers::enter(const QString &entry, const QString &typed)
     if (entry == u"points exchanged") {
         cards::CardPoints points(db());
         const cards::ExchangeRequest request{u"8001"_s, u"100"_s, typed, u"毛巾"_s, {}};
-        return cards::CardPoints::messageFor(points.exchange(request, u"收银甲"_s, Now.date()).outcome);
+        return cards::CardPoints::messageFor(points.exchange(request, u"收银甲"_s, Now).outcome);
     }
     if (entry == u"card type discount rate" || entry == u"card type points rate") {
         cards::CardTypeEditor editor(dbhouse().tklx);

@@ -173,6 +173,14 @@ void TestDatabaseLayer::roundedRealAlike_data()
     QTest::newRow("0.3 - 0.1 - 0.2") << QList<double>{0.3, -0.1, -0.2} << 0.0;
     QTest::newRow("negative") << QList<double>{-4.1, -8.2} << -12.3;
     QTest::newRow("five decimals") << QList<double>{1.23456} << 1.2346;
+    // A five in the fifth place and nothing after it rounds half to even, as
+    // money does and as the windows show points.
+    QTest::newRow("half, to the even below") << QList<double>{1.00005} << 1.0;
+    QTest::newRow("half, to the even above") << QList<double>{1.00015} << 1.0002;
+    QTest::newRow("half, negative") << QList<double>{-1.00005} << -1.0;
+    QTest::newRow("half, reached by a sum") << QList<double>{1.00004, 0.00001} << 1.0;
+    QTest::newRow("half of the last place") << QList<double>{0.00005} << 0.0;
+    QTest::newRow("above half") << QList<double>{1.000051} << 1.0001;
 }
 
 // A double rounded in SQL is the nearest double of the rounded decimal on

@@ -37,6 +37,7 @@ private slots:
     void upgradedDatabaseMatchesNewOne();
     void upgradeKeepsTheRows();
     void upgradeRecordsSettledSerials();
+    void upgradeRoundsStoredPoints();
     void upgradeRefusesDuplicates_data();
     void upgradeRefusesDuplicates();
     void newerDatabaseIsRefused();
@@ -318,6 +319,33 @@ void TestSchema::upgradeRecordsSettledSerials()
     for (q.first(); !q.eof(); q.next())
         rows << q.text(u"reallsh"_s) + u'|' + q.text(u"fjh"_s) + u'|' + q.text(u"zdlsh"_s);
     QCOMPARE(rows, (QStringList{u"XH4|D04|XH4"_s, u"XH9|A01|XH1"_s, u"XH9|B02|XH2"_s}));
+}
+
+// Card points written before they were rounded when stored: rounded once,
+// half to even, to the four decimals the windows show.
+void TestSchema::upgradeRoundsStoredPoints()
+{
+    installVersion(schema::PointsHalfEvenVersion - 1);
+    const QList<double> stored = {1.00005, 1.00015, -1.00005, 4.1 + 8.2, 3.25};
+    const QList<double> rounded = {1.0, 1.0002, -1.0, 12.3, 3.25};
+    db::Query q(db());
+    for (int i = 0; i < stored.size(); ++i) {
+        q.setSql(u"insert into fkb (khkh, kdhzjf) values (:khkh, :p)"_s);
+        q.setParam(u"khkh"_s, u"P%1"_s.arg(i));
+        q.setParam(u"p"_s, stored.at(i));
+        q.exec();
+    }
+    exec(u"insert into fkb (khkh, kdhzjf) values ('Q', null)"_s);
+    core::upgradeServerSchema(db());
+    q.setSql(u"select khkh, kdhzjf from fkb order by khkh"_s);
+    q.open();
+    QStringList expected, found;
+    for (int i = 0; i < rounded.size(); ++i)
+        expected << u"P%1="_s.arg(i) + QString::number(rounded.at(i), 'g', 17);
+    expected << u"Q="_s;
+    for (; !q.eof(); q.next())
+        found << q.text(u"khkh"_s) + u'=' + (q.isNull(u"kdhzjf"_s) ? QString() : QString::number(q.real(u"kdhzjf"_s), 'g', 17));
+    QCOMPARE(found, expected);
 }
 
 void TestSchema::upgradeRefusesDuplicates_data()
