@@ -12,8 +12,6 @@ inline const QString DateFormat = QStringLiteral("yyyy-MM-dd");
 
 inline QString toDbText(const QDateTime &dt) { return dt.isValid() ? dt.toString(DateTimeFormat) : QString(); }
 inline QString toDbText(const QDate &d) { return d.isValid() ? d.startOfDay().toString(DateTimeFormat) : QString(); }
-// The last second of a day, for "up to and including this day" bounds.
-inline QString endOfDayDbText(const QDate &d) { return d.isValid() ? QDateTime(d, QTime(23, 59, 59)).toString(DateTimeFormat) : QString(); }
 
 // A time of day alone is stored in a date-time column on this day, the day
 // that date-times count from in the data this system has always kept.

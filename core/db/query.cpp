@@ -153,11 +153,6 @@ void Query::setDateTime(const QString &name, const QDateTime &value)
     m_params.insert(name.toLower(), value.isValid() ? QVariant(toDbText(value)) : QVariant());
 }
 
-void Query::setEndOfDay(const QString &name, const QDate &value)
-{
-    m_params.insert(name.toLower(), value.isValid() ? QVariant(endOfDayDbText(value)) : QVariant());
-}
-
 void Query::setTime(const QString &name, const QTime &value)
 {
     m_params.insert(name.toLower(), value.isValid() ? QVariant(toDbText(value)) : QVariant());

@@ -44,7 +44,6 @@ public:
     void setMoney(const QString &name, Money value) { m_params.insert(name.toLower(), value.units()); }
     void setDate(const QString &name, const QDate &value);
     void setDateTime(const QString &name, const QDateTime &value);
-    void setEndOfDay(const QString &name, const QDate &value);
     // A time of day alone (a reservation's time), on the day that stands for "no date".
     void setTime(const QString &name, const QTime &value);
     void setBool(const QString &name, bool value) { m_params.insert(name.toLower(), value); }
