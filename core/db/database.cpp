@@ -2,6 +2,7 @@
 #include "core/db/transaction.h"
 #include "core/db/transactionorder.h"
 #include "core/db/dblog.h"
+#include "core/db/waiting.h"
 
 #include <QAtomicInt>
 #include <QDir>
@@ -48,7 +49,7 @@ static void keepPrivate(const QString &fileName)
 // side of the keepalives (a server gone without a word is noticed).
 static QString postgresConnectOptions(const ConnectionSettings &s)
 {
-    QStringList options{QStringLiteral("connect_timeout=5")};
+    QStringList options{QStringLiteral("connect_timeout=%1").arg(connectTimeoutS())};
     if (s.keepaliveIdleSeconds > 0) {
         options << QStringLiteral("keepalives=1") << QStringLiteral("keepalives_idle=%1").arg(s.keepaliveIdleSeconds)
                 << QStringLiteral("keepalives_interval=%1").arg(qMax(1, s.keepaliveIntervalSeconds))

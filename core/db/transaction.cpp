@@ -2,17 +2,18 @@
 #include "core/db/dblog.h"
 #include "core/db/query.h"
 #include "core/db/transactionorder.h"
-
-#include <QThread>
+#include "core/db/waiting.h"
 
 namespace db {
 
 namespace {
 
-// A server restarting takes a moment: the record is looked for this many
-// times, this far apart, before the outcome is left unknown.
-constexpr int LandedLookups = 6;
-constexpr int LandedLookupPauseMs = 500;
+// A server restarting takes a moment: the record is looked for again, this
+// far apart, while OutcomeLookupMs allow another try.
+constexpr int LookupPauseMs = 500;
+// The shortest wait for a connection that PostgreSQL's client allows: a
+// try needs at least this much of the look-up's time left.
+constexpr int ShortestConnectMs = 2000;
 
 thread_local qint64 deadlocksMet = 0;
 
@@ -34,10 +35,15 @@ TransactionEnd lookForRecord(Database &database, const DbError &lost, const std:
     end.error = lost;
     if (!landed)
         return end;
-    for (int lookup = 0; lookup < LandedLookups; ++lookup) {
-        if (lookup > 0)
-            QThread::msleep(LandedLookupPauseMs);
+    Waiting &waiting = db::waiting();
+    const WaitShown shown(waiting, lookingForOutcomeMessage());
+    const qint64 start = waiting.elapsedMs();
+    const auto left = [&] { return OutcomeLookupMs - (waiting.elapsedMs() - start); };
+    for (;;) {
         try {
+            // Opening the connection may take no longer than the look-up has left.
+            const ConnectWithin within(int(left() / 1000));
+            database.reconnectIfLost();
             Query q(database);
             if (landed(q)) {
                 qCWarning(lcDatabase).noquote() << "the answer to a commit was lost; its record is there:"
@@ -53,8 +59,10 @@ TransactionEnd lookForRecord(Database &database, const DbError &lost, const std:
         } catch (const DbError &e) {
             logFailedStatement(e);
         }
+        if (left() < LookupPauseMs + ShortestConnectMs)
+            return end;
+        waiting.pause(LookupPauseMs);
     }
-    return end;
 }
 
 } // namespace
@@ -102,6 +110,11 @@ void deadlockAtNextCommit(Database &database)
 qint64 deadlocksOnThisThread()
 {
     return deadlocksMet;
+}
+
+QString lookingForOutcomeMessage()
+{
+    return QStringLiteral("与数据库服务器的连接已断开，正在查询本次操作是否已保存，请稍候……");
 }
 
 QString failureMessage(const DbError &error, const QString &ownText)

@@ -22,10 +22,11 @@
 // committed: the work runs again, up to DeadlockRetries more times, before the
 // failure is reported. A commit whose answer the connection lost may have been
 // carried out by the server: the connection is opened again and the caller's
-// check looks, with the result of the attempt whose commit was lost, for the
-// operation's own record (a voucher number, a row's iid, a bill number drawn
-// inside the transaction). Without a check, or when the server cannot be
-// reached, the outcome stays unknown and the window says so
+// check looks for the operation's own record (a voucher number, a row's iid, a
+// bill number drawn inside the transaction), again and again while the server
+// restarts, for OutcomeLookupMs in all, while the user is shown the wait
+// (core/db/waiting.h). Without a check, or when the server cannot be reached,
+// the outcome stays unknown and the window says so
 // (Database::outcomeUnknownMessage()) and reads its data again.
 //
 // Tests make every operation run twice with deadlockAtNextCommit().
@@ -71,6 +72,9 @@ namespace db {
 class Query;
 
 inline constexpr int DeadlockRetries = 3;
+// The look-up for a record after a commit's answer was lost takes at most
+// this long in all, connecting included; then the outcome stays unknown.
+inline constexpr int OutcomeLookupMs = 5000;
 
 enum class Ending {
     Committed,  // committed; or its commit's answer was lost and its record is there
@@ -164,6 +168,10 @@ void deadlockAtNextCommit(Database &database);
 // have met (the server's and the one above), each answered by a retry or
 // reported.
 qint64 deadlocksOnThisThread();
+
+// The status line while the record of a commit whose answer was lost is
+// looked for.
+QString lookingForOutcomeMessage();
 
 // The text a window shows for a failed or unknown end: the database error's
 // message where it concerns the connection (busy, lost, unknown), otherwise

@@ -17,9 +17,11 @@
 #include <QHash>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTranslator>
 
 namespace core {
@@ -180,11 +182,37 @@ void MainWindowTerminator::terminate(int exitCode)
     QApplication::exit(exitCode);
 }
 
+void WaitCursorAndStatus::begin(const QString &status)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_statusBar = nullptr;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        auto *main = qobject_cast<QMainWindow *>(window);
+        if (main && main->isVisible()) {
+            m_statusBar = main->statusBar();
+            break;
+        }
+    }
+    if (m_statusBar) {
+        m_statusBar->showMessage(status);
+        m_statusBar->repaint();
+    }
+}
+
+void WaitCursorAndStatus::end()
+{
+    if (m_statusBar)
+        m_statusBar->clearMessage();
+    m_statusBar = nullptr;
+    QApplication::restoreOverrideCursor();
+}
+
 MainWindowTerminator *installWidgetServices()
 {
     Context &c = Context::current();
     c.setPromptService(std::make_unique<MessageBoxPrompt>());
     c.setFileDialogs(std::make_unique<WidgetFileDialogs>());
+    db::installWaiting(std::make_shared<WaitCursorAndStatus>());
     auto terminator = std::make_unique<MainWindowTerminator>();
     MainWindowTerminator *raw = terminator.get();
     c.setTerminator(std::move(terminator));

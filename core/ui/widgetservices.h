@@ -1,12 +1,15 @@
 #pragma once
 // The real services of a program with windows: message boxes, file dialogs,
-// and the end of the program by closing its main window.
+// the end of the program by closing its main window, and the wait for the
+// database server.
 
+#include "core/db/waiting.h"
 #include "core/services.h"
 
 #include <QPointer>
 
 class QFileDialog;
+class QStatusBar;
 #include <QWidget>
 
 namespace core {
@@ -43,12 +46,25 @@ private:
     QPointer<QWidget> m_window;
 };
 
+// The program's wait for the database server: a wait cursor over every
+// window and the text in the main window's status line, both shown at once
+// (the wait holds the event loop, so nothing else would paint them).
+class WaitCursorAndStatus : public db::Waiting
+{
+public:
+    void begin(const QString &status) override;
+    void end() override;
+
+private:
+    QPointer<QStatusBar> m_statusBar;
+};
+
 // Makes Qt's own texts (standard buttons, file and folder choosers) Chinese:
 // installs the distribution's Qt translations for zh_CN and makes zh_CN the
 // default locale. False when the translations are not installed.
 bool loadChineseTranslations();
 
-// Installs the three above into the current context.
+// Installs the four above into the current context.
 MainWindowTerminator *installWidgetServices();
 
 } // namespace core

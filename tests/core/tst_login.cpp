@@ -17,6 +17,8 @@
 #include "tests/support/testrows.h"
 #include "core/ui/tsfm.h"
 #include "core/ui/windowregistry.h"
+#include "core/ui/widgetservices.h"
+#include "core/db/transaction.h"
 
 #include <QAction>
 #include <QLabel>
@@ -25,6 +27,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QToolButton>
 #include <QtTest>
 
@@ -61,6 +64,7 @@ private slots:
     void serverTheIniFileCannotHoldIsRefused();
     void oddCodesLeaveTheDialogUsable_data();
     void oddCodesLeaveTheDialogUsable();
+    void lookUpAfterALostAnswerShowsTheWait();
 
 private:
     void addOperator(const QString &code, const QString &name, const QString &password, const QStringList &grants);
@@ -551,6 +555,37 @@ void TestLogin::oddCodesLeaveTheDialogUsable()
         QCOMPARE(logNames(), QStringList(logged + QStringLiteral("|登录时间：")));
     attempt(dialog, QStringLiteral("admin"), core::InitialAdminPassword);
     QVERIFY(vars().LoginOk);
+}
+
+// While the program looks for the record of a commit whose answer was lost,
+// the main window shows a wait cursor and says what it waits for; after, the
+// status line and the cursor are as before.
+void TestLogin::lookUpAfterALostAnswerShowsTheWait()
+{
+    QVERIFY(db().open());
+    const std::shared_ptr<db::Waiting> previous = db::installWaiting(std::make_shared<core::WaitCursorAndStatus>());
+    const auto restore = qScopeGuard([&] { db::installWaiting(previous); });
+    TFormmain main;
+    main.show();
+    QWidget *operatorPanel = main.findChild<QLabel *>(QStringLiteral("sb1_panel0"));
+    QVERIFY(operatorPanel && operatorPanel->isVisible());
+    Qt::CursorShape cursor = Qt::ArrowCursor;
+    QString status;
+    db().loseConnectionAtNextCommit(true);
+    const db::TransactionEnd end = db::runTransaction(db(), QStringLiteral("W1"), [](const QString &serial) {
+        exec(QStringLiteral("insert into zdlshb (zdlsh) values ('%1')").arg(serial));
+        return db::Attempt<bool>{true, true};
+    }, [&](db::Query &, bool) {
+        cursor = QApplication::overrideCursor() ? QApplication::overrideCursor()->shape() : Qt::ArrowCursor;
+        status = main.statusBar()->currentMessage();
+        return true;
+    });
+    QCOMPARE(end.ending, db::Ending::Committed);
+    QCOMPARE(cursor, Qt::WaitCursor);
+    QCOMPARE(status, db::lookingForOutcomeMessage());
+    QVERIFY(!QApplication::overrideCursor());
+    QVERIFY(main.statusBar()->currentMessage().isEmpty());
+    QVERIFY(operatorPanel->isVisible());
 }
 
 QTEST_MAIN(TestLogin)
