@@ -174,19 +174,37 @@ bool Database::isOpen() const
     return sql.isValid() && sql.isOpen();
 }
 
+namespace {
+// Begins the outermost transaction on the connection.
+void sendBegin(const Database &database)
+{
+    QSqlDatabase sql = database.handle();
+    if (database.backend() == Backend::Sqlite) {
+        // Qt's own begin is a deferred one; commit and rollback are the same.
+        QSqlQuery q(sql);
+        if (!q.exec(QStringLiteral("begin immediate")))
+            throw database.errorFor(q.lastError(), QStringLiteral("begin immediate"));
+    } else if (!sql.transaction()) {
+        throw database.errorFor(sql.lastError(), QStringLiteral("begin"));
+    }
+}
+} // namespace
+
 void Database::begin()
 {
     if (m_depth == 0) {
         transactionBegins(*this);
         reconnectIfLost();
-        QSqlDatabase sql = handle();
-        if (m_settings.backend == Backend::Sqlite) {
-            // Qt's own begin is a deferred one; commit and rollback are the same.
-            QSqlQuery q(sql);
-            if (!q.exec(QStringLiteral("begin immediate")))
-                throw errorFor(q.lastError(), QStringLiteral("begin immediate"));
-        } else if (!sql.transaction()) {
-            throw errorFor(sql.lastError(), QStringLiteral("begin"));
+        try {
+            sendBegin(*this);
+        } catch (const DbError &e) {
+            // The connection was found gone before anything of the transaction
+            // reached the server (a restart while the program sat idle): it
+            // is opened again and the transaction begins there.
+            if (!e.isConnectionLost())
+                throw;
+            reconnectIfLost();
+            sendBegin(*this);
         }
         m_rollbackOnly = false;
     }

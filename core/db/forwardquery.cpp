@@ -1,6 +1,7 @@
 #include "core/db/forwardquery.h"
 #include "core/db/dbtime.h"
 #include "core/db/query.h"
+#include "core/db/readerror.h"
 
 #include <QSqlDriver>
 #include <QSqlError>
@@ -25,6 +26,7 @@ void ForwardQuery::open(Query &statement)
     m_fieldIndex.clear();
     m_rowsRead = 0;
     m_sql = statement.sql();
+    m_db->reconnectIfLost();
     auto cursor = std::make_unique<QSqlQuery>(m_db->handle());
     // Forward only: SQLite steps through the rows as they are asked for, and
     // PostgreSQL sends them one at a time instead of the whole result at once.
@@ -108,7 +110,7 @@ bool ForwardQuery::next()
     const QSqlError error = m_cursor->lastError();
     close();
     if (error.type() != QSqlError::NoError)
-        throw m_db->errorFor(error, m_sql);
+        throw readErrorFor(*m_db, error, m_sql);
     return false;
 }
 

@@ -1,4 +1,5 @@
 #include "core/db/query.h"
+#include "core/db/readerror.h"
 #include "core/db/moneycells.h"
 #include "core/db/boundtext.h"
 #include "core/db/dbtime.h"
@@ -160,7 +161,7 @@ void Query::setTime(const QString &name, const QTime &value)
 
 DbError Query::failure(const QSqlError &error, const QString &statement, bool write) const
 {
-    return m_db->errorFor(error, statement, write && !m_db->inTransaction());
+    return write ? m_db->errorFor(error, statement, !m_db->inTransaction()) : readErrorFor(*m_db, error, statement);
 }
 
 // How many different markers a statement has (a marker may stand twice).
@@ -212,7 +213,8 @@ void Query::run(QSqlQuery &q, const QString &statement, bool write)
         return;
     }
     if (!q.prepare(positional)) {
-        throw failure(q.lastError(), statement, false);
+        // Not run: a write whose preparation failed has not changed anything.
+        throw write ? m_db->errorFor(q.lastError(), statement) : failure(q.lastError(), statement, false);
     }
     for (const QVariant &value : values)
         q.addBindValue(value);
@@ -273,7 +275,7 @@ QSqlQuery &Query::runPrepared(const QString &statement)
         q->setForwardOnly(true);
         q->setNumericalPrecisionPolicy(QSql::HighPrecision);
         if (!q->prepare(positional))
-            throw failure(q->lastError(), statement, false);
+            throw m_db->errorFor(q->lastError(), statement);
         m_prepared = std::move(q);
         m_preparedOn = m_db->openCount();
         m_preparedText = statement;

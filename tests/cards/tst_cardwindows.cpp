@@ -20,6 +20,8 @@
 #include "tests/support/screenfit.h"
 #include "tests/support/testcontext.h"
 #include "tests/support/testrows.h"
+#include "core/db/readerror.h"
+#include "tests/support/sessionend.h"
 #include "core/ui/windowregistry.h"
 
 #include <QAction>
@@ -94,6 +96,7 @@ private slots:
     void cardTypesGridDeleteAsks();
     void cardTypesGridSavesTheCellBeingTyped();
     void issueStoredValueCardWithVoucher();
+    void cardTypesAfterARestart();
     void issueAsksForPasswordOfItsType();
     void discountTypeHidesTheAmounts();
     void lookupAndModify();
@@ -241,6 +244,27 @@ void TestCardWindows::cardTypesGridSavesTheCellBeingTyped()
     w.spSkinButton3->click();
     QCOMPARE(count(u"select count(*) as expr1001 from fyklxb where klx = 'Copper'"_s), 1);
     QCoreApplication::processEvents();
+}
+
+// PostgreSQL: the desk sat idle through a restart of the server. Opening the
+// new-card window says that the connection was lost; opened again, it offers
+// the card types.
+void TestCardWindows::cardTypesAfterARestart()
+{
+    if (db().backend() != db::Backend::Postgres)
+        QSKIP("a connection to a server");
+    QVERIFY(testsupport::endServerSession(db()));
+    {
+        TFormblxk w;
+        w.show();
+        QCOMPARE(m_ctx->prompt().texts(), QStringList{db::readConnectionLostMessage()});
+        QCOMPARE(w.ComboBox1->count(), 0);
+    }
+    m_ctx->prompt().clear();
+    TFormblxk w;
+    w.show();
+    QVERIFY(m_ctx->prompt().texts().isEmpty());
+    QCOMPARE(w.ComboBox1->count(), 3);
 }
 
 void TestCardWindows::issueStoredValueCardWithVoucher()

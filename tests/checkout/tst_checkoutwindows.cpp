@@ -17,6 +17,8 @@
 #include "core/db/query.h"
 #include "checkout/ui/sygl.h"
 #include "tests/support/testcontext.h"
+#include "core/db/readerror.h"
+#include "tests/support/sessionend.h"
 #include "tests/support/testrows.h"
 
 #include <QAction>
@@ -64,6 +66,7 @@ private slots:
 
     void deskGathersAndRemoves();
     void deskByNumber();
+    void deskAfterARestart();
     void f7WithEmptyTotal();
     void secondDeskReadOnly();
     void secondDeskTakesOver();
@@ -203,6 +206,22 @@ void TestCheckoutWindows::deskGathersAndRemoves()
     desk.close();
     QVERIFY(CheckoutLock(db(), u"x"_s, u"y"_s).holder().isEmpty());
     QCOMPARE(testsupport::scalar(db(), u"select count(*) as expr1001 from zbjzfjb"_s), 1);
+}
+
+// PostgreSQL: the desk sat idle through a restart of the server. Opening the
+// cashier's desk takes the desk in a transaction first; its begin finds the
+// connection gone before anything was sent, opens it again, and the desk
+// opens as usual: it lists the occupied tables and holds the desk.
+void TestCheckoutWindows::deskAfterARestart()
+{
+    if (db().backend() != db::Backend::Postgres)
+        QSKIP("a connection to a server");
+    QVERIFY(testsupport::endServerSession(db()));
+    TFormsygl desk;
+    desk.show();
+    QCOMPARE(m_ctx->prompt().texts(), QStringList{});
+    QVERIFY(desk.holdsDesk());
+    QCOMPARE(desk.DBGrid1->model()->rowCount(), 2);
 }
 
 void TestCheckoutWindows::deskByNumber()

@@ -5,11 +5,14 @@
 #include "core/dbhouse.h"
 #include "core/db/numberregister.h"
 #include "core/db/query.h"
+#include "core/db/forwardquery.h"
 #include "core/db/boundtext.h"
 #include "core/db/roundedreal.h"
 #include "tests/support/testcontext.h"
 #include "tests/support/testdatabase.h"
 #include "tests/support/testrows.h"
+#include "core/db/readerror.h"
+#include "tests/support/sessionend.h"
 
 #include <QtTest>
 #include <csignal>
@@ -61,6 +64,8 @@ private slots:
     void terminatedConnectionIsRefusedThenReopened();
     void sessionEndedUnderAKeptStatementRecovers();
     void stoppedSessionIsEndedAndToldNothingWasSaved();
+    void idleThroughARestart_data();
+    void idleThroughARestart();
     void failedCommitIsLoggedOnce();
     void failureAtCommitIsClassifiedAsAtAStatement();
 
@@ -904,6 +909,61 @@ void TestDatabaseLayer::sessionEndedUnderAKeptStatementRecovers()
     QVERIFY(!db().connectionLost());
     QCOMPARE(billSerials(session.admin), session.serialsBefore + 2);
     QVERIFY(serverProcess(db()) != session.pid);
+}
+
+void TestDatabaseLayer::idleThroughARestart_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::newRow("rows kept") << u"rows kept"_s;
+    QTest::newRow("rows read forward") << u"rows read forward"_s;
+    QTest::newRow("transaction") << u"transaction"_s;
+}
+
+// PostgreSQL: the program's session ended while the program sat idle, as in
+// a restart of the server. A first read tells that the connection was lost,
+// not that something was not saved, and the next read gives the rows. A
+// transaction, which had sent nothing yet, begins on a connection opened
+// again and goes through.
+void TestDatabaseLayer::idleThroughARestart()
+{
+    QFETCH(QString, first);
+    if (db().backend() != db::Backend::Postgres)
+        QSKIP("a connection to a server");
+    const auto read = [&](bool forward) -> QStringList {
+        db::Query q(db());
+        q.setSql(u"select zdlsh from zdlshb where zdlsh like 'R%' order by zdlsh"_s);
+        QStringList serials;
+        if (forward) {
+            db::ForwardQuery rows(db());
+            for (rows.open(q); rows.next();)
+                serials << rows.value(0).toString();
+        } else {
+            for (q.open(); !q.eof(); q.next())
+                serials << q.text(u"zdlsh"_s);
+        }
+        return serials;
+    };
+    exec(u"insert into zdlshb (zdlsh) values ('R1')"_s);
+    QVERIFY(testsupport::endServerSession(db()));
+
+    if (first == u"transaction") {
+        db::TransactionGuard tx(db());
+        exec(u"insert into zdlshb (zdlsh) values ('R2')"_s);
+        tx.commit();
+        QCOMPARE(read(false), (QStringList{u"R1"_s, u"R2"_s}));
+        return;
+    }
+    const bool forward = first == u"rows read forward";
+    std::optional<db::DbError> lost;
+    try {
+        read(forward);
+    } catch (const db::DbError &e) {
+        lost = e;
+    }
+    QVERIFY(lost);
+    QCOMPARE(lost->kind(), db::DbError::Kind::ConnectionLost);
+    QCOMPARE(lost->message(), db::readConnectionLostMessage());
+    QCOMPARE(read(forward), QStringList{u"R1"_s});
 }
 
 namespace {

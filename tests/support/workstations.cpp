@@ -1,4 +1,5 @@
 #include "tests/support/workstations.h"
+#include "tests/support/sessionend.h"
 #include "tests/support/testdatabase.h"
 #include "tests/support/testrows.h"
 
@@ -45,6 +46,23 @@ QStringList atWorkstations(int count, const std::function<void(db::Database &, i
 qint64 serverProcess(db::Database &connection)
 {
     return scalar(connection, QStringLiteral("select pg_backend_pid() as expr1001"));
+}
+
+bool endServerSession(db::Database &connection)
+{
+    const qint64 process = serverProcess(connection);
+    db::Database admin(connection.settings());
+    if (!admin.open()
+        || scalar(admin, QStringLiteral("select count(*) as expr1001 from (select pg_terminate_backend(%1) as ended) t "
+                                     "where ended").arg(process)) != 1)
+        return false;
+    // The session ends when its process has taken the signal.
+    const QString alive = QStringLiteral("select count(*) as expr1001 from pg_stat_activity where pid = %1").arg(process);
+    for (QDeadlineTimer deadline(20000); !deadline.hasExpired(); QThread::msleep(10)) {
+        if (scalar(admin, alive) == 0)
+            return true;
+    }
+    return false;
 }
 
 bool waitUntilBlocked(db::Database &watch, qint64 waiter, qint64 holder, int timeoutMs)

@@ -596,23 +596,16 @@ void TestOrderEntry::lineDialogsFromTheWindow()
     QCOMPARE(tablerows::tableValue(db(), u"A01"_s, u"xhrs"_s).toInt(), 6);
 }
 
-// The server restarted since the window opened (PostgreSQL: the session is
-// ended; SQLite: the connection is lost at the commit, which never reached
-// the file): the add says so, keeps the search and the quantity for another
-// try, and that try goes through.
+// The connection is lost at the add's commit, which never reached the
+// database (a session ended before the add would be opened again at the
+// transaction's begin): the add says so, keeps the search and the quantity
+// for another try, and that try goes through.
 void TestOrderEntry::lostConnectionKeepsWhatWasTyped()
 {
     auto w = openWindow();
     testsupport::type(w->Edit1, u"HSY"_s);
     w->Edit2->setText(u"3"_s);
-    if (db().backend() == db::Backend::Postgres) {
-        db::Database admin(testsupport::testDatabase().settings());
-        QVERIFY(admin.open());
-        const qint64 pid = count(u"select pg_backend_pid() as expr1001"_s);
-        QCOMPARE(testsupport::scalar(admin, u"select count(pg_terminate_backend(%1)) as expr1001"_s.arg(pid)), 1);
-    } else {
-        db().loseConnectionAtNextCommit(false);
-    }
+    db().loseConnectionAtNextCommit(false);
     w->spSkinButton1->click();
     QCOMPARE(m_ctx->prompt().texts(), QStringList{db::Database::connectionLostMessage()});
     QCOMPARE(w->Edit1->text(), u"HSY"_s);

@@ -27,6 +27,8 @@
 #include "tables/ui/tablewindows.h"
 #include "tests/support/testcontext.h"
 #include "tests/support/testrows.h"
+#include "core/db/readerror.h"
+#include "tests/support/sessionend.h"
 #include "tables/ui/xgft.h"
 #include "tables/ui/xhjz.h"
 #include "tables/ui/xzft.h"
@@ -61,6 +63,7 @@ private slots:
 
     void modelPicturesAndCaptions();
     void mapFilterAndSearch();
+    void mapRefreshAfterARestart();
     void openFromTheMap();
     void openOnOccupiedAndReserved();
     void cancelWithPassword();
@@ -114,6 +117,28 @@ void TestTableWindows::modelPicturesAndCaptions()
     tables::TablePictures pictures(dir.path());
     QCOMPARE(pictures.forState(u"预订"_s).convertToFormat(QImage::Format_RGB32), own);
     QCOMPARE(pictures.forState(u"空闲"_s), tables::TablePictures::drawn(u"空闲"_s));
+}
+
+// PostgreSQL: the desk sat idle through a restart of the server. The map's
+// refresh says that the connection was lost, keeps what it showed, and the
+// next refresh shows the tables as they are now.
+void TestTableWindows::mapRefreshAfterARestart()
+{
+    if (db().backend() != db::Backend::Postgres)
+        QSKIP("a connection to a server");
+    tablerows::addTable(db(), u"A01"_s, u"空闲"_s, u"大厅"_s);
+    TFormftgl map;
+    loaded(map);
+    QCOMPARE(map.model()->rowCount(), 1);
+    tablerows::addTable(db(), u"A02"_s, u"空闲"_s, u"大厅"_s);
+    QVERIFY(testsupport::endServerSession(db()));
+    map.BitBtn1->click();
+    QCOMPARE(m_ctx->prompt().texts(), QStringList{db::readConnectionLostMessage()});
+    QCOMPARE(map.model()->rowCount(), 1);
+    m_ctx->prompt().clear();
+    map.BitBtn1->click();
+    QVERIFY(m_ctx->prompt().texts().isEmpty());
+    QCOMPARE(map.model()->rowCount(), 2);
 }
 
 void TestTableWindows::mapFilterAndSearch()
