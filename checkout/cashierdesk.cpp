@@ -107,6 +107,9 @@ DeskOutcome CashierDesk::addByNumber(const QString &typed, const QDateTime &now)
         if (q.integer(Expr) == 0)
             return DeskOutcome::NotACandidate;
     } catch (const db::DbError &e) {
+        // The window says what became of the connection (lost, busy).
+        if (e.isOfTheConnection())
+            throw;
         db::logCaught(lcPosting, u"the cashier's desk"_s, e);
         m_lastError = e.message();
         return DeskOutcome::Failed;

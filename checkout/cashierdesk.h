@@ -61,7 +61,8 @@ public:
     // Gathers a candidate: its row, its open lines, its room fee, and numbers
     // every work line 1..n by table number and iid.
     DeskOutcome addCandidate(const QString &fjh, const QDateTime &now);
-    // The same for a table number typed by the cashier.
+    // The same for a table number typed by the cashier. A read of the
+    // candidates that meets a lost or busy connection throws its error.
     DeskOutcome addByNumber(const QString &typed, const QDateTime &now);
     // Puts a prepared table back among the candidates and drops its work
     // lines; the other lines keep their numbers.

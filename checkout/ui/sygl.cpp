@@ -431,7 +431,9 @@ void TFormsygl::spSkinButton5Click()
     }
     if (!deskFree())
         return;
-    const DeskOutcome outcome = desk().addByNumber(typed, core::now());
+    DeskOutcome outcome = DeskOutcome::Failed;
+    if (!core::guarded([&] { outcome = desk().addByNumber(typed, core::now()); }))
+        return;
     const bool done = showOutcome(int(outcome));
     if (done) {
         reopenWorkLines(true);

@@ -211,7 +211,10 @@ void TestCheckoutWindows::deskGathersAndRemoves()
 // PostgreSQL: the desk sat idle through a restart of the server. Opening the
 // cashier's desk takes the desk in a transaction first; its begin finds the
 // connection gone before anything was sent, opens it again, and the desk
-// opens as usual: it lists the occupied tables and holds the desk.
+// opens as usual: it lists the occupied tables and holds the desk. A table
+// number typed after the next restart is first looked for among the
+// candidates: that read says the connection was lost, and the next try
+// gathers the table.
 void TestCheckoutWindows::deskAfterARestart()
 {
     if (db().backend() != db::Backend::Postgres)
@@ -222,6 +225,17 @@ void TestCheckoutWindows::deskAfterARestart()
     QCOMPARE(m_ctx->prompt().texts(), QStringList{});
     QVERIFY(desk.holdsDesk());
     QCOMPARE(desk.DBGrid1->model()->rowCount(), 2);
+
+    QVERIFY(testsupport::endServerSession(db()));
+    desk.Edit1->setText(u"A01"_s);
+    desk.spSkinButton5->click();
+    QCOMPARE(m_ctx->prompt().texts(), QStringList{db::readConnectionLostMessage()});
+    QCOMPARE(desk.DBGrid2->model()->rowCount(), 0);
+    QCOMPARE(desk.Edit1->text(), u"A01"_s);
+    m_ctx->prompt().clear();
+    desk.spSkinButton5->click();
+    QCOMPARE(m_ctx->prompt().texts(), QStringList{});
+    QCOMPARE(desk.DBGrid2->model()->rowCount(), 1);
 }
 
 void TestCheckoutWindows::deskByNumber()
