@@ -78,7 +78,15 @@ RechargeResult CardRecharge::recharge(const RechargeRequest &request, const Card
                 const bool commit = write(number, request, desk, attempt);
                 return {attempt, commit};
             },
-            [](db::Query &q, const RechargeResult &attempt) { return RechargeVouchers::stored(q, attempt.voucherNo); });
+            [&number, &desk](db::Query &q, const RechargeResult &attempt) {
+                RechargeVoucher mine;
+                mine.number = attempt.voucherNo;
+                mine.cardNo = number;
+                mine.credit = attempt.credit;
+                mine.cash = attempt.cash;
+                mine.at = desk.now;
+                return RechargeVouchers::stored(q, mine);
+            });
         if (end.error) {
             db::logCaught(lcPosting, u"recharging a card"_s, *end.error);
             db::throwIfOfTheConnection(end);

@@ -4,6 +4,8 @@
 #include "core/db/transactionorder.h"
 #include "core/db/waiting.h"
 
+#include <utility>
+
 namespace db {
 
 namespace {
@@ -16,6 +18,7 @@ constexpr int LookupPauseMs = 500;
 constexpr int ShortestConnectMs = 2000;
 
 thread_local qint64 deadlocksMet = 0;
+thread_local std::function<void()> g_beforeNextLookup;
 
 TransactionEnd failed(const DbError &error)
 {
@@ -29,6 +32,8 @@ TransactionEnd failed(const DbError &error)
 // whether the operation's record is there.
 TransactionEnd lookForRecord(Database &database, const DbError &lost, const std::function<bool(Query &)> &landed)
 {
+    if (const auto otherDesk = std::exchange(g_beforeNextLookup, {}))
+        otherDesk();
     TransactionEnd end;
     end.answerLost = true;
     end.ending = Ending::Unknown;
@@ -115,6 +120,11 @@ qint64 deadlocksOnThisThread()
 QString lookingForOutcomeMessage()
 {
     return QStringLiteral("与数据库服务器的连接已断开，正在查询本次操作是否已保存，请稍候……");
+}
+
+void beforeNextLookup(std::function<void()> otherDesk)
+{
+    g_beforeNextLookup = std::move(otherDesk);
 }
 
 QString failureMessage(const DbError &error, const QString &ownText)

@@ -173,6 +173,11 @@ qint64 deadlocksOnThisThread();
 // looked for.
 QString lookingForOutcomeMessage();
 
+// For tests: what another desk does while the connection is down, run once
+// before the next look-up for a record after a lost answer (a commit that
+// never reached the server, and a look-alike record made meanwhile).
+void beforeNextLookup(std::function<void()> otherDesk);
+
 // The text a window shows for a failed or unknown end: the database error's
 // message where it concerns the connection (busy, lost, unknown), otherwise
 // the window's own text for a failure.

@@ -5,13 +5,17 @@
 #include "cards/cardissue.h"
 #include "cards/cardpoints.h"
 #include "cards/cardrecharge.h"
+#include "checkout/creditsettlement.h"
 #include "checkout/posting.h"
+#include "checkout/reopening.h"
 #include "core/db/query.h"
+#include "core/db/transaction.h"
 #include "core/dbhouse.h"
 #include "stock_reports/stocksheets.h"
 #include "tables/orderlines.h"
 #include "tests/checkout/settledbills.h"
 #include "tests/support/testcontext.h"
+#include "tests/support/testdatabase.h"
 #include "tests/support/testrows.h"
 
 #include <QtTest>
@@ -39,15 +43,19 @@ private slots:
     void answerLostAfterCommit_data();
     void answerLostAfterCommit();
     void noRecordToLookFor();
+    void anotherDeskMeanwhile_data();
+    void anotherDeskMeanwhile();
 
 private:
     void prepare(const QString &operation);
     Told perform(const QString &operation);
     qint64 records(const QString &operation);
     cards::CardDesk cardDesk() const;
+    checkout::CreditInput arrearsPayment() const;
 
     std::unique_ptr<testsupport::TestContext> m_ctx;
     checkout::CheckoutInput m_checkout;
+    QString m_billNo;  // the settled bill of the bill operations
 };
 
 void TestLostCommit::init()
@@ -81,6 +89,12 @@ void TestLostCommit::prepare(const QString &operation)
         stock::StockSheet sheet(db(), stock::SheetKind::In, u"desk1"_s);
         QCOMPARE(sheet.addLine({u"红烧肉"_s, u"5"_s, u"10"_s, u"库管"_s, Settled.date(), u"RK1"_s}),
                  stock::SheetOutcome::Ok);
+    } else if (operation == u"arrears settlement" || operation == u"reopening") {
+        QVERIFY(settledbills::order(db(), m_ctx->clock(), {{u"A01"_s, u"红烧肉"_s, u"2"_s}}));
+        const auto method = operation == u"reopening" ? checkout::PaymentMethod::Cash : checkout::PaymentMethod::Credit;
+        const auto posted = settledbills::settle(db(), m_ctx->clock(), {u"A01"_s}, settledbills::input(method));
+        QCOMPARE(posted.outcome, checkout::PostingOutcome::Posted);
+        m_billNo = posted.bill.billNo;
     } else if (operation == u"checkout") {
         QVERIFY(settledbills::order(db(), m_ctx->clock(), {{u"A01"_s, u"红烧肉"_s, u"2"_s}}));
         m_checkout = settledbills::input(checkout::PaymentMethod::StoredValueCard);
@@ -128,6 +142,14 @@ Told TestLostCommit::perform(const QString &operation)
             const auto r = cards::CardIssue(db()).issue(f, u"135"_s, cardDesk());
             return {r.outcome == cards::IssueOutcome::Issued, cards::CardIssue::messageFor(r.outcome)};
         }
+        if (operation == u"arrears settlement") {
+            const auto r = checkout::ArrearsSettlement(db(), settledbills::postingDesk()).settle(arrearsPayment());
+            return {r.outcome == checkout::CreditOutcome::Settled, checkout::ArrearsSettlement::messageFor(r)};
+        }
+        if (operation == u"reopening") {
+            const auto r = checkout::BillReopening(db(), {Settled.addSecs(3600), true}).reopen(m_billNo);
+            return {r.outcome == checkout::ReopenOutcome::Reopened, checkout::BillReopening::messageFor(r)};
+        }
         if (operation == u"checkout") {
             const auto r = checkout::CheckoutPosting(db(), settledbills::postingDesk(), nullptr).post(m_checkout);
             return {r.outcome == checkout::PostingOutcome::Posted,
@@ -150,6 +172,9 @@ qint64 TestLostCommit::records(const QString &operation)
         {u"stock sheet"_s, u"select count(distinct djh) as expr1001 from cprkbbak"_s},
         {u"card issue"_s, u"select count(*) as expr1001 from fkb where khkh = '8101'"_s},
         {u"checkout"_s, u"select count(*) as expr1001 from ftxhhzb"_s},
+        {u"arrears settlement"_s, u"select count(*) as expr1001 from ftxhhzb where sfybz = '是' and jzr = '收银甲'"
+                                  u" and jzfs = '现金结帐' and jzsj = '2026-03-15 20:15:00'"_s},
+        {u"reopening"_s, u"select count(*) as expr1001 from ftb where fjh = 'A01' and fjzt = '占用'"_s},
     };
     return count(counts.value(operation));
 }
@@ -159,7 +184,8 @@ void TestLostCommit::answerLostAfterCommit_data()
     QTest::addColumn<QString>("operation");
     QTest::addColumn<bool>("serverCommits");
     for (const QString &operation : {u"recharge"_s, u"points exchange"_s, u"order line"_s, u"stock-sheet line"_s,
-                                     u"stock sheet"_s, u"card issue"_s, u"checkout"_s}) {
+                                     u"stock sheet"_s, u"card issue"_s, u"checkout"_s, u"arrears settlement"_s,
+                                     u"reopening"_s}) {
         QTest::addRow("%s, committed", qPrintable(operation)) << operation << true;
         QTest::addRow("%s, not committed", qPrintable(operation)) << operation << false;
     }
@@ -198,6 +224,74 @@ void TestLostCommit::noRecordToLookFor()
     QCOMPARE(lines.messageOf(outcome), db::Database::outcomeUnknownMessage());
     QVERIFY(lines.messageOf(outcome).contains(u"结果未知，请先查询再操作"_s));
     QCOMPARE(count(u"select count(*) as expr1001 from ftxhmxlsb where fjh = 'A01'"_s), 0);
+}
+
+checkout::CreditInput TestLostCommit::arrearsPayment() const
+{
+    checkout::CreditInput in;
+    in.method = checkout::PaymentMethod::Cash;
+    in.billNo = m_billNo;
+    in.discountText = u"0"_s;
+    return in;
+}
+
+void TestLostCommit::anotherDeskMeanwhile_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("meanwhile");
+    QTest::newRow("recharge, the freed voucher number drawn for another card") << u"recharge"_s << u"recharge"_s;
+    QTest::newRow("arrears paid by another operator") << u"arrears settlement"_s << u"another operator"_s;
+    QTest::newRow("arrears paid by the same operator later") << u"arrears settlement"_s << u"a minute later"_s;
+    QTest::newRow("bill reopened and settled again") << u"reopening"_s << u"reopen and settle"_s;
+}
+
+// The commit never reached the server, and before the record is looked for
+// another desk writes one like it (the same voucher number drawn again, the
+// same bill paid or reopened): the user is told that nothing was saved.
+void TestLostCommit::anotherDeskMeanwhile()
+{
+    QFETCH(QString, operation);
+    QFETCH(QString, meanwhile);
+    prepare(operation);
+    if (operation == u"recharge")
+        settledbills::addCard(db(), u"8002"_s, u"金卡"_s, true, u"100"_s);
+    const qint64 before = records(operation);
+    QString otherDesk;  // what went wrong at the other desk
+    db().loseConnectionAtNextCommit(false);
+    db::beforeNextLookup([&] {
+        db::Database other(testsupport::testDatabase().settings());
+        if (!other.open(&otherDesk))
+            return;
+        bool done = false;
+        if (meanwhile == u"recharge") {
+            cards::CardRecharge recharge(other);
+            const auto r = recharge.recharge({recharge.lookup(u"8002"_s).value(0), u"30"_s, u"30"_s}, cardDesk());
+            done = r.outcome == cards::RechargeOutcome::Recharged;
+        } else if (meanwhile == u"reopen and settle") {
+            done = checkout::BillReopening(other, {Settled.addSecs(600), true}).reopen(m_billNo).outcome
+                       == checkout::ReopenOutcome::Reopened
+                   && settledbills::settle(other, m_ctx->clock(), {u"A01"_s},
+                                           settledbills::input(checkout::PaymentMethod::Cash))
+                              .outcome
+                          == checkout::PostingOutcome::Posted;
+        } else {
+            checkout::PostingDesk desk = settledbills::postingDesk();
+            if (meanwhile == u"another operator")
+                desk.operatorName = u"收银乙"_s;
+            else
+                desk.now = desk.now.addSecs(60);
+            done = checkout::ArrearsSettlement(other, desk).settle(arrearsPayment()).outcome
+                   == checkout::CreditOutcome::Settled;
+        }
+        if (!done)
+            otherDesk = u"the other desk's %1 did not go through"_s.arg(meanwhile);
+    });
+    const Told told = perform(operation);
+    QVERIFY2(otherDesk.isEmpty(), qPrintable(otherDesk));
+    QCOMPARE(told.saved, false);
+    QCOMPARE(told.message, db::Database::connectionLostMessage());
+    QCOMPARE(records(operation), before);
+    QVERIFY(!db().connectionLost());
 }
 
 QTEST_GUILESS_MAIN(TestLostCommit)
