@@ -212,13 +212,7 @@ IssueResult CardIssue::issue(CardFields f, const QString &password, const CardDe
             return {attempt, true};
         },
         // The card with this issue's password hash (salted: no other issue has it).
-        [&number, &hash](db::Query &q, const IssueResult &) {
-            q.setSql(QStringLiteral("select count(*) as expr1001 from fkb where khkh= :khkh and mm= :mm"));
-            q.setParam(u"khkh"_s, number);
-            q.setParam(u"mm"_s, hash);
-            q.open();
-            return q.integer(u"expr1001"_s) > 0;
-        });
+        [&number, &hash](db::Query &q, const IssueResult &) { return CardLifecycle::holdsPasswordHash(q, number, hash); });
     if (end.error) {
         db::logCaught(lcPosting, u"issuing a card"_s, *end.error);
         db::throwIfOfTheConnection(end);
@@ -272,52 +266,58 @@ ModifyOutcome CardIssue::modify(const CardFields &f, const QString &oldPassword,
     const QString hash = core::hashPassword(needsPassword ? newPassword : DefaultCardPassword);
     const QString holder = f.holder.trimmed();
 
-    try {
-        db::TransactionGuard tx(m_db);
-        // The issue date, balance and totals stay as they are.
-        q.setSql(QStringLiteral("update fkb set khmc=:t0,sfzh=:t1,addr=:t2,tell=:t3,mm=:t5,csrq=:t6,kzk=:t7,bzsm= :t8,"
-                                "kbz= :t9,klx= :t11 where khkh=:t10 and ")
-                 + CardLifecycle::notLostCondition());
-        q.setParam(u"t0"_s, holder);
-        q.setParam(u"t1"_s, f.idNumber.trimmed());
-        q.setParam(u"t2"_s, f.address.trimmed());
-        q.setParam(u"t3"_s, f.phone.trimmed());
-        q.setParam(u"t5"_s, hash);
-        q.setParam(u"t6"_s, f.birthday);
-        q.setParam(u"t7"_s, 0);
-        q.setParam(u"t8"_s, f.remark);
-        q.setParam(u"t9"_s, storedValue ? Yes : No);
-        q.setParam(u"t11"_s, f.cardType);
-        q.setParam(u"t10"_s, number);
-        if (q.exec() != 1)
-            return CardLifecycle::read(m_db, number).state == CardState::Lost ? ModifyOutcome::Lost
-                                                                              : ModifyOutcome::WrongOldPassword;
+    const auto end = db::runTransaction(
+        m_db, number,
+        [&, this](const QString &cardNumber) -> db::Attempt<ModifyOutcome> {
+            db::Query w(m_db);
+            // The issue date, balance and totals stay as they are.
+            w.setSql(QStringLiteral("update fkb set khmc=:t0,sfzh=:t1,addr=:t2,tell=:t3,mm=:t5,csrq=:t6,kzk=:t7,bzsm= :t8,"
+                                    "kbz= :t9,klx= :t11 where khkh=:t10 and ")
+                     + CardLifecycle::notLostCondition());
+            w.setParam(u"t0"_s, holder);
+            w.setParam(u"t1"_s, f.idNumber.trimmed());
+            w.setParam(u"t2"_s, f.address.trimmed());
+            w.setParam(u"t3"_s, f.phone.trimmed());
+            w.setParam(u"t5"_s, hash);
+            w.setParam(u"t6"_s, f.birthday);
+            w.setParam(u"t7"_s, 0);
+            w.setParam(u"t8"_s, f.remark);
+            w.setParam(u"t9"_s, storedValue ? Yes : No);
+            w.setParam(u"t11"_s, f.cardType);
+            w.setParam(u"t10"_s, cardNumber);
+            if (w.exec() != 1) {
+                const bool lost = CardLifecycle::read(m_db, cardNumber).state == CardState::Lost;
+                return {lost ? ModifyOutcome::Lost : ModifyOutcome::WrongOldPassword, false};
+            }
 
-        q.setSql(QStringLiteral("update gsb set sfzh= :awzh,gsflag= :wflag where khkh= :eek5"));
-        q.setParam(u"awzh"_s, holder);
-        q.setParam(u"wflag"_s, NotLostFlag);
-        q.setParam(u"eek5"_s, number);
-        q.exec();
+            w.setSql(QStringLiteral("update gsb set sfzh= :awzh,gsflag= :wflag where khkh= :eek5"));
+            w.setParam(u"awzh"_s, holder);
+            w.setParam(u"wflag"_s, NotLostFlag);
+            w.setParam(u"eek5"_s, cardNumber);
+            w.exec();
 
-        // The issue voucher keeps the date and amounts of the issue.
-        q.setSql(QStringLiteral("update bkpzh set khmc= :t1,jbr= :t2 where khkh= :t5"));
-        q.setParam(u"t1"_s, holder);
-        q.setParam(u"t2"_s, desk.operatorName);
-        q.setParam(u"t5"_s, number);
-        q.exec();
+            // The issue voucher keeps the date and amounts of the issue.
+            w.setSql(QStringLiteral("update bkpzh set khmc= :t1,jbr= :t2 where khkh= :t5"));
+            w.setParam(u"t1"_s, holder);
+            w.setParam(u"t2"_s, desk.operatorName);
+            w.setParam(u"t5"_s, cardNumber);
+            w.exec();
 
-        q.setSql(QStringLiteral("update czpzb set khmc= :t0,sfzh= :t1 where khkh= :t2 and fkbz= :t3"));
-        q.setParam(u"t0"_s, holder);
-        q.setParam(u"t1"_s, f.idNumber.trimmed());
-        q.setParam(u"t2"_s, number);
-        q.setParam(u"t3"_s, Yes);
-        q.exec();
-        tx.commit();
-    } catch (const db::DbError &e) {
-        m_lastError = db::logCaught(lcPosting, u"changing a card"_s, e);
+            w.setSql(QStringLiteral("update czpzb set khmc= :t0,sfzh= :t1 where khkh= :t2 and fkbz= :t3"));
+            w.setParam(u"t0"_s, holder);
+            w.setParam(u"t1"_s, f.idNumber.trimmed());
+            w.setParam(u"t2"_s, cardNumber);
+            w.setParam(u"t3"_s, Yes);
+            w.exec();
+            return {ModifyOutcome::Modified, true};
+        },
+        [&number, &hash](db::Query &q, ModifyOutcome) { return CardLifecycle::holdsPasswordHash(q, number, hash); });
+    if (end.error) {
+        m_lastError = db::logCaught(lcPosting, u"changing a card"_s, *end.error);
+        db::throwIfOfTheConnection(end);
         return ModifyOutcome::Failed;
     }
-    return ModifyOutcome::Modified;
+    return end.ending == db::Ending::Committed ? ModifyOutcome::Modified : end.result;
 }
 
 LookupOutcome CardIssue::lookup(const QString &cardType, const QString &cardNo, CardRecord *card) const

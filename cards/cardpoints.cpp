@@ -168,42 +168,60 @@ ExchangeResult CardPoints::exchange(const ExchangeRequest &r, const QString &ope
 
 ReversalOutcome CardPoints::reverse(qint64 iid)
 {
-    try {
-        db::TransactionGuard tx(m_db);
-        db::Query q(m_db);
-        q.setSql(QStringLiteral("select khkh, bcdhjf, bz, rq, dhsj from jfdhmxb where iid= :iid"));
-        q.setParam(u"iid"_s, iid);
-        q.open();
-        if (q.isEmpty())
-            return ReversalOutcome::NoRow;
-        const QString exchangedOn = q.text(u"khkh"_s);
-        const double points = q.real(u"bcdhjf"_s);
-        // Rows written before the time was kept know their day only.
-        const QDateTime exchangedAt = q.dateTime(q.isNull(u"dhsj"_s) ? u"rq"_s : u"dhsj"_s);
-        // Only a row still valid is reversed: a second reversal changes nothing.
-        q.setSql(QStringLiteral("update jfdhmxb set bz= :bz where iid= :iid and bz= :valid"));
-        q.setParam(u"bz"_s, Reversed);
-        q.setParam(u"iid"_s, iid);
-        q.setParam(u"valid"_s, Valid);
-        if (q.exec() != 1)
-            return ReversalOutcome::AlreadyReversed;
-        // Points go back to the card under the number it has now, lost or
-        // not (giving points back harms nobody), or the reversal does not happen.
-        const std::optional<QString> number = CardReissue::currentNumber(m_db, exchangedOn, exchangedAt);
-        if (!number)
-            return ReversalOutcome::NoCard;
-        q.setSql(QStringLiteral("update fkb set ")
-                 + pointsAssignment(m_db.dialect(), QStringLiteral("+ :t0"))
-                 + QStringLiteral(" where khkh= :khkh"));
-        q.setParam(u"t0"_s, points);
-        q.setParam(u"khkh"_s, *number);
-        if (q.exec() != 1)
-            return ReversalOutcome::NoCard;
-        tx.commit();
-    } catch (const db::DbError &e) {
-        m_lastError = db::logCaught(lcPosting, u"reversing a points exchange"_s, e);
+    const auto end = db::runTransaction(
+        m_db, iid,
+        [this](qint64 row) -> db::Attempt<ReversalOutcome> {
+            const ReversalOutcome outcome = writeReversal(row);
+            return {outcome, outcome == ReversalOutcome::Reversed};
+        },
+        // The exchange's row marked reversed.
+        [iid](db::Query &q, ReversalOutcome) {
+            q.setSql(QStringLiteral("select count(*) as expr1001 from jfdhmxb where iid= :iid and bz= :bz"));
+            q.setParam(u"iid"_s, iid);
+            q.setParam(u"bz"_s, Reversed);
+            q.open();
+            return q.integer(u"expr1001"_s) > 0;
+        });
+    if (end.error) {
+        m_lastError = db::logCaught(lcPosting, u"reversing a points exchange"_s, *end.error);
+        db::throwIfOfTheConnection(end);
         return ReversalOutcome::Failed;
     }
+    return end.ending == db::Ending::Committed ? ReversalOutcome::Reversed : end.result;
+}
+
+// The reversal's writes: the row marked reversed, the points back on the card.
+ReversalOutcome CardPoints::writeReversal(qint64 iid)
+{
+    db::Query q(m_db);
+    q.setSql(QStringLiteral("select khkh, bcdhjf, bz, rq, dhsj from jfdhmxb where iid= :iid"));
+    q.setParam(u"iid"_s, iid);
+    q.open();
+    if (q.isEmpty())
+        return ReversalOutcome::NoRow;
+    const QString exchangedOn = q.text(u"khkh"_s);
+    const double points = q.real(u"bcdhjf"_s);
+    // Rows written before the time was kept know their day only.
+    const QDateTime exchangedAt = q.dateTime(q.isNull(u"dhsj"_s) ? u"rq"_s : u"dhsj"_s);
+    // Only a row still valid is reversed: a second reversal changes nothing.
+    q.setSql(QStringLiteral("update jfdhmxb set bz= :bz where iid= :iid and bz= :valid"));
+    q.setParam(u"bz"_s, Reversed);
+    q.setParam(u"iid"_s, iid);
+    q.setParam(u"valid"_s, Valid);
+    if (q.exec() != 1)
+        return ReversalOutcome::AlreadyReversed;
+    // Points go back to the card under the number it has now, lost or
+    // not (giving points back harms nobody), or the reversal does not happen.
+    const std::optional<QString> number = CardReissue::currentNumber(m_db, exchangedOn, exchangedAt);
+    if (!number)
+        return ReversalOutcome::NoCard;
+    q.setSql(QStringLiteral("update fkb set ")
+             + pointsAssignment(m_db.dialect(), QStringLiteral("+ :t0"))
+             + QStringLiteral(" where khkh= :khkh"));
+    q.setParam(u"t0"_s, points);
+    q.setParam(u"khkh"_s, *number);
+    if (q.exec() != 1)
+        return ReversalOutcome::NoCard;
     return ReversalOutcome::Reversed;
 }
 

@@ -112,6 +112,8 @@ public:
     const QString &lastError() const { return m_lastError; }
 
 private:
+    ReversalOutcome writeReversal(qint64 iid);
+
     db::Database &m_db;
     QString m_lastError;
 };

@@ -4,6 +4,7 @@
 #include "cards/cardloss.h"
 #include "core/passwordhash.h"
 #include "core/db/query.h"
+#include "core/db/transaction.h"
 
 using namespace Qt::StringLiterals;
 
@@ -80,72 +81,85 @@ ReissueOutcome CardReissue::reissue(const QString &oldNo, const QString &newNo, 
         return ReissueOutcome::NoPassword;
     const QString hash = core::hashPassword(asked ? newPassword : DefaultCardPassword);
 
-    try {
-        db::TransactionGuard tx(m_db);
-        if (cardExists(m_db, newNumber))
-            return ReissueOutcome::DuplicateNewNo;
-        db::Query q(m_db);
-        q.setSql(QStringLiteral("select khkh, khmc, tell, ye, bkrq, sfzh, cvalue, addr from fkb where khkh=:k"));
-        q.setParam(u"k"_s, oldNumber);
-        q.open();
-        if (q.isEmpty())
-            return ReissueOutcome::NoCard;
-        const QString holder = q.text(u"khmc"_s);
-        const QString phone = q.text(u"tell"_s);
-        const Money balance = q.money(u"ye"_s);
-        const QDateTime issuedAt = q.dateTime(u"bkrq"_s);
-        const QString idNumber = q.text(u"sfzh"_s);
-        const Money total = q.money(u"cvalue"_s);
-        const QString address = q.text(u"addr"_s);
-
-        // The card keeps its balance, total, type and points: only the number
-        // and the password change, and only while it is still lost.
-        db::Query up(m_db);
-        up.setSql(QStringLiteral("update fkb set khkh=:hgf0, mm=:hgf1 where khkh=:hgf4 and exists "
-                                 "(select 1 from gsb where gsb.khkh = fkb.khkh and gsb.gsflag = :lost)"));
-        up.setParam(u"hgf0"_s, newNumber);
-        up.setParam(u"hgf1"_s, hash);
-        up.setParam(u"hgf4"_s, oldNumber);
-        up.setParam(u"lost"_s, LostFlag);
-        if (up.exec() != 1)
-            return ReissueOutcome::NotLost;
-        for (const char *table : {"xs_jfb", "xs_jfbbak", "xf_jfmxb"}) {
-            up.setSql(QStringLiteral("update %1 set khkh= :khkh0 where khkh= :khkh1").arg(QLatin1String(table)));
-            up.setParam(u"khkh0"_s, newNumber);
-            up.setParam(u"khkh1"_s, oldNumber);
-            up.exec();
-        }
-        up.setSql(QStringLiteral("insert into gzkgs(ybh,xbh,khmc,tell,xmm,ye,hkrq,bkrq,sfzh,cvalue,bz,jsr,addr) "
-                                 "values(:hgf1,:hgf2,:hgf3,:hgf4,:hgf5,:hgf6,:hgf7,:hgf8,:hgf9,:hgf10,:hgf11,:hgf12,:hgf13)"));
-        up.setParam(u"hgf1"_s, oldNumber);
-        up.setParam(u"hgf2"_s, newNumber);
-        up.setParam(u"hgf3"_s, holder);
-        up.setParam(u"hgf4"_s, phone);
-        up.setParam(u"hgf5"_s, hash);
-        up.setMoney(u"hgf6"_s, balance);
-        up.setDateTime(u"hgf7"_s, desk.now);
-        up.setDateTime(u"hgf8"_s, issuedAt);
-        up.setParam(u"hgf9"_s, idNumber);
-        up.setMoney(u"hgf10"_s, total);
-        up.setParam(u"hgf11"_s, QStringLiteral("挂失"));
-        up.setParam(u"hgf12"_s, desk.operatorName);
-        up.setParam(u"hgf13"_s, address);
-        up.exec();
-        up.setSql(QStringLiteral("delete from gsb where khkh=:hgf1"));
-        up.setParam(u"hgf1"_s, oldNumber);
-        up.exec();
-        up.setSql(QStringLiteral("insert into gsb(khkh,sfzh,gsflag) values(:hgf1,:hgf2,:hgf3)"));
-        up.setParam(u"hgf1"_s, newNumber);
-        up.setParam(u"hgf2"_s, idNumber);
-        up.setParam(u"hgf3"_s, NotLostFlag);
-        up.exec();
-        tx.commit();
-    } catch (const db::DbError &e) {
-        db::logCaught(lcPosting, u"reissuing a card"_s, e);
+    const auto end = db::runTransaction(
+        m_db, newNumber,
+        [this, &oldNumber, &hash, &desk](const QString &number) -> db::Attempt<ReissueOutcome> {
+            const ReissueOutcome outcome = writeReissue(oldNumber, number, hash, desk);
+            return {outcome, outcome == ReissueOutcome::Reissued};
+        },
+        [&newNumber, &hash](db::Query &q, ReissueOutcome) { return CardLifecycle::holdsPasswordHash(q, newNumber, hash); });
+    if (end.error) {
+        db::logCaught(lcPosting, u"reissuing a card"_s, *end.error);
+        db::throwIfOfTheConnection(end);
         if (error)
-            *error = e.message();
+            *error = end.error->message();
         return ReissueOutcome::Failed;
     }
+    return end.ending == db::Ending::Committed ? ReissueOutcome::Reissued : end.result;
+}
+
+// The reissue's writes: the lost card under its new number and password,
+// its points rows, the reissue log and the loss flag of the new number.
+ReissueOutcome CardReissue::writeReissue(const QString &oldNumber, const QString &newNumber, const QString &hash,
+                                         const CardDesk &desk)
+{
+    if (cardExists(m_db, newNumber))
+        return ReissueOutcome::DuplicateNewNo;
+    db::Query q(m_db);
+    q.setSql(QStringLiteral("select khkh, khmc, tell, ye, bkrq, sfzh, cvalue, addr from fkb where khkh=:k"));
+    q.setParam(u"k"_s, oldNumber);
+    q.open();
+    if (q.isEmpty())
+        return ReissueOutcome::NoCard;
+    const QString holder = q.text(u"khmc"_s);
+    const QString phone = q.text(u"tell"_s);
+    const Money balance = q.money(u"ye"_s);
+    const QDateTime issuedAt = q.dateTime(u"bkrq"_s);
+    const QString idNumber = q.text(u"sfzh"_s);
+    const Money total = q.money(u"cvalue"_s);
+    const QString address = q.text(u"addr"_s);
+
+    // The card keeps its balance, total, type and points: only the number
+    // and the password change, and only while it is still lost.
+    db::Query up(m_db);
+    up.setSql(QStringLiteral("update fkb set khkh=:hgf0, mm=:hgf1 where khkh=:hgf4 and exists "
+                             "(select 1 from gsb where gsb.khkh = fkb.khkh and gsb.gsflag = :lost)"));
+    up.setParam(u"hgf0"_s, newNumber);
+    up.setParam(u"hgf1"_s, hash);
+    up.setParam(u"hgf4"_s, oldNumber);
+    up.setParam(u"lost"_s, LostFlag);
+    if (up.exec() != 1)
+        return ReissueOutcome::NotLost;
+    for (const char *table : {"xs_jfb", "xs_jfbbak", "xf_jfmxb"}) {
+        up.setSql(QStringLiteral("update %1 set khkh= :khkh0 where khkh= :khkh1").arg(QLatin1String(table)));
+        up.setParam(u"khkh0"_s, newNumber);
+        up.setParam(u"khkh1"_s, oldNumber);
+        up.exec();
+    }
+    up.setSql(QStringLiteral("insert into gzkgs(ybh,xbh,khmc,tell,xmm,ye,hkrq,bkrq,sfzh,cvalue,bz,jsr,addr) "
+                             "values(:hgf1,:hgf2,:hgf3,:hgf4,:hgf5,:hgf6,:hgf7,:hgf8,:hgf9,:hgf10,:hgf11,:hgf12,:hgf13)"));
+    up.setParam(u"hgf1"_s, oldNumber);
+    up.setParam(u"hgf2"_s, newNumber);
+    up.setParam(u"hgf3"_s, holder);
+    up.setParam(u"hgf4"_s, phone);
+    up.setParam(u"hgf5"_s, hash);
+    up.setMoney(u"hgf6"_s, balance);
+    up.setDateTime(u"hgf7"_s, desk.now);
+    up.setDateTime(u"hgf8"_s, issuedAt);
+    up.setParam(u"hgf9"_s, idNumber);
+    up.setMoney(u"hgf10"_s, total);
+    up.setParam(u"hgf11"_s, QStringLiteral("挂失"));
+    up.setParam(u"hgf12"_s, desk.operatorName);
+    up.setParam(u"hgf13"_s, address);
+    up.exec();
+    up.setSql(QStringLiteral("delete from gsb where khkh=:hgf1"));
+    up.setParam(u"hgf1"_s, oldNumber);
+    up.exec();
+    up.setSql(QStringLiteral("insert into gsb(khkh,sfzh,gsflag) values(:hgf1,:hgf2,:hgf3)"));
+    up.setParam(u"hgf1"_s, newNumber);
+    up.setParam(u"hgf2"_s, idNumber);
+    up.setParam(u"hgf3"_s, NotLostFlag);
+    up.exec();
     return ReissueOutcome::Reissued;
 }
 

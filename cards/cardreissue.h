@@ -67,6 +67,9 @@ public:
     static QString question() { return QStringLiteral("你是否真的要换卡吗?"); }
 
 private:
+    ReissueOutcome writeReissue(const QString &oldNumber, const QString &newNumber, const QString &hash,
+                                const CardDesk &desk);
+
     db::Database &m_db;
 };
 

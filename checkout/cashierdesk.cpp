@@ -5,6 +5,7 @@
 #include "core/db/database.h"
 #include "core/preparedtables.h"
 #include "core/db/query.h"
+#include "core/db/transaction.h"
 #include "checkout/roomfee.h"
 #include "core/schema/schema.h"
 
@@ -62,36 +63,51 @@ DeskOutcome CashierDesk::rebuildCandidates(const QDateTime &now)
     }
 }
 
-DeskOutcome CashierDesk::run(const QString &fjh, const QDateTime &now,
-                             DeskOutcome (CashierDesk::*work)(const QString &, const QDateTime &))
+DeskOutcome CashierDesk::run(const QString &fjh, const QDateTime &now, const QString &rowTable, Work work)
 {
     const QString key = fjh.trimmed();
     if (key.isEmpty())
         return DeskOutcome::NothingChosen;
+    struct Change {
+        DeskOutcome outcome = DeskOutcome::Failed;
+        qint64 row = 0;  // the row the work inserted into rowTable
+    };
+    db::TransactionResult<Change> end;
     try {
-        db::TransactionGuard guard(m_db);
-        if (!m_lock.claimInTransaction(now))
-            return DeskOutcome::HeldElsewhere;
-        core::takeTableTurn(m_db, key);
-        const DeskOutcome outcome = (this->*work)(key, now);
-        if (outcome != DeskOutcome::Done)
-            return outcome;
-        guard.commit();
-        return DeskOutcome::Done;
-    } catch (const db::DbError &e) {
-        db::logCaught(lcPosting, u"the cashier's desk"_s, e);
-        m_lastError = e.message();
-        return DeskOutcome::Failed;
+        end = db::runTransaction(
+            m_db, key,
+            [this, &now, work](const QString &table) -> db::Attempt<Change> {
+                Change change;
+                if (!m_lock.claimInTransaction(now)) {
+                    change.outcome = DeskOutcome::HeldElsewhere;
+                    return {change, false};
+                }
+                core::takeTableTurn(m_db, table);
+                change.outcome = (this->*work)(table, now, change.row);
+                return {change, change.outcome == DeskOutcome::Done};
+            },
+            [&rowTable](db::Query &q, const Change &change) {
+                q.setSql(u"select count(*) as expr1001 from %1 where iid= :iid"_s.arg(rowTable));
+                q.setParam(u"iid"_s, change.row);
+                q.open();
+                return change.row != 0 && q.integer(Expr) > 0;
+            });
     } catch (const std::exception &e) {
         m_lastError = QString::fromUtf8(e.what());
         qCWarning(lcPosting).noquote() << "the cashier's desk failed:" << m_lastError;
         return DeskOutcome::Failed;
     }
+    if (end.error) {
+        m_lastError = db::logCaught(lcPosting, u"the cashier's desk"_s, *end.error);
+        db::throwIfOfTheConnection(end);
+        return DeskOutcome::Failed;
+    }
+    return end.ending == db::Ending::Committed ? DeskOutcome::Done : end.result.outcome;
 }
 
 DeskOutcome CashierDesk::addCandidate(const QString &fjh, const QDateTime &now)
 {
-    return run(fjh, now, &CashierDesk::gather);
+    return run(fjh, now, u"zbjzfjb"_s, &CashierDesk::gather);
 }
 
 DeskOutcome CashierDesk::addByNumber(const QString &typed, const QDateTime &now)
@@ -114,15 +130,15 @@ DeskOutcome CashierDesk::addByNumber(const QString &typed, const QDateTime &now)
         m_lastError = e.message();
         return DeskOutcome::Failed;
     }
-    return run(key, now, &CashierDesk::gather);
+    return run(key, now, u"zbjzfjb"_s, &CashierDesk::gather);
 }
 
 DeskOutcome CashierDesk::removePrepared(const QString &fjh, const QDateTime &now)
 {
-    return run(fjh, now, &CashierDesk::putBack);
+    return run(fjh, now, u"dxjzfjb"_s, &CashierDesk::putBack);
 }
 
-DeskOutcome CashierDesk::gather(const QString &fjh, const QDateTime &now)
+DeskOutcome CashierDesk::gather(const QString &fjh, const QDateTime &now, qint64 &prepared)
 {
     db::Query q(m_db);
     // Only a candidate whose table is still occupied: one settled, freed or
@@ -141,7 +157,7 @@ DeskOutcome CashierDesk::gather(const QString &fjh, const QDateTime &now)
     q.setSql(u"insert into zbjzfjb(fjh,fjmc) values(:fjh,:fjmc)"_s);
     q.setParam(u"fjh"_s, fjh);
     q.setParam(u"fjmc"_s, fjmc);
-    q.exec();
+    prepared = q.insertReturningId();
 
     const QString columns = lineColumnList();
     q.setSql(u"insert into ftjzmxlsb(%1) select %1 from ftxhmxlsb where fjh= :fjh order by iid"_s.arg(columns));
@@ -250,7 +266,7 @@ void CashierDesk::renumber()
     q.exec();
 }
 
-DeskOutcome CashierDesk::putBack(const QString &fjh, const QDateTime &)
+DeskOutcome CashierDesk::putBack(const QString &fjh, const QDateTime &, qint64 &candidate)
 {
     db::Query q(m_db);
     q.setSql(u"select fjh,fjmc from zbjzfjb where fjh= :fjh order by iid"_s);
@@ -266,7 +282,7 @@ DeskOutcome CashierDesk::putBack(const QString &fjh, const QDateTime &)
     q.setSql(u"insert into dxjzfjb(fjh,fjmc) values(:fjh,:fjmc)"_s);
     q.setParam(u"fjh"_s, fjh);
     q.setParam(u"fjmc"_s, fjmc);
-    q.exec();
+    candidate = q.insertReturningId();
     q.setSql(u"delete from zbjzfjb where fjh= :fjh"_s);
     q.setParam(u"fjh"_s, fjh);
     q.exec();

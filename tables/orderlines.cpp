@@ -337,7 +337,7 @@ OrderOutcome OrderLines::returnLine(const QString &fjh, qint64 lineIid, const QS
 
 OrderOutcome OrderLines::writeReturn(const QString &fjh, qint64 lineIid, double typed, const QString &reason)
 {
-    return run(fjh, [&] {
+    return run(fjh, [&]() -> Change {
         db::Query old(m_db);
         if (!readLine(old, fjh, lineIid))
             return OrderOutcome::NoSuchLine;
@@ -368,9 +368,8 @@ OrderOutcome OrderLines::writeReturn(const QString &fjh, qint64 lineIid, double 
         line.zkdj = price;
         line.amount = -price.times(typed);
         line.bz = reason;
-        insertLine(m_db, maxLineNumber(fjh) + 1, line, m_operator);
-        return OrderOutcome::Done;
-    });
+        return {OrderOutcome::Done, insertLine(m_db, maxLineNumber(fjh) + 1, line, m_operator)};
+    }, [](db::Query &q, const Change &returned) { return lineStored(q, returned.line); });
 }
 
 OrderOutcome OrderLines::giftLine(const QString &fjh, qint64 lineIid, const QString &reason)
@@ -407,7 +406,7 @@ OrderOutcome OrderLines::applySetMeal(const QString &fjh, const QString &setMeal
 {
     if (setMeal.trimmed().isEmpty())
         return OrderOutcome::NoSetMeal;
-    return run(fjh, [&] {
+    return run(fjh, [&]() -> Change {
         db::Query table(m_db);
         if (!readTable(table, fjh))
             return OrderOutcome::NoSuchTable;
@@ -424,6 +423,7 @@ OrderOutcome OrderLines::applySetMeal(const QString &fjh, const QString &setMeal
             q.exec();
         }
         int xh = maxLineNumber(fjh);
+        qint64 last = 0;  // the set meal's last line
         for (set.first(); !set.eof(); set.next()) {
             NewLine line = lineOfTable(table, fjh);
             line.xmmc = set.text(u"xmmc"_s);
@@ -435,10 +435,10 @@ OrderOutcome OrderLines::applySetMeal(const QString &fjh, const QString &setMeal
             line.sl = set.real(u"sl"_s);
             line.price = set.money(u"yfhdj"_s);
             line.amount = line.price.times(line.sl);
-            insertLine(m_db, ++xh, line, m_operator);
+            last = insertLine(m_db, ++xh, line, m_operator);
         }
-        return OrderOutcome::Done;
-    });
+        return {OrderOutcome::Done, last};
+    }, [](db::Query &q, const Change &applied) { return lineStored(q, applied.line); });
 }
 
 OrderOutcome OrderLines::saveGuestDetails(const QString &fjh, const GuestDetails &details)

@@ -1,5 +1,6 @@
 #include "checkout/ui/sygl.h"
 #include "core/ui/dbguard.h"
+#include "core/ui/guardedwrite.h"
 #include "core/ui/controls.h"
 #include "core/log.h"
 #include "checkout/cashierdesk.h"
@@ -414,8 +415,20 @@ void TFormsygl::DBGrid1DblClick()
     if (!q.isOpen() || q.isEmpty() || row < 0 || !deskFree())
         return;
     const QString fjh = db::Query::textOf(q.valueAt(row, u"fjh"_s));
-    if (!showOutcome(int(desk().addCandidate(fjh, core::now()))))
-        return;
+    if (changeDesk([&] { return int(desk().addCandidate(fjh, core::now())); }))
+        showDeskAgain();
+}
+
+bool TFormsygl::changeDesk(const std::function<int()> &change)
+{
+    int outcome = int(DeskOutcome::Failed);
+    if (!core::guardedWrite([&] { outcome = change(); }, [&] { showDeskAgain(); }))
+        return false;
+    return showOutcome(outcome);
+}
+
+void TFormsygl::showDeskAgain()
+{
     reopenWorkLines(true);
     reopenPrepared();
     reopenCandidates();
@@ -431,10 +444,7 @@ void TFormsygl::spSkinButton5Click()
     }
     if (!deskFree())
         return;
-    DeskOutcome outcome = DeskOutcome::Failed;
-    if (!core::guarded([&] { outcome = desk().addByNumber(typed, core::now()); }))
-        return;
-    const bool done = showOutcome(int(outcome));
+    const bool done = changeDesk([&] { return int(desk().addByNumber(typed, core::now())); });
     if (done) {
         reopenWorkLines(true);
         reopenPrepared();
@@ -455,7 +465,7 @@ void TFormsygl::DBGrid2DblClick()
     if (!q.isOpen() || q.isEmpty() || row < 0 || !deskFree())
         return;
     const QString fjh = db::Query::textOf(q.valueAt(row, u"fjh"_s));
-    if (!showOutcome(int(desk().removePrepared(fjh, core::now()))))
+    if (!changeDesk([&] { return int(desk().removePrepared(fjh, core::now())); }))
         return;
     reopenCandidates();
     reopenWorkLines(false);

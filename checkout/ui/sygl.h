@@ -11,6 +11,7 @@
 
 #include "core/ui/childwindow.h"
 
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -89,6 +90,11 @@ private:
     checkout::CashierDesk desk() const;
     // Shows the outcome of a change of the work list; true when it was done.
     bool showOutcome(int outcome);
+    // Makes a change of the work list (its DeskOutcome) and shows how it
+    // ended; after an outcome that cannot be told, the lists and the total
+    // are read again. True when it was done.
+    bool changeDesk(const std::function<int()> &change);
+    void showDeskAgain();
     void reopenCandidates();
     void reopenPrepared();
     void reopenWorkLines(bool byTable);

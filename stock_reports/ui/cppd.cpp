@@ -3,6 +3,7 @@
 
 #include "core/context.h"
 #include "core/ui/dbguard.h"
+#include "core/ui/guardedwrite.h"
 #include "core/dbhouse.h"
 #include "core/ui/numberedit.h"
 #include "stock_reports/stocklists.h"
@@ -190,7 +191,9 @@ void TFormcppd::spSkinButton2Click()
         return;
     if (!m_sheet->post())
         return;
-    const stock::TakingOutcome outcome = stock::Stocktaking(dbhouse().adoacccon).complete();
+    stock::TakingOutcome outcome = stock::TakingOutcome::SaveFailed;
+    if (!core::guardedWrite([&] { outcome = stock::Stocktaking(dbhouse().adoacccon).complete(); }, [&] { openSheet(true); }))
+        return;
     if (outcome == stock::TakingOutcome::SaveFailed) {
         core::showPlain(stock::Stocktaking::messageFor(outcome));
         return;

@@ -4,8 +4,13 @@
 // tells the user it succeeded.
 
 #include "cards/cardissue.h"
+#include "cards/cardloss.h"
 #include "cards/cardpoints.h"
 #include "cards/cardrecharge.h"
+#include "cards/cardrefund.h"
+#include "cards/cardreissue.h"
+#include "checkout/cashierdesk.h"
+#include "checkout/checkoutlock.h"
 #include "checkout/creditsettlement.h"
 #include "checkout/posting.h"
 #include "checkout/reopening.h"
@@ -13,6 +18,7 @@
 #include "core/db/transaction.h"
 #include "core/schema/schema.h"
 #include "stock_reports/stocksheets.h"
+#include "stock_reports/stocktaking.h"
 #include "tables/orderlines.h"
 #include "tables/tableopening.h"
 #include "tablet/tabletorders.h"
@@ -33,11 +39,13 @@ namespace {
 
 // What differs between two runs by design: the identity columns
 // (PostgreSQL does not give back the ids a rolled-back attempt drew), the
-// cards' salted password hashes and the identity each tablet file draws.
+// cards' salted password hashes, the identity each tablet file draws and the
+// token of each opening of the cashier's desk.
 QStringList differingColumns(const QList<db::Table> &tables)
 {
     // Salted password hashes and identities differ between two fresh databases.
-    QStringList columns{u"fkb.mm"_s, u"userk.pd"_s, u"ftxhmxlsb.pbbs"_s, u"pbbsb.pbbs"_s};
+    QStringList columns{u"fkb.mm"_s, u"gzkgs.xmm"_s, u"userk.pd"_s, u"ftxhmxlsb.pbbs"_s, u"pbbsb.pbbs"_s,
+                        u"syglsdb.sdbs"_s};
     for (const db::Table &table : tables) {
         for (const db::Column &column : table.columns) {
             if (column.type == db::ColumnType::Identity)
@@ -79,19 +87,23 @@ private:
 
     std::unique_ptr<testsupport::TestContext> m_ctx;
     std::unique_ptr<tabletfixture::Fixture> m_tablet;
+    std::unique_ptr<checkout::CheckoutLock> m_lock;  // the cashier's desk's
     checkout::CheckoutInput m_checkout;
     QString m_bill;
+    qint64 m_row = 0;  // the exchange to reverse
 };
 
 void TestForcedRetry::cleanup()
 {
     db().clearInjectedFailures();
+    m_lock.reset();
     m_tablet.reset();
     m_ctx.reset();
 }
 
 void TestForcedRetry::prepare(const QString &operation)
 {
+    m_lock.reset();
     m_tablet.reset();
     m_ctx.reset();
     if (operation == u"tablet upload") {
@@ -122,8 +134,28 @@ void TestForcedRetry::prepare(const QString &operation)
         QCOMPARE(posted.outcome, checkout::PostingOutcome::Posted);
         m_bill = posted.bill.billNo;
         clock.set(Settled.addSecs(3600));
-    } else if (operation == u"order line return") {
+    } else if (operation == u"order line return" || operation == u"cashier desk") {
         QVERIFY(settledbills::order(db(), clock, {{u"A01"_s, u"红烧肉"_s, u"2"_s}}));
+        if (operation == u"cashier desk") {
+            m_lock = std::make_unique<checkout::CheckoutLock>(db(), u"收银台1"_s, u"收银甲"_s);
+            QCOMPARE(checkout::CashierDesk(db(), *m_lock, {u"收银甲"_s, u"45"_s, u"30"_s}).rebuildCandidates(Settled),
+                     checkout::DeskOutcome::Done);
+        }
+    } else if (operation == u"points reversal") {
+        QCOMPARE(cards::CardPoints(db()).exchange({u"8001"_s, u"10"_s, u"5"_s, u"毛巾"_s, {}}, u"收银甲"_s,
+                                                  Settled)
+                     .outcome,
+                 cards::ExchangeOutcome::Exchanged);
+        m_row = count(u"select max(iid) as expr1001 from jfdhmxb"_s);
+    } else if (operation == u"card reissue") {
+        QCOMPARE(cards::CardLoss(db()).apply(cards::LossAction::Report, u"8001"_s), cards::LossOutcome::Done);
+    } else if (operation == u"stocktaking") {
+        stock::Stocktaking(db()).build(u"所有类别"_s, u"库管"_s, Settled.date());
+        exec(u"update cppdb set pdsl = 7 where xmmc = '红烧肉'"_s);
+        QCOMPARE(count(u"select count(*) as expr1001 from cppdb where xmmc = '红烧肉' and pdsl = 7"_s), 1);
+    } else if (operation == u"set meal") {
+        exec(u"insert into tcszb(tcmc,xmmc,sl,yfhdj) values('午餐','米饭',1,20000)"_s);
+        exec(u"insert into tcszb(tcmc,xmmc,sl,yfhdj) values('午餐','啤酒',2,50000)"_s);
     } else if (operation == u"table opening") {
         tablerows::addTable(db(), u"D05"_s);
     } else if (operation == u"stock sheet") {
@@ -193,6 +225,28 @@ bool TestForcedRetry::perform(const QString &operation)
         return tables::OrderLines(db(), u"王五"_s).returnLine(u"A01"_s, line, u"1"_s, u"太咸"_s)
                == tables::OrderOutcome::Done;
     }
+    if (operation == u"set meal")
+        return tables::OrderLines(db(), u"王五"_s).applySetMeal(u"A01"_s, u"午餐"_s, false) == tables::OrderOutcome::Done;
+    if (operation == u"card refund")
+        return cards::CardRefund(db()).refund(u"8001"_s, u"246"_s, u"收银甲"_s, Settled).outcome
+               == cards::RefundOutcome::Refunded;
+    if (operation == u"points reversal")
+        return cards::CardPoints(db()).reverse(m_row) == cards::ReversalOutcome::Reversed;
+    if (operation == u"card reissue")
+        return cards::CardReissue(db()).reissue(u"8001"_s, u"8009"_s, u"135"_s, cardDesk())
+               == cards::ReissueOutcome::Reissued;
+    if (operation == u"card modification") {
+        cards::CardFields f;
+        f.cardType = u"金卡"_s;
+        f.cardNo = u"8001"_s;
+        f.holder = u"钱八"_s;
+        return cards::CardIssue(db()).modify(f, u"246"_s, u"357"_s, cardDesk()) == cards::ModifyOutcome::Modified;
+    }
+    if (operation == u"stocktaking")
+        return stock::Stocktaking(db()).complete() == stock::TakingOutcome::Ok;
+    if (operation == u"cashier desk")
+        return checkout::CashierDesk(db(), *m_lock, {u"收银甲"_s, u"45"_s, u"30"_s}).addCandidate(u"A01"_s, Settled)
+               == checkout::DeskOutcome::Done;
     if (operation == u"stock-sheet line")
         return stock::StockSheet(db(), stock::SheetKind::In, u"desk1"_s)
                    .addLine({u"红烧肉"_s, u"5"_s, u"10"_s, u"库管"_s, Settled.date(), u"RK1"_s})
@@ -222,8 +276,9 @@ void TestForcedRetry::deadlockAtFirstCommit_data()
     for (const QString &operation :
          {u"checkout by stored-value card"_s, u"arrears settled by stored-value card"_s,
           u"reopening of a stored-value card bill"_s, u"recharge"_s, u"points exchange"_s,
-          u"stored-value card issue"_s, u"table opening"_s, u"order line"_s, u"order line return"_s,
-          u"stock-sheet line"_s, u"stock sheet"_s, u"tablet upload"_s})
+          u"stored-value card issue"_s, u"card refund"_s, u"points reversal"_s, u"card reissue"_s,
+          u"card modification"_s, u"table opening"_s, u"order line"_s, u"order line return"_s, u"set meal"_s,
+          u"cashier desk"_s, u"stock-sheet line"_s, u"stock sheet"_s, u"stocktaking"_s, u"tablet upload"_s})
         QTest::newRow(qPrintable(operation)) << operation;
 }
 

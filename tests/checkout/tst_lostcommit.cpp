@@ -3,8 +3,13 @@
 // what really happened, so that the user's retry never makes a double.
 
 #include "cards/cardissue.h"
+#include "cards/cardloss.h"
 #include "cards/cardpoints.h"
 #include "cards/cardrecharge.h"
+#include "cards/cardrefund.h"
+#include "cards/cardreissue.h"
+#include "checkout/cashierdesk.h"
+#include "checkout/checkoutlock.h"
 #include "checkout/creditsettlement.h"
 #include "checkout/posting.h"
 #include "checkout/reopening.h"
@@ -12,6 +17,7 @@
 #include "core/db/transaction.h"
 #include "core/dbhouse.h"
 #include "stock_reports/stocksheets.h"
+#include "stock_reports/stocktaking.h"
 #include "tables/orderlines.h"
 #include "tests/checkout/settledbills.h"
 #include "tests/support/testcontext.h"
@@ -56,6 +62,8 @@ private:
     std::unique_ptr<testsupport::TestContext> m_ctx;
     checkout::CheckoutInput m_checkout;
     QString m_billNo;  // the settled bill of the bill operations
+    qint64 m_row = 0;  // the exchange to reverse, the line to return
+    std::unique_ptr<checkout::CheckoutLock> m_lock;  // the cashier's desk's
 };
 
 void TestLostCommit::init()
@@ -68,6 +76,7 @@ void TestLostCommit::init()
 void TestLostCommit::cleanup()
 {
     db().clearInjectedFailures();
+    m_lock.reset();
     m_ctx.reset();
 }
 
@@ -95,6 +104,25 @@ void TestLostCommit::prepare(const QString &operation)
         const auto posted = settledbills::settle(db(), m_ctx->clock(), {u"A01"_s}, settledbills::input(method));
         QCOMPARE(posted.outcome, checkout::PostingOutcome::Posted);
         m_billNo = posted.bill.billNo;
+    } else if (operation == u"points reversal") {
+        const auto r = cards::CardPoints(db()).exchange({u"8001"_s, u"10"_s, u"5"_s, u"毛巾"_s, {}}, u"收银甲"_s,
+                                                        Settled);
+        QCOMPARE(r.outcome, cards::ExchangeOutcome::Exchanged);
+        m_row = count(u"select max(iid) as expr1001 from jfdhmxb"_s);
+    } else if (operation == u"card reissue") {
+        QCOMPARE(cards::CardLoss(db()).apply(cards::LossAction::Report, u"8001"_s), cards::LossOutcome::Done);
+    } else if (operation == u"stocktaking") {
+        stock::Stocktaking(db()).build(u"所有类别"_s, u"库管"_s, Settled.date());
+    } else if (operation == u"cashier desk") {
+        QVERIFY(settledbills::order(db(), m_ctx->clock(), {{u"A01"_s, u"红烧肉"_s, u"2"_s}}));
+        m_lock = std::make_unique<checkout::CheckoutLock>(db(), u"收银台1"_s, u"收银甲"_s);
+        QCOMPARE(checkout::CashierDesk(db(), *m_lock, {u"收银甲"_s, u"45"_s, u"30"_s}).rebuildCandidates(Settled),
+                 checkout::DeskOutcome::Done);
+    } else if (operation == u"order-line return") {
+        QVERIFY(settledbills::order(db(), m_ctx->clock(), {{u"A01"_s, u"红烧肉"_s, u"2"_s}}));
+        m_row = count(u"select max(iid) as expr1001 from ftxhmxlsb where fjh = 'A01'"_s);
+    } else if (operation == u"set meal") {
+        exec(u"insert into tcszb(tcmc,xmmc,sl,yfhdj) values('午餐','米饭',1,20000)"_s);
     } else if (operation == u"checkout") {
         QVERIFY(settledbills::order(db(), m_ctx->clock(), {{u"A01"_s, u"红烧肉"_s, u"2"_s}}));
         m_checkout = settledbills::input(checkout::PaymentMethod::StoredValueCard);
@@ -142,6 +170,44 @@ Told TestLostCommit::perform(const QString &operation)
             const auto r = cards::CardIssue(db()).issue(f, u"135"_s, cardDesk());
             return {r.outcome == cards::IssueOutcome::Issued, cards::CardIssue::messageFor(r.outcome)};
         }
+        if (operation == u"card refund") {
+            const auto r = cards::CardRefund(db()).refund(u"8001"_s, u"246"_s, u"收银甲"_s, Settled);
+            return {r.outcome == cards::RefundOutcome::Refunded, cards::CardRefund::messageFor(r.outcome)};
+        }
+        if (operation == u"points reversal") {
+            const auto o = cards::CardPoints(db()).reverse(m_row);
+            return {o == cards::ReversalOutcome::Reversed, cards::CardPoints::messageFor(o)};
+        }
+        if (operation == u"card reissue") {
+            const auto o = cards::CardReissue(db()).reissue(u"8001"_s, u"8009"_s, u"135"_s, cardDesk());
+            return {o == cards::ReissueOutcome::Reissued, cards::CardReissue::messageFor(o)};
+        }
+        if (operation == u"card modification") {
+            cards::CardFields f;
+            f.cardType = u"金卡"_s;
+            f.cardNo = u"8001"_s;
+            f.holder = u"钱八"_s;
+            const auto o = cards::CardIssue(db()).modify(f, u"246"_s, u"357"_s, cardDesk());
+            return {o == cards::ModifyOutcome::Modified, cards::CardIssue::messageFor(o)};
+        }
+        if (operation == u"stocktaking") {
+            const auto o = stock::Stocktaking(db()).complete();
+            return {o == stock::TakingOutcome::Ok, stock::Stocktaking::messageFor(o)};
+        }
+        if (operation == u"cashier desk") {
+            const auto o = checkout::CashierDesk(db(), *m_lock, {u"收银甲"_s, u"45"_s, u"30"_s}).addCandidate(u"A01"_s, Settled);
+            return {o == checkout::DeskOutcome::Done, checkout::CashierDesk::messageFor(o)};
+        }
+        if (operation == u"order-line return") {
+            tables::OrderLines lines(db(), u"王五"_s);
+            const auto o = lines.returnLine(u"A01"_s, m_row, u"1"_s, u"太咸"_s);
+            return {o == tables::OrderOutcome::Done, lines.messageOf(o)};
+        }
+        if (operation == u"set meal") {
+            tables::OrderLines lines(db(), u"王五"_s);
+            const auto o = lines.applySetMeal(u"A01"_s, u"午餐"_s, false);
+            return {o == tables::OrderOutcome::Done, lines.messageOf(o)};
+        }
         if (operation == u"arrears settlement") {
             const auto r = checkout::ArrearsSettlement(db(), settledbills::postingDesk()).settle(arrearsPayment());
             return {r.outcome == checkout::CreditOutcome::Settled, checkout::ArrearsSettlement::messageFor(r)};
@@ -175,6 +241,14 @@ qint64 TestLostCommit::records(const QString &operation)
         {u"arrears settlement"_s, u"select count(*) as expr1001 from ftxhhzb where sfybz = '是' and jzr = '收银甲'"
                                   u" and jzfs = '现金结帐' and jzsj = '2026-03-15 20:15:00'"_s},
         {u"reopening"_s, u"select count(*) as expr1001 from ftb where fjh = 'A01' and fjzt = '占用'"_s},
+        {u"card refund"_s, u"select count(*) as expr1001 from tkb where khkh = '8001'"_s},
+        {u"points reversal"_s, u"select count(*) as expr1001 from jfdhmxb where bz = '冲正'"_s},
+        {u"card reissue"_s, u"select count(*) as expr1001 from gzkgs where xbh = '8009'"_s},
+        {u"card modification"_s, u"select count(*) as expr1001 from fkb where khkh = '8001' and khmc = '钱八'"_s},
+        {u"stocktaking"_s, u"select count(*) as expr1001 from cppdbbak where xmmc = '红烧肉'"_s},
+        {u"cashier desk"_s, u"select count(*) as expr1001 from zbjzfjb where fjh = 'A01'"_s},
+        {u"order-line return"_s, u"select count(*) as expr1001 from ftxhmxlsb where fjh = 'A01' and sl < 0"_s},
+        {u"set meal"_s, u"select count(*) as expr1001 from ftxhmxlsb where fjh = 'A01' and xmmc = '米饭'"_s},
     };
     return count(counts.value(operation));
 }
@@ -185,7 +259,9 @@ void TestLostCommit::answerLostAfterCommit_data()
     QTest::addColumn<bool>("serverCommits");
     for (const QString &operation : {u"recharge"_s, u"points exchange"_s, u"order line"_s, u"stock-sheet line"_s,
                                      u"stock sheet"_s, u"card issue"_s, u"checkout"_s, u"arrears settlement"_s,
-                                     u"reopening"_s}) {
+                                     u"reopening"_s, u"card refund"_s, u"points reversal"_s, u"card reissue"_s,
+                                     u"card modification"_s, u"stocktaking"_s, u"cashier desk"_s,
+                                     u"order-line return"_s, u"set meal"_s}) {
         QTest::addRow("%s, committed", qPrintable(operation)) << operation << true;
         QTest::addRow("%s, not committed", qPrintable(operation)) << operation << false;
     }

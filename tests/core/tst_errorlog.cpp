@@ -134,7 +134,14 @@ void TestErrorLog::busyDatabaseLeavesALine()
     db::TransactionGuard holding(dbhouse().adoacccon);
     LogCapture log;
     stock::Stocktaking taking(other);
-    QCOMPARE(taking.complete(), stock::TakingOutcome::SaveFailed);
+    // A busy file concerns the connection: it goes to the window's guard, which shows it.
+    bool busy = false;
+    try {
+        taking.complete();
+    } catch (const db::DbError &e) {
+        busy = e.isBusy();
+    }
+    QVERIFY(busy);
     QVERIFY(!taking.lastError().isEmpty());
     QCOMPARE(log.lines().size(), 1);
     QVERIFY2(log.lines().first().text.contains(u"busy"_s), qPrintable(log.lines().first().text));

@@ -55,6 +55,7 @@ private slots:
     void sheetRefusalsAndDelete();
     void historyVoidsDeletesAndPrints();
     void stocktakingCountsAndCompletes();
+    void unknownStocktakingReadsTheSheetAgain();
     void stocktakingCountAsTyped();
     void stocktakingHistoryPrintsAndExports();
     void stockQueryListsPrintsAndExports();
@@ -320,6 +321,26 @@ void TestStockWindows::stocktakingCountsAndCompletes()
     QCOMPARE(m_fx->kcsl(u"啤酒"_s), 2.0);
     QCOMPARE(w.model()->rowCount(), 0);
     QCOMPARE(m_fx->count(u"select count(*) as expr1001 from cppdbbak"_s), 2);
+}
+
+// The answer to the completion's commit is lost and its lines cannot be
+// looked for: the window says the outcome is unknown and shows the sheet as
+// it is now, emptied by the completion the server carried out.
+void TestStockWindows::unknownStocktakingReadsTheSheetAgain()
+{
+    TFormcppd w;
+    w.show();
+    w.ComboBox1->setCurrentIndex(w.ComboBox1->findText(u"酒水"_s));
+    click(&w, "spSkinButton1");
+    QCOMPARE(w.model()->rowCount(), 2);
+    db::Database &db = m_fx->db();
+    db.loseConnectionAtNextCommit(true);
+    db.failStatementsContaining(u"count(*) as expr1001 from cppdbbak"_s);  // the look-up for the moved lines
+    click(&w, "spSkinButton2");
+    db.clearInjectedFailures();
+    QCOMPARE(m_fx->context().prompt().lastText(), db::Database::outcomeUnknownMessage());
+    QCOMPARE(m_fx->count(u"select count(*) as expr1001 from cppdb"_s), 0);
+    QCOMPARE(w.model()->rowCount(), 0);
 }
 
 // "3o0" typed into the count is no count of 30: the editor stays with its
