@@ -1,6 +1,7 @@
 #include "cards/ui/czpzb.h"
 #include "core/ui/controls.h"
 #include "core/ui/dbguard.h"
+#include "core/ui/guardedwrite.h"
 #include "cards/ui/cardvouchers.h"
 #include "cards/ui/cardwindows.h"
 #include "core/ui/windowregistry.h"
@@ -171,8 +172,12 @@ bool TFormczpzb::eventFilter(QObject *watched, QEvent *event)
 // A changed card number needs a new lookup before the recharge.
 void TFormczpzb::Edit6Edited()
 {
-    if (m_card.cardNo.isEmpty())
-        return;
+    if (!m_card.cardNo.isEmpty())
+        forgetCard();
+}
+
+void TFormczpzb::forgetCard()
+{
     m_card = {};
     for (QLineEdit *e : std::initializer_list<QLineEdit *>{Edit1, Edit2, Edit3, Edit4})
         e->clear();
@@ -186,6 +191,22 @@ void TFormczpzb::showCard(const cards::RechargeCard &card)
     Edit3->setText(cards::amountText(card.total));
     Edit4->setText(cards::amountText(card.balance));
     Edit1->setText(card.holder);
+}
+
+// The looked-up card as it is stored now (a recharge whose outcome is
+// unknown may have changed its balance); emptied when it is gone.
+void TFormczpzb::showCardAgain()
+{
+    const QString number = m_card.cardNo;
+    if (number.isEmpty())
+        return;
+    for (const cards::RechargeCard &card : m_recharge.lookup(number)) {
+        if (card.cardNo == number) {
+            showCard(card);
+            return;
+        }
+    }
+    forgetCard();
 }
 
 // Card lookup: stored-value cards whose number begins with the text.
@@ -242,9 +263,8 @@ void TFormczpzb::BitBtn2Click()
     request.cash = Edit7->numberText();
     request.credit = Edit5->numberText();
     cards::RechargeResult result;
-    if (!core::guarded([&] {
-        result = m_recharge.recharge(request, cards::CardDesk::fromContext());
-    }))
+    if (!core::guardedWrite([&] { result = m_recharge.recharge(request, cards::CardDesk::fromContext()); },
+                            [&] { showCardAgain(); }))
         return;
     if (result.outcome != RechargeOutcome::Recharged) {
         report(result.outcome);

@@ -76,6 +76,8 @@ private:
     void FormShow() override;
     void Edit6Edited();
     void showCard(const cards::RechargeCard &card);
+    void showCardAgain();
+    void forgetCard();
     void report(cards::RechargeOutcome outcome);
     void clearFields();
 

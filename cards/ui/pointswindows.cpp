@@ -6,6 +6,7 @@
 #include "cards/ui/cardwindows.h"
 #include "core/context.h"
 #include "core/ui/dbguard.h"
+#include "core/ui/guardedwrite.h"
 #include "core/dbhouse.h"
 #include "core/ui/gridexport.h"
 #include "core/ui/numerickeyfilter.h"
@@ -159,11 +160,25 @@ void TFormjfdh::spSkinButton4Click()
         core::showPlain(cards::CardPoints::messageFor(outcome));
         return;
     }
+    showCard(card);
+}
+
+void TFormjfdh::showCard(const cards::PointsCard &card)
+{
     m_card = card;
     Edit3->setText(card.holder);
     Edit4->setText(card.phone);
     Edit5->setText(card.address);
     Edit6->setText(cards::pointsText(card.points));
+}
+
+// The card as it is stored now: an exchange whose outcome is unknown may
+// have taken its points.
+void TFormjfdh::showCardAgain()
+{
+    cards::PointsCard card;
+    if (m_points.lookup(Edit1->text(), Edit2->text(), &card) == cards::PointsLookupOutcome::Found)
+        showCard(card);
 }
 
 void TFormjfdh::spSkinButton1Click()
@@ -179,7 +194,8 @@ void TFormjfdh::spSkinButton1Click()
     if (!core::askYesNo(cards::CardPoints::exchangeQuestion(Edit7->shownText()), QStringLiteral("询问")))
         return;
     cards::ExchangeResult result;
-    if (!core::guarded([&] { result = m_points.exchange(request, vars().CurrentOperator, core::now()); }))
+    if (!core::guardedWrite([&] { result = m_points.exchange(request, vars().CurrentOperator, core::now()); },
+                            [&] { showCardAgain(); }))
         return;
     if (result.outcome != ExchangeOutcome::Exchanged) {
         core::showPlain(cards::CardPoints::messageFor(result.outcome));
@@ -280,20 +296,25 @@ void TFormjfdhcx::spSkinButton3Click()
     if (!core::askYesNo(cards::CardPoints::reversalQuestion(cardNo), QStringLiteral("询问")))
         return;
     cards::ReversalOutcome outcome = cards::ReversalOutcome::Failed;
-    if (!core::guarded([&] { outcome = cards::CardPoints(database()).reverse(iid); }))
+    if (!core::guardedWrite([&] { outcome = cards::CardPoints(database()).reverse(iid); }, [&] { showListAgain(); }))
         return;
     const QString text = cards::CardPoints::messageFor(outcome);
     if (!text.isEmpty()) {
         core::showPlain(text);
         return;
     }
-    // The list and its total again, with the last query's conditions.
+    showListAgain();
+    if (outcome == cards::ReversalOutcome::Reversed)
+        core::ShowPrompt(QStringLiteral("冲正成功！"));
+}
+
+// The list and its total again, with the last query's conditions.
+void TFormjfdhcx::showListAgain()
+{
     showList(m_last);
     double total = 0;
     core::guarded([&] { total = cards::exchangeTotal(database(), m_last); });
     setPanelValue(0, cards::pointsText(total));
-    if (outcome == cards::ReversalOutcome::Reversed)
-        core::ShowPrompt(QStringLiteral("冲正成功！"));
 }
 
 // ---------------------------------------------------------------------------

@@ -41,6 +41,9 @@ public slots:
     void spSkinButton1Click();
 
 private:
+    void showCard(const cards::PointsCard &card);
+    void showCardAgain();
+
     cards::CardPoints m_points;
     cards::PointsCard m_card;
 };
@@ -67,6 +70,7 @@ public slots:
 
 private:
     void showList(const cards::ExchangeConditions &conditions);
+    void showListAgain();
     cards::ExchangeConditions m_last;
 };
 

@@ -5,6 +5,7 @@
 #include "core/context.h"
 #include "core/ui/datebox.h"
 #include "core/ui/dbguard.h"
+#include "core/ui/guardedwrite.h"
 #include "core/dbhouse.h"
 #include "core/db/dbtime.h"
 #include "stock_reports/stocklists.h"
@@ -357,11 +358,14 @@ void TStockSheetWindow::spSkinButton2Click()
     if (!m_sheet->post())
         return;
     QString bill;
-    const SheetOutcome outcome = sheet().post(core::today(), vars().CurrentUserId, Edit3->text().trimmed(), &bill);
-    if (outcome == SheetOutcome::SaveFailed)
+    SheetOutcome outcome = SheetOutcome::SaveFailed;
+    bool unknown = false;  // the sheet may have been posted under the number shown
+    if (core::guardedWrite([&] { outcome = sheet().post(core::today(), vars().CurrentUserId, Edit3->text().trimmed(), &bill); },
+                           [&] { unknown = true; })
+        && outcome == SheetOutcome::SaveFailed)
         core::showPlain(StockSheet::messageFor(outcome, m_kind));
     reopenSheet();
-    if (outcome == SheetOutcome::Ok)
+    if (outcome == SheetOutcome::Ok || unknown)
         core::guarded([&] { Edit3->setText(sheet().proposedBillNo(core::today(), vars().CurrentUserId)); });
 }
 

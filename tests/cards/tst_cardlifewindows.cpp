@@ -68,6 +68,7 @@ private slots:
     void reissueWindow();
     void refundAndPasswordWindows();
     void exchangeAndReversal();
+    void unknownOutcomeShowsThePointsAgain();
     void rechargeQueryWithTotalsAndPreview();
     void issuedCardsExport();
     void otherQueries();
@@ -282,6 +283,45 @@ void TestCardLifeWindows::exchangeAndReversal()
     QCOMPARE(previews.previewed.size(), 1);
     QVERIFY(previews.previewed.first().allTexts().contains(u"积分兑换明细表"_s));
     QVERIFY(previews.previewed.first().allTexts().contains(u"冲正"_s));
+}
+
+// The answers to the exchange's and the reversal's commits are lost and
+// their rows cannot be looked for: each window says the outcome is unknown
+// and shows the points as they are stored now.
+void TestCardLifeWindows::unknownOutcomeShowsThePointsAgain()
+{
+    issue(u"白金卡"_s, u"P001"_s, u"10"_s);
+    exec(u"update fkb set kdhzjf = 100 where khkh = 'P001'"_s);
+    const auto loseTheAnswer = [] {
+        db().loseConnectionAtNextCommit(true);
+        db().failStatementsContaining(u"count(*) as expr1001 from jfdhmxb"_s);  // the look-up for the row
+    };
+    TFormjfdh w;
+    w.show();
+    w.Edit1->setText(u"P001"_s);
+    w.Edit2->setText(u"1234"_s);
+    w.spSkinButton4->click();
+    QCOMPARE(w.Edit6->text(), u"100"_s);
+    w.Edit7->setText(u"40"_s);
+    m_ctx->prompt().answerNext(core::Yes);
+    loseTheAnswer();
+    w.spSkinButton1->click();
+    db().clearInjectedFailures();
+    QCOMPARE(m_ctx->prompt().lastText(), db::Database::outcomeUnknownMessage());
+    QCOMPARE(w.Edit6->text(), u"60"_s);
+
+    TFormjfdhcx q;
+    q.show();
+    q.spSkinButton2->click();
+    QCOMPARE(q.shownRows(), 1);
+    m_ctx->prompt().answerNext(core::Yes);
+    loseTheAnswer();
+    q.spSkinButton3->click();
+    db().clearInjectedFailures();
+    QCOMPARE(m_ctx->prompt().lastText(), db::Database::outcomeUnknownMessage());
+    QCOMPARE(count(u"select count(*) as expr1001 from fkb where kdhzjf = 100"_s), 1);
+    QCOMPARE(q.shownRows(), 0);  // the reversed exchange has left the list of valid ones
+    QCOMPARE(q.panelText(1), u"0"_s);
 }
 
 void TestCardLifeWindows::rechargeQueryWithTotalsAndPreview()

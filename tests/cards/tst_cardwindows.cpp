@@ -104,6 +104,7 @@ private slots:
     void rechargeThroughThePicker();
     void changedNumberNeedsNewLookup();
     void rechargeTakesTheAmountAsTyped();
+    void unknownRechargeShowsTheCardAgain();
     void rechargeTakesTheNumberAsMeant_data();
     void rechargeTakesTheNumberAsMeant();
     void dayReportAndReprint();
@@ -517,6 +518,29 @@ void TestCardWindows::changedNumberNeedsNewLookup()
     w.spSkinButton3->click();
     QCOMPARE(m_ctx->prompt().lastText(), u"此卡已挂失!"_s);
     QCOMPARE(count(u"select count(*) as expr1001 from czpzb"_s), 2);
+}
+
+// The answer to the recharge's commit is lost and its voucher cannot be
+// looked for: the window says the outcome is unknown and shows the card as it
+// is stored now, not the balance before the recharge.
+void TestCardWindows::unknownRechargeShowsTheCardAgain()
+{
+    issue(u"金卡"_s, u"6001"_s, u"100"_s);
+    TFormczpzb w;
+    w.show();
+    typeInto(w.Edit6, u"6001"_s);
+    w.BitBtn5->click();
+    QCOMPARE(w.Edit4->text(), u"100"_s);
+    typeInto(w.Edit7, u"50"_s);
+    typeInto(w.Edit5, u"50"_s);
+    db().loseConnectionAtNextCommit(true);
+    db().failStatementsContaining(u"count(*) as expr1001 from czpzb"_s);  // the look-up for the voucher
+    w.spSkinButton3->click();
+    db().clearInjectedFailures();
+    QCOMPARE(m_ctx->prompt().lastText(), db::Database::outcomeUnknownMessage());
+    QCOMPARE(w.Edit4->text(), u"150"_s);
+    QCOMPARE(w.lookedUpCard().balance, Money::fromWhole(150));
+    QCOMPARE(w.Edit7->shownText(), u"50"_s);  // what was typed stays
 }
 
 // The cash field keeps what was typed last time; the standard editing keys

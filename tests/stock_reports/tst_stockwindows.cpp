@@ -53,6 +53,7 @@ private slots:
 
     void sheetsBookInAndOut();
     void sheetRefusalsAndDelete();
+    void unknownPostingReadsTheSheetAgain();
     void historyVoidsDeletesAndPrints();
     void stocktakingCountsAndCompletes();
     void unknownStocktakingReadsTheSheetAgain();
@@ -156,6 +157,26 @@ void TestStockWindows::sheetsBookInAndOut()
     click(&out, "spSkinButton2");
     QCOMPARE(m_fx->kcsl(u"啤酒"_s), -2.0); // more than on hand goes negative, as booked
     QCOMPARE(m_fx->count(u"select count(*) as expr1001 from cpckbbak where ckje=400000"_s), 1);
+}
+
+// The answer to the posting's commit is lost and its lines cannot be looked
+// for: the window says the outcome is unknown and shows the sheet and the
+// next bill number as they are now.
+void TestStockWindows::unknownPostingReadsTheSheetAgain()
+{
+    TFormcprk in;
+    in.show();
+    addThroughWindow(in, u"KL"_s, u"3"_s, u"2.5"_s);
+    QCOMPARE(in.Edit3->text(), u"RK26031500900001"_s);
+    db::Database &db = m_fx->db();
+    db.loseConnectionAtNextCommit(true);
+    db.failStatementsContaining(u"count(*) as expr1001 from cprkbbak"_s);  // the look-up for the posted lines
+    click(&in, "spSkinButton2");
+    db.clearInjectedFailures();
+    QCOMPARE(m_fx->context().prompt().lastText(), db::Database::outcomeUnknownMessage());
+    QCOMPARE(in.sheetModel()->rowCount(), 0);
+    QCOMPARE(in.Edit3->text(), u"RK26031500900002"_s);
+    QCOMPARE(m_fx->kcsl(u"可乐"_s), 13.0);
 }
 
 void TestStockWindows::sheetRefusalsAndDelete()
