@@ -35,7 +35,6 @@ TransactionEnd lookForRecord(Database &database, const DbError &lost, const std:
     if (const auto otherDesk = std::exchange(g_beforeNextLookup, {}))
         otherDesk();
     TransactionEnd end;
-    end.answerLost = true;
     end.ending = Ending::Unknown;
     end.error = lost;
     if (!landed)
@@ -80,17 +79,17 @@ TransactionEnd runAttempts(Database &database, const std::function<bool()> &atte
     if (database.inTransaction()) {
         TransactionGuard guard(database);
         if (!attempt())
-            return TransactionEnd{Ending::Refused, std::nullopt, false};
+            return TransactionEnd{Ending::Refused, std::nullopt};
         guard.commit();
-        return TransactionEnd{Ending::Committed, std::nullopt, false};
+        return TransactionEnd{Ending::Committed, std::nullopt};
     }
     for (int retries = 0;; ++retries) {
         try {
             TransactionGuard guard(database);
             if (!attempt())
-                return TransactionEnd{Ending::Refused, std::nullopt, false};
+                return TransactionEnd{Ending::Refused, std::nullopt};
             guard.commit();
-            return TransactionEnd{Ending::Committed, std::nullopt, false};
+            return TransactionEnd{Ending::Committed, std::nullopt};
         } catch (const DbError &e) {
             if (e.isDeadlock())
                 ++deadlocksMet;

@@ -86,7 +86,6 @@ enum class Ending {
 struct TransactionEnd {
     Ending ending = Ending::Failed;
     std::optional<DbError> error;  // Failed and Unknown
-    bool answerLost = false;       // the commit's answer was lost (Committed or Failed by the check)
 };
 
 // What one attempt of the work answers: what it made, and whether what it
