@@ -317,7 +317,7 @@ ModifyOutcome CardIssue::modify(const CardFields &f, const QString &oldPassword,
         db::throwIfOfTheConnection(end);
         return ModifyOutcome::Failed;
     }
-    return end.ending == db::Ending::Committed ? ModifyOutcome::Modified : end.result;
+    return end.result;
 }
 
 LookupOutcome CardIssue::lookup(const QString &cardType, const QString &cardNo, CardRecord *card) const

@@ -187,7 +187,7 @@ ReversalOutcome CardPoints::reverse(qint64 iid)
         db::throwIfOfTheConnection(end);
         return ReversalOutcome::Failed;
     }
-    return end.ending == db::Ending::Committed ? ReversalOutcome::Reversed : end.result;
+    return end.result;
 }
 
 // The reversal's writes: the row marked reversed, the points back on the card.

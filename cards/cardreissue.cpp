@@ -95,7 +95,7 @@ ReissueOutcome CardReissue::reissue(const QString &oldNo, const QString &newNo, 
             *error = end.error->message();
         return ReissueOutcome::Failed;
     }
-    return end.ending == db::Ending::Committed ? ReissueOutcome::Reissued : end.result;
+    return end.result;
 }
 
 // The reissue's writes: the lost card under its new number and password,

@@ -102,7 +102,7 @@ DeskOutcome CashierDesk::run(const QString &fjh, const QDateTime &now, const QSt
         db::throwIfOfTheConnection(end);
         return DeskOutcome::Failed;
     }
-    return end.ending == db::Ending::Committed ? DeskOutcome::Done : end.result.outcome;
+    return end.result.outcome;
 }
 
 DeskOutcome CashierDesk::addCandidate(const QString &fjh, const QDateTime &now)

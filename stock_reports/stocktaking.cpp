@@ -128,7 +128,7 @@ TakingOutcome Stocktaking::complete()
         db::throwIfOfTheConnection(end);
         return TakingOutcome::SaveFailed;
     }
-    return end.ending == db::Ending::Committed ? TakingOutcome::Ok : end.result.outcome;
+    return end.result.outcome;
 }
 
 int Stocktaking::openHistory(db::Query &list, const QString &category, const QString &pinyin)
