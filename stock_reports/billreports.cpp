@@ -57,7 +57,7 @@ QString rangeMessage(RangeOutcome outcome, const QString &badText)
 QString totalText(const QVariant &value, TotalKind kind)
 {
     if (kind == TotalKind::Money)
-        return db::Query::moneyOf(value).toPlainString();
+        return db::Query::moneyOf(value).toString(2);
     return QString::number(db::Query::realOf(value), 'g', 15);
 }
 

@@ -54,8 +54,9 @@ struct Total {
     QString expression;  // an aggregate over the source: "sum(xsje)"
     TotalKind kind = TotalKind::Money;
 };
-// The shortest text: money without thousands separators or trailing zeros
-// ("0" for none), a quantity as the shortest text of its number.
+// Money with two decimals, as the report grids show their rows and the
+// printouts their sums ("0.00" for none); a quantity as the shortest text
+// of its number.
 QString totalText(const QVariant &value, TotalKind kind);
 
 // A grid column of a report.

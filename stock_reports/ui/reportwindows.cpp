@@ -219,7 +219,7 @@ report::Report TFormflsrcx::layout() const
 void TFormflsrcx::clearTotals()
 {
     // The range's income is 0, and the panel says so.
-    setPanelValue(0, QStringLiteral("0"));
+    setPanelValue(0, Money().toString(2));
 }
 
 TFormjsfstj::TFormjsfstj(QWidget *parent)
@@ -406,7 +406,7 @@ void TFormtdcx::showEmptyList(const reports::ReportSpec &spec, const reports::Da
         return;
     }
     setPanelValue(0, reports::totalText(0.0, reports::TotalKind::Quantity));
-    setPanelValue(1, Money().toPlainString());
+    setPanelValue(1, Money().toString(2));
 }
 
 reports::ReportSpec TFormtdcx::currentSpec() const
@@ -431,7 +431,7 @@ void TFormtdcx::showTotals()
     if (!core::guarded([&] { totals = reports::markedTotals(database(), range(), filters()); }))
         return;
     setPanelValue(0, reports::totalText(totals.quantity, reports::TotalKind::Quantity));
-    setPanelValue(1, totals.amount.toPlainString());
+    setPanelValue(1, totals.amount.toString(2));
 }
 
 report::Report TFormtdcx::layout() const

@@ -46,6 +46,7 @@ private slots:
     void listsAndTotals();
     void endDayIsWhole_data();
     void endDayIsWhole();
+    void moneyTotalsAsTheRowsShowThem();
     void itemSalesOrder();
     void returnsAndGiftsByTheirMarks_data();
     void returnsAndGiftsByTheirMarks();
@@ -158,37 +159,38 @@ void TestBillReports::listsAndTotals_data()
     QTest::newRow("bills: one day, both ends included")
         << reports::settledBills() << u"2026-03-10"_s << u"2026-03-10"_s << QString() << QString() << bill
         << QStringList{u"A01;现金结帐;700000"_s, u"A02;银联卡结帐;180000"_s}
-        << QStringList{u"88"_s, u"88"_s, u"20"_s, u"62"_s, u"6"_s};
+        << QStringList{u"88.00"_s, u"88.00"_s, u"20.00"_s, u"62.00"_s, u"6.00"_s};
     QTest::newRow("bills: March, by one cashier")
         << reports::settledBills() << u"2026-03-01"_s << u"2026-03-31"_s << u"jzr"_s << u"收银乙"_s << bill
-        << QStringList{u"A04;现金结帐;360000"_s} << QStringList{u"36"_s, u"36"_s, u"0"_s, u"36"_s, u"0"_s};
+        << QStringList{u"A04;现金结帐;360000"_s}
+        << QStringList{u"36.00"_s, u"36.00"_s, u"0.00"_s, u"36.00"_s, u"0.00"_s};
     QTest::newRow("bills: start after end")
         << reports::settledBills() << u"2026-03-12"_s << u"2026-03-10"_s << QString() << QString() << bill
-        << QStringList() << QStringList{u"0"_s, u"0"_s, u"0"_s, u"0"_s, u"0"_s};
+        << QStringList() << QStringList{u"0.00"_s, u"0.00"_s, u"0.00"_s, u"0.00"_s, u"0.00"_s};
     QTest::newRow("business list: a row per bill, by date")
         << reports::businessList() << u"2026-03-10"_s << u"2026-03-12"_s << QString() << QString()
         << QStringList{u"djrq"_s, u"xsje"_s, u"rs"_s}
         << QStringList{u"2026-03-10 00:00:00;700000;4"_s, u"2026-03-10 00:00:00;180000;4"_s,
                        u"2026-03-11 00:00:00;250000;4"_s, u"2026-03-12 00:00:00;360000;4"_s}
-        << QStringList{u"149"_s, u"20"_s, u"123"_s, u"6"_s, u"16"_s, u"0"_s, u"0"_s, u"0"_s};
+        << QStringList{u"149.00"_s, u"20.00"_s, u"123.00"_s, u"6.00"_s, u"16"_s, u"0.00"_s, u"0.00"_s, u"0.00"_s};
     QTest::newRow("category income: lines without a small category in one row")
         << reports::categoryIncome() << u"2026-03-10"_s << u"2026-03-11"_s << QString() << QString()
         << QStringList{u"xl"_s, u"expr1001"_s}
         << QStringList{u";60000"_s, u"热菜;750000"_s, u"素菜;120000"_s, u"酒水;200000"_s}
-        << QStringList{u"113"_s};
+        << QStringList{u"113.00"_s};
     QTest::newRow("methods: one row per method text")
         << reports::methodTotals() << u"2026-03-01"_s << u"2026-04-30"_s << QString() << QString()
         << QStringList{u"jzfs"_s, u"expr1001"_s}
-        << QStringList{u"现金结帐;1810000"_s, u"银联卡结帐;180000"_s} << QStringList{u"199"_s, u"199"_s};
+        << QStringList{u"现金结帐;1810000"_s, u"银联卡结帐;180000"_s} << QStringList{u"199.00"_s, u"199.00"_s};
     QTest::newRow("commission: all employees")
         << reports::commission() << u"2026-03-10"_s << u"2026-03-11"_s << QString() << QString()
         << QStringList{u"xmmc"_s, u"sl"_s, u"ztcje"_s}
         << QStringList{u"啤酒;4;20000"_s, u"红烧肉;2;40000"_s, u"啤酒(赠送);2;10000"_s, u"红烧肉;2;40000"_s,
                        u"红烧肉(退单);-1;-20000"_s}
-        << QStringList{u"9"_s, u"9"_s};
+        << QStringList{u"9"_s, u"9.00"_s};
     QTest::newRow("commission: a waiter without rows")
         << reports::commission() << u"2026-03-10"_s << u"2026-03-11"_s << u"ygxm"_s << u"赵六"_s
-        << QStringList{u"xmmc"_s} << QStringList() << QStringList{u"0"_s, u"0"_s};
+        << QStringList{u"xmmc"_s} << QStringList() << QStringList{u"0"_s, u"0.00"_s};
     QTest::newRow("item sales: a category typed as it stands")
         << reports::itemSales(false) << u"2026-03-01"_s << u"2026-04-30"_s << u"dl"_s << u"吧台"_s
         << QStringList{u"xmmc"_s, u"sl"_s, u"xsje"_s}
@@ -247,11 +249,33 @@ void TestBillReports::endDayIsWhole()
     // The end counts to the end of its day, or of its second when a time is typed.
     QStringList totals;
     QCOMPARE(listed(reports::settledBills(), range(u"2026-03-12"_s, to), {}, {u"fjh"_s}, &totals), bills);
-    QCOMPARE(totals.first(), bills.isEmpty() ? u"0"_s : u"36"_s);
+    QCOMPARE(totals.first(), bills.isEmpty() ? u"0.00"_s : u"36.00"_s);
     QStringList bars;
     for (const reports::Bar &b : reports::salesBars(db(), reports::ChartMode::ByDay, range(u"2026-03-12"_s, to)))
         bars << b.amount.toPlainString();
     QCOMPARE(bars, bills.isEmpty() ? QStringList() : QStringList{u"36"_s});
+}
+
+// A bill of three decimals (3 x 57.398): its grid row shows two, and the
+// totals under the grid say the same, not 172.194.
+void TestBillReports::moneyTotalsAsTheRowsShowThem()
+{
+    billfixture::addItem(db(), u"烤鸭"_s, u"厨部"_s, u"热菜"_s, u"57.398"_s);
+    billfixture::settle(db(), u"A06"_s, QDate(2026, 3, 20), {{u"烤鸭"_s, u"3"_s}});
+    db::Query list(db()), sums(db());
+    const reports::ReportSpec spec = reports::settledBills();
+    reports::ReportStatements::build(spec, range(u"2026-03-20"_s, u"2026-03-20"_s), {}, list, sums);
+    QList<db::FetchModel::ColumnSpec> columns;
+    for (const reports::ReportColumn &c : spec.columns)
+        columns << db::FetchModel::ColumnSpec{c.field, c.title, c.type, {}};
+    db::FetchModel model;
+    model.setQuery(list, columns, sums);
+    QCOMPARE(model.rowCount(), 1);
+    QCOMPARE(model.data(model.index(0, 2)).toString(), u"172.19"_s);  // 消费金额
+    QStringList totals;
+    for (int i = 0; i < spec.totals.size(); ++i)
+        totals << reports::totalText(model.totalValue(reports::ReportStatements::totalAlias(i)), spec.totals[i].kind);
+    QCOMPARE(totals, (QStringList{u"172.19"_s, u"172.19"_s, u"0.00"_s, u"172.19"_s, u"0.00"_s}));
 }
 
 void TestBillReports::itemSalesOrder()

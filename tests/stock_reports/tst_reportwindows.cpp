@@ -146,7 +146,7 @@ void TestReportWindows::datesAreChecked()
     QCOMPARE(w.Edit1->text(), u"2026-02-10"_s);
     QCOMPARE(w.Edit2->text(), u"2026-03-12"_s);
     query(w, u"2026-03-10"_s, u"2026-03-12"_s);
-    QCOMPARE(w.panelText(1), u"149"_s);
+    QCOMPARE(w.panelText(1), u"149.00"_s);
     query(w, from, to);
     QCOMPARE(m_ctx->prompt().lastText(), message);
     if (message == u"没有您需要查询的数据！"_s) {
@@ -165,21 +165,22 @@ void TestReportWindows::reportsListTotalAndPrint_data()
     QTest::addColumn<QString>("title");
     QTest::addColumn<QStringList>("printed"); // texts the printout carries
     QTest::newRow("settled bills") << Factory([] { return new TFormjzmxcx; }) << 4
-                                   << QStringList{u"149"_s, u"149"_s, u"20"_s, u"123"_s, u"6"_s} << u"结帐汇总表"_s
+                                   << QStringList{u"149.00"_s, u"149.00"_s, u"20.00"_s, u"123.00"_s, u"6.00"_s} << u"结帐汇总表"_s
                                    << QStringList{u"合计栏："_s, u"149.00"_s, u"123.00"_s, u"16"_s};
     QTest::newRow("business list") << Factory([] { return new TFormmrcx; }) << 4
-                                   << QStringList{u"149"_s, u"20"_s, u"123"_s, u"6"_s, u"16"_s, u"0"_s, u"0"_s, u"0"_s}
+                                   << QStringList{u"149.00"_s, u"20.00"_s, u"123.00"_s, u"6.00"_s, u"16"_s, u"0.00"_s, u"0.00"_s,
+                                                  u"0.00"_s}
                                    << u"营业报表"_s << QStringList{u"2026-03-11"_s, u"149.00"_s, u"当前页数：1"_s};
-    QTest::newRow("category income") << Factory([] { return new TFormflsrcx; }) << 4 << QStringList{u"149"_s}
+    QTest::newRow("category income") << Factory([] { return new TFormflsrcx; }) << 4 << QStringList{u"149.00"_s}
                                      << u"分类收入报表"_s << QStringList{u"热菜"_s, u"149.00"_s};
-    QTest::newRow("methods") << Factory([] { return new TFormjsfstj; }) << 2 << QStringList{u"149"_s, u"149"_s}
+    QTest::newRow("methods") << Factory([] { return new TFormjsfstj; }) << 2 << QStringList{u"149.00"_s, u"149.00"_s}
                              << u"结算方式统计报表"_s << QStringList{u"银联卡结帐"_s, u"131.00"_s, u"149.00"_s};
-    QTest::newRow("commission") << Factory([] { return new TFormygtc; }) << 5 << QStringList{u"9"_s, u"9"_s}
+    QTest::newRow("commission") << Factory([] { return new TFormygtc; }) << 5 << QStringList{u"9"_s, u"9.00"_s}
                                 << u"员工提成报表"_s
                                 << QStringList{u"员工姓名"_s, u"王五"_s, u"小计栏："_s, u"总计栏："_s, u"9.00"_s};
     QTest::newRow("item sales") << Factory([] { return new TFormsffx; }) << 4 << QStringList()
                                 << u"收费项目销售分析"_s << QStringList{u"啤酒"_s, u"75.00"_s};
-    QTest::newRow("gifts") << Factory([] { return new TFormtdcx; }) << 1 << QStringList{u"2"_s, u"10"_s} << u"赠单查询报表"_s
+    QTest::newRow("gifts") << Factory([] { return new TFormtdcx; }) << 1 << QStringList{u"2"_s, u"10.00"_s} << u"赠单查询报表"_s
                            << QStringList{u"啤酒(赠送)"_s, u"赠单数量"_s, u"10.00"_s};
 }
 
@@ -221,7 +222,7 @@ void TestReportWindows::settledBillListByCashier()
     query(w, u"2026-03-01"_s, u"2026-03-31"_s);
     QCOMPARE(w.model()->rowCount(), 1);
     QCOMPARE(w.currentValue(u"fjh"_s).toString(), u"A04"_s);
-    QCOMPARE(w.panelText(1), u"36"_s);
+    QCOMPARE(w.panelText(1), u"36.00"_s);
     QVERIFY(w.DBGrid1->isColumnHidden(13));  // 卡余额不足另收金额
 }
 
@@ -283,7 +284,7 @@ void TestReportWindows::emptyCategoryIncomeShowsZero()
     w.show();
     query(w, u"2026-05-01"_s, u"2026-05-31"_s);
     QCOMPARE(m_ctx->prompt().lastText(), u"没有找到您需要的数据！"_s);
-    QCOMPARE(w.panelText(1), u"0"_s);
+    QCOMPARE(w.panelText(1), u"0.00"_s);
     Printed print;
     w.spSkinButton1->click();
     QVERIFY(print.models.isEmpty());
@@ -318,7 +319,7 @@ void TestReportWindows::returnsOfNoneOfTheKind()
     QCOMPARE(m_ctx->prompt().requests().size(), asked);
     QCOMPARE(w.model()->rowCount(), 0);
     QCOMPARE(w.panelText(1), u"0"_s);
-    QCOMPARE(w.panelText(3), u"0"_s);
+    QCOMPARE(w.panelText(3), u"0.00"_s);
     // A table without lines on the day: nothing in the range at all.
     w.Edit3->setText(u"B09"_s);
     query(w, u"2026-03-10"_s, u"2026-03-10"_s);
@@ -369,7 +370,7 @@ void TestReportWindows::printoutShowsTheGridsRows()
     const QStringList texts = print.models.first().allTexts();
     QVERIFY2(texts.contains(u"A03"_s) && texts.contains(u"A04"_s), qPrintable(texts.join(u'|')));
     QVERIFY2(texts.contains(u"61.00"_s), qPrintable(texts.join(u'|')));  // 25 + 36, as the status bar says
-    QCOMPARE(w.panelText(1), u"61"_s);
+    QCOMPARE(w.panelText(1), u"61.00"_s);
 }
 
 void TestReportWindows::printoutOfAListLongerThanTheGridKeeps()
