@@ -64,45 +64,51 @@ QHash<QString, QString> billLabels(const BillFacts &f)
         method += u"    "_s + f.unitItem;
     insertHead(l, f, method);
 
+    // The bill's amount (qsdje) and what the guest pays: to the fen, the
+    // discount off the amount as printed.
     QString caption22 = u"优惠金额："_s;
-    QString sum;
-    QString after;
+    Money sum;
+    Money due;
     if (isCardMethod(f.method)) {
         l.insert(u"qfykh"_s, f.cardNo);
         insertCardBalances(l, f.method == PaymentMethod::StoredValueCard, f.balanceBefore, f.balanceAfter);
-        sum = f.due.toPlainString();
-        after = sum;
+        // The card's charge: already the bill's sum to the fen less the discount.
+        sum = f.due;
+        due = f.due;
     } else {
         insertBillFormCaptions(l, f.method);
         switch (f.method) {
         case PaymentMethod::SignBill:
-            sum = f.billSum.toPlainString();
-            after = f.due.toPlainString();
+            sum = toFen(f.billSum);
+            due = amountDue(f.billSum, f.discount);
             break;
         case PaymentMethod::CashPlusVoucher:
+            // The vouchers are part of the payment, not taken off it.
             caption22 = u"其中赠卷金额"_s;
-            sum = f.totalText;
-            after = f.totalText;
+            sum = toFen(f.total);
+            due = sum;
             break;
-        default:
-            sum = f.manual ? f.billSum.toPlainString() : f.totalText;
-            after = f.due.toPlainString();
+        default: {
+            const Money total = f.manual ? f.billSum : f.total;
+            sum = toFen(total);
+            due = amountDue(total, f.discount);
             break;
+        }
         }
         if (!f.totalCaption.isEmpty())
             l.insert(u"QRLabel23"_s, f.totalCaption);
     }
-    l.insert(u"qsdje"_s, sum);
+    l.insert(u"qsdje"_s, sum.toPlainString());
     l.insert(u"QRLabel22"_s, showDiscount ? caption22 : QString());
     l.insert(u"qyfje"_s, showDiscount ? discountText : QString());
     l.insert(u"QRLabel24"_s, showDiscount ? u"优惠后总金额:"_s : QString());
-    l.insert(u"qzl"_s, showDiscount ? after : QString());
+    l.insert(u"qzl"_s, showDiscount ? due.toPlainString() : QString());
     if (!showDiscount && f.voucherLineAtZero && f.method == PaymentMethod::CashPlusVoucher) {
         l.insert(u"QRLabel24"_s, u"其中赠卷金额:"_s);
         l.insert(u"qzl"_s, u"0"_s);
     }
     // In capitals, what the guest pays: the amount due after the discount.
-    l.insert(u"qdx"_s, amountInCapitals(f.due));
+    l.insert(u"qdx"_s, amountInCapitals(due));
     return l;
 }
 
@@ -120,29 +126,31 @@ QHash<QString, QString> reprintLabels(const ReprintFacts &f)
     QHash<QString, QString> l;
     insertHead(l, f, f.lineMethod);
     // The amount, and the one amount line under it (QRLabel22 / qyfje) when
-    // its amount is not 0.
+    // its amount is not 0. The stored amount is what remained after the
+    // discount; the guest was shown and paid the amount before it to the
+    // fen, less the discount.
     Money due;
     QString caption22;
     Money amount22;
     switch (reprintVariant(f.listedMethod)) {
     case ReprintVariant::Ordinary:
         insertBillFormCaptions(l, paymentMethodOf(f.listedMethod));
-        due = f.headerDue;
         caption22 = u"优惠金额："_s;
         amount22 = f.headerOtherDiscount;
+        due = amountDue(f.headerDue + amount22, amount22);
         break;
     case ReprintVariant::Voucher:
         insertBillFormCaptions(l, PaymentMethod::CashPlusVoucher);
-        due = f.listedDue;
+        due = toFen(f.listedDue);
         caption22 = u"其中赠卷金额"_s;
         amount22 = f.listedVouchers;
         break;
     case ReprintVariant::Card:
         l.insert(u"qfykh"_s, f.cardNo);
         insertCardBalances(l, true, f.balanceBefore, f.balanceAfter);
-        due = f.listedDue;
         caption22 = u"优惠金额："_s;
         amount22 = f.listedOtherDiscount;
+        due = amountDue(f.listedDue + amount22, amount22);
         break;
     }
     const bool line22 = !amount22.isZero();

@@ -34,7 +34,8 @@ struct BillFacts : BillHead {
     PaymentMethod method = PaymentMethod::Cash;
     QString unitItem;        // sign-bill: the unit as "code name"
     QString discountText;    // the discount (for 现金+赠卷 the vouchers) as typed; "0" prints no discount lines
-    QString totalText;       // the dialog total as typed (header xsje)
+    Money discount;          // the same as an amount
+    Money total;             // the dialog total (header xsje)
     Money due;               // header zkhje
     Money billSum;           // sum of zkhje of the bill lines
     bool manual = false;     // a manual rate was given

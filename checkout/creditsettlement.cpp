@@ -245,14 +245,9 @@ CreditOutcome CreditSettlement::check(Request &request, CreditResult &result)
     Money cardReceived;
     if (in.method == PaymentMethod::DiscountCard && !readAmount(in.cardReceivedText, &cardReceived, true))
         return CreditOutcome::ReceivedNotANumber;
-    if (!in.receivedText.trimmed().isEmpty()) {
-        Money received, total;
-        if (!readAmount(in.receivedText, &received, false))
-            return CreditOutcome::ReceivedNotANumber;
-        if (!readAmount(in.totalText, &total, true))
-            return CreditOutcome::Failed;
-        result.changeText = (received - total + request.discount).toPlainString();
-    }
+    Money received;
+    if (!in.receivedText.trimmed().isEmpty() && !readAmount(in.receivedText, &received, false))
+        return CreditOutcome::ReceivedNotANumber;
     if (request.discount.isNegative())
         return CreditOutcome::BadDiscount;
     if (request.byCard()) {
@@ -373,7 +368,7 @@ CreditOutcome CreditSettlement::price(Run &run)
         }
         for (const Line &l : std::as_const(run.lines))
             run.billSum += l.zkhje;
-        base = run.billSum.rounded(2);
+        base = toFen(run.billSum);
     } else if (m_kind == CreditKind::Arrears) {
         // Paid without a rate: every line at rate 10 and its full amount,
         // as the header's category totals count it.
@@ -507,7 +502,7 @@ void CreditSettlement::fillBill(Run &run, PostedBill &bill) const
         facts.cashier = m_desk.operatorName;
     // The amount before this settlement's discount: the bill's total for
     // arrears, what the unit owed (after its rate) for a signed bill.
-    facts.totalText = (m_kind == CreditKind::Arrears ? run.total : run.owed).toPlainString();
+    facts.total = m_kind == CreditKind::Arrears ? run.total : run.owed;
     if (m_kind == CreditKind::SignedBill) {
         facts.totalCaption = u"折扣后总金额"_s;
         facts.voucherLineAtZero = true;

@@ -59,7 +59,6 @@ enum class CreditKind {
 struct CreditInput {
     PaymentMethod method = PaymentMethod::None;
     QString billNo;          // reallsh of the bill chosen in the list
-    QString totalText;       // Edit5 as shown (the amounts settled are read from the bill)
     QString discountText;    // Edit7: discount; for 现金+赠卷 the voucher part
     QString receivedText;    // Edit1: cash received, for the change only
     QString cardReceivedText;  // Edit11: cash received for 非储值卡结帐, for its change only
@@ -88,8 +87,6 @@ struct CreditResult {
     CreditOutcome outcome = CreditOutcome::Failed;
     PostingOutcome cardOutcome = PostingOutcome::Posted;
     PaymentMethod method = PaymentMethod::None;
-    // Change due (Edit2) when an amount received was given: received - total + discount.
-    QString changeText;
     // The bill print: lines in dl order, labels, and which form.
     PostedBill bill;
     // The database's text of a failure, for the log.

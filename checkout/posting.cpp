@@ -244,8 +244,8 @@ PostingOutcome CheckoutPosting::check(const CheckoutInput &in, PostingResult &re
         return PostingOutcome::NoMethod;
 
     // The amounts the cashier typed, each refused with its own field's
-    // message; then the change due, as the dialog shows it.
-    Money received, cardReceived, total, discount, invoice;
+    // message.
+    Money received, cardReceived, discount, invoice;
     const bool hasReceived = !in.receivedText.trimmed().isEmpty();
     if (hasReceived && !readAmount(in.receivedText, &received, false))
         return PostingOutcome::ReceivedNotANumber;
@@ -255,11 +255,6 @@ PostingOutcome CheckoutPosting::check(const CheckoutInput &in, PostingResult &re
         return PostingOutcome::DiscountNotANumber;
     if (in.invoice && !readAmount(in.invoiceText, &invoice, false))
         return PostingOutcome::InvoiceNotANumber;
-    if (hasReceived) {
-        if (!readAmount(in.totalText, &total, true))
-            return PostingOutcome::Failed;
-        result.changeText = (received - total + discount).toPlainString();
-    }
     return PostingOutcome::Posted;
 }
 
@@ -392,7 +387,7 @@ PostingOutcome CheckoutPosting::write(Run &run)
     switch (run.method) {
     case PaymentMethod::SignBill: base = run.billSum; break;
     case PaymentMethod::StoredValueCard:
-    case PaymentMethod::DiscountCard: base = run.billSum.rounded(2); break;
+    case PaymentMethod::DiscountCard: base = toFen(run.billSum); break;
     default: base = run.manual ? run.billSum : run.total; break;
     }
     if (run.discount.isNegative() || run.discount > base)
@@ -812,9 +807,19 @@ void CheckoutPosting::fillBill(Run &run, PostedBill &bill) const
     facts.firstTableNo = run.in.firstTableNo;
     facts.billNo = run.billNo;
     facts.guests = run.guests;
-    facts.totalText = run.in.totalText;
+    facts.total = run.total;
     facts.manual = run.manual;
     bill.labels = billLabels(facts);
+}
+
+Money toFen(Money amount)
+{
+    return amount.rounded(2);
+}
+
+Money amountDue(Money total, Money discount)
+{
+    return toFen(total) - discount;
 }
 
 QString amountInCapitals(Money amount)

@@ -164,8 +164,6 @@ struct PostedBill {
 struct PostingResult {
     PostingOutcome outcome = PostingOutcome::Failed;
     PostedBill bill;
-    // Change due (Edit2) when an amount received was given: received - total + discount.
-    QString changeText;
     // The dialog unticks its manual discount box (methods 7).
     bool untickManualDiscount = false;
     // The database's text of a failure, for the log.
@@ -234,5 +232,15 @@ private:
 // An amount in capital numerals to the cent ("肆拾元整"); a negative amount
 // begins with "负".
 QString amountInCapitals(Money amount);
+
+// What the guest is shown and pays. Amounts are kept to four decimals (a
+// manual rate of 8.33 on 18 leaves 14.994), but the guest pays in fen: the
+// total is rounded half to even to the fen, as a card's charge is and as the
+// bill's "0.00" totals print, and the discount comes off that. The checkout
+// dialog's amounts and change and every total on the bill use these, so
+// they say one amount (14.99 due, 5.01 change from 20); the stored amounts
+// stay as they are.
+Money toFen(Money amount);
+Money amountDue(Money total, Money discount);
 
 } // namespace checkout

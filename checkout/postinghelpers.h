@@ -54,6 +54,7 @@ BillFacts fillPostedBill(const Run &run, PostedBill &bill)
     facts.cashier = f.jzr;
     facts.manualNumber = f.sgdh;
     facts.discountText = run.in.discountText;
+    facts.discount = run.discount;
     facts.due = run.due;
     facts.billSum = run.billSum;
     facts.cardNo = run.card.number;

@@ -144,7 +144,8 @@ std::optional<PostedBill> BillReprint::bill(const QString &billNo)
     f.unitItem = stored->khkh + u' ' + stored->unitName;
     const Money discount = f.method == PaymentMethod::CashPlusVoucher ? stored->vouchers : stored->otherDiscount;
     f.discountText = discount.isZero() ? u"0"_s : discount.toPlainString();
-    f.totalText = stored->total.toPlainString();
+    f.discount = discount;
+    f.total = stored->total;
     f.due = stored->due;
     f.manual = stored->manualRate;
     f.balanceBefore = stored->balanceBefore;

@@ -195,7 +195,6 @@ checkout::CreditInput CreditDialog::input() const
     checkout::CreditInput in;
     in.method = method();
     in.billNo = m_billNo;
-    in.totalText = Edit5->text();
     in.discountText = Edit7->numberText();
     in.receivedText = Edit1->numberText();
     in.invoice = cb1->isChecked();
@@ -214,8 +213,8 @@ void CreditDialog::spSkinButton5Click()
                          .settle(in);
         }))
         return;
-    if (!in.receivedText.isEmpty() && !result.changeText.isEmpty())
-        Edit2->setText(result.changeText);
+    // The change as the screen computes it, from the amount now typed.
+    Edit1Change();
     if (result.outcome == CreditOutcome::NoMethod && m_kind == CreditKind::SignedBill) {
         accept();
         return;

@@ -70,10 +70,15 @@ report::Report layout()
     s.label(u"QRLabel22"_s, 2.1, 17.2).width(17);
     s.label(u"qyfje"_s, 19.6, 17.2).width(17);
     s.text(37.3, 17.2, u"消费总金额："_s).name(u"QRLabel26"_s);
-    // The bill before discounts: price times quantity over every line.
+    // The bill before discounts: price times quantity over every line, to
+    // the fen as the bill's other amounts.
     s.sum(57.7, 16.9, [](const report::Row &row) {
          return QVariant::fromValue(row.decimal(u"yfhdj"_s) * row.decimal(u"sl"_s));
-     }).name(u"QRExpr2"_s).width(24);
+     }).name(u"QRExpr2"_s).width(24).format(report::Format::custom([](const QVariant &sum) {
+        if (sum.metaType() != QMetaType::fromType<exact::Decimal>())
+            return report::plainText(sum);
+        return sum.value<exact::Decimal>().rounded(2).toPlainString();
+    }));
     s.label(u"QRLabel24"_s, 82.0, 17.2, u"找零："_s);
     s.label(u"qzl"_s, 98.4, 17.2).width(12);
     s.label(u"QRLabel23"_s, 33.9, 22.5, u"折扣后总金额："_s);

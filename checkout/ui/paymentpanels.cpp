@@ -50,7 +50,7 @@ void AmountFields::showChange(std::optional<Money> total)
     const auto received = Edit1->money();
     const auto discount = Edit7->money();
     if (received && discount && total)
-        Edit2->setText((*received - *total + *discount).toPlainString());
+        Edit2->setText((*received - amountDue(*total, *discount)).toPlainString());
     else
         Edit2->clear();
 }

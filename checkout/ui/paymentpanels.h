@@ -47,8 +47,8 @@ struct AmountFields {
     void buildAmountFields(QWidget *parent);
     // An empty total or discount field reads 0.
     void zeroEmptyAmounts();
-    // The change: the received amount less the total, the discount given
-    // back; cleared while any of the three is no amount.
+    // The change: the received amount less the amount due (the total to the
+    // fen, less the discount); cleared while any of the three is no amount.
     void showChange(std::optional<Money> total);
 };
 

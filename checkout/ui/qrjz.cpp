@@ -371,7 +371,7 @@ void TFormqrjz::Edit15Change()
     core::guarded([&] {
         WorkRates r = rates(m_lock);
         if (rated(int(r.applyManualRate(*rate, core::now()))))
-            LTS->setText(DiscountedPrefix + r.discountedTotal().toPlainString());
+            LTS->setText(DiscountedPrefix + checkout::toFen(r.discountedTotal()).toPlainString());
     });
     computeChange();
 }
@@ -393,7 +393,7 @@ void TFormqrjz::ComboBox2Change()
             return;
         }
         if (rated(int(outcome)))
-            Edit13->setText(r.discountedTotal().toPlainString());
+            Edit13->setText(checkout::toFen(r.discountedTotal()).toPlainString());
     });
 }
 
@@ -421,7 +421,7 @@ void TFormqrjz::Edit8Exit()
         }
         vars().CardNeedsPassword = card.needsPassword ? u"是"_s : u"否"_s;
         if (rated(int(r.applyCardRate(card.rate, core::now()))))
-            Edit12->setText(r.discountedTotal().toPlainString());
+            Edit12->setText(checkout::toFen(r.discountedTotal()).toPlainString());
     });
 }
 
@@ -455,8 +455,8 @@ void TFormqrjz::spSkinButton5Click()
                          .post(in);
         }))
         return;
-    if (!in.receivedText.isEmpty())
-        Edit2->setText(result.changeText);
+    // The change as the screen computes it, from the amounts now typed.
+    computeChange();
     if (result.outcome != checkout::PostingOutcome::Posted) {
         QString message = checkout::CheckoutPosting::messageFor(result, in.method);
         if (result.outcome == checkout::PostingOutcome::HeldElsewhere)

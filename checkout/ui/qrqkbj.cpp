@@ -79,7 +79,7 @@ void TFormqrqkbj::Edit8Exit()
     Edit10->setText(view.holder);
     Edit11->setText(view.balance.toPlainString());
     if (view.rated)
-        Edit12->setText(view.discountedTotal.toPlainString());
+        Edit12->setText(checkout::toFen(view.discountedTotal).toPlainString());
 }
 
 bool TFormqrqkbj::eventFilter(QObject *watched, QEvent *event)

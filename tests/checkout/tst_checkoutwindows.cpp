@@ -7,6 +7,7 @@
 #include "checkout/checkoutlock.h"
 #include "platform/report/datasource.h"
 #include "platform/report/report.h"
+#include "platform/report/reportmodel.h"
 #include "tests/checkout/checkoutrows.h"
 #include "core/dbhouse.h"
 #include "core/ui/forminputbox.h"
@@ -86,6 +87,7 @@ private slots:
     void amountNoNumberNamesTheField();
     void invoiceTakesFullWidthDigits();
     void refusedRateLeavesNoChange();
+    void oneAmountDueOnScreenAndBill();
 
 private:
     static void doubleClick(QTableView *grid, int row, void (TFormsygl::*handler)(), TFormsygl &desk)
@@ -705,6 +707,46 @@ void TestCheckoutWindows::refusedRateLeavesNoChange()
 
     dialog->cb2->click();
     QCOMPARE(dialog->Edit2->text(), u"61"_s);
+}
+
+// A manual rate of a third figure leaves 223.997 on the lines (kept so): the
+// screen shows the discounted total to the fen and the change from it; on
+// 确定 the change stays the one shown while the bill, previewed, says the
+// same amount in its total row, its amount, the amount after the discount
+// and in capitals.
+void TestCheckoutWindows::oneAmountDueOnScreenAndBill()
+{
+    ManualRate shown;
+    tickManualRate(shown);
+    if (QTest::currentTestFailed())
+        return;
+    TFormqrjz *dialog = shown.dialog.get();
+    dialog->Edit15->setText(u"8.333"_s);
+    QCOMPARE(dialog->LTS->text(), u"打折后金额:224"_s);
+    testsupport::type(dialog->Edit1, u"300"_s);
+    QCOMPARE(dialog->Edit2->text(), u"76"_s);
+    dialog->Edit7->setText(u"0.5"_s);
+    QCOMPARE(dialog->Edit2->text(), u"76.5"_s);
+
+    QHash<QString, QStringList> printed;
+    QString changeShown;
+    TFormqrjz::billPreview() = [&](const report::Report &form, const report::DataSource &rows, QWidget *) {
+        const report::ReportModel model = report::ReportModel::build(form, rows);
+        for (const QString &name : {u"QRExpr6"_s, u"qsdje"_s, u"qyfje"_s, u"qzl"_s, u"qdx"_s})
+            printed.insert(name, model.textsOf(name));
+        changeShown = dialog->Edit2->text();
+    };
+    dialog->spSkinButton5Click();
+    TFormqrjz::billPreview() = nullptr;
+    QCOMPARE(m_ctx->prompt().lastText(), QString());
+    QCOMPARE(changeShown, u"76.5"_s);
+    QCOMPARE(printed.value(u"QRExpr6"_s), QStringList{u"224.00"_s});
+    QCOMPARE(printed.value(u"qsdje"_s), QStringList{u"224"_s});
+    QCOMPARE(printed.value(u"qyfje"_s), QStringList{u"0.5"_s});
+    QCOMPARE(printed.value(u"qzl"_s), QStringList{u"223.5"_s});
+    QCOMPARE(printed.value(u"qdx"_s), QStringList{u"贰佰贰拾叁元伍角整"_s});
+    // The stored amount due is the lines' sum less the discount, as before.
+    QCOMPARE(testsupport::scalar(db(), u"select zkhje as expr1001 from ftxhhzb"_s), 2234970);
 }
 
 QTEST_MAIN(TestCheckoutWindows)

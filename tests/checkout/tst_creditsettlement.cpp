@@ -122,7 +122,6 @@ CreditInput TestCreditSettlement::input(PaymentMethod method, const QString &bil
     CreditInput in;
     in.method = method;
     in.billNo = billNo;
-    in.totalText = u"90"_s;
     in.discountText = discount;
     in.cardPassword = u"246"_s;
     in.holderName = u"赵六"_s;

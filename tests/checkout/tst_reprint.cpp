@@ -41,6 +41,8 @@ private slots:
     void reprintFollowsItsVariant();
     void amountsFromTheListOrTheHeader_data();
     void amountsFromTheListOrTheHeader();
+    void amountDueToTheFen_data();
+    void amountDueToTheFen();
     void cardBillShowsItsOwnVoucher();
     void mergedTableShowsBothParties();
     void billCountsTheGuestsOfItsParties_data();
@@ -58,6 +60,10 @@ private:
     }
     // Every text the bill's form prints, laid out as a person sees it.
     static QStringList printed(const PostedBill &bill);
+    // The bill's total row, its amount, the amount after the discount, the
+    // amount in capitals and the member-card form's total before discounts,
+    // as printed.
+    static QStringList printedAmounts(const PostedBill &bill);
     // The bill as the reprint window takes it: found by its number, from
     // the first row of the list.
     std::optional<PostedBill> reprinted(const QString &billNo)
@@ -93,6 +99,19 @@ QStringList TestReprint::printed(const PostedBill &bill)
     if (!checkout::prepareBill(form, !bill.cardForm, bill.labels, rows, u"20"_s).isEmpty())
         return {};
     return report::ReportModel::build(form, rows).allTexts();
+}
+
+QStringList TestReprint::printedAmounts(const PostedBill &bill)
+{
+    report::Report &form = bill.cardForm ? checkout::Formfyjzdy() : checkout::Formjzdy();
+    const report::TableData rows = checkout::billRows(bill.lines);
+    if (!checkout::prepareBill(form, !bill.cardForm, bill.labels, rows, u"20"_s).isEmpty())
+        return {};
+    const report::ReportModel model = report::ReportModel::build(form, rows);
+    QStringList amounts;
+    for (const QString &name : {u"QRExpr6"_s, u"qsdje"_s, u"qzl"_s, u"qdx"_s, u"QRExpr2"_s})
+        amounts << model.textsOf(name).join(u'|');
+    return amounts;
 }
 
 void TestReprint::reprintFollowsItsVariant_data()
@@ -209,6 +228,72 @@ void TestReprint::amountsFromTheListOrTheHeader()
     const auto again = checkout::BillReprint(db()).reprint(checkout::ListedBill::fromRow(list, 0));
     QVERIFY(again);
     QCOMPARE(again->labels.value(u"qsdje"_s) + u'/' + again->labels.value(u"qyfje"_s), amounts);
+}
+
+void TestReprint::amountDueToTheFen_data()
+{
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<PaymentMethod>("method");
+    QTest::addColumn<QString>("discount");
+    QTest::addColumn<QString>("rate");  // manual rate; empty: none
+    // QRExpr6, qsdje, qzl, qdx, QRExpr2: printed after the posting, then reprinted
+    QTest::addColumn<QStringList>("printed");
+    QTest::addColumn<QStringList>("again");
+
+    // A01: 50 and 6 at 8.33 give 41.65 and 4.998, with 20 not discounted: 66.648.
+    QTest::newRow("manual rate")
+        << u"A01"_s << PaymentMethod::Cash << u"0"_s << u"8.33"_s
+        << QStringList{u"66.65"_s, u"66.65"_s, QString(), u"陆拾陆元陆角伍分"_s, QString()}
+        << QStringList{u"66.65"_s, u"66.65"_s, QString(), u"陆拾陆元陆角伍分"_s, QString()};
+    QTest::newRow("manual rate and a discount")
+        << u"A01"_s << PaymentMethod::BankCard << u"0.5"_s << u"8.33"_s
+        << QStringList{u"66.65"_s, u"66.65"_s, u"66.15"_s, u"陆拾陆元壹角伍分"_s, QString()}
+        << QStringList{u"66.65"_s, u"66.15"_s, QString(), u"陆拾陆元壹角伍分"_s, QString()};
+    // C03: 0.333 x 25 and a beer, 13.325: to the even fen.
+    QTest::newRow("a total of three decimals")
+        << u"C03"_s << PaymentMethod::Cash << u"0"_s << QString()
+        << QStringList{u"13.32"_s, u"13.32"_s, QString(), u"壹拾叁元叁角贰分"_s, QString()}
+        << QStringList{u"13.32"_s, u"13.32"_s, QString(), u"壹拾叁元叁角贰分"_s, QString()};
+    QTest::newRow("vouchers, part of the payment")
+        << u"C03"_s << PaymentMethod::CashPlusVoucher << u"3"_s << QString()
+        << QStringList{u"13.32"_s, u"13.32"_s, u"13.32"_s, u"壹拾叁元叁角贰分"_s, QString()}
+        << QStringList{u"13.32"_s, u"13.32"_s, QString(), u"壹拾叁元叁角贰分"_s, QString()};
+    // The unit's rate 9: 7.4925 and 5.
+    QTest::newRow("sign-bill")
+        << u"C03"_s << PaymentMethod::SignBill << u"0"_s << QString()
+        << QStringList{u"12.49"_s, u"12.49"_s, QString(), u"壹拾贰元肆角玖分"_s, QString()}
+        << QStringList{u"12.49"_s, u"12.49"_s, QString(), u"壹拾贰元肆角玖分"_s, QString()};
+    // The card type's rate 8: 6.66 and 5, on the member-card form; before
+    // discounts 13.325.
+    QTest::newRow("stored-value card")
+        << u"C03"_s << PaymentMethod::StoredValueCard << u"0"_s << QString()
+        << QStringList{u"11.66"_s, u"11.66"_s, QString(), u"壹拾壹元陆角陆分"_s, u"13.32"_s}
+        << QStringList{u"11.66"_s, u"11.66"_s, QString(), u"壹拾壹元陆角陆分"_s, u"13.32"_s};
+}
+
+// Amounts are kept to four decimals; the bill prints to the fen, and its
+// total row, its amount and the amount after the discount say the same
+// amount, when printed after the posting and when reprinted.
+void TestReprint::amountDueToTheFen()
+{
+    QFETCH(QString, table);
+    QFETCH(PaymentMethod, method);
+    QFETCH(QString, discount);
+    QFETCH(QString, rate);
+    QFETCH(QStringList, printed);
+    QFETCH(QStringList, again);
+    QVERIFY(settledbills::order(db(), m_ctx->clock(), {{u"C03"_s, u"红烧肉"_s, u"0.333"_s}, {u"C03"_s, u"啤酒"_s, u"1"_s}}));
+
+    checkout::CheckoutInput in = settledbills::input(method);
+    in.discountText = discount;
+    in.manualDiscount = !rate.isEmpty();
+    in.rateText = rate;
+    const auto posted = settle({table}, in);
+    QCOMPARE(posted.outcome, checkout::PostingOutcome::Posted);
+    QCOMPARE(printedAmounts(posted.bill), printed);
+    const std::optional<PostedBill> reprint = reprinted(posted.bill.billNo);
+    QVERIFY(reprint);
+    QCOMPARE(printedAmounts(*reprint), again);
 }
 
 // B02 (3 guests) merged into A01 (2 guests), whose own lines come first on
