@@ -414,7 +414,7 @@ void checkVouchers(db::Database &database, Audit &a)
 
 // The bills as the cashier entered them: the bill keeps the total and the
 // discount typed, whatever the method, and in cash the change shown leaves
-// the bill's amount due of what the guest handed over. A bill reopened since
+// the bill's amount due (to the fen, as shown) of what the guest handed over. A bill reopened since
 // is gone, or posted again under its number, or its credit settled: only a
 // posting that is the last journaled change of its number is judged, and
 // only when the bill has its time.
@@ -449,7 +449,8 @@ void checkPostedBills(db::Database &database, const QList<Journal> &journals, Au
             // A credit settled since by a worker that a kill cut off before it journaled the settlement.
             if (h->method != bill.method && credit.contains(bill.method))
                 continue;
-            const bool cashOff = bill.received && bill.change && *bill.received - *bill.change != h->due;
+            const bool cashOff = bill.received && bill.change
+                && *bill.received - *bill.change != checkout::amountDue(h->due + h->discount, h->discount);
             if (h->total != bill.total || h->discount != bill.discount || h->method != bill.method || cashOff)
                 finding(a, &a.off, 1, QStringLiteral("bill %1 (%2): total %3, discount %4, due %5; the cashier entered %6 "
                                                      "less %7 (%8), took %9 and gave %10 back")

@@ -605,11 +605,16 @@ private:
         const checkout::PostingDesk at = postingDesk();
         const checkout::PostingResult posted = checkout::CheckoutPosting(m_db, at, &lock).post(in);
         if (posted.outcome == checkout::PostingOutcome::Posted) {
+            // The change the dialog shows for what was handed over.
+            const QString change = cash ? (Money::fromText(in.receivedText)
+                                           - checkout::amountDue(total, Money::fromText(in.discountText)))
+                                              .toPlainString()
+                                        : QString();
             event(QStringLiteral("checkout|") + posted.bill.billNo);
             m_journal.write(QStringLiteral("bill|%1|%2|%3|%4|%5|%6|%7|%8")
                                 .arg(posted.bill.billNo, QString::number(QDateTime::currentMSecsSinceEpoch()),
                                      db::toDbText(at.now), in.totalText, in.discountText, cash ? in.receivedText : QString(),
-                                     cash ? posted.changeText : QString(), checkout::paymentMethodText(in.method)));
+                                     change, checkout::paymentMethodText(in.method)));
         } else if (posted.outcome == checkout::PostingOutcome::Failed
                    || posted.outcome == checkout::PostingOutcome::OutcomeUnknown) {
             error(QStringLiteral("checkout failed: ") + posted.error);
