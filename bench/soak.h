@@ -12,8 +12,16 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <memory>
+
 namespace db {
 class Database;
+}
+namespace checkout {
+enum class PaymentMethod;
+}
+namespace tablet {
+enum class UploadOutcome;
 }
 
 namespace soak {
@@ -54,6 +62,38 @@ struct WorkerPlan {
     db::ConnectionSettings settings;
 };
 int runWorker(const WorkerPlan &plan);
+
+// One worker's session driven step by step with the choices given, each
+// step journaled as the worker's rounds journal it: the audit's tests build
+// their evening with it. Opens the database (and a tablet's file) or throws.
+class Worker;
+class Session
+{
+public:
+    explicit Session(const WorkerPlan &plan);
+    ~Session();
+
+    // The back office.
+    void openTable(const QString &fjh, int guests = 2);
+    void order(const QString &fjh, const QString &item, int quantity);
+    void change(const QString &source, const QString &target);
+    void merge(const QString &source, const QString &target);
+    // The tables gathered on one bill; discount in yuan (cash only). Answers
+    // the bill number, empty when nothing was posted.
+    QString checkout(const QStringList &tables, checkout::PaymentMethod method, int discount = 0);
+    void reopen(const QString &bill);
+
+    // A tablet: ordering opens the table on the tablet when it is free there.
+    void tabletOrder(const QString &fjh, const QString &item, int quantity);
+    tablet::UploadOutcome upload(const QString &fjh);
+    void endMeal(const QString &fjh);
+    void download();
+
+    void endRound();
+
+private:
+    std::unique_ptr<Worker> m_worker;
+};
 
 // The name a worker's sessions carry on the PostgreSQL server, so that the
 // soak can tell them apart.

@@ -18,6 +18,7 @@
 #include <QSet>
 #include <QMap>
 #include <cmath>
+#include <limits>
 #include <optional>
 
 namespace soak {
@@ -73,9 +74,25 @@ struct Mark {
     qint64 ms;
 };
 
+// A stretch of a worker's time in which it did something to a table that
+// may have joined two parties: the desk opened the table again or moved a
+// party onto it (table empty for a reopening: the bill's tables), or a
+// tablet uploaded it. From the record before to the record after, or to the
+// end of the round or of the process when there is none.
+struct Span {
+    QString table;
+    QString party;  // a serial or bill number, or a tablet's opening
+    qint64 from = 0;
+    qint64 to = std::numeric_limits<qint64>::max();
+    bool overlaps(const Span &other) const { return from <= other.to && other.from <= to; }
+};
+
 struct Journal {
     QList<Record> records;
-    QList<QStringList> merges;  // the serials each merge joined
+    QList<QStringList> merges;   // source, target, and their serials as read before
+    QList<QStringList> changes;  // source, target, the party's serial
+    QList<Span> takes;          // the desk's reopenings and changes
+    QList<Span> uploads;        // a tablet's uploads
     QList<PostedBill> bills;
     QHash<QString, qint64> billEvents;  // the last posting, reopening or settlement of each bill number
     QList<Mark> marks;
@@ -88,12 +105,48 @@ Journal readJournal(const QString &path)
     Journal j;
     QList<Record> &records = j.records;
     QHash<QString, int> byId;
+    // The spans still open: one desk action at a time, and one upload.
+    qsizetype take = -1;
+    QHash<QString, qsizetype> upload;
+    const auto close = [](qsizetype &open, QList<Span> &spans, qint64 ms) {
+        if (open >= 0)
+            spans[open].to = ms;
+        open = -1;
+    };
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return j;
     for (const QByteArray &raw : f.readAll().split('\n')) {
         const QStringList fields = QString::fromUtf8(raw).split(u'|');
         const QString &kind = fields.constFirst();
+        const qint64 ms = fields.value(1).toLongLong();
+        if (kind == QStringLiteral("begin") && fields.size() >= 4) {
+            // begin|<ms>|change|<target>|<serial>, begin|<ms>|reopen|<bill>
+            const bool change = fields.at(2) == QStringLiteral("change");
+            take = j.takes.size();
+            j.takes << Span{change ? fields.at(3) : QString(), fields.value(change ? 4 : 3), ms};
+            continue;
+        }
+        if (kind == QStringLiteral("upload") && fields.size() == 4 && byId.contains(fields.at(1))) {
+            // upload|<id>|<table>|<ms>, after the upload's intent
+            upload.insert(fields.at(1), j.uploads.size());
+            j.uploads << Span{fields.at(2), records.at(byId.value(fields.at(1))).what, fields.at(3).toLongLong()};
+            continue;
+        }
+        if (kind == QStringLiteral("uploaded") && upload.contains(fields.value(1))) {
+            j.uploads[upload.take(fields.at(1))].to = fields.value(2).toLongLong();
+            continue;
+        }
+        if (kind == QStringLiteral("event") && fields.size() >= 4
+            && (fields.at(2) == QStringLiteral("change") || fields.at(2) == QStringLiteral("reopen")))
+            close(take, j.takes, ms);
+        // The end of a round or of the process ends what was under way.
+        if (kind == QStringLiteral("round") || kind == QStringLiteral("start") || kind == QStringLiteral("end")) {
+            close(take, j.takes, ms);
+            for (const qsizetype open : std::as_const(upload))
+                j.uploads[open].to = ms;
+            upload.clear();
+        }
         // "thawed": the soak let the worker it had stopped go on; its progress
         // counts from there, as from a start.
         static const QHash<QString, Mark::Kind> marks{{QStringLiteral("start"), Mark::Start},
@@ -107,7 +160,9 @@ Journal readJournal(const QString &path)
         } else if (kind == QStringLiteral("dberror") && fields.size() >= 3) {
             ++j.failedStatements[fields.at(2)];
         } else if (kind == QStringLiteral("event") && fields.size() == 7 && fields.at(2) == QStringLiteral("merge")) {
-            j.merges << fields.mid(5);
+            j.merges << fields.mid(3);
+        } else if (kind == QStringLiteral("event") && fields.size() == 6 && fields.at(2) == QStringLiteral("change")) {
+            j.changes << fields.mid(3);
         } else if (kind == QStringLiteral("party") && fields.size() == 3 && byId.contains(fields.at(1))) {
             records[byId.value(fields.at(1))].serials += fields.at(2).split(u',', Qt::SkipEmptyParts);
         } else if (kind == QStringLiteral("event") && fields.size() == 4
@@ -137,56 +192,89 @@ Journal readJournal(const QString &path)
 }
 
 // Where a line may move. A party is the serial its table is open under (a
-// change takes it along to the other table). A bill joins the parties it
-// settled (the checkout folds like lines onto one of them; a reopening puts
-// them back under their serial, or under the bill's number), a merge the
-// source's party with the target's, and a tablet's opening the serials its
-// uploads left its lines under (each upload draws one and stamps the whole
-// table with it). Joined parties are audited as one place; every other
-// party, whatever table it stood on before or after, is a place of its own.
+// change takes it along to the other table). Parties are joined only by what
+// really joins them: a bill the parties it settled (the checkout folds like
+// lines onto one of them; a reopening puts them back under their serial, or
+// under the bill's number), a merge the source's party with the target's, and
+// a tablet's opening the serials its uploads found its table open under or
+// left its lines under (each upload draws one and stamps the whole table with
+// it). An upload at the moment the desk opened its table again or moved a
+// party onto it may have found the table open under that party: the two join
+// when their spans overlap. Joined parties are audited as one place; every
+// other party, whatever table it stood on before or after, is a place of its
+// own: a meal that ended and the next one on the same table are two places.
 class Places
 {
 public:
     Places(db::Database &database, const QList<Journal> &journals)
     {
         // Every bill's parties, reopened bills' too (their record stays).
+        QHash<QString, QStringList> billTables;
         db::Query q(database);
         q.setSql(QStringLiteral("select reallsh, fjh, zdlsh from jzlshb"));
         q.open();
         for (q.first(); !q.eof(); q.next()) {
-            const QString bill = q.text(QStringLiteral("reallsh"));
+            const QString bill = q.text(QStringLiteral("reallsh")), fjh = q.text(QStringLiteral("fjh"));
             join(bill, q.text(QStringLiteral("zdlsh")));
-            m_tables[bill] << q.text(QStringLiteral("fjh"));
-            m_tables[q.text(QStringLiteral("zdlsh"))] << q.text(QStringLiteral("fjh"));
+            billTables[bill] << fjh;
+            m_tables[bill] << fjh;
+            m_tables[q.text(QStringLiteral("zdlsh"))] << fjh;
         }
+        QSet<QString> named;                    // serials a worker journaled as its party's
         QHash<QString, QStringList> undecided;  // table: its tablet openings with an upload left open
+        QHash<QString, QList<Span>> uploads;    // by table
         for (const Journal &journal : journals) {
-            for (const QStringList &merge : journal.merges)
-                join(merge.value(0), merge.value(1));
+            for (const QStringList &merge : journal.merges) {
+                join(merge.value(2), merge.value(3));
+                m_tables[merge.value(2)] << merge.value(0);
+                m_tables[merge.value(3)] << merge.value(1);
+            }
+            for (const QStringList &change : journal.changes)
+                m_tables[change.value(2)] << change.value(0) << change.value(1);
+            for (const Span &upload : journal.uploads)
+                uploads[upload.table] << upload;
             for (const Record &r : journal.records) {
                 if (r.what.startsWith(QStringLiteral("office:"))) {
+                    named << r.what.section(u':', 2, 2);
                     m_tables[r.what.section(u':', 2, 2)] << r.what.section(u':', 1, 1);
                     continue;
                 }
                 m_tables[r.what] << r.what.section(u':', 2, 2);
-                for (const QString &serial : r.serials)
+                for (const QString &serial : r.serials) {
                     join(r.what, serial);
+                    named << serial;
+                }
                 if (!r.done && !r.refused && !r.failed)
                     undecided[r.what.section(u':', 2, 2)] << r.what;
             }
         }
-        // A serial that no journal and no bill names: drawn by a tablet's
-        // upload that a kill cut off before it journaled the serial.
+        for (const Journal &journal : journals) {
+            for (const Span &take : journal.takes) {
+                const QStringList tables = take.table.isEmpty() ? billTables.value(take.party) : QStringList{take.table};
+                for (const QString &fjh : tables) {
+                    for (const Span &upload : uploads.value(fjh)) {
+                        if (upload.overlaps(take))
+                            join(upload.party, take.party);
+                    }
+                }
+            }
+        }
+        // Where the serials stand now.
         for (const QString &table : {QStringLiteral("ftxhmxlsb"), QStringLiteral("ftxhmxb")}) {
             q.setSql(QStringLiteral("select distinct Fjh as f, Zdlsh as s from %1").arg(table));
             q.open();
-            for (q.first(); !q.eof(); q.next()) {
-                const QString serial = q.text(QStringLiteral("s")), fjh = q.text(QStringLiteral("f"));
-                if (!m_parent.contains(serial) && !m_tables.contains(serial)) {
-                    for (const QString &opening : undecided.value(fjh))
-                        join(opening, serial);
-                }
-                m_tables[serial] << fjh;
+            for (q.first(); !q.eof(); q.next())
+                m_tables[q.text(QStringLiteral("s"))] << q.text(QStringLiteral("f"));
+        }
+        // A serial that no worker journaled as its party's: drawn by a
+        // tablet's upload that a kill cut off before it journaled the serial,
+        // on one of the tables the serial stood on.
+        for (auto it = m_tables.cbegin(); it != m_tables.cend(); ++it) {
+            if (named.contains(it.key()) || it.key().startsWith(QStringLiteral("tablet:")))
+                continue;
+            for (const QString &fjh : it.value()) {
+                for (const QString &opening : undecided.value(fjh))
+                    join(opening, it.key());
             }
         }
         nameThem();

@@ -78,6 +78,9 @@ struct Options {
                        "is inside a transaction and holds a turn or a number register, for this long; then it goes on "
                        "(default 0: no stop)."),
         QStringLiteral("s"), QStringLiteral("0")};
+    QCommandLineOption auditOnly{QStringLiteral("audit"),
+                                 QStringLiteral("Audit a kept soak's folder again (its database: the SQLite file there, or --database on PostgreSQL)."),
+                                 QStringLiteral("folder")};
     QCommandLineOption keep{QStringLiteral("keep"),
                             QStringLiteral("Keep the working folder (journals, tablets' files, the SQLite database) for a look after the audit.")};
     // Worker mode, started by the soak itself.
@@ -94,7 +97,7 @@ struct Options {
     {
         connection.addTo(p);
         for (const auto *o : {&rounds, &seconds, &killShare, &restartShare, &unwritableShare, &unwritableMs, &stallSeconds,
-                              &graceSeconds, &freezeSeconds, &seed, &keep, &worker, &index, &database, &journal, &folder,
+                              &graceSeconds, &freezeSeconds, &seed, &auditOnly, &keep, &worker, &index, &database, &journal, &folder,
                               &deadline})
             p.addOption(*o);
     }
@@ -681,6 +684,29 @@ private:
     int m_crashes = 0;
 };
 
+// The audit of a kept soak, run again on its folder.
+int auditAgain(const QCommandLineParser &p, const Options &o)
+{
+    const QDir folder(p.value(o.auditOnly));
+    db::ConnectionSettings settings = o.connection.settings(p);
+    const QString name = p.isSet(o.database) ? p.value(o.database) : folder.filePath(QStringLiteral("evening.db"));
+    db::Database database(named(settings, name));
+    QString error;
+    if (!database.open(&error)) {
+        std::fprintf(stderr, "cannot open %s: %s\n", qPrintable(name), qPrintable(error));
+        return 2;
+    }
+    soak::AuditPlan plan;
+    for (int i = 0; i < soak::Offices + soak::Tablets; ++i)
+        plan.journals << folder.filePath(QStringLiteral("journal-%1").arg(i));
+    plan.outages = folder.filePath(QStringLiteral("outages"));
+    const soak::Audit a = soak::audit(database, plan);
+    for (const QString &f : a.findings)
+        std::printf("  %s\n", qPrintable(f));
+    std::printf("lost: %d, doubled: %d, off: %d, stuck: %d\n", a.lost, a.doubled, a.off, a.stuck);
+    return a.clean() ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -692,6 +718,8 @@ int main(int argc, char **argv)
     Options options;
     options.addTo(parser);
     parser.process(app);
+    if (parser.isSet(options.auditOnly))
+        return auditAgain(parser, options);
     if (!parser.isSet(options.worker))
         return Evening(parser, options).run();
 

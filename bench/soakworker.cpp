@@ -29,13 +29,21 @@
 //                                         a bill posted at that time, with the amounts
 //                                         the cashier typed and (in cash) the change the
 //                                         desk showed
+//   begin|<ms>|<what>|...                 written before the desk reopens a bill
+//                                         (reopen|<bill>) or changes a party to a free
+//                                         table (change|<target>|<serial>)
 //   event|<ms>|<what>|...                 a bill posted, reopened or its credit settled
-//                                         (checkout, reopen, settle), a table changed or
-//                                         merged (merge|<source>|<target>|<source's
-//                                         serial>|<target's serial>, as read before)
+//                                         (checkout, reopen, settle), a table changed
+//                                         (change|<source>|<target>|<serial>) or merged
+//                                         (merge|<source>|<target>|<source's serial>|
+//                                         <target's serial>), the serials as read before
+//   upload|<id>|<table>|<ms>              a tablet's upload begins ...
+//   uploaded|<id>|<ms>                    ... and has answered
 //   party|<id>|<serial>,...               serials a tablet's upload may have left or put
-//                                         its table's lines under: the server's and the
-//                                         tablet's before it, the one it drew after it
+//                                         its table's lines under: the server's while its
+//                                         table is open and the tablet's before it, the
+//                                         one it drew after it
+//   open|<table>|<n>                      a tablet's n-th party on the table
 // <what> is "office:<table>:<serial>" (quantities added to the lines of that
 // table's party, the change refused once the table carries another serial) or
 // "tablet:<tablet>:<table>:<opening>" (the whole state of that table on the
@@ -256,8 +264,6 @@ void seed(db::Database &database)
     guard.commit();
 }
 
-namespace {
-
 class Worker
 {
 public:
@@ -272,6 +278,11 @@ public:
         m_operator = QStringLiteral("%1%2").arg(plan.kind).arg(plan.index);
         // The workstation names this process, so that a desk can tell a crashed holder.
         m_workstation = QStringLiteral("soak-%1").arg(::getpid());
+    }
+    ~Worker()
+    {
+        if (failureJournal == &m_journal)
+            failureJournal = nullptr;
     }
 
     int run()
@@ -293,13 +304,10 @@ public:
                 // A refusal the logic classes pass on (busy, lost connection): the round ends.
                 error(QString::fromStdString(e.what()));
             }
-            m_journal.write(QStringLiteral("round|%1").arg(QDateTime::currentMSecsSinceEpoch()));
+            endRound();
         }
         return 0;
     }
-
-private:
-    static constexpr unsigned long RetryMs = 200;
 
     bool pastDeadline() const { return QDateTime::currentMSecsSinceEpoch() >= m_plan.deadlineMs; }
 
@@ -327,6 +335,9 @@ private:
             QThread::msleep(RetryMs);
         }
     }
+
+private:
+    static constexpr unsigned long RetryMs = 200;
 
     // A SQLite file that cannot be written at the open gives a session that
     // only reads, for good: a start-up like a failed open. A header write
@@ -392,6 +403,8 @@ private:
     }
 
     // ---- the back office --------------------------------------------------
+    // Each action makes its choices at random and hands them to its step,
+    // which the audit's tests call with choices of their own (soak::Session).
 
     void officeRound()
     {
@@ -415,37 +428,15 @@ private:
     void openTable()
     {
         const QStringList free = tablesIn(Free, officeTables());
-        if (free.isEmpty())
-            return;
-        tables::TableOpening opening(m_db, m_userId);
-        tables::OpeningInput in;
-        in.caption = pickFrom(free) + QStringLiteral(" 大厅");
-        in.guests = QString::number(1 + pick(6));
-        in.waiter = Waiter;
-        in.proposedSerial = opening.proposeSerial();
-        opening.open(in);
+        if (!free.isEmpty())
+            openTableStep(pickFrom(free), 1 + pick(6));
     }
 
     void order()
     {
         const QStringList open = tablesIn(Occupied, {});
-        if (open.isEmpty())
-            return;
-        const QString fjh = pickFrom(open);
-        const QString item = pickFrom(OfficeItems);
-        const int quantity = 1 + pick(3);
-        const qint64 iid = column(m_db, QStringLiteral("select iid from sfxmb where xmmc = :x"), QStringLiteral("iid"),
-                                  {{QStringLiteral("x"), item}}).value(0).toLongLong();
-        tables::OrderLines lines(m_db, m_operator);
-        const QString serial = lines.serialOf(fjh);
-        // Freed since it was listed: no party to order for (an empty serial
-        // would let the order land on whichever party opens the table next).
-        if (serial.isEmpty())
-            return;
-        const QString id = nextId();
-        m_journal.write(QStringLiteral("intent|%1|office:%2:%3|%4=%5").arg(id, fjh, serial, item).arg(quantity));
-        const auto added = lines.expectSerial(serial).add(fjh, fjh + QStringLiteral(" 大厅"), iid, QString::number(quantity));
-        outcome(id, added, QStringLiteral("order"));
+        if (!open.isEmpty())
+            orderStep(pickFrom(open), pickFrom(OfficeItems), 1 + pick(3));
     }
 
     // A line of the back office's items that is neither a return nor a gift.
@@ -490,38 +481,25 @@ private:
             error(QStringLiteral("gift failed"));
     }
 
+    // A party of the back office's tables to a free one of them.
     void change()
     {
         const QStringList open = tablesIn(Occupied, officeTables());
         const QStringList free = tablesIn(Free, officeTables());
-        if (open.isEmpty() || free.isEmpty())
-            return;
-        const QString source = pickFrom(open);
-        const QString target = pickFrom(free);
-        const auto changed = tables::TableTransfer(m_db).change(source, target, target + QStringLiteral(" 大厅"));
-        if (changed == tables::TransferOutcome::Changed || changed == tables::TransferOutcome::ChangedWithoutLines)
-            event(QStringLiteral("change|%1|%2").arg(source, target));
-        else if (changed == tables::TransferOutcome::Failed)
-            error(QStringLiteral("table change failed"));
+        if (!open.isEmpty() && !free.isEmpty())
+            changeStep(pickFrom(open), pickFrom(free));
     }
 
+    // Two open tables of the back office's.
     void merge()
     {
         const QStringList open = tablesIn(Occupied, officeTables());
         if (open.size() < 2)
             return;
         const QString source = pickFrom(open);
-        QString target = pickFrom(open);
-        if (target == source)
-            return;
-        // The parties it joins: the source's lines take the target's serial.
-        tables::OrderLines lines(m_db, m_operator);
-        const QString sourceSerial = lines.serialOf(source), targetSerial = lines.serialOf(target);
-        const auto merged = tables::TableTransfer(m_db).merge(source, target, target + QStringLiteral(" 大厅"));
-        if (merged == tables::TransferOutcome::Merged)
-            event(QStringLiteral("merge|%1|%2|%3|%4").arg(source, target, sourceSerial, targetSerial));
-        else if (merged == tables::TransferOutcome::Failed)
-            error(QStringLiteral("table merge failed"));
+        const QString target = pickFrom(open);
+        if (target != source)
+            mergeStep(source, target);
     }
 
     checkout::PostingDesk postingDesk() const
@@ -547,29 +525,18 @@ private:
         return gone && lock.takeOver(holder, now()) == checkout::LockOutcome::Held;
     }
 
+    // One table, or two gathered on one bill (the back office's and the
+    // tablets' alike): the bill joins their parties.
     void checkout()
     {
-        checkout::CheckoutLock lock(m_db, m_workstation, m_operator);
-        if (!takeDesk(lock))
-            return;
-        checkout::CashierDesk desk(m_db, lock, {m_operator, QStringLiteral("45"), QStringLiteral("30")});
-        desk.rebuildCandidates(now());
-        // One table, or two of the back office's: a bill of several tables
-        // merges their like lines onto one of them, and the audit keeps each
-        // tablet's table a place of its own.
         const QStringList open = tablesIn(Occupied, {});
-        if (!open.isEmpty()) {
-            const QString first = pickFrom(open);
-            desk.addCandidate(first, now());
-            QStringList others = tablesIn(Occupied, officeTables());
-            others.removeOne(first);
-            if (officeTables().contains(first) && !others.isEmpty() && pick(2))
-                desk.addCandidate(pickFrom(others), now());
-        }
-        if (desk.workLineCount() == 0) {
-            lock.release();
+        if (open.isEmpty())
             return;
-        }
+        QStringList chosen{pickFrom(open)};
+        QStringList others = open;
+        others.removeOne(chosen.constFirst());
+        if (!others.isEmpty() && pick(2))
+            chosen << pickFrom(others);
         static const QList<checkout::PaymentMethod> methods{
             checkout::PaymentMethod::Cash, checkout::PaymentMethod::Cash, checkout::PaymentMethod::StoredValueCard,
             checkout::PaymentMethod::SignBill, checkout::PaymentMethod::Credit};
@@ -578,48 +545,10 @@ private:
         // paid in cash, a card voucher and a cash discount to check.
         static const QList<checkout::PaymentMethod> firstMethods{
             checkout::PaymentMethod::SignBill, checkout::PaymentMethod::StoredValueCard, checkout::PaymentMethod::Cash};
-        checkout::CheckoutInput in;
-        in.method = m_billsTried < firstMethods.size() ? firstMethods.at(m_billsTried) : pickFrom(methods);
+        const checkout::PaymentMethod method = m_billsTried < firstMethods.size() ? firstMethods.at(m_billsTried)
+                                                                                  : pickFrom(methods);
         ++m_billsTried;
-        const Money total = desk.total();
-        in.totalText = total.toPlainString();
-        in.discountText = QStringLiteral("0");
-        // Cash: now and then a discount of a few yuan, and the amount the
-        // guest hands over, for the change.
-        const bool cash = in.method == checkout::PaymentMethod::Cash && total > Money();
-        if (cash) {
-            const int wholeTotal = int(total.toDouble());
-            // Every worker's first cash bill has one, so a short run always
-            // leaves the audit a discount to check.
-            if (wholeTotal > 0 && (!m_discountGiven || pick(3) == 0)) {
-                in.discountText = QString::number(qMin(1 + pick(5), wholeTotal));
-                m_discountGiven = true;
-            }
-            in.receivedText = QString::number(wholeTotal + 1 + pick(50));
-        }
-        in.unitItem = Unit;
-        in.cardNo = pickFrom(Cards);
-        in.holderName = QStringLiteral("赵六");
-        in.firstTableNo = desk.firstPrepared().fjh;
-        in.firstTableName = desk.firstPrepared().fjmc;
-        const checkout::PostingDesk at = postingDesk();
-        const checkout::PostingResult posted = checkout::CheckoutPosting(m_db, at, &lock).post(in);
-        if (posted.outcome == checkout::PostingOutcome::Posted) {
-            // The change the dialog shows for what was handed over.
-            const QString change = cash ? (Money::fromText(in.receivedText)
-                                           - checkout::amountDue(total, Money::fromText(in.discountText)))
-                                              .toPlainString()
-                                        : QString();
-            event(QStringLiteral("checkout|") + posted.bill.billNo);
-            m_journal.write(QStringLiteral("bill|%1|%2|%3|%4|%5|%6|%7|%8")
-                                .arg(posted.bill.billNo, QString::number(QDateTime::currentMSecsSinceEpoch()),
-                                     db::toDbText(at.now), in.totalText, in.discountText, cash ? in.receivedText : QString(),
-                                     change, checkout::paymentMethodText(in.method)));
-        } else if (posted.outcome == checkout::PostingOutcome::Failed
-                   || posted.outcome == checkout::PostingOutcome::OutcomeUnknown) {
-            error(QStringLiteral("checkout failed: ") + posted.error);
-        }
-        lock.release();
+        checkoutStep(chosen, method, -1);
     }
 
     void settleCredit()
@@ -651,17 +580,8 @@ private:
                                  "select min(reallsh) from ftxhhzb where Sgsryhje > 0 group by jzfs) "
                                  "order by iid desc"),
             QStringLiteral("reallsh"));
-        if (bills.isEmpty())
-            return;
-        checkout::ReopenDesk desk;
-        desk.now = now();
-        desk.stockMode = true;
-        const QString bill = bills.at(pick(qMin<int>(bills.size(), 6)));
-        const auto reopened = checkout::BillReopening(m_db, desk).reopen(bill).outcome;
-        if (reopened == checkout::ReopenOutcome::Reopened)
-            event(QStringLiteral("reopen|") + bill);
-        else if (reopened == checkout::ReopenOutcome::Failed || reopened == checkout::ReopenOutcome::OutcomeUnknown)
-            error(QStringLiteral("reopening failed"));
+        if (!bills.isEmpty())
+            reopenStep(bills.at(pick(qMin<int>(bills.size(), 6))));
     }
 
     cards::CardDesk cardDesk() const
@@ -727,31 +647,200 @@ private:
                     m_openings[fields.value(1)] = fields.value(2).toInt();
             }
         }
-        tablet::MasterDownload(m_db, *m_local).run();
+        download();
     }
 
     void tabletRound()
     {
         if (pick(4) == 0)
-            tablet::MasterDownload(m_db, *m_local).run();
+            download();
         const QString fjh = pickFrom(tabletTables(m_plan.index));
-        const QString fjmc = fjh + QStringLiteral(" 大厅");
+        if (!tablet::TabletOrders(*m_local).isOccupied(fjh) && !openOnTablet(fjh))
+            return;
+        for (int n = 1 + pick(2); n > 0; --n)
+            tabletOrderStep(fjh, pickFrom(TabletItems), 1 + pick(2));
+        uploadStep(fjh);
+    }
+
+    // Opens the table on the tablet: a new party (an occupied table loses
+    // its local lines), or, on a table a download showed free while its
+    // lines stayed on the tablet, the same party with those lines. A new
+    // opening is counted before it is made: a kill in between leaves a
+    // count that no upload uses.
+    bool openOnTablet(const QString &fjh)
+    {
         tablet::TabletOrders orders(*m_local);
-        if (!orders.isOccupied(fjh)) {
-            // The opening is counted before it is made: a kill in between
-            // leaves a count that no upload uses.
+        const bool keepsLines = !orders.isOccupied(fjh)
+                                && !column(*m_local, QStringLiteral("select iid from ftxhmxlsb where Fjh = :f"),
+                                           QStringLiteral("iid"), {{QStringLiteral("f"), fjh}}).isEmpty();
+        if (!keepsLines) {
             const int opening = m_openings.value(fjh) + 1;
             m_openings[fjh] = opening;
             m_journal.write(QStringLiteral("open|%1|%2").arg(fjh).arg(opening));
-            if (orders.openTable(fjh, QString::number(1 + pick(4)), Waiter) != tablet::TabletOutcome::Done)
-                return;
         }
-        for (int n = 1 + pick(2); n > 0; --n)
-            orders.order(fjh, fjmc, pickFrom(TabletItems), QString::number(1 + pick(2)), m_operator);
-        upload(fjh);
+        return orders.openTable(fjh, QString::number(1 + pick(4)), Waiter) == tablet::TabletOutcome::Done;
     }
 
-    void upload(const QString &fjh)
+    QStringList serialsBefore(const QString &fjh)
+    {
+        // The server's table joins this party only while it is open: a free
+        // table keeps the serial of a party that has ended.
+        QStringList serials = column(m_db, QStringLiteral("select zdlsh as s from ftb where fjh = :f and fjzt = :z"),
+                                     QStringLiteral("s"), {{QStringLiteral("f"), fjh}, {QStringLiteral("z"), Occupied}});
+        for (const QString &sql : {QStringLiteral("select zdlsh as s from ftb where fjh = :f"),
+                                   QStringLiteral("select distinct Zdlsh as s from ftxhmxlsb where Fjh = :f"),
+                                   QStringLiteral("select distinct reallsh as s from ftxhmxlsb where Fjh = :f")})
+            serials += column(*m_local, sql, QStringLiteral("s"), {{QStringLiteral("f"), fjh}});
+        serials.removeAll(QString());
+        serials.removeDuplicates();
+        return serials;
+    }
+
+public:
+    // ---- the steps ---------------------------------------------------------
+
+    void openTableStep(const QString &fjh, int guests)
+    {
+        tables::TableOpening opening(m_db, m_userId);
+        tables::OpeningInput in;
+        in.caption = fjh + QStringLiteral(" 大厅");
+        in.guests = QString::number(guests);
+        in.waiter = Waiter;
+        in.proposedSerial = opening.proposeSerial();
+        opening.open(in);
+    }
+
+    void orderStep(const QString &fjh, const QString &item, int quantity)
+    {
+        const qint64 iid = column(m_db, QStringLiteral("select iid from sfxmb where xmmc = :x"), QStringLiteral("iid"),
+                                  {{QStringLiteral("x"), item}}).value(0).toLongLong();
+        tables::OrderLines lines(m_db, m_operator);
+        const QString serial = lines.serialOf(fjh);
+        // Freed since it was listed: no party to order for (an empty serial
+        // would let the order land on whichever party opens the table next).
+        if (serial.isEmpty())
+            return;
+        const QString id = nextId();
+        m_journal.write(QStringLiteral("intent|%1|office:%2:%3|%4=%5").arg(id, fjh, serial, item).arg(quantity));
+        const auto added = lines.expectSerial(serial).add(fjh, fjh + QStringLiteral(" 大厅"), iid, QString::number(quantity));
+        outcome(id, added, QStringLiteral("order"));
+    }
+
+    // The party keeps its serial on the other table. Journaled before and
+    // after: the table it takes may be one a tablet is uploading meanwhile.
+    void changeStep(const QString &source, const QString &target)
+    {
+        const QString serial = tables::OrderLines(m_db, m_operator).serialOf(source);
+        begin(QStringLiteral("change|%1|%2").arg(target, serial));
+        const auto changed = tables::TableTransfer(m_db).change(source, target, target + QStringLiteral(" 大厅"));
+        if (changed == tables::TransferOutcome::Changed || changed == tables::TransferOutcome::ChangedWithoutLines)
+            event(QStringLiteral("change|%1|%2|%3").arg(source, target, serial));
+        else if (changed == tables::TransferOutcome::Failed)
+            error(QStringLiteral("table change failed"));
+    }
+
+    void mergeStep(const QString &source, const QString &target)
+    {
+        // The parties it joins: the source's lines take the target's serial.
+        tables::OrderLines lines(m_db, m_operator);
+        const QString sourceSerial = lines.serialOf(source), targetSerial = lines.serialOf(target);
+        const auto merged = tables::TableTransfer(m_db).merge(source, target, target + QStringLiteral(" 大厅"));
+        if (merged == tables::TransferOutcome::Merged)
+            event(QStringLiteral("merge|%1|%2|%3|%4").arg(source, target, sourceSerial, targetSerial));
+        else if (merged == tables::TransferOutcome::Failed)
+            error(QStringLiteral("table merge failed"));
+    }
+
+    // The tables gathered at the desk and settled on one bill. discount: the
+    // cash discount in yuan, or -1 for the cashier's own (now and then a few
+    // yuan, always on the worker's first cash bill). Answers the bill number
+    // when it was posted.
+    QString checkoutStep(const QStringList &chosen, checkout::PaymentMethod method, int discount)
+    {
+        checkout::CheckoutLock lock(m_db, m_workstation, m_operator);
+        if (!takeDesk(lock))
+            return {};
+        checkout::CashierDesk desk(m_db, lock, {m_operator, QStringLiteral("45"), QStringLiteral("30")});
+        desk.rebuildCandidates(now());
+        for (const QString &fjh : chosen)
+            desk.addCandidate(fjh, now());
+        if (desk.workLineCount() == 0) {
+            lock.release();
+            return {};
+        }
+        checkout::CheckoutInput in;
+        in.method = method;
+        const Money total = desk.total();
+        in.totalText = total.toPlainString();
+        in.discountText = QStringLiteral("0");
+        // Cash: the discount, and the amount the guest hands over, for the change.
+        const bool cash = in.method == checkout::PaymentMethod::Cash && total > Money();
+        if (cash) {
+            const int wholeTotal = int(total.toDouble());
+            if (discount < 0 && wholeTotal > 0 && (!m_discountGiven || pick(3) == 0))
+                discount = 1 + pick(5);
+            if (discount > 0 && wholeTotal > 0) {
+                in.discountText = QString::number(qMin(discount, wholeTotal));
+                m_discountGiven = true;
+            }
+            in.receivedText = QString::number(wholeTotal + 1 + pick(50));
+        }
+        in.unitItem = Unit;
+        in.cardNo = pickFrom(Cards);
+        in.holderName = QStringLiteral("赵六");
+        in.firstTableNo = desk.firstPrepared().fjh;
+        in.firstTableName = desk.firstPrepared().fjmc;
+        const checkout::PostingDesk at = postingDesk();
+        const checkout::PostingResult posted = checkout::CheckoutPosting(m_db, at, &lock).post(in);
+        QString bill;
+        if (posted.outcome == checkout::PostingOutcome::Posted) {
+            bill = posted.bill.billNo;
+            // The change the dialog shows for what was handed over.
+            const QString change = cash ? (Money::fromText(in.receivedText)
+                                           - checkout::amountDue(total, Money::fromText(in.discountText)))
+                                              .toPlainString()
+                                        : QString();
+            event(QStringLiteral("checkout|") + bill);
+            m_journal.write(QStringLiteral("bill|%1|%2|%3|%4|%5|%6|%7|%8")
+                                .arg(bill, QString::number(QDateTime::currentMSecsSinceEpoch()),
+                                     db::toDbText(at.now), in.totalText, in.discountText, cash ? in.receivedText : QString(),
+                                     change, checkout::paymentMethodText(in.method)));
+        } else if (posted.outcome == checkout::PostingOutcome::Failed
+                   || posted.outcome == checkout::PostingOutcome::OutcomeUnknown) {
+            error(QStringLiteral("checkout failed: ") + posted.error);
+        }
+        lock.release();
+        return bill;
+    }
+
+    // Journaled before and after: the tables it opens again may be ones a
+    // tablet is uploading meanwhile.
+    void reopenStep(const QString &bill)
+    {
+        checkout::ReopenDesk desk;
+        desk.now = now();
+        desk.stockMode = true;
+        begin(QStringLiteral("reopen|") + bill);
+        const auto reopened = checkout::BillReopening(m_db, desk).reopen(bill).outcome;
+        if (reopened == checkout::ReopenOutcome::Reopened)
+            event(QStringLiteral("reopen|") + bill);
+        else if (reopened == checkout::ReopenOutcome::Failed || reopened == checkout::ReopenOutcome::OutcomeUnknown)
+            error(QStringLiteral("reopening failed"));
+    }
+
+    void download() { tablet::MasterDownload(m_db, *m_local).run(); }
+
+    // Orders on the tablet, opening the table there first when it is free.
+    void tabletOrderStep(const QString &fjh, const QString &item, int quantity)
+    {
+        if (!tablet::TabletOrders(*m_local).isOccupied(fjh) && !openOnTablet(fjh))
+            return;
+        tablet::TabletOrders(*m_local).order(fjh, fjh + QStringLiteral(" 大厅"), item, QString::number(quantity), m_operator);
+    }
+
+    void endMealStep(const QString &fjh) { tablet::TabletOrders(*m_local).endMeal(fjh); }
+
+    tablet::UploadOutcome uploadStep(const QString &fjh)
     {
         db::Query q(*m_local);
         q.setSql(QStringLiteral("select Xmmc, sum(Sl) as sl from ftxhmxlsb where Fjh = :f group by Xmmc order by Xmmc"));
@@ -767,13 +856,18 @@ private:
                             .arg(fjh)
                             .arg(m_openings.value(fjh))
                             .arg(state.join(u',')));
+        // From here to its outcome the upload may take over a table the desk
+        // has just opened again or moved a party to.
+        m_journal.write(QStringLiteral("upload|%1|%2|%3").arg(id, fjh).arg(QDateTime::currentMSecsSinceEpoch()));
         // The serials the table's lines stand under before the upload, on the
-        // server and as the tablet noted them (a note stays after a kill that
-        // may have come after the server's commit), and the one it draws: the
-        // upload stamps every line of the table with its serial.
+        // server while its table is open and as the tablet noted them (a note
+        // stays after a kill that may have come after the server's commit),
+        // and the one it draws: the upload stamps every line of the table
+        // with its serial.
         m_journal.write(QStringLiteral("party|%1|%2").arg(id, serialsBefore(fjh).join(u',')));
         tablet::TableUpload up(m_db, *m_local, m_userId, now().date());
         const tablet::UploadOutcome uploaded = up.upload(fjh);
+        m_journal.write(QStringLiteral("uploaded|%1|%2").arg(id).arg(QDateTime::currentMSecsSinceEpoch()));
         if (!up.serial().isEmpty())
             m_journal.write(QStringLiteral("party|%1|%2").arg(id, up.serial()));
         switch (uploaded) {
@@ -784,7 +878,7 @@ private:
         case tablet::UploadOutcome::AlreadySettled:
             // As the answer says: the waiter ends the meal on the tablet.
             m_journal.write(QStringLiteral("settled|") + id);
-            tablet::TabletOrders(*m_local).endMeal(fjh);
+            endMealStep(fjh);
             break;
         case tablet::UploadOutcome::Failed:
             // Left open: the server may have committed before the tablet's file failed.
@@ -794,19 +888,15 @@ private:
             m_journal.write(QStringLiteral("refused|") + id);
             break;
         }
+        return uploaded;
     }
 
-    QStringList serialsBefore(const QString &fjh)
+    void endRound() { m_journal.write(QStringLiteral("round|%1").arg(QDateTime::currentMSecsSinceEpoch())); }
+
+private:
+    void begin(const QString &what)
     {
-        QStringList serials = column(m_db, QStringLiteral("select zdlsh as s from ftb where fjh = :f"), QStringLiteral("s"),
-                                     {{QStringLiteral("f"), fjh}});
-        for (const QString &sql : {QStringLiteral("select zdlsh as s from ftb where fjh = :f"),
-                                   QStringLiteral("select distinct Zdlsh as s from ftxhmxlsb where Fjh = :f"),
-                                   QStringLiteral("select distinct reallsh as s from ftxhmxlsb where Fjh = :f")})
-            serials += column(*m_local, sql, QStringLiteral("s"), {{QStringLiteral("f"), fjh}});
-        serials.removeAll(QString());
-        serials.removeDuplicates();
-        return serials;
+        m_journal.write(QStringLiteral("begin|%1|%2").arg(QDateTime::currentMSecsSinceEpoch()).arg(what));
     }
 
     WorkerPlan m_plan;
@@ -825,7 +915,32 @@ private:
     bool m_failed = false;  // a database error in this round
 };
 
-} // namespace
+
+Session::Session(const WorkerPlan &plan) : m_worker(std::make_unique<Worker>(plan))
+{
+    if (!m_worker->startUp())
+        throw std::runtime_error("the session could not open its database");
+}
+
+Session::~Session() = default;
+
+void Session::openTable(const QString &fjh, int guests) { m_worker->openTableStep(fjh, guests); }
+void Session::order(const QString &fjh, const QString &item, int quantity) { m_worker->orderStep(fjh, item, quantity); }
+void Session::change(const QString &source, const QString &target) { m_worker->changeStep(source, target); }
+void Session::merge(const QString &source, const QString &target) { m_worker->mergeStep(source, target); }
+QString Session::checkout(const QStringList &tables, checkout::PaymentMethod method, int discount)
+{
+    return m_worker->checkoutStep(tables, method, discount);
+}
+void Session::reopen(const QString &bill) { m_worker->reopenStep(bill); }
+void Session::tabletOrder(const QString &fjh, const QString &item, int quantity)
+{
+    m_worker->tabletOrderStep(fjh, item, quantity);
+}
+tablet::UploadOutcome Session::upload(const QString &fjh) { return m_worker->uploadStep(fjh); }
+void Session::endMeal(const QString &fjh) { m_worker->endMealStep(fjh); }
+void Session::download() { m_worker->download(); }
+void Session::endRound() { m_worker->endRound(); }
 
 int runWorker(const WorkerPlan &plan)
 {
