@@ -1,13 +1,20 @@
-// The soak's audit sees the faults it claims to see. A short soak without
-// kills runs once on the back end the environment names and keeps its
-// database and journals; each case injects one fault into that finished
-// database inside a transaction, audits it and rolls it back.
+// The soak's audit sees the faults it claims to see. An evening made step
+// by step through the soak's own sessions (tables opened, ordered, merged,
+// changed, gathered and settled at the desk, a bill reopened, tablets'
+// parties uploaded, one settled and followed by the next on its table) is
+// built once on the back end the environment names, with its journals; each
+// case injects one fault into that database inside a transaction, audits it
+// and rolls it back. A short soak without kills must audit clean as well.
 
 #include "bench/databases.h"
 #include "bench/soak.h"
+#include "checkout/posting.h"
+#include "core/context.h"
 #include "core/db/database.h"
 #include "core/db/dbtime.h"
 #include "core/db/query.h"
+#include "core/dbsetup.h"
+#include "tablet/tableupload.h"
 #include "tests/support/testdatabase.h"
 
 #include <QDir>
@@ -27,23 +34,21 @@ namespace {
 
 struct LineRef {
     QString table;  // ftxhmxlsb or ftxhmxb
-    qint64 iid;
+    qint64 iid;     // 0: no such line
     QString fjh;
 };
 
-// The lines of an item, open and settled, with at least one unit.
-QList<LineRef> linesOf(db::Database &database, const QString &item)
+// The one line of an item on a table, open or settled (the evening leaves
+// one of each).
+LineRef lineOf(db::Database &database, const QString &fjh, const QString &item, bool settled)
 {
-    QList<LineRef> lines;
-    for (const QString &table : {u"ftxhmxlsb"_s, u"ftxhmxb"_s}) {
-        db::Query q(database);
-        q.setSql(u"select iid, Fjh from %1 where Xmmc = :x and Sl >= 1 order by iid"_s.arg(table));
-        q.setParam(u"x"_s, item);
-        q.open();
-        for (q.first(); !q.eof(); q.next())
-            lines << LineRef{table, q.integer(u"iid"_s), q.text(u"Fjh"_s)};
-    }
-    return lines;
+    const QString table = settled ? u"ftxhmxb"_s : u"ftxhmxlsb"_s;
+    db::Query q(database);
+    q.setSql(u"select iid from %1 where Fjh = :f and Xmmc = :x and Sl >= 1 order by iid"_s.arg(table));
+    q.setParam(u"f"_s, fjh);
+    q.setParam(u"x"_s, item);
+    q.open();
+    return LineRef{table, q.recordCount() == 1 ? q.integer(u"iid"_s) : 0, fjh};
 }
 
 void addUnits(db::Database &database, const LineRef &line, int units)
@@ -68,7 +73,14 @@ QString writeJournal(const QTemporaryDir &dir, const QString &name, qint64 t0, c
     return f.fileName();
 }
 
+// A bill that settled two serials on two tables once (a bill reopened since,
+// whose record stays): table, serial, bill.
+using BillRecord = std::tuple<QString, QString, QString>;
+
 } // namespace
+
+Q_DECLARE_METATYPE(LineRef)
+Q_DECLARE_METATYPE(QList<BillRecord>)
 
 class TstSoakAudit : public QObject
 {
@@ -77,35 +89,30 @@ class TstSoakAudit : public QObject
 private slots:
     void initTestCase();
     void cleanupTestCase();
+    void untouchedEveningIsClean();
     void untouchedSoakIsClean();
     void faultIsSeen_data();
     void faultIsSeen();
     void discountNotEnteredOnABillNotPaidInCash();
     void changeThatWroteNothingLeavesNoRoom_data();
     void changeThatWroteNothingLeavesNoRoom();
-    void billOnceSharedLeavesTablesApart();
-    void lossOnOneTableBalancedOnAnother();
+    void unitMovedBetweenParties_data();
+    void unitMovedBetweenParties();
     void stuckWorker_data();
     void stuckWorker();
     void frozenWorkerIsStuckAndTheSoakKeepsItsTime();
 
 private:
     soak::Audit auditNow() { return soak::audit(*m_db, m_plan); }
-    // The tables some bill settled together with another.
-    QStringList tablesSettledTogether()
-    {
-        db::Query q(*m_db);
-        q.setSql(u"select distinct fjh from jzlshb where reallsh in (select reallsh from jzlshb group by reallsh "
-                 "having count(distinct fjh) > 1)"_s);
-        q.open();
-        return q.texts(u"fjh"_s);
-    }
-    qint64 count(const QString &sql)
+    void buildEvening(const db::ConnectionSettings &settings);
+    // Runs a statement of a fault; answers the rows it changed.
+    int change(const QString &sql, const QVariantMap &params = {})
     {
         db::Query q(*m_db);
         q.setSql(sql);
-        q.open();
-        return q.integer(u"n"_s);
+        for (auto it = params.cbegin(); it != params.cend(); ++it)
+            q.setParam(it.key(), it.value());
+        return q.exec();
     }
 
     QStringList soakArguments(const QStringList &args) const
@@ -117,142 +124,175 @@ private:
     }
 
     db::ConnectionSettings m_server;
-    QString m_folder;
-    QString m_name;
+    QTemporaryDir m_folder;
+    std::unique_ptr<bench::DatabaseCopies> m_copies;
+    std::unique_ptr<core::Context> m_context;
     std::unique_ptr<db::Database> m_db;
     soak::AuditPlan m_plan;
+    // The evening's bills by what they show.
+    QString m_signedBill;   // T01 and T02 gathered, signed for
+    QString m_cardBill;     // T03, paid by card
+    QString m_cashBill;     // T04, in cash with a discount
+    QString m_tabletBill;   // the first party of P11, in cash
 };
 
 void TstSoakAudit::initTestCase()
 {
     m_server = testsupport::TestDatabase::serverSettings();
     m_server.backend = testsupport::TestDatabase::backendFromEnvironment();
-    QProcess soak;
-    soak.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    soak.start(QStringLiteral(SOAK_PROGRAM), soakArguments({u"--rounds"_s, u"400"_s, u"--seconds"_s, u"60"_s,
-                                                            u"--kill-share"_s, u"0"_s, u"--seed"_s, u"11"_s, u"--keep"_s}));
-    QVERIFY(soak.waitForFinished(120000));
-    const QString out = QString::fromUtf8(soak.readAllStandardOutput());
-    const QRegularExpressionMatch kept = QRegularExpression(u"kept: (\\S+) \\(database (\\S+)\\)"_s).match(out);
-    QVERIFY2(kept.hasMatch(), qPrintable(out));
-    m_folder = kept.captured(1);
-    m_name = kept.captured(2);
-    QVERIFY2(soak.exitCode() == 0, qPrintable(out));
-
-    db::ConnectionSettings settings = m_server;
-    if (settings.backend == db::Backend::Sqlite)
-        settings.sqliteFile = m_name;
-    else
-        settings.database = m_name;
+    QVERIFY(m_folder.isValid());
+    m_copies = std::make_unique<bench::DatabaseCopies>(m_server, m_folder.path(),
+                                                       u"soakaudit%1_"_s.arg(QCoreApplication::applicationPid()));
+    const db::ConnectionSettings settings = m_copies->create(u"evening"_s);
     m_db = std::make_unique<db::Database>(settings);
     QString error;
     QVERIFY2(m_db->open(&error), qPrintable(error));
-    for (int i = 0; i < soak::Offices + soak::Tablets; ++i)
-        m_plan.journals << QDir(m_folder).filePath(u"journal-%1"_s.arg(i));
-    m_plan.outages = QDir(m_folder).filePath(u"outages"_s);
+    QVERIFY(core::installServerSchema(*m_db));
+    soak::seed(*m_db);
+    m_context = std::make_unique<core::Context>();
+    buildEvening(settings);
+}
+
+// The desk and two tablets, one step after another, each journaling as the
+// soak's workers do.
+void TstSoakAudit::buildEvening(const db::ConnectionSettings &settings)
+{
+    using checkout::PaymentMethod;
+    using tablet::UploadOutcome;
+    const auto plan = [&](const QString &kind, int index, int journal) {
+        soak::WorkerPlan p;
+        p.kind = kind;
+        p.index = index;
+        p.deadlineMs = QDateTime::currentMSecsSinceEpoch() + 60000;
+        p.journal = m_folder.filePath(u"journal-%1"_s.arg(journal));
+        p.folder = m_folder.path();
+        p.settings = settings;
+        m_plan.journals << p.journal;
+        return p;
+    };
+    soak::Session desk(plan(u"office"_s, 1, 0));
+    soak::Session tablet1(plan(u"tablet"_s, 1, 1));
+    soak::Session tablet2(plan(u"tablet"_s, 2, 2));
+
+    // The back office: two tables on one bill, a bill by card, one in cash
+    // with a discount, a bill reopened, a merge and a change.
+    const QList<std::pair<QString, QList<std::pair<QString, int>>>> orders{
+        {u"T01"_s, {{u"红烧肉"_s, 2}, {u"啤酒"_s, 3}}}, {u"T02"_s, {{u"米饭"_s, 2}, {u"红烧肉"_s, 1}}},
+        {u"T03"_s, {{u"红烧肉"_s, 1}, {u"啤酒"_s, 2}}}, {u"T04"_s, {{u"红烧肉"_s, 2}}},
+        {u"T05"_s, {{u"啤酒"_s, 2}}},                   {u"T06"_s, {{u"米饭"_s, 1}}},
+        {u"T08"_s, {{u"米饭"_s, 3}}}};
+    for (const auto &[fjh, items] : orders) {
+        desk.openTable(fjh);
+        for (const auto &[item, quantity] : items)
+            desk.order(fjh, item, quantity);
+    }
+    m_signedBill = desk.checkout({u"T01"_s, u"T02"_s}, PaymentMethod::SignBill);
+    m_cardBill = desk.checkout({u"T03"_s}, PaymentMethod::StoredValueCard);
+    m_cashBill = desk.checkout({u"T04"_s}, PaymentMethod::Cash, 3);
+    desk.reopen(desk.checkout({u"T08"_s}, PaymentMethod::Cash));
+    desk.merge(u"T06"_s, u"T05"_s);
+    desk.change(u"T05"_s, u"T07"_s);
+
+    // Tablet 1: P11's first party settled at the desk, the next one on the
+    // table uploaded after it; P12's party moved to P13 by the desk.
+    tablet1.tabletOrder(u"P11"_s, u"红烧鱼"_s, 2);
+    tablet1.tabletOrder(u"P11"_s, u"汉水汤"_s, 1);
+    QCOMPARE(tablet1.upload(u"P11"_s), UploadOutcome::Uploaded);
+    m_tabletBill = desk.checkout({u"P11"_s}, PaymentMethod::Cash);
+    tablet1.endMeal(u"P11"_s);
+    tablet1.tabletOrder(u"P11"_s, u"红烧鱼"_s, 1);
+    QCOMPARE(tablet1.upload(u"P11"_s), UploadOutcome::Uploaded);
+    tablet1.tabletOrder(u"P12"_s, u"汉水汤"_s, 2);
+    tablet1.tabletOrder(u"P12"_s, u"红烧鱼"_s, 1);
+    QCOMPARE(tablet1.upload(u"P12"_s), UploadOutcome::Uploaded);
+    desk.change(u"P12"_s, u"P13"_s);
+
+    // Tablet 2: P22 merged into P21 at the desk, and the desk's own order there.
+    tablet2.tabletOrder(u"P21"_s, u"红烧鱼"_s, 1);
+    tablet2.tabletOrder(u"P21"_s, u"汉水汤"_s, 2);
+    QCOMPARE(tablet2.upload(u"P21"_s), UploadOutcome::Uploaded);
+    tablet2.tabletOrder(u"P22"_s, u"汉水汤"_s, 3);
+    QCOMPARE(tablet2.upload(u"P22"_s), UploadOutcome::Uploaded);
+    desk.merge(u"P22"_s, u"P21"_s);
+    desk.order(u"P21"_s, u"啤酒"_s, 1);
+    for (soak::Session *s : {&desk, &tablet1, &tablet2})
+        s->endRound();
+    for (const QString &bill : {m_signedBill, m_cardBill, m_cashBill, m_tabletBill})
+        QVERIFY2(!bill.isEmpty(), "a bill of the evening was not posted");
 }
 
 void TstSoakAudit::cleanupTestCase()
 {
-    if (m_db)
-        m_db->close();
-    if (m_server.backend == db::Backend::Postgres && bench::isPlainName(m_name))
-        bench::runOnServer(m_server, u"drop database if exists %1 with (force)"_s.arg(m_name));
-    if (!m_folder.isEmpty())
-        QDir(m_folder).removeRecursively();
+    m_db.reset();
+    m_context.reset();
+    if (m_copies)
+        m_copies->dropAll();
 }
 
-void TstSoakAudit::untouchedSoakIsClean()
+// The evening as its sessions left it: each of its parties stands where the
+// journals put it.
+void TstSoakAudit::untouchedEveningIsClean()
 {
     const soak::Audit a = auditNow();
     QVERIFY2(a.clean(), qPrintable(a.findings.join(u'\n')));
-    QVERIFY(a.bills > 0);
+    QCOMPARE(a.bills, 4);  // the fifth was reopened
     QVERIFY(a.linesEntered > 0);
+    QCOMPARE(a.refused + a.failed + a.uncertain, 0);
 }
 
-// Faults in the finished database; the figure that must show and a word of the finding.
+// A short soak without kills, as it finished.
+void TstSoakAudit::untouchedSoakIsClean()
+{
+    QProcess soak;
+    soak.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    soak.start(QStringLiteral(SOAK_PROGRAM), soakArguments({u"--rounds"_s, u"400"_s, u"--seconds"_s, u"60"_s,
+                                                            u"--kill-share"_s, u"0"_s, u"--seed"_s, u"11"_s}));
+    QVERIFY(soak.waitForFinished(120000));
+    const QString out = QString::fromUtf8(soak.readAllStandardOutput());
+    QVERIFY2(soak.exitCode() == 0, qPrintable(out));
+    QVERIFY2(out.contains(u"lost: 0, doubled: 0, off: 0, stuck: 0"_s), qPrintable(out));
+    QVERIFY2(!out.contains(u"bills: 0;"_s), qPrintable(out));
+}
+
+// Faults in the evening's database; the figure that must show and a word of the finding.
 void TstSoakAudit::faultIsSeen_data()
 {
-    QTest::addColumn<QString>("needs");  // rows the fault falls on
-    QTest::addColumn<QStringList>("statements");
+    QTest::addColumn<QStringList>("statements");  // each changes a row of the evening
     QTest::addColumn<QString>("figure");
     QTest::addColumn<QString>("finding");
-    const QString bills = u"select count(*) as n from ftxhhzb"_s;
-    // The oldest voucher of a bill paid by card (a credit settled by card has one too).
-    const QString cardVoucher = u"(select min(v.xhpzh) from xhpzhhz v join ftxhhzb h on h.reallsh = v.xhpzh "
-                                "where h.jzfs = '储值卡结帐')"_s;
-    const QString cardBills = u"select count(*) as n from ftxhhzb where jzfs = '储值卡结帐'"_s;
+    const QString signedBill = u"'%1'"_s.arg(m_signedBill), cardBill = u"'%1'"_s.arg(m_cardBill),
+                  cashBill = u"'%1'"_s.arg(m_cashBill);
     QTest::newRow("a line on another party's bill")
-        << u"select count(*) as n from (select reallsh from ftxhmxb group by reallsh having count(*) > 1) x"_s << QStringList{u"update ftxhmxb set reallsh = (select max(h.reallsh) from ftxhhzb h where h.reallsh <> ftxhmxb.reallsh) "
-                       "where iid = (select min(iid) from ftxhmxb where reallsh in "
-                       "(select reallsh from ftxhmxb group by reallsh having count(*) > 1))"_s}
+        << QStringList{u"update ftxhmxb set reallsh = %1 where iid = (select min(iid) from ftxhmxb where reallsh = %2)"_s.arg(
+               cardBill, signedBill)}
         << u"off"_s << u"did not settle"_s;
     QTest::newRow("a bill's total doubled")
-        << bills << QStringList{u"update ftxhhzb set xsje = xsje + xsje where reallsh = (select min(reallsh) from ftxhhzb where xsje > 0)"_s}
-        << u"off"_s << u"total"_s;
+        << QStringList{u"update ftxhhzb set xsje = xsje + xsje where reallsh = %1"_s.arg(signedBill)} << u"off"_s << u"total"_s;
     QTest::newRow("a bill's amount due raised with its categories")
-        << bills << QStringList{u"update ftxhhzb set zkhje = zkhje + 1, qtje = qtje + 1 where reallsh = (select min(reallsh) from ftxhhzb)"_s}
+        << QStringList{u"update ftxhhzb set zkhje = zkhje + 1, qtje = qtje + 1 where reallsh = %1"_s.arg(signedBill)}
         << u"off"_s << u"due"_s;
     QTest::newRow("a card voucher for more than its bill")
-        << cardBills << QStringList{u"update xhpzhhz set yhhje = yhhje + 1 where xhpzh = %1"_s.arg(cardVoucher)}
-        << u"off"_s << u"card voucher"_s;
+        << QStringList{u"update xhpzhhz set yhhje = yhhje + 1 where xhpzh = %1"_s.arg(cardBill)} << u"off"_s
+        << u"card voucher"_s;
     QTest::newRow("a card bill without its voucher")
         // The card's balance given back as well, so that only the bill misses its voucher.
-        << cardBills << QStringList{u"update fkb set ye = ye + (select yye - xye from xhpzhhz where xhpzh = %1) "
-                                    "where khkh = (select khkh from xhpzhhz where xhpzh = %1)"_s.arg(cardVoucher),
-                                    u"delete from xhpzhhz where xhpzh = %1"_s.arg(cardVoucher)}
+        << QStringList{u"update fkb set ye = ye + (select yye - xye from xhpzhhz where xhpzh = %1) "
+                       "where khkh = (select khkh from xhpzhhz where xhpzh = %1)"_s.arg(cardBill),
+                       u"delete from xhpzhhz where xhpzh = %1"_s.arg(cardBill)}
         << u"off"_s << u"without their voucher"_s;
     QTest::newRow("a cash bill's discount not kept")
-        << u"select count(*) as n from ftxhhzb where Sgsryhje > 0 and jzfs = '现金结帐'"_s << QStringList{u"update ftxhhzb set zkhje = zkhje + Sgsryhje, Sgsryhje = 0 where reallsh = "
-                       "(select min(reallsh) from ftxhhzb where Sgsryhje > 0 and jzfs = '现金结帐')"_s}
+        << QStringList{u"update ftxhhzb set zkhje = zkhje + Sgsryhje, Sgsryhje = 0 where reallsh = %1 and Sgsryhje > 0"_s.arg(cashBill)}
         << u"off"_s << u"the cashier entered"_s;
-    // A unit of an item moved between two tables that a bill once settled
-    // together (a bill since reopened, whose record stays): the back
-    // office's between two bills of their own since (the soak leaves few of
-    // its tables open), a tablet's between two open parties. No checkout,
-    // reopening or merge joined the two parties.
-    struct Side {
-        const char *name;
-        QString lines, tables;
-        QStringList items;
-        QString apart;  // the line's party shares no bill with another
-    };
-    const QList<Side> sides{
-        {"back office", u"ftxhmxb"_s, u"T%"_s, soak::OfficeItems,
-         u"not exists (select 1 from jzlshb a join jzlshb b on b.zdlsh = a.zdlsh and b.reallsh <> a.reallsh "
-         "where a.reallsh = l.reallsh) and not exists (select 1 from jzlshb c where c.zdlsh = l.reallsh and c.reallsh <> l.reallsh)"_s},
-        {"tablet", u"ftxhmxlsb"_s, u"P%"_s, soak::TabletItems,
-         u"l.Zdlsh not in (select zdlsh from jzlshb) and l.Zdlsh not in (select reallsh from jzlshb)"_s}};
-    for (const Side &side : sides) {
-        const QString apart = u"select iid from %1 l where l.Sl >= 1 and l.Fjh like '%2' and l.Xmmc in ('%3') and %4"_s.arg(
-            side.lines, side.tables, side.items.join(u"', '"_s), side.apart);
-        const QString from = u"(select min(iid) from %1 where iid in (%2))"_s.arg(side.lines, apart);
-        const QString to = u"(select min(iid) from %1 x where iid in (%2) and exists (select 1 from %1 f where f.iid = %3 "
-                           "and f.Fjh <> x.Fjh and f.Zdlsh <> x.Zdlsh and f.Xmmc = x.Xmmc))"_s.arg(side.lines, apart, from);
-        QTest::addRow("a unit moved between %s tables that once shared a bill", side.name)
-            << u"select count(*) as n from %1 where iid = %2"_s.arg(side.lines, to)
-            << QStringList{u"insert into jzlshb (reallsh, fjh, zdlsh) select 'FIXTURE', Fjh, 'F1' from %1 where iid = %2"_s.arg(side.lines, from),
-                           u"insert into jzlshb (reallsh, fjh, zdlsh) select 'FIXTURE', Fjh, 'F2' from %1 where iid = %2"_s.arg(side.lines, to),
-                           u"update %1 set Sl = Sl + 1 where iid = %2"_s.arg(side.lines, to),
-                           u"update %1 set Sl = Sl - 1 where iid = %2"_s.arg(side.lines, from)}
-            << u"lost"_s << u"at least"_s;
-    }
 }
 
 void TstSoakAudit::faultIsSeen()
 {
-    QFETCH(QString, needs);
     QFETCH(QStringList, statements);
     QFETCH(QString, figure);
     QFETCH(QString, finding);
-    // A unit moved between parties needs two parties of the same item that
-    // no bill joined, which the fixture soak leaves only by chance.
-    if (count(needs) == 0 && QByteArray(QTest::currentDataTag()).endsWith("that once shared a bill"))
-        QSKIP("the soak left no two parties apart for this fault to fall on");
-    QVERIFY2(count(needs) > 0, "the soak left nothing for this fault to fall on");
     db::TransactionGuard guard(*m_db);
     for (const QString &sql : std::as_const(statements))
-        exec(*m_db, sql);
+        QVERIFY2(change(sql) > 0, qPrintable(u"the evening has no row for: "_s + sql));
     const soak::Audit a = auditNow();
     const int shown = figure == u"doubled"_s ? a.doubled : figure == u"lost"_s ? a.lost : a.off;
     QVERIFY2(shown > 0, qPrintable(u"%1 %2; findings: %3"_s.arg(figure).arg(shown).arg(a.findings.join(u" / "_s))));
@@ -265,9 +305,10 @@ void TstSoakAudit::faultIsSeen()
 void TstSoakAudit::discountNotEnteredOnABillNotPaidInCash()
 {
     db::Query q(*m_db);
-    q.setSql(u"select reallsh, jzsj, xsje, Sgsryhje, jzfs from ftxhhzb where jzfs <> '现金结帐' order by reallsh"_s);
+    q.setSql(u"select reallsh, jzsj, xsje, Sgsryhje, jzfs from ftxhhzb where reallsh = :b"_s);
+    q.setParam(u"b"_s, m_signedBill);
     q.open();
-    QVERIFY2(!q.isEmpty(), "the soak left no bill that is not paid in cash");
+    QCOMPARE(q.recordCount(), 1);
     const QString bill = q.text(u"reallsh"_s);
     QTemporaryDir dir;
     soak::AuditPlan plan = m_plan;
@@ -297,79 +338,69 @@ void TstSoakAudit::changeThatWroteNothingLeavesNoRoom_data()
 void TstSoakAudit::changeThatWroteNothingLeavesNoRoom()
 {
     QFETCH(QStringList, outcome);
-    // A line of the back office's items on its tables, open or settled.
-    QString item;
-    std::optional<LineRef> line;
-    for (const QString &x : soak::OfficeItems) {
-        for (const LineRef &l : linesOf(*m_db, x)) {
-            if (!line && soak::officeTables().contains(l.fjh)) {
-                line = l;
-                item = x;
-            }
-        }
-    }
-    QVERIFY2(line, "the soak left no line of the back office's items on its tables");
+    // T07's party: T05's beer and T06's rice, merged and changed.
+    const LineRef line = lineOf(*m_db, u"T07"_s, u"啤酒"_s, false);
+    QVERIFY(line.iid != 0);
+    db::Query q(*m_db);
+    q.setSql(u"select Zdlsh from ftxhmxlsb where iid = :i"_s);
+    q.setParam(u"i"_s, line.iid);
+    q.open();
     QTemporaryDir dir;
     soak::AuditPlan plan = m_plan;
     plan.journals << writeJournal(dir, u"journal-fixture"_s, QDateTime::currentMSecsSinceEpoch(),
-                                  QStringList{u"start|@0"_s, u"intent|fixture-1|office:%1|%2=30"_s.arg(line->fjh, item)}
+                                  QStringList{u"start|@0"_s, u"intent|fixture-1|office:T07:%1|啤酒=30"_s.arg(q.text(u"Zdlsh"_s))}
                                       + outcome + QStringList{u"round|@1"_s});
     QCOMPARE(soak::audit(*m_db, plan).doubled, 0);
     db::TransactionGuard guard(*m_db);
-    addUnits(*m_db, *line, 30);
+    addUnits(*m_db, line, 30);
     const soak::Audit a = soak::audit(*m_db, plan);
     QVERIFY2(a.doubled > 0, qPrintable(a.findings.join(u'\n')));
-    QVERIFY2(a.findings.join(u'\n').contains(item), qPrintable(a.findings.join(u'\n')));
+    QVERIFY2(a.findings.join(u'\n').contains(u"啤酒"_s), qPrintable(a.findings.join(u'\n')));
 }
 
-// Two tablets' tables each shared a bill with a back office's table once
-// (bills reopened since, whose record stays): a tablet's dish moves between
-// them only on a bill that settles both, and a unit moved from one to the
-// other shows. (The two share no bill of the soak's with another table.)
-void TstSoakAudit::billOnceSharedLeavesTablesApart()
+// One unit of an item moved from one party's line to another's that nothing
+// joined: the item's sum holds, each party's does not. Bills that settled
+// the two tables once under other serials (reopened since, their record
+// stays) join nothing, nor does the table two parties had one after the other.
+void TstSoakAudit::unitMovedBetweenParties_data()
 {
-    const QStringList settledTogether = tablesSettledTogether();
-    const QList<LineRef> lines = linesOf(*m_db, soak::TabletItems.first());
-    const auto alone = [&](const LineRef &l, const QString &prefix) {
-        return l.fjh.startsWith(prefix) && !settledTogether.contains(l.fjh);
-    };
-    const auto from = std::find_if(lines.cbegin(), lines.cend(), [&](const LineRef &l) { return alone(l, u"P"_s); });
-    QVERIFY2(from != lines.cend(), "the soak left no tablet's dish on a table of its own");
-    const auto to = std::find_if(lines.cbegin(), lines.cend(), [&](const LineRef &l) {
-        return alone(l, u"P"_s) && l.fjh != from->fjh;
-    });
-    QVERIFY2(to != lines.cend(), "the soak left a tablet's dish on one table of its own only");
+    QTest::addColumn<LineRef>("from");
+    QTest::addColumn<LineRef>("to");
+    QTest::addColumn<QList<BillRecord>>("bills");
+    const auto line = [this](const QString &fjh, const QString &item, bool settled) { return lineOf(*m_db, fjh, item, settled); };
+    QTest::newRow("back office: bills of their own, the tables once on one bill")
+        << line(u"T03"_s, u"红烧肉"_s, true) << line(u"T04"_s, u"红烧肉"_s, true)
+        << QList<BillRecord>{{u"T03"_s, u"F1"_s, u"FIXTURE1"_s}, {u"T04"_s, u"F2"_s, u"FIXTURE1"_s}};
+    QTest::newRow("tablets' tables, each once on a bill with a back office table")
+        << line(u"P11"_s, u"红烧鱼"_s, false) << line(u"P21"_s, u"红烧鱼"_s, false)
+        << QList<BillRecord>{{u"T01"_s, u"F1"_s, u"FIXTURE1"_s}, {u"P11"_s, u"F2"_s, u"FIXTURE1"_s},
+                             {u"T02"_s, u"F3"_s, u"FIXTURE2"_s}, {u"P21"_s, u"F4"_s, u"FIXTURE2"_s}};
+    QTest::newRow("one tablet's table to another's") << line(u"P21"_s, u"红烧鱼"_s, false) << line(u"P11"_s, u"红烧鱼"_s, false)
+                                                     << QList<BillRecord>{};
+    QTest::newRow("a table's settled party to the next party on it")
+        << line(u"P11"_s, u"红烧鱼"_s, true) << line(u"P11"_s, u"红烧鱼"_s, false) << QList<BillRecord>{};
+    QTest::newRow("a party the desk moved to another party")
+        << line(u"P13"_s, u"红烧鱼"_s, false) << line(u"P21"_s, u"红烧鱼"_s, false) << QList<BillRecord>{};
+}
+
+void TstSoakAudit::unitMovedBetweenParties()
+{
+    QFETCH(LineRef, from);
+    QFETCH(LineRef, to);
+    QFETCH(QList<BillRecord>, bills);
+    QVERIFY2(from.iid != 0 && to.iid != 0, "the evening has no such line");
     db::TransactionGuard guard(*m_db);
-    exec(*m_db, u"insert into jzlshb (reallsh, fjh, zdlsh) values ('FIXTURE1', 'T01', 'F1'), ('FIXTURE1', :a, 'F2'), "
-                "('FIXTURE2', 'T02', 'F3'), ('FIXTURE2', :b, 'F4')"_s,
-         {{u"a"_s, from->fjh}, {u"b"_s, to->fjh}});
+    for (const auto &[fjh, serial, bill] : bills)
+        change(u"insert into jzlshb (reallsh, fjh, zdlsh) values (:b, :f, :s)"_s,
+               {{u"b"_s, bill}, {u"f"_s, fjh}, {u"s"_s, serial}});
     QVERIFY2(auditNow().clean(), qPrintable(auditNow().findings.join(u'\n')));
-    addUnits(*m_db, *from, -1);
-    addUnits(*m_db, *to, 1);
+    // Open lines are taken before settled ones.
+    const bool toFirst = to.table == u"ftxhmxlsb"_s && from.table != to.table;
+    addUnits(*m_db, toFirst ? to : from, toFirst ? 1 : -1);
+    addUnits(*m_db, toFirst ? from : to, toFirst ? -1 : 1);
     const soak::Audit a = auditNow();
     QVERIFY2(a.lost == 1 && a.doubled == 1, qPrintable(a.findings.join(u'\n')));
-    QVERIFY(a.findings.join(u'\n').contains(from->fjh));
-}
-
-// One unit of a tablet's dish moved from one table to another: the item's
-// sum holds, each table's does not. The unit leaves a tablet's table that no
-// bill settled together with another (lines move between such tables).
-void TstSoakAudit::lossOnOneTableBalancedOnAnother()
-{
-    const QStringList settledTogether = tablesSettledTogether();
-    const QList<LineRef> lines = linesOf(*m_db, soak::TabletItems.first());
-    const auto from = std::find_if(lines.cbegin(), lines.cend(), [&](const LineRef &l) {
-        return l.fjh.startsWith(u'P') && !settledTogether.contains(l.fjh);
-    });
-    QVERIFY(from != lines.cend());
-    const auto to = std::find_if(lines.cbegin(), lines.cend(), [&](const LineRef &l) { return l.fjh != from->fjh; });
-    QVERIFY(to != lines.cend());
-    db::TransactionGuard guard(*m_db);
-    addUnits(*m_db, *from, -1);
-    addUnits(*m_db, *to, 1);
-    const soak::Audit a = auditNow();
-    QVERIFY2(a.lost == 1 && a.doubled == 1, qPrintable(a.findings.join(u'\n')));
-    QVERIFY(a.findings.join(u'\n').contains(from->fjh));
+    QVERIFY2(a.findings.join(u'\n').contains(from.fjh), qPrintable(a.findings.join(u'\n')));
 }
 
 // A worker's journal after an outage (the server down from 1 s to 2 s): the
