@@ -88,6 +88,7 @@ UploadOutcome TableUpload::upload(const QString &fjh, const std::function<void(i
     m_serial.clear();
     m_lines = 0;
     m_error.clear();
+    m_outcomeUnknown = false;
     try {
         TabletTable table(m_local);
         table.fjh = fjh;
@@ -99,6 +100,7 @@ UploadOutcome TableUpload::upload(const QString &fjh, const std::function<void(i
     } catch (const db::DbError &e) {
         db::logCaught(lcTablet, u"uploading a table"_s, e);
         m_error = e.message();
+        m_outcomeUnknown = e.isOutcomeUnknown();
         return UploadOutcome::Failed;
     }
 }

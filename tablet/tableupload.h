@@ -88,6 +88,9 @@ public:
     QString serial() const { return m_serial; }   // the serial drawn by the last upload
     int linesSent() const { return m_lines; }
     QString error() const { return m_error; }
+    // The last upload failed with its commit's answer lost: the server may
+    // hold the table's lines or not.
+    bool outcomeUnknown() const { return m_outcomeUnknown; }
 
     static QString question(const QString &fjh);  // "您确定要上传 ...的点餐数据吗？"
     static QString messageFor(UploadOutcome outcome, const QString &fjh, const QString &error = QString());
@@ -138,6 +141,7 @@ private:
     QString m_serial;
     int m_lines = 0;
     QString m_error;
+    bool m_outcomeUnknown = false;
     bool m_noted = false;  // this upload's serial is noted on the tablet
 };
 

@@ -146,19 +146,33 @@ void CardQueryWindow::finish(const QString &panelTitle, int width, int height)
 
 bool CardQueryWindow::showRows(db::Query &statement, const QList<QueryColumn> &columns)
 {
+    return core::guarded([&] { readRows(statement, columns); });
+}
+
+void CardQueryWindow::readRows(db::Query &statement, const QList<QueryColumn> &columns)
+{
     QList<db::FetchModel::ColumnSpec> specs;
     for (const QueryColumn &c : columns)
         specs.append({QLatin1String(c.field), QString::fromUtf8(c.title), c.type});
-    const bool ok = core::guarded([&] { m_model->setQuery(statement, specs); });
+    try {
+        m_model->setQuery(statement, specs);
+    } catch (const db::DbError &) {
+        fitColumns(columns, false);  // the columns are laid out all the same
+        throw;
+    }
+    fitColumns(columns, true);
+}
+
+void CardQueryWindow::fitColumns(const QList<QueryColumn> &columns, bool read)
+{
     for (int i = 0; i < columns.size(); ++i)
         DBGrid1->setColumnHidden(i, columns.at(i).hidden);
     // Columns as wide as their titles and the rows read so far.
     DBGrid1->resizeColumnsToContents();
     for (int i = 0; i < columns.size(); ++i)
         DBGrid1->setColumnWidth(i, qMax(DBGrid1->columnWidth(i) + 12, 80));
-    if (ok && m_model->rowCount() > 0)
+    if (read && m_model->rowCount() > 0)
         DBGrid1->selectRow(0);
-    return ok;
 }
 
 bool CardQueryWindow::hasRows() const

@@ -78,6 +78,8 @@ protected:
     // Shows the statement's rows in the grid; false on a database error (shown).
     // Afterwards hasRows() tells whether anything was found.
     bool showRows(db::Query &statement, const QList<QueryColumn> &columns);
+    // As showRows, for a read whose failure the caller handles: throws db::DbError.
+    void readRows(db::Query &statement, const QList<QueryColumn> &columns);
     bool hasRows() const;
     void clearRows();
     // The empty result of the recharge and balance queries: the message, the
@@ -90,6 +92,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    void fitColumns(const QList<QueryColumn> &columns, bool read);
+
     QGridLayout *m_conditions;
     QHBoxLayout *m_buttons;
     QList<QLabel *> m_panels;

@@ -1,7 +1,6 @@
 #include "cards/ui/czpzb.h"
 #include "core/ui/controls.h"
 #include "core/ui/dbguard.h"
-#include "core/ui/guardedwrite.h"
 #include "cards/ui/cardvouchers.h"
 #include "cards/ui/cardwindows.h"
 #include "core/ui/windowregistry.h"
@@ -76,7 +75,12 @@ bool TFormczkhcx::eventFilter(QObject *watched, QEvent *event)
 
 // ---------------------------------------------------------------------------
 
-TFormczpzb::TFormczpzb(QWidget *parent) : core::ShownOnce<QWidget>(parent), m_recharge(dbhouse().adoacccon)
+TFormczpzb::TFormczpzb(QWidget *parent)
+    : core::ShownOnce<QWidget>(parent), m_recharge(dbhouse().adoacccon),
+      m_stale([this] { showCardAgain(); }, [this] {
+          Edit7->clear();
+          Edit5->clear();
+      })
 {
     setObjectName(QStringLiteral("Formczpzb"));
     setWindowTitle(QStringLiteral("卡充值"));
@@ -229,6 +233,7 @@ void TFormczpzb::BitBtn5Click()
         row = picker.chosenRow();
     }
     showCard(found.at(row));
+    m_stale.readDone();
     Edit7->setFocus();
 }
 
@@ -257,14 +262,15 @@ void TFormczpzb::report(RechargeOutcome outcome)
 // 充值
 void TFormczpzb::BitBtn2Click()
 {
+    if (!m_stale.readBeforeWrite())
+        return;
     cards::RechargeRequest request;
     if (!Edit6->text().isEmpty())
         request.card = m_card;
     request.cash = Edit7->numberText();
     request.credit = Edit5->numberText();
     cards::RechargeResult result;
-    if (!core::guardedWrite([&] { result = m_recharge.recharge(request, cards::CardDesk::fromContext()); },
-                            [&] { showCardAgain(); }))
+    if (!m_stale.write([&] { result = m_recharge.recharge(request, cards::CardDesk::fromContext()); }))
         return;
     if (result.outcome != RechargeOutcome::Recharged) {
         report(result.outcome);

@@ -7,6 +7,7 @@
 
 #include "core/ui/childwindow.h"
 #include "core/ui/numberedit.h"
+#include "core/ui/staleuntilread.h"
 #include "cards/cardrecharge.h"
 
 #include <QDialog>
@@ -83,4 +84,5 @@ private:
 
     cards::CardRecharge m_recharge;
     cards::RechargeCard m_card;
+    core::StaleUntilRead m_stale;
 };

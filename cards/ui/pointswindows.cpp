@@ -6,7 +6,6 @@
 #include "cards/ui/cardwindows.h"
 #include "core/context.h"
 #include "core/ui/dbguard.h"
-#include "core/ui/guardedwrite.h"
 #include "core/dbhouse.h"
 #include "core/ui/gridexport.h"
 #include "core/ui/numerickeyfilter.h"
@@ -62,7 +61,8 @@ bool requiredDates(QLineEdit *from, QLineEdit *to, QDate *fromDate, QDate *toDat
 // ---------------------------------------------------------------------------
 // 积分兑换
 
-TFormjfdh::TFormjfdh(QWidget *parent) : core::ChildWindow(parent), m_points(database())
+TFormjfdh::TFormjfdh(QWidget *parent)
+    : core::ChildWindow(parent), m_points(database()), m_stale([this] { showCardAgain(); }, [this] { Edit7->clear(); })
 {
     setObjectName(QStringLiteral("Formjfdh"));
     setWindowTitle(QStringLiteral("积分兑换"));
@@ -161,6 +161,7 @@ void TFormjfdh::spSkinButton4Click()
         return;
     }
     showCard(card);
+    m_stale.readDone();
 }
 
 void TFormjfdh::showCard(const cards::PointsCard &card)
@@ -183,6 +184,8 @@ void TFormjfdh::showCardAgain()
 
 void TFormjfdh::spSkinButton1Click()
 {
+    if (!m_stale.readBeforeWrite())
+        return;
     const cards::ExchangeRequest request{Edit1->text(), Edit6->text(), Edit7->numberText(), Edit8->text(), m_card};
     const ExchangeOutcome refusal = cards::CardPoints::check(request);
     if (refusal != ExchangeOutcome::Exchanged) {
@@ -194,8 +197,7 @@ void TFormjfdh::spSkinButton1Click()
     if (!core::askYesNo(cards::CardPoints::exchangeQuestion(Edit7->shownText()), QStringLiteral("询问")))
         return;
     cards::ExchangeResult result;
-    if (!core::guardedWrite([&] { result = m_points.exchange(request, vars().CurrentOperator, core::now()); },
-                            [&] { showCardAgain(); }))
+    if (!m_stale.write([&] { result = m_points.exchange(request, vars().CurrentOperator, core::now()); }))
         return;
     if (result.outcome != ExchangeOutcome::Exchanged) {
         core::showPlain(cards::CardPoints::messageFor(result.outcome));
@@ -212,7 +214,8 @@ void TFormjfdh::spSkinButton1Click()
 // 积分兑换查询
 
 TFormjfdhcx::TFormjfdhcx(QWidget *parent)
-    : CardQueryWindow(QStringLiteral("Formjfdhcx"), QStringLiteral("积分兑换查询"), true, parent)
+    : CardQueryWindow(QStringLiteral("Formjfdhcx"), QStringLiteral("积分兑换查询"), true, parent),
+      m_stale([this] { readListAgain(); })
 {
     Edit1 = conditionEdit("Edit1", QStringLiteral("日期从"), 0, 0);
     Edit2 = conditionEdit("Edit2", QStringLiteral("到"), 0, 1);
@@ -250,14 +253,24 @@ void TFormjfdhcx::FormShow()
     Edit3->clear();
 }
 
+namespace {
+const QList<cards::QueryColumn> &exchangeColumns()
+{
+    static const QList<cards::QueryColumn> columns{
+        {"khkh", "卡号"}, {"khmc", "姓名"}, {"addr", "地址", ColumnType::Text, true},
+        {"tell", "联系电话", ColumnType::Text, true}, {"bcdhjf", "本次兑换积分", ColumnType::Real},
+        {"yjf", "余积分", ColumnType::Real}, {"bz", "状态"}, {"sm", "备注"}, {"czy", "操作员"},
+        {"rq", "日期", ColumnType::DateTime}};
+    return columns;
+}
+} // namespace
+
 void TFormjfdhcx::showList(const cards::ExchangeConditions &c)
 {
     db::Query statement(database());
     cards::exchangeStatement(statement, c);
-    showRows(statement, {{"khkh", "卡号"}, {"khmc", "姓名"}, {"addr", "地址", ColumnType::Text, true},
-                         {"tell", "联系电话", ColumnType::Text, true}, {"bcdhjf", "本次兑换积分", ColumnType::Real},
-                         {"yjf", "余积分", ColumnType::Real}, {"bz", "状态"}, {"sm", "备注"}, {"czy", "操作员"},
-                         {"rq", "日期", ColumnType::DateTime}});
+    if (showRows(statement, exchangeColumns()))
+        m_stale.readDone();
 }
 
 void TFormjfdhcx::spSkinButton2Click()
@@ -289,6 +302,8 @@ void TFormjfdhcx::spSkinButton1Click()
 // 兑换冲正: the current exchange, when it is still valid.
 void TFormjfdhcx::spSkinButton3Click()
 {
+    if (!m_stale.readBeforeWrite())
+        return;
     if (!hasRows() || currentValue(QStringLiteral("bz")).toString().trimmed() == cards::CardPoints::Reversed)
         return;
     const qint64 iid = currentValue(QStringLiteral("iid")).toLongLong();
@@ -296,7 +311,7 @@ void TFormjfdhcx::spSkinButton3Click()
     if (!core::askYesNo(cards::CardPoints::reversalQuestion(cardNo), QStringLiteral("询问")))
         return;
     cards::ReversalOutcome outcome = cards::ReversalOutcome::Failed;
-    if (!core::guardedWrite([&] { outcome = cards::CardPoints(database()).reverse(iid); }, [&] { showListAgain(); }))
+    if (!m_stale.write([&] { outcome = cards::CardPoints(database()).reverse(iid); }))
         return;
     const QString text = cards::CardPoints::messageFor(outcome);
     if (!text.isEmpty()) {
@@ -311,10 +326,15 @@ void TFormjfdhcx::spSkinButton3Click()
 // The list and its total again, with the last query's conditions.
 void TFormjfdhcx::showListAgain()
 {
-    showList(m_last);
-    double total = 0;
-    core::guarded([&] { total = cards::exchangeTotal(database(), m_last); });
-    setPanelValue(0, cards::pointsText(total));
+    core::guarded([&] { readListAgain(); });
+}
+
+void TFormjfdhcx::readListAgain()
+{
+    db::Query statement(database());
+    cards::exchangeStatement(statement, m_last);
+    readRows(statement, exchangeColumns());
+    setPanelValue(0, cards::pointsText(cards::exchangeTotal(database(), m_last)));
 }
 
 // ---------------------------------------------------------------------------

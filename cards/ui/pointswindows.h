@@ -5,6 +5,7 @@
 // statements of cards/cardpoints.h.
 
 #include "core/ui/childwindow.h"
+#include "core/ui/staleuntilread.h"
 #include "core/ui/numberedit.h"
 #include "cards/cardpoints.h"
 #include "cards/ui/cardquerywindow.h"
@@ -46,6 +47,7 @@ private:
 
     cards::CardPoints m_points;
     cards::PointsCard m_card;
+    core::StaleUntilRead m_stale;
 };
 
 class TFormjfdhcx : public cards::CardQueryWindow
@@ -71,7 +73,9 @@ public slots:
 private:
     void showList(const cards::ExchangeConditions &conditions);
     void showListAgain();
+    void readListAgain();
     cards::ExchangeConditions m_last;
+    core::StaleUntilRead m_stale;
 };
 
 class TFormjfsc : public cards::CardQueryWindow

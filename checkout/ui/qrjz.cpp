@@ -468,8 +468,10 @@ void TFormqrjz::spSkinButton5Click()
             cb2Click();
         }
         // Whether the bill went in cannot be told: the desk reads its lists again.
-        if (result.outcome == checkout::PostingOutcome::OutcomeUnknown)
+        if (result.outcome == checkout::PostingOutcome::OutcomeUnknown) {
+            m_outcomeUnknown = true;
             accept();
+        }
         return;
     }
     printBill(result.bill);

@@ -57,6 +57,9 @@ public:
     // What the posting reads at confirmation.
     checkout::CheckoutInput input() const;
     checkout::CheckoutLock &lock() const { return m_lock; }
+    // Whether the last confirmation closed the dialog without knowing whether
+    // the bill was posted.
+    bool postingOutcomeUnknown() const { return m_outcomeUnknown; }
 
     // How a posted bill is shown: the modal print preview. Tests replace it.
     using BillPreview = std::function<void(const report::Report &, const report::DataSource &, QWidget *)>;
@@ -92,4 +95,5 @@ private:
 
     checkout::CheckoutLock &m_lock;
     bool m_unticking = false;
+    bool m_outcomeUnknown = false;
 };

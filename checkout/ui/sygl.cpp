@@ -1,6 +1,5 @@
 #include "checkout/ui/sygl.h"
 #include "core/ui/dbguard.h"
-#include "core/ui/guardedwrite.h"
 #include "core/ui/controls.h"
 #include "core/log.h"
 #include "checkout/cashierdesk.h"
@@ -91,7 +90,8 @@ QTableView *grid(const QString &name, QWidget *parent)
 
 } // namespace
 
-TFormsygl::TFormsygl(QWidget *parent) : core::ChildWindow(parent)
+TFormsygl::TFormsygl(QWidget *parent)
+    : core::ChildWindow(parent), m_stale([this] { readDesk(); }, [this] { Edit1->clear(); })
 {
     setObjectName(u"Formsygl"_s);
     setWindowTitle(u"前台收银管理"_s);
@@ -360,32 +360,32 @@ bool TFormsygl::showOutcome(int value)
     return false;
 }
 
+namespace {
+// Opens one of the desk's datasets with its statement; throws db::DbError.
+void openDataset(const QString &name, const QString &sql)
+{
+    db::Query &q = dbhouse().dataset(name);
+    q.setSql(sql);
+    q.open();
+}
+} // namespace
+
 void TFormsygl::reopenCandidates()
 {
-    core::guarded([&] {
-        db::Query &q = dbhouse().dataset(u"qdxcx"_s);
-        q.setSql(CashierDesk::candidatesSql());
-        q.open();
-    });
+    core::guarded([&] { openDataset(u"qdxcx"_s, CashierDesk::candidatesSql()); });
     m_candidates->reload();
 }
 
 void TFormsygl::reopenPrepared()
 {
-    core::guarded([&] {
-        db::Query &q = dbhouse().dataset(u"qzb"_s);
-        q.setSql(CashierDesk::preparedSql());
-        q.open();
-    });
+    core::guarded([&] { openDataset(u"qzb"_s, CashierDesk::preparedSql()); });
     m_prepared->reload();
 }
 
 void TFormsygl::reopenWorkLines(bool byTable)
 {
     core::guarded([&] {
-        db::Query &q = dbhouse().dataset(u"qqd"_s);
-        q.setSql(byTable ? CashierDesk::workLinesByTableSql() : CashierDesk::workLinesSql());
-        q.open();
+        openDataset(u"qqd"_s, byTable ? CashierDesk::workLinesByTableSql() : CashierDesk::workLinesSql());
     });
     m_lines->reload();
     fitWorkLineColumns();
@@ -412,7 +412,7 @@ void TFormsygl::DBGrid1DblClick()
 {
     db::Query &q = dbhouse().dataset(u"qdxcx"_s);
     const int row = DBGrid1->currentIndex().row();
-    if (!q.isOpen() || q.isEmpty() || row < 0 || !deskFree())
+    if (!m_stale.readBeforeWrite() || !q.isOpen() || q.isEmpty() || row < 0 || !deskFree())
         return;
     const QString fjh = db::Query::textOf(q.valueAt(row, u"fjh"_s));
     if (changeDesk([&] { return int(desk().addCandidate(fjh, core::now())); }))
@@ -422,21 +422,41 @@ void TFormsygl::DBGrid1DblClick()
 bool TFormsygl::changeDesk(const std::function<int()> &change)
 {
     int outcome = int(DeskOutcome::Failed);
-    if (!core::guardedWrite([&] { outcome = change(); }, [&] { showDeskAgain(); }))
+    if (!m_stale.write([&] { outcome = change(); }))
         return false;
     return showOutcome(outcome);
 }
 
 void TFormsygl::showDeskAgain()
 {
-    reopenWorkLines(true);
-    reopenPrepared();
-    reopenCandidates();
-    refreshTotal();
+    core::guarded([&] { readDesk(); });
+}
+
+void TFormsygl::readDesk()
+{
+    // The grids show what the datasets hold, whether every read succeeded or not.
+    const auto reload = [this] {
+        m_lines->reload();
+        fitWorkLineColumns();
+        m_prepared->reload();
+        m_candidates->reload();
+    };
+    try {
+        openDataset(u"qqd"_s, CashierDesk::workLinesByTableSql());
+        openDataset(u"qzb"_s, CashierDesk::preparedSql());
+        openDataset(u"qdxcx"_s, CashierDesk::candidatesSql());
+        lhj->setText(desk().total().toPlainString());
+    } catch (const db::DbError &) {
+        reload();
+        throw;
+    }
+    reload();
 }
 
 void TFormsygl::spSkinButton5Click()
 {
+    if (!m_stale.readBeforeWrite())
+        return;
     const QString typed = Edit1->text();
     if (typed.trimmed().isEmpty()) {
         core::showPlain(CashierDesk::messageFor(DeskOutcome::NoTableNumber));
@@ -445,6 +465,8 @@ void TFormsygl::spSkinButton5Click()
     if (!deskFree())
         return;
     const bool done = changeDesk([&] { return int(desk().addByNumber(typed, core::now())); });
+    if (m_stale.isStale())
+        return;
     if (done) {
         reopenWorkLines(true);
         reopenPrepared();
@@ -462,7 +484,7 @@ void TFormsygl::DBGrid2DblClick()
 {
     db::Query &q = dbhouse().dataset(u"qzb"_s);
     const int row = DBGrid2->currentIndex().row();
-    if (!q.isOpen() || q.isEmpty() || row < 0 || !deskFree())
+    if (!m_stale.readBeforeWrite() || !q.isOpen() || q.isEmpty() || row < 0 || !deskFree())
         return;
     const QString fjh = db::Query::textOf(q.valueAt(row, u"fjh"_s));
     if (!changeDesk([&] { return int(desk().removePrepared(fjh, core::now())); }))
@@ -481,6 +503,8 @@ void TFormsygl::spSkinButton2Click()
 
 void TFormsygl::N1Click()
 {
+    if (!m_stale.readBeforeWrite())
+        return;
     if (lhj->text().isEmpty()) {
         core::showPlain(u"合计金额为零，不能结账"_s);
         return;
@@ -490,6 +514,8 @@ void TFormsygl::N1Click()
 
 void TFormsygl::openCheckout()
 {
+    if (!m_stale.readBeforeWrite())
+        return;
     int lines = 0;
     if (!core::guarded([&] { lines = desk().workLineCount(); }) || lines == 0)
         return;
@@ -504,8 +530,14 @@ void TFormsygl::openCheckout()
     dialog->Edit1->clear();
     dialog->Edit2->clear();
     const bool posted = dialog->exec() == QDialog::Accepted;
+    const bool unknown = dialog->postingOutcomeUnknown();
     delete dialog;
     lhj->clear();
+    if (unknown) {
+        m_stale.outcomeUnknown();
+        core::ReloadTableMap();
+        return;
+    }
     if (posted) {
         // The bill is settled: the emptied work list, the freed tables.
         reopenCandidates();

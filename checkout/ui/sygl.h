@@ -10,6 +10,7 @@
 // the work list. Closing the desk gives the lock back and reloads the table map.
 
 #include "core/ui/childwindow.h"
+#include "core/ui/staleuntilread.h"
 
 #include <functional>
 #include <memory>
@@ -92,9 +93,11 @@ private:
     bool showOutcome(int outcome);
     // Makes a change of the work list (its DeskOutcome) and shows how it
     // ended; after an outcome that cannot be told, the lists and the total
-    // are read again. True when it was done.
+    // are read again (m_stale). True when it was done.
     bool changeDesk(const std::function<int()> &change);
     void showDeskAgain();
+    // The lists and the total as stored now; throws db::DbError.
+    void readDesk();
     void reopenCandidates();
     void reopenPrepared();
     void reopenWorkLines(bool byTable);
@@ -115,4 +118,6 @@ private:
     core::QueryModel *m_lines = nullptr;
     bool m_holds = false;
     bool m_closed = false;
+    // After a change of the work list or a posting whose outcome is unknown.
+    core::StaleUntilRead m_stale;
 };

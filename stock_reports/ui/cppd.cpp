@@ -3,7 +3,6 @@
 
 #include "core/context.h"
 #include "core/ui/dbguard.h"
-#include "core/ui/guardedwrite.h"
 #include "core/dbhouse.h"
 #include "core/ui/numberedit.h"
 #include "stock_reports/stocklists.h"
@@ -80,7 +79,7 @@ private:
 
 } // namespace
 
-TFormcppd::TFormcppd(QWidget *parent) : core::ChildWindow(parent)
+TFormcppd::TFormcppd(QWidget *parent) : core::ChildWindow(parent), m_stale([this] { readSheet(true); })
 {
     setObjectName(QStringLiteral("Formcppd"));
     setWindowTitle(QStringLiteral("库存盘点"));
@@ -161,12 +160,20 @@ void TFormcppd::FormShow()
 
 void TFormcppd::openSheet(bool shown)
 {
-    core::guarded([&] {
+    core::guarded([&] { readSheet(shown); });
+}
+
+void TFormcppd::readSheet(bool shown)
+{
+    try {
         cppd().cancel();
         cppd().setOrderBy(QStringLiteral("cplb,iid"));
         // A stored sheet stays out of sight until it is built again.
         cppd().open(shown ? QString() : QStringLiteral("1=0"));
-    });
+    } catch (const db::DbError &) {
+        m_sheet->reload();
+        throw;
+    }
     m_sheet->reload();
 }
 
@@ -187,12 +194,14 @@ void TFormcppd::spSkinButton1Click()
 
 void TFormcppd::spSkinButton2Click()
 {
+    if (!m_stale.readBeforeWrite())
+        return;
     if (!cppd().isOpen() || (cppd().rowCount() == 0 && !cppd().isNewRow()))
         return;
     if (!m_sheet->post())
         return;
     stock::TakingOutcome outcome = stock::TakingOutcome::SaveFailed;
-    if (!core::guardedWrite([&] { outcome = stock::Stocktaking(dbhouse().adoacccon).complete(); }, [&] { openSheet(true); }))
+    if (!m_stale.write([&] { outcome = stock::Stocktaking(dbhouse().adoacccon).complete(); }))
         return;
     if (outcome == stock::TakingOutcome::SaveFailed) {
         core::showPlain(stock::Stocktaking::messageFor(outcome));

@@ -4,6 +4,7 @@
 // "盘点完成" makes them the stock.
 
 #include "core/ui/childwindow.h"
+#include "core/ui/staleuntilread.h"
 
 class QComboBox;
 class QPushButton;
@@ -46,6 +47,10 @@ protected:
 private:
     // Shows the stored sheet (shown) or nothing.
     void openSheet(bool shown);
+    // As openSheet; throws db::DbError.
+    void readSheet(bool shown);
 
     stock::SheetGridModel *m_sheet;
+    // After a completion whose outcome is unknown: the stored sheet.
+    core::StaleUntilRead m_stale;
 };

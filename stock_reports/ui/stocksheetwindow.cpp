@@ -5,7 +5,6 @@
 #include "core/context.h"
 #include "core/ui/datebox.h"
 #include "core/ui/dbguard.h"
-#include "core/ui/guardedwrite.h"
 #include "core/dbhouse.h"
 #include "core/db/dbtime.h"
 #include "stock_reports/stocklists.h"
@@ -54,7 +53,11 @@ QLabel *buddyLabel(const QString &text, QWidget *buddy)
 
 } // namespace
 
-TStockSheetWindow::TStockSheetWindow(SheetKind kind, QWidget *parent) : core::ChildWindow(parent), m_kind(kind)
+TStockSheetWindow::TStockSheetWindow(SheetKind kind, QWidget *parent)
+    : core::ChildWindow(parent), m_kind(kind), m_stale([this] {
+          readSheet();
+          Edit3->setText(sheet().proposedBillNo(core::today(), vars().CurrentUserId));
+      })
 {
     const bool in = kind == SheetKind::In;
     setObjectName(in ? QStringLiteral("Formcprk") : QStringLiteral("Formcpck"));
@@ -221,12 +224,20 @@ void TStockSheetWindow::FormShow()
 
 void TStockSheetWindow::reopenSheet()
 {
+    core::guarded([&] { readSheet(); });
+}
+
+void TStockSheetWindow::readSheet()
+{
     db::TableObject &table = sheetTable();
-    core::guarded([&] {
+    try {
         table.cancel();
         table.setOrderBy(QStringLiteral("iid"));
         table.open(StockSheet::ownLines(), {{QStringLiteral("zdm"), stock::workstationName()}});
-    });
+    } catch (const db::DbError &) {
+        m_sheet->reload();
+        throw;
+    }
     m_sheet->reload();
 }
 
@@ -352,6 +363,8 @@ void TStockSheetWindow::spSkinButton4Click()
 
 void TStockSheetWindow::spSkinButton2Click()
 {
+    if (!m_stale.readBeforeWrite())
+        return;
     db::TableObject &table = sheetTable();
     if (!table.isOpen() || (table.rowCount() == 0 && !table.isNewRow()))
         return;
@@ -359,13 +372,13 @@ void TStockSheetWindow::spSkinButton2Click()
         return;
     QString bill;
     SheetOutcome outcome = SheetOutcome::SaveFailed;
-    bool unknown = false;  // the sheet may have been posted under the number shown
-    if (core::guardedWrite([&] { outcome = sheet().post(core::today(), vars().CurrentUserId, Edit3->text().trimmed(), &bill); },
-                           [&] { unknown = true; })
-        && outcome == SheetOutcome::SaveFailed)
+    // An unknown outcome reads the sheet and the next number (m_stale).
+    if (!m_stale.write([&] { outcome = sheet().post(core::today(), vars().CurrentUserId, Edit3->text().trimmed(), &bill); }))
+        return;
+    if (outcome == SheetOutcome::SaveFailed)
         core::showPlain(StockSheet::messageFor(outcome, m_kind));
     reopenSheet();
-    if (outcome == SheetOutcome::Ok || unknown)
+    if (outcome == SheetOutcome::Ok)
         core::guarded([&] { Edit3->setText(sheet().proposedBillNo(core::today(), vars().CurrentUserId)); });
 }
 

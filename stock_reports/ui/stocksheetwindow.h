@@ -7,6 +7,7 @@
 #include "stock_reports/stocksheets.h"
 #include "core/ui/childwindow.h"
 #include "core/ui/numberedit.h"
+#include "core/ui/staleuntilread.h"
 #include "core/db/tableobject.h"
 
 class DateBox;
@@ -76,12 +77,16 @@ private:
     db::TableObject &sheetTable() const;
     stock::StockSheet sheet() const;
     void reopenSheet();
+    // As reopenSheet; throws db::DbError.
+    void readSheet();
     void showItems(const QString &search, bool quiet);
 
     stock::SheetKind m_kind;
     core::QueryModel *m_items;
     stock::SheetGridModel *m_sheet;
     DateBox *m_date;
+    // After a posting whose outcome is unknown: the sheet and the next bill number.
+    core::StaleUntilRead m_stale;
 };
 
 // Stock in: "产品入库".

@@ -112,7 +112,16 @@ TFormxhjz::Printing &TFormxhjz::Printing::current()
 }
 
 TFormxhjz::TFormxhjz(QWidget *parent)
-    : core::ShownOnce<QDialog>(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    : core::ShownOnce<QDialog>(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint),
+      m_stale(
+          [this] {
+              readLines(true);
+              lhj->setText(orderLines().total(tableNumber()).toString(2));
+          },
+          [this] {
+              Edit1->clear();
+              Edit2->clear();
+          })
 {
     setObjectName(QStringLiteral("Formxhjz"));
     setWindowTitle(QStringLiteral("录入消费数据"));
@@ -611,6 +620,8 @@ bool TFormxhjz::refusedByCheckout()
 
 void TFormxhjz::BitBtn1Click()
 {
+    if (!m_stale.readBeforeWrite())
+        return;
     if (Edit2->isBlank())
         Edit2->setText(QStringLiteral("1"));
     const db::Query &items = dbhouse().dataset(QStringLiteral("qsfxm"));
@@ -631,12 +642,19 @@ void TFormxhjz::BitBtn1Click()
     // window says why.
     if (const QString refusal = lines.messageOf(outcome); !refusal.isEmpty())
         core::showPlain(refusal);
-    if (outcome == OrderOutcome::Done || outcome == OrderOutcome::OutcomeUnknown) {
+    // The dish may have been ordered: it is not offered again until the
+    // window has read the table's lines.
+    if (outcome == OrderOutcome::OutcomeUnknown) {
+        m_stale.outcomeUnknown();
+        Edit1->setFocus();
+        return;
+    }
+    if (outcome == OrderOutcome::Done) {
         reopenLines(true);
         showTotal();
     }
     // What was typed stays for another try when the database failed.
-    if (outcome == OrderOutcome::Failed || outcome == OrderOutcome::OutcomeUnknown)
+    if (outcome == OrderOutcome::Failed)
         return;
     // A refused quantity is typed again over what stands; the search stays.
     if (outcome == OrderOutcome::QuantityInvalid || outcome == OrderOutcome::TooLarge) {
@@ -656,10 +674,18 @@ bool TFormxhjz::postPendingEdit()
 void TFormxhjz::reopenLines(bool toLast)
 {
     postPendingEdit();
+    core::guarded([&] { readLines(toLast); });
+}
+
+void TFormxhjz::readLines(bool toLast)
+{
     const QModelIndex was = DBGrid1->currentIndex();
-    core::guarded([this] {
+    try {
         dbhouse().txhlsb.open(QStringLiteral("fjh= :fjh"), {{QStringLiteral("fjh"), tableNumber()}});
-    });
+    } catch (const db::DbError &) {
+        m_lines->reload();
+        throw;
+    }
     m_lines->reload();
     const int rows = m_lines->rowCount();
     if (rows == 0)

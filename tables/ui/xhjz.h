@@ -14,6 +14,7 @@
 
 #include "core/ui/childwindow.h"
 #include "core/ui/numberedit.h"
+#include "core/ui/staleuntilread.h"
 #include "tables/ui/ftgl.h"
 #include "platform/report/reportprinting.h"
 
@@ -149,6 +150,8 @@ private:
     // Reads the table's lines again; to the last line, or back to the line
     // that was current.
     void reopenLines(bool toLast);
+    // As reopenLines, without saving a pending edit; throws db::DbError.
+    void readLines(bool toLast);
     void showTotal();
     // A pending edit of the lines grid is saved first.
     bool postPendingEdit();
@@ -187,4 +190,5 @@ private:
     // again when the click is released.
     bool m_selectOfferOnRelease = false;
     QString m_openedSerial;  // ftb.Zdlsh when the window opened
+    core::StaleUntilRead m_stale;
 };

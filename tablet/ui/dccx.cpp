@@ -9,6 +9,7 @@
 #include "tablet/tableupload.h"
 #include "platform/thumbnails/thumbnailview.h"
 #include "tablet/ui/touchparts.h"
+#include "tables/tablestate.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -29,7 +30,7 @@ namespace tablet {
 
 TFormdccx::TFormdccx(db::Database &local, db::Database &server, std::function<void()> openOrdering, QWidget *parent)
     : QWidget(parent), qzycx(local), qmxcx(local), m_local(local), m_server(server),
-      m_openOrdering(std::move(openOrdering))
+      m_openOrdering(std::move(openOrdering)), m_stale([this] { readAfterUpload(); })
 {
     setObjectName(u"Formdccx"_s);
     setWindowTitle(u"点菜情况查询"_s);
@@ -227,6 +228,8 @@ void TFormdccx::spSkinSpeedButton3Click()
     int row = 0;
     if (!currentRow(&row))
         return;
+    if (!m_stale.readBeforeWrite())
+        return;
     const QString fjh = current(u"fjh"_s);
     vars().SelectedRowIid = db::Query::integerOf(qzycx.valueAt(row, u"iid"_s));
     if (!core::askYesNo(TableUpload::question(fjh)))
@@ -252,6 +255,16 @@ void TFormdccx::spSkinSpeedButton3Click()
         core::showPlain(message);
     pg1->setMaximum(100);
     pg1->setValue(0);
+    if (upload.outcomeUnknown()) {
+        m_uploaded = fjh;
+        m_stale.outcomeUnknown();
+    }
+}
+
+void TFormdccx::readAfterUpload()
+{
+    ComboBox2Change();
+    tables::TableStates(m_server).stateOf(m_uploaded);
 }
 
 void TFormdccx::standOn(qint64 iid)

@@ -4,6 +4,7 @@
 // that upload a table, end its meal or reopen its ordering window.
 
 #include "core/db/query.h"
+#include "core/ui/staleuntilread.h"
 
 #include <QWidget>
 #include <functional>
@@ -50,6 +51,9 @@ private:
     void clearDetails();
     // Selects the table row with this iid and shows its lines.
     void standOn(qint64 iid);
+    // After an upload whose outcome is unknown: the tablet's tables again and
+    // the server's row of the table uploaded; throws db::DbError.
+    void readAfterUpload();
 
     db::Database &m_local;
     db::Database &m_server;
@@ -64,6 +68,8 @@ private:
     ThumbnailView *ImageEnMView2;
     QStandardItemModel *m_pictures;
     QLineEdit *Edit1, *Edit2;
+    QString m_uploaded;  // the table of the last upload
+    core::StaleUntilRead m_stale;
 };
 
 } // namespace tablet

@@ -18,7 +18,9 @@
 #include "cards/ui/pointswindows.h"
 #include "core/db/query.h"
 #include "platform/report/reportmodel.h"
+#include "tests/support/serverdown.h"
 #include "tests/support/testcontext.h"
+#include "core/ui/staleuntilread.h"
 #include "tests/support/testrows.h"
 #include "core/ui/windowregistry.h"
 #include "tests/support/worksheet.h"
@@ -69,6 +71,7 @@ private slots:
     void refundAndPasswordWindows();
     void exchangeAndReversal();
     void unknownOutcomeShowsThePointsAgain();
+    void stalePointsWindowsDoNotWriteAgain();
     void rechargeQueryWithTotalsAndPreview();
     void issuedCardsExport();
     void otherQueries();
@@ -322,6 +325,56 @@ void TestCardLifeWindows::unknownOutcomeShowsThePointsAgain()
     QCOMPARE(count(u"select count(*) as expr1001 from fkb where kdhzjf = 100"_s), 1);
     QCOMPARE(q.shownRows(), 0);  // the reversed exchange has left the list of valid ones
     QCOMPARE(q.panelText(1), u"0"_s);
+}
+
+// The answers to the exchange's and the reversal's commits are lost and the
+// server stays down through the look-up and the read after it. Once it is
+// back, the same press is not written from what each window showed: it reads,
+// asks the user to check, and the points are taken and given back once.
+void TestCardLifeWindows::stalePointsWindowsDoNotWriteAgain()
+{
+    issue(u"白金卡"_s, u"P001"_s, u"10"_s);
+    exec(u"update fkb set kdhzjf = 100 where khkh = 'P001'"_s);
+    const QString exchanges = u"select count(*) as expr1001 from jfdhmxb where khkh = 'P001'"_s;
+    auto &prompt = m_ctx->prompt();
+    TFormjfdh w;
+    w.show();
+    w.Edit1->setText(u"P001"_s);
+    w.Edit2->setText(u"1234"_s);
+    w.spSkinButton4->click();
+    w.Edit7->setText(u"40"_s);
+    {
+        testsupport::ServerDownAtCommit down(db());
+        prompt.answerNext(core::Yes);
+        w.spSkinButton1->click();
+        QCOMPARE(prompt.lastText(), core::StaleUntilRead::readFirstMessage());
+        QCOMPARE(w.Edit6->text(), u"100"_s);
+        QVERIFY(w.Edit7->text().isEmpty());
+        down.back();
+        w.Edit7->setText(u"40"_s);
+        w.spSkinButton1->click();
+        QCOMPARE(prompt.lastText(), core::StaleUntilRead::readAgainMessage());
+        QCOMPARE(w.Edit6->text(), u"60"_s);
+        QCOMPARE(count(exchanges), 1);
+        QCOMPARE(count(u"select count(*) as expr1001 from fkb where kdhzjf = 60"_s), 1);
+    }
+
+    TFormjfdhcx q;
+    q.show();
+    q.spSkinButton2->click();
+    QCOMPARE(q.shownRows(), 1);
+    testsupport::ServerDownAtCommit down(db());
+    prompt.answerNext(core::Yes);
+    q.spSkinButton3->click();
+    QCOMPARE(prompt.lastText(), core::StaleUntilRead::readFirstMessage());
+    QCOMPARE(q.shownRows(), 1);
+    down.back();
+    const int asked = int(prompt.requests().size());
+    q.spSkinButton3->click();
+    QCOMPARE(prompt.texts().mid(asked), QStringList{core::StaleUntilRead::readAgainMessage()});
+    QCOMPARE(q.shownRows(), 0);
+    QCOMPARE(count(u"select count(*) as expr1001 from fkb where kdhzjf = 100"_s), 1);
+    QCOMPARE(count(exchanges), 1);
 }
 
 void TestCardLifeWindows::rechargeQueryWithTotalsAndPreview()

@@ -21,7 +21,9 @@
 #include "tests/support/testcontext.h"
 #include "tests/support/testrows.h"
 #include "core/db/readerror.h"
+#include "tests/support/serverdown.h"
 #include "tests/support/sessionend.h"
+#include "core/ui/staleuntilread.h"
 #include "core/ui/windowregistry.h"
 
 #include <QAction>
@@ -105,6 +107,7 @@ private slots:
     void changedNumberNeedsNewLookup();
     void rechargeTakesTheAmountAsTyped();
     void unknownRechargeShowsTheCardAgain();
+    void staleRechargeIsNotWrittenAgain();
     void rechargeTakesTheNumberAsMeant_data();
     void rechargeTakesTheNumberAsMeant();
     void dayReportAndReprint();
@@ -540,7 +543,50 @@ void TestCardWindows::unknownRechargeShowsTheCardAgain()
     QCOMPARE(m_ctx->prompt().lastText(), db::Database::outcomeUnknownMessage());
     QCOMPARE(w.Edit4->text(), u"150"_s);
     QCOMPARE(w.lookedUpCard().balance, Money::fromWhole(150));
-    QCOMPARE(w.Edit7->shownText(), u"50"_s);  // what was typed stays
+    // What was typed went with the recharge that was saved.
+    QVERIFY(w.Edit7->shownText().isEmpty());
+    QVERIFY(w.Edit5->shownText().isEmpty());
+}
+
+// The answer to the recharge's commit is lost and the server stays down
+// through the look-up and the read after it, so the window still shows the
+// balance before the recharge. Once the server is back, the same amount typed
+// and pressed again is not written from that balance: the press reads the
+// card and asks the user to check it; the next press writes.
+void TestCardWindows::staleRechargeIsNotWrittenAgain()
+{
+    issue(u"金卡"_s, u"6001"_s, u"100"_s);
+    TFormczpzb w;
+    w.show();
+    typeInto(w.Edit6, u"6001"_s);
+    w.BitBtn5->click();
+    const auto typeAmounts = [&] {
+        typeInto(w.Edit7, u"50"_s);
+        typeInto(w.Edit5, u"50"_s);
+    };
+    typeAmounts();
+    const QString vouchers = u"select count(*) as expr1001 from czpzb where khkh = '6001'"_s;
+    const qint64 issued = count(vouchers);
+    auto &prompt = m_ctx->prompt();
+    prompt.clear();
+    testsupport::ServerDownAtCommit down(db());
+    w.spSkinButton3->click();
+    QCOMPARE(prompt.texts(), QStringList({db::Database::outcomeUnknownMessage(), core::StaleUntilRead::readFirstMessage()}));
+    QVERIFY(down.waiting().shown().contains(core::StaleUntilRead::readingMessage()));
+    QCOMPARE(w.Edit4->text(), u"100"_s);
+    QVERIFY(w.Edit7->shownText().isEmpty());
+
+    down.back();
+    typeAmounts();
+    w.spSkinButton3->click();
+    QCOMPARE(prompt.lastText(), core::StaleUntilRead::readAgainMessage());
+    QCOMPARE(w.Edit4->text(), u"150"_s);
+    QCOMPARE(count(vouchers), issued + 1);
+    QCOMPARE(count(u"select count(*) as expr1001 from fkb where khkh = '6001' and ye = 1500000"_s), 1);
+
+    w.spSkinButton3->click();
+    QCOMPARE(count(vouchers), issued + 2);
+    QCOMPARE(count(u"select count(*) as expr1001 from fkb where khkh = '6001' and ye = 2000000"_s), 1);
 }
 
 // The cash field keeps what was typed last time; the standard editing keys

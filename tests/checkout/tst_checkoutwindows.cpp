@@ -17,7 +17,9 @@
 #include "checkout/ui/qrjz.h"
 #include "core/db/query.h"
 #include "checkout/ui/sygl.h"
+#include "tests/support/serverdown.h"
 #include "tests/support/testcontext.h"
+#include "core/ui/staleuntilread.h"
 #include "core/db/readerror.h"
 #include "tests/support/sessionend.h"
 #include "tests/support/testrows.h"
@@ -29,6 +31,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QScopeGuard>
 #include <QtTest>
 
 using namespace Qt::StringLiterals;
@@ -68,6 +71,8 @@ private slots:
     void deskGathersAndRemoves();
     void deskByNumber();
     void deskAfterARestart();
+    void staleDeskDoesNotGatherAgain();
+    void staleDeskDoesNotPostAgain();
     void f7WithEmptyTotal();
     void secondDeskReadOnly();
     void secondDeskTakesOver();
@@ -238,6 +243,68 @@ void TestCheckoutWindows::deskAfterARestart()
     desk.spSkinButton5->click();
     QCOMPARE(m_ctx->prompt().texts(), QStringList{});
     QCOMPARE(desk.DBGrid2->model()->rowCount(), 1);
+}
+
+// The answer to gathering a table by its number is lost and the server stays
+// down through the look-up and the read after it. Once it is back, the same
+// number typed and pressed again reads the desk, which holds the table, and
+// asks the cashier to check it.
+void TestCheckoutWindows::staleDeskDoesNotGatherAgain()
+{
+    TFormsygl desk;
+    desk.show();
+    desk.Edit1->setText(u"A01"_s);
+    m_ctx->prompt().clear();
+    testsupport::ServerDownAtCommit down(db());
+    desk.spSkinButton5->click();
+    QCOMPARE(m_ctx->prompt().texts(),
+             QStringList({db::Database::outcomeUnknownMessage(), core::StaleUntilRead::readFirstMessage()}));
+    QVERIFY(desk.Edit1->text().isEmpty());
+    QCOMPARE(desk.DBGrid2->model()->rowCount(), 0);
+
+    down.back();
+    desk.Edit1->setText(u"A01"_s);
+    desk.spSkinButton5->click();
+    QCOMPARE(m_ctx->prompt().lastText(), core::StaleUntilRead::readAgainMessage());
+    QCOMPARE(desk.DBGrid2->model()->rowCount(), 1);
+    QCOMPARE(desk.lhj->text(), u"84"_s);
+    QCOMPARE(testsupport::scalar(db(), u"select count(*) as expr1001 from zbjzfjb"_s), 1);
+}
+
+// The answer to the checkout's commit is lost and the server stays down
+// through the look-up and the read after it: the desk still shows the work
+// list it had. Once the server is back, 结账 reads the desk, now empty, and
+// opens no dialog on the old list; the bill stands once.
+void TestCheckoutWindows::staleDeskDoesNotPostAgain()
+{
+    TFormqrjz::billPreview() = [](const report::Report &, const report::DataSource &, QWidget *) {};
+    const auto restore = qScopeGuard([] { TFormqrjz::billPreview() = nullptr; });
+    TFormsygl desk;
+    gatherBoth(desk);
+    const auto confirm = [](QWidget *w) {
+        auto *dialog = qobject_cast<TFormqrjz *>(w);
+        QVERIFY(dialog);
+        dialog->Timer1Timer();
+        dialog->Edit1->setText(u"300"_s);
+        dialog->spSkinButton5Click();
+    };
+    m_ctx->prompt().clear();
+    {
+        testsupport::ServerDownAtCommit down(db());
+        ModalAnswer answer(confirm);
+        desk.spSkinButton2Click();
+        QVERIFY(answer.wasAnswered());
+        QCOMPARE(m_ctx->prompt().texts(),
+                 QStringList({db::Database::outcomeUnknownMessage(), core::StaleUntilRead::readFirstMessage()}));
+        QCOMPARE(desk.DBGrid3->model()->rowCount(), 4);
+        down.back();
+    }
+    ModalAnswer again(confirm);
+    desk.spSkinButton2Click();
+    QVERIFY(!again.wasAnswered());
+    QCOMPARE(m_ctx->prompt().lastText(), core::StaleUntilRead::readAgainMessage());
+    QCOMPARE(desk.DBGrid3->model()->rowCount(), 0);
+    QCOMPARE(testsupport::scalar(db(), u"select count(*) as expr1001 from ftxhhzb"_s), 1);
 }
 
 void TestCheckoutWindows::deskByNumber()

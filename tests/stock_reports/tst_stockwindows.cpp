@@ -14,6 +14,8 @@
 #include "platform/report/reportmodel.h"
 #include "core/db/query.h"
 #include "tests/support/screenfit.h"
+#include "tests/support/serverdown.h"
+#include "core/ui/staleuntilread.h"
 #include "tests/stock_reports/stockfixture.h"
 #include "stock_reports/ui/stocksheetwindow.h"
 #include "stock_reports/stocktaking.h"
@@ -54,9 +56,11 @@ private slots:
     void sheetsBookInAndOut();
     void sheetRefusalsAndDelete();
     void unknownPostingReadsTheSheetAgain();
+    void stalePostingIsNotPostedAgain();
     void historyVoidsDeletesAndPrints();
     void stocktakingCountsAndCompletes();
     void unknownStocktakingReadsTheSheetAgain();
+    void staleStocktakingIsNotCompletedAgain();
     void stocktakingCountAsTyped();
     void stocktakingHistoryPrintsAndExports();
     void stockQueryListsPrintsAndExports();
@@ -177,6 +181,31 @@ void TestStockWindows::unknownPostingReadsTheSheetAgain()
     QCOMPARE(in.sheetModel()->rowCount(), 0);
     QCOMPARE(in.Edit3->text(), u"RK26031500900002"_s);
     QCOMPARE(m_fx->kcsl(u"可乐"_s), 13.0);
+}
+
+// The answer to the posting's commit is lost and the server stays down
+// through the look-up and the read after it. Once it is back, posting again
+// does not post from the sheet and the bill number shown before: the press
+// reads them, empty and the next number, and asks the user to check.
+void TestStockWindows::stalePostingIsNotPostedAgain()
+{
+    TFormcprk in;
+    in.show();
+    addThroughWindow(in, u"KL"_s, u"3"_s, u"2.5"_s);
+    auto &prompt = m_fx->context().prompt();
+    prompt.clear();
+    testsupport::ServerDownAtCommit down(m_fx->db());
+    click(&in, "spSkinButton2");
+    QCOMPARE(prompt.texts(), QStringList({db::Database::outcomeUnknownMessage(), core::StaleUntilRead::readFirstMessage()}));
+    QCOMPARE(in.Edit3->text(), u"RK26031500900001"_s);
+
+    down.back();
+    click(&in, "spSkinButton2");
+    QCOMPARE(prompt.lastText(), core::StaleUntilRead::readAgainMessage());
+    QCOMPARE(in.sheetModel()->rowCount(), 0);
+    QCOMPARE(in.Edit3->text(), u"RK26031500900002"_s);
+    QCOMPARE(m_fx->kcsl(u"可乐"_s), 13.0);
+    QCOMPARE(m_fx->count(u"select count(*) as expr1001 from cprkbbak"_s), 1);
 }
 
 void TestStockWindows::sheetRefusalsAndDelete()
@@ -362,6 +391,30 @@ void TestStockWindows::unknownStocktakingReadsTheSheetAgain()
     QCOMPARE(m_fx->context().prompt().lastText(), db::Database::outcomeUnknownMessage());
     QCOMPARE(m_fx->count(u"select count(*) as expr1001 from cppdb"_s), 0);
     QCOMPARE(w.model()->rowCount(), 0);
+}
+
+// The answer to the completion's commit is lost and the server stays down
+// through the look-up and the read after it. Once it is back, completing
+// again reads the stored sheet, emptied by the completion, and asks the user
+// to check it.
+void TestStockWindows::staleStocktakingIsNotCompletedAgain()
+{
+    TFormcppd w;
+    w.show();
+    w.ComboBox1->setCurrentIndex(w.ComboBox1->findText(u"酒水"_s));
+    click(&w, "spSkinButton1");
+    QCOMPARE(w.model()->rowCount(), 2);
+    auto &prompt = m_fx->context().prompt();
+    prompt.clear();
+    testsupport::ServerDownAtCommit down(m_fx->db());
+    click(&w, "spSkinButton2");
+    QCOMPARE(prompt.texts(), QStringList({db::Database::outcomeUnknownMessage(), core::StaleUntilRead::readFirstMessage()}));
+
+    down.back();
+    click(&w, "spSkinButton2");
+    QCOMPARE(prompt.lastText(), core::StaleUntilRead::readAgainMessage());
+    QCOMPARE(w.model()->rowCount(), 0);
+    QCOMPARE(m_fx->count(u"select count(*) as expr1001 from cppdbbak"_s), 2);
 }
 
 // "3o0" typed into the count is no count of 30: the editor stays with its

@@ -21,7 +21,9 @@
 #include "tables/tablemapmodel.h"
 #include "tests/tables/tablerows.h"
 #include "tables/ui/tablewindows.h"
+#include "tests/support/serverdown.h"
 #include "tests/support/testcontext.h"
+#include "core/ui/staleuntilread.h"
 #include "tests/support/testdatabase.h"
 #include "tests/support/testrows.h"
 #include "tables/ui/xhjz.h"
@@ -121,6 +123,7 @@ private slots:
     void lineDialogsFromTheWindow();
     void checkoutLockRefuses();
     void lostConnectionKeepsWhatWasTyped();
+    void staleWindowDoesNotOrderAgain();
     void kitchenTicket();
     void kitchenTicketsTotalAndPerDish();
     void preCheckoutBill();
@@ -616,6 +619,34 @@ void TestOrderEntry::lostConnectionKeepsWhatWasTyped()
     QCOMPARE(lines().size(), 1);
     QCOMPARE(lines().first().sl, 3.0);
     QVERIFY(w->Edit2->shownText().isEmpty());
+}
+
+// The answer to the add's commit is lost and the server stays down through
+// the look-up and the read after it. Once it is back, the same dish and
+// quantity typed and added again are not ordered a second time: the press
+// reads the table's lines, which hold the dish, and asks the user to check.
+void TestOrderEntry::staleWindowDoesNotOrderAgain()
+{
+    auto w = openWindow();
+    const auto typeDish = [&] {
+        testsupport::type(w->Edit1, u"HSY"_s);
+        w->Edit2->setText(u"3"_s);
+    };
+    typeDish();
+    m_ctx->prompt().clear();
+    testsupport::ServerDownAtCommit down(db());
+    w->spSkinButton1->click();
+    QCOMPARE(m_ctx->prompt().texts(),
+             QStringList({db::Database::outcomeUnknownMessage(), core::StaleUntilRead::readFirstMessage()}));
+    QVERIFY(w->Edit2->shownText().isEmpty());
+
+    down.back();
+    typeDish();
+    w->spSkinButton1->click();
+    QCOMPARE(m_ctx->prompt().lastText(), core::StaleUntilRead::readAgainMessage());
+    QCOMPARE(lines().size(), 1);
+    QCOMPARE(w->linesModel()->rowCount(), 1);
+    QCOMPARE(w->lhj->text(), u"90.00"_s);
 }
 
 void TestOrderEntry::checkoutLockRefuses()

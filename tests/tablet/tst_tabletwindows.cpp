@@ -20,7 +20,9 @@
 #include "core/ui/widgetservices.h"
 #include "tests/support/enterkeys.h"
 #include "tests/support/modalhelper.h"
+#include "tests/support/serverdown.h"
 #include "tests/support/testrows.h"
+#include "core/ui/staleuntilread.h"
 #include "core/schema/schema.h"
 #include "tests/support/screenfit.h"
 #include "core/ui/formabout.h"
@@ -56,6 +58,7 @@ private slots:
     void unknownTableIsNotOpened();
     void guestsAsTyped();
     void uploadStaysOnTheUploadedTable();
+    void staleOverviewDoesNotUploadAgain();
     void orderedDishesListShowsItsRows();
     void orderingWindowTextsAreWhole_data();
     void orderingWindowTextsAreWhole();
@@ -337,6 +340,36 @@ void TestTabletWindows::uploadStaysOnTheUploadedTable()
     QCOMPARE(grid->currentIndex().row(), 1);
     QCOMPARE(tablerows::tableValue(m_f->server(), u"A02"_s, u"zdlsh"_s), serial);
     QCOMPARE(count(m_f->server(), u"select count(*) from ftxhmxlsb where fjh= :fjh"_s, u"A01"_s), 0);
+}
+
+// The answer to the upload's commit is lost and the server stays down
+// through the look-up and the read after it. Once it is back, "数据上传" does
+// not send again from what the overview showed: it reads first and asks the
+// waiter to check; the dish stands on the server once.
+void TestTabletWindows::staleOverviewDoesNotUploadAgain()
+{
+    m_f->download();
+    tablet::TabletOrders orders(m_f->local());
+    orders.openTable(u"A01"_s, u"2"_s, QString());
+    orders.order(u"A01"_s, u"A01 大厅"_s, u"红烧鱼"_s, u"1"_s, u"kqm"_s);
+    auto w = mainWindow();
+    w->findChild<QPushButton *>(u"spSkinSpeedButton10"_s)->click();
+    tablet::TFormdccx *dccx = w->overviewWindow();
+    QCOMPARE(dccx->findChild<QLineEdit *>(u"Edit2"_s)->text(), u"A01"_s);
+    auto *upload = dccx->findChild<QPushButton *>(u"spSkinSpeedButton3"_s);
+    {
+        testsupport::ServerDownAtCommit down(m_f->server());
+        prompt().answerNext(Yes);
+        upload->click();
+        QVERIFY(prompt().texts().contains(db::Database::outcomeUnknownMessage()));
+        QCOMPARE(prompt().lastText(), core::StaleUntilRead::readFirstMessage());
+        down.back();
+    }
+    prompt().clear();
+    prompt().answerNext(Yes);
+    upload->click();
+    QCOMPARE(prompt().texts(), QStringList{core::StaleUntilRead::readAgainMessage()});
+    QCOMPARE(count(m_f->server(), u"select count(*) from ftxhmxlsb where fjh= :fjh"_s, u"A01"_s), 1);
 }
 
 // On a 1366 x 768 screen the ordering window's list of ordered dishes has
