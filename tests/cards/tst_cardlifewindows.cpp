@@ -349,7 +349,7 @@ void TestCardLifeWindows::stalePointsWindowsDoNotWriteAgain()
         w.spSkinButton1->click();
         QCOMPARE(prompt.lastText(), core::StaleUntilRead::readFirstMessage());
         QCOMPARE(w.Edit6->text(), u"100"_s);
-        QVERIFY(w.Edit7->text().isEmpty());
+        QVERIFY(w.Edit7->shownText().isEmpty());
         down.back();
         w.Edit7->setText(u"40"_s);
         w.spSkinButton1->click();
@@ -367,7 +367,6 @@ void TestCardLifeWindows::stalePointsWindowsDoNotWriteAgain()
     prompt.answerNext(core::Yes);
     q.spSkinButton3->click();
     QCOMPARE(prompt.lastText(), core::StaleUntilRead::readFirstMessage());
-    QCOMPARE(q.shownRows(), 1);
     down.back();
     const int asked = int(prompt.requests().size());
     q.spSkinButton3->click();

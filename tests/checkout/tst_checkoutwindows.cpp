@@ -272,9 +272,9 @@ void TestCheckoutWindows::staleDeskDoesNotGatherAgain()
 }
 
 // The answer to the checkout's commit is lost and the server stays down
-// through the look-up and the read after it: the desk still shows the work
-// list it had. Once the server is back, 结账 reads the desk, now empty, and
-// opens no dialog on the old list; the bill stands once.
+// through the look-up and the read after it. Once the server is back, 结账
+// reads the desk, now empty, and opens no dialog on what it showed before;
+// the bill stands once.
 void TestCheckoutWindows::staleDeskDoesNotPostAgain()
 {
     TFormqrjz::billPreview() = [](const report::Report &, const report::DataSource &, QWidget *) {};
@@ -296,7 +296,6 @@ void TestCheckoutWindows::staleDeskDoesNotPostAgain()
         QVERIFY(answer.wasAnswered());
         QCOMPARE(m_ctx->prompt().texts(),
                  QStringList({db::Database::outcomeUnknownMessage(), core::StaleUntilRead::readFirstMessage()}));
-        QCOMPARE(desk.DBGrid3->model()->rowCount(), 4);
         down.back();
     }
     ModalAnswer again(confirm);

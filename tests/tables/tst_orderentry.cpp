@@ -645,7 +645,7 @@ void TestOrderEntry::staleWindowDoesNotOrderAgain()
     w->spSkinButton1->click();
     QCOMPARE(m_ctx->prompt().lastText(), core::StaleUntilRead::readAgainMessage());
     QCOMPARE(lines().size(), 1);
-    QCOMPARE(w->linesModel()->rowCount(), 1);
+    QCOMPARE(w->DBGrid1->model()->rowCount(), 1);
     QCOMPARE(w->lhj->text(), u"90.00"_s);
 }
 
