@@ -352,6 +352,7 @@ void TestCardLifeWindows::stalePointsWindowsDoNotWriteAgain()
         QVERIFY(w.Edit7->shownText().isEmpty());
         down.back();
         w.Edit7->setText(u"40"_s);
+        prompt.answerNext(core::Yes);  // should the exchange be asked again
         w.spSkinButton1->click();
         QCOMPARE(prompt.lastText(), core::StaleUntilRead::readAgainMessage());
         QCOMPARE(w.Edit6->text(), u"60"_s);

@@ -629,6 +629,7 @@ void TestOrderEntry::staleWindowDoesNotOrderAgain()
 {
     auto w = openWindow();
     const auto typeDish = [&] {
+        w->Edit1->clear();
         testsupport::type(w->Edit1, u"HSY"_s);
         w->Edit2->setText(u"3"_s);
     };
@@ -645,6 +646,7 @@ void TestOrderEntry::staleWindowDoesNotOrderAgain()
     w->spSkinButton1->click();
     QCOMPARE(m_ctx->prompt().lastText(), core::StaleUntilRead::readAgainMessage());
     QCOMPARE(lines().size(), 1);
+    QCOMPARE(lines().first().sl, 3.0);
     QCOMPARE(w->DBGrid1->model()->rowCount(), 1);
     QCOMPARE(w->lhj->text(), u"90.00"_s);
 }
