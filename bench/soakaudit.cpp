@@ -50,6 +50,7 @@ struct Expected {
 struct Record {
     QString id, what, state;
     QStringList serials;   // a tablet's upload: the serials it may have left or put the table's lines under
+    QString drawn;         // the serial its lines went up under
     bool done = false;
     bool refused = false;
     bool failed = false;   // its statement failed and the transaction rolled back
@@ -165,6 +166,10 @@ Journal readJournal(const QString &path)
             j.changes << fields.mid(3);
         } else if (kind == QStringLiteral("party") && fields.size() == 3 && byId.contains(fields.at(1))) {
             records[byId.value(fields.at(1))].serials += fields.at(2).split(u',', Qt::SkipEmptyParts);
+        } else if (kind == QStringLiteral("drawn") && fields.size() == 3 && byId.contains(fields.at(1))) {
+            Record &r = records[byId.value(fields.at(1))];
+            r.serials << fields.at(2);
+            r.drawn = fields.at(2);
         } else if (kind == QStringLiteral("event") && fields.size() == 4
                    && QStringList{QStringLiteral("checkout"), QStringLiteral("reopen"), QStringLiteral("settle")}.contains(fields.at(2))) {
             qint64 &last = j.billEvents[fields.at(3)];
@@ -189,6 +194,21 @@ Journal readJournal(const QString &path)
         }
     }
     return j;
+}
+
+// Whether a serial may have been drawn by the tablet between the serials
+// its uploads drew before and after (either empty: none). A serial names
+// the user that drew it before its running number, and every serial of one
+// user and day has the same length.
+bool drawnBetween(const QString &serial, const QString &after, const QString &before)
+{
+    const QString &known = after.isEmpty() ? before : after;
+    if (known.isEmpty())
+        return true;
+    const qsizetype number = 5;  // the running number's digits
+    if (serial.size() != known.size() || serial.left(serial.size() - number) != known.left(known.size() - number))
+        return false;
+    return (after.isEmpty() || serial > after) && (before.isEmpty() || serial < before);
 }
 
 // Where a line may move. A party is the serial its table is open under (a
@@ -220,8 +240,13 @@ public:
             m_tables[bill] << fjh;
             m_tables[q.text(QStringLiteral("zdlsh"))] << fjh;
         }
-        QSet<QString> named;                    // serials a worker journaled as its party's
-        QHash<QString, QStringList> undecided;  // table: its tablet openings with an upload left open
+        QSet<QString> named;                    // serials a tablet journaled as its party's
+        // By table: its tablet openings with an upload left open, and the
+        // serials the tablet drew before and after that upload.
+        struct Undecided {
+            QString opening, after, before;
+        };
+        QHash<QString, QList<Undecided>> undecided;
         QHash<QString, QList<Span>> uploads;    // by table
         for (const Journal &journal : journals) {
             for (const QStringList &merge : journal.merges) {
@@ -233,9 +258,13 @@ public:
                 m_tables[change.value(2)] << change.value(0) << change.value(1);
             for (const Span &upload : journal.uploads)
                 uploads[upload.table] << upload;
+            // A tablet draws its serials in order: an upload left open drew
+            // none, or one between those its uploads before and after drew.
+            QList<std::pair<QString, Undecided>> left;  // table, upload
+            qsizetype bracketed = 0;
+            QString drawnBefore;
             for (const Record &r : journal.records) {
                 if (r.what.startsWith(QStringLiteral("office:"))) {
-                    named << r.what.section(u':', 2, 2);
                     m_tables[r.what.section(u':', 2, 2)] << r.what.section(u':', 1, 1);
                     continue;
                 }
@@ -244,9 +273,16 @@ public:
                     join(r.what, serial);
                     named << serial;
                 }
+                if (!r.drawn.isEmpty()) {
+                    for (; bracketed < left.size(); ++bracketed)
+                        left[bracketed].second.before = r.drawn;
+                    drawnBefore = r.drawn;
+                }
                 if (!r.done && !r.refused && !r.failed)
-                    undecided[r.what.section(u':', 2, 2)] << r.what;
+                    left << std::pair{r.what.section(u':', 2, 2), Undecided{r.what, drawnBefore, QString()}};
             }
+            for (const auto &[fjh, upload] : std::as_const(left))
+                undecided[fjh] << upload;
         }
         for (const Journal &journal : journals) {
             for (const Span &take : journal.takes) {
@@ -266,15 +302,18 @@ public:
             for (q.first(); !q.eof(); q.next())
                 m_tables[q.text(QStringLiteral("s"))] << q.text(QStringLiteral("f"));
         }
-        // A serial that no worker journaled as its party's: drawn by a
-        // tablet's upload that a kill cut off before it journaled the serial,
-        // on one of the tables the serial stood on.
+        // A serial that no tablet journaled as its party's may have been
+        // drawn by a tablet's upload that a kill cut off before it journaled
+        // the serial, on one of the tables the serial stood on (the desk's
+        // orders name the serial they found, not who drew it).
         for (auto it = m_tables.cbegin(); it != m_tables.cend(); ++it) {
             if (named.contains(it.key()) || it.key().startsWith(QStringLiteral("tablet:")))
                 continue;
             for (const QString &fjh : it.value()) {
-                for (const QString &opening : undecided.value(fjh))
-                    join(opening, it.key());
+                for (const Undecided &u : undecided.value(fjh)) {
+                    if (drawnBetween(it.key(), u.after, u.before))
+                        join(u.opening, it.key());
+                }
             }
         }
         nameThem();

@@ -41,8 +41,8 @@
 //   uploaded|<id>|<ms>                    ... and has answered
 //   party|<id>|<serial>,...               serials a tablet's upload may have left or put
 //                                         its table's lines under: the server's while its
-//                                         table is open and the tablet's before it, the
-//                                         one it drew after it
+//                                         table is open and the tablet's before it
+//   drawn|<id>|<serial>                   the serial the upload's lines went up under
 //   open|<table>|<n>                      a tablet's n-th party on the table
 // <what> is "office:<table>:<serial>" (quantities added to the lines of that
 // table's party, the change refused once the table carries another serial) or
@@ -869,7 +869,7 @@ public:
         const tablet::UploadOutcome uploaded = up.upload(fjh);
         m_journal.write(QStringLiteral("uploaded|%1|%2").arg(id).arg(QDateTime::currentMSecsSinceEpoch()));
         if (!up.serial().isEmpty())
-            m_journal.write(QStringLiteral("party|%1|%2").arg(id, up.serial()));
+            m_journal.write(QStringLiteral("drawn|%1|%2").arg(id, up.serial()));
         switch (uploaded) {
         case tablet::UploadOutcome::Uploaded:
         case tablet::UploadOutcome::Withdrawn:
