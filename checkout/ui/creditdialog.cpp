@@ -79,8 +79,8 @@ CreditDialog::CreditDialog(CreditKind kind, const QString &billNo, QWidget *pare
 
     connect(ComboBox1, &QComboBox::activated, this, &CreditDialog::ComboBox1Change);
     connect(Edit1, &QLineEdit::textChanged, this, &CreditDialog::Edit1Change);
-    // A dropped key makes the amount no amount: the change shown goes.
-    connect(Edit1, &NumberEdit::keyRefused, this, &CreditDialog::Edit1Change);
+    // A dropped key or a refused paste makes the amount no amount: the change shown goes.
+    connect(Edit1, &NumberEdit::numberRefused, this, &CreditDialog::Edit1Change);
     connect(Edit1, &QLineEdit::editingFinished, this, &CreditDialog::Edit1Exit);
     connect(cb1, &QCheckBox::clicked, this, &CreditDialog::cb1Click);
     connect(spSkinButton1, &QPushButton::clicked, this, &CreditDialog::spSkinButton1Click);

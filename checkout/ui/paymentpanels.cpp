@@ -107,10 +107,10 @@ void CardPanel::connectCardPanel(QObject *dialog, std::function<PaymentMethod()>
         if (!Edit8->text().isEmpty())
             Edit9->setFocus();
     });
-    // A key dropped from the amount received leaves no change shown for it.
+    // A key dropped from the amount received, or a paste refused, leaves no change shown for it.
     const auto received = [this, method = std::move(method)] { Edit11Change(method()); };
     QObject::connect(Edit11, &QLineEdit::textChanged, dialog, received);
-    QObject::connect(Edit11, &NumberEdit::keyRefused, dialog, received);
+    QObject::connect(Edit11, &NumberEdit::numberRefused, dialog, received);
 }
 
 void CardPanel::Edit11Change(PaymentMethod method)

@@ -139,9 +139,9 @@ TFormqrjz::TFormqrjz(checkout::CheckoutLock &lock, QWidget *parent) : core::Show
     connect(ComboBox1, &QComboBox::activated, this, &TFormqrjz::ComboBox1Change);
     connect(Edit1, &QLineEdit::textChanged, this, &TFormqrjz::Edit1Change);
     connect(Edit7, &QLineEdit::textChanged, this, &TFormqrjz::Edit7Change);
-    // A dropped key makes the amount no amount: the change shown goes.
-    connect(Edit1, &NumberEdit::keyRefused, this, &TFormqrjz::Edit1Change);
-    connect(Edit7, &NumberEdit::keyRefused, this, &TFormqrjz::Edit7Change);
+    // A dropped key or a refused paste makes the amount no amount: the change shown goes.
+    connect(Edit1, &NumberEdit::numberRefused, this, &TFormqrjz::Edit1Change);
+    connect(Edit7, &NumberEdit::numberRefused, this, &TFormqrjz::Edit7Change);
     connect(Edit1, &QLineEdit::editingFinished, this, &TFormqrjz::Edit1Exit);
     connect(cb1, &QCheckBox::clicked, this, &TFormqrjz::cb1Click);
     connect(cb2, &QCheckBox::toggled, this, &TFormqrjz::cb2Click);

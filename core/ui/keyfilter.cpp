@@ -28,12 +28,31 @@ QChar typedCharacter(const QKeyEvent *event)
     return text.isEmpty() ? QChar() : text.at(0);
 }
 
+// Whether a key pressed with Ctrl still types its text, as a line edit takes
+// it: a format character (some systems type one with Ctrl+Shift), or a
+// printable one with more than Ctrl or Ctrl+Shift held (AltGr reaches the
+// program as Ctrl+Alt on many keyboards).
+bool typesWithCtrl(const QKeyEvent *event)
+{
+    const QString text = event->text();
+    if (text.isEmpty())
+        return false;
+    const QChar c = text.at(0);
+    if (c.category() == QChar::Other_Format)
+        return true;
+    const Qt::KeyboardModifiers held = event->modifiers();
+    if (held == Qt::ControlModifier || held == (Qt::ControlModifier | Qt::ShiftModifier))
+        return false;
+    return c.isPrint() || c.category() == QChar::Other_PrivateUse || c.isHighSurrogate();
+}
+
 // Select all, copy, cut, paste, undo and the like: they type nothing, and
 // what they paste is checked by the edit's guard.
 bool isEditingShortcut(const QKeyEvent *event)
 {
     const int key = event->key();
-    return event->modifiers().testFlag(Qt::ControlModifier) && key != Qt::Key_Return && key != Qt::Key_Enter;
+    return event->modifiers().testFlag(Qt::ControlModifier) && key != Qt::Key_Return && key != Qt::Key_Enter
+           && !typesWithCtrl(event);
 }
 
 // Refuses an edit of the line (a paste, a drop, an insert) that brings in a

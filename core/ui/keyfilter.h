@@ -3,7 +3,8 @@
 // Backspace, Escape and Enter count as the control characters 8, 27 and 13;
 // keys that type nothing (arrows, Home, Delete, Tab, function keys) and the
 // editing shortcuts with Ctrl (select all, copy, cut, paste, undo; whatever
-// their text: X sends Ctrl+V as U+0016) always pass. Enter passes when the
+// their text: X sends Ctrl+V as U+0016) always pass. A key that types with
+// Ctrl held (Ctrl+Alt, as AltGr arrives) is a typed key like any other. Enter passes when the
 // filter lets it through for an edit whose window reacts to it
 // (returnPressed), or when the test allows 13. Any other key whose text the
 // test refuses is dropped with the system beep and signalled; text committed

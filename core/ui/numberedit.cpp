@@ -64,7 +64,7 @@ public:
             input = candidate;
             return Acceptable;
         }
-        m_edit->refusePaste();
+        m_edit->refusePaste(prefix, trimmed);
         return Invalid;
     }
 
@@ -132,17 +132,23 @@ bool NumberEdit::hasRoomForOne() const
 }
 
 // A dropped key that types something marks the field, an invisible one too;
-// Enter does not. Typed over a selection, it is the first key of what
-// replaces the selection: the keys after it do not replace the text cleanly.
+// Enter does not.
 void NumberEdit::keyWasDropped(QChar key)
 {
-    if (!typesNothing(key)) {
-        m_keyDropped = true;
-        m_droppedKeys.append({hasSelectedText() ? selectionStart() : cursorPosition(), key});
-        m_wholeSelected = false;
-        m_dropInHistory = true;
-    }
+    if (!typesNothing(key))
+        markDropped(hasSelectedText() ? selectionStart() : cursorPosition(), QString(key));
     emit keyRefused(key);
+}
+
+// Typed over a selection, what was dropped is the start of what replaces the
+// selection: the keys after it do not replace the text cleanly.
+void NumberEdit::markDropped(qsizetype at, const QString &typed)
+{
+    m_keyDropped = true;
+    m_droppedKeys.append({at, typed});
+    m_wholeSelected = false;
+    m_dropInHistory = true;
+    emit numberRefused();
 }
 
 // The selection of the whole text is read as it stood before the change:
@@ -192,7 +198,7 @@ QString NumberEdit::typedText() const
     const qsizetype shown = typed.size();
     // From the last place back, so that the places before it stand.
     for (auto k = keys.crbegin(); k != keys.crend(); ++k)
-        typed.insert(qMin(k->at, shown), k->key);
+        typed.insert(qMin(k->at, shown), k->typed);
     return typed;
 }
 
@@ -221,9 +227,15 @@ void NumberEdit::contextMenuEvent(QContextMenuEvent *event)
     menu->popup(event->globalPos());
 }
 
-void NumberEdit::refusePaste()
+// The paste is refused whole and marks the field as a dropped key does: the
+// text it was meant to replace or extend is not what was meant either. A
+// text selected whole stays so: typed over, it is replaced whole.
+void NumberEdit::refusePaste(qsizetype at, const QString &pasted)
 {
     QApplication::beep();
+    const bool wholeSelected = m_wholeSelected;
+    markDropped(at, pasted);
+    m_wholeSelected = wholeSelected;
     emit pasteRefused();
     // After the edit has put its text back.
     QMetaObject::invokeMethod(this, [this] { core::showPlain(m_refusalMessage); }, Qt::QueuedConnection);

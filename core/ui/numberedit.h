@@ -17,12 +17,13 @@
 //   text selected, emptied, or set by the program), so "3o0" never reads as
 //   30, "1 2" never as 12. A key dropped over a selected text starts what
 //   replaces it: ",5" typed over the offered "1" reads as no number, not 5.
+//   A key typed with Ctrl and Alt held (as AltGr arrives) is a typed key too.
 // - Undo and redo never bring back a text without its mark: once a key was
 //   dropped they are refused (with the beep, and greyed in the context menu)
 //   until the program sets the text again.
 // - A maximum length (setMaxLength) refuses what does not fit, never cuts
 //   it: a key beyond it is dropped and marks the field, a paste is refused
-//   whole. A longer text the program sets stands as it is.
+//   whole and marks it. A longer text the program sets stands as it is.
 // - Full-width digits and the full-width or ideographic point ("０"-"９",
 //   "．", "。"), typed, committed by an input method or pasted, stand for
 //   "0"-"9" and "." where the field takes those keys. An input method's commit
@@ -30,7 +31,8 @@
 //   dropped key does; its preedit does not stay behind.
 // - A paste or drop is taken with the blanks and line breaks around it
 //   trimmed ("270\n" gives 270); one with any other refused character is
-//   refused whole, with the beep and the field's message.
+//   refused whole, with the beep and the field's message, and marks the field
+//   as a dropped key does: the offered "1" it was pasted over is not read.
 // - Enter reaches the field (returnPressed) only when enterPasses is set.
 
 #include "core/db/money.h"
@@ -103,6 +105,9 @@ signals:
     void keyRefused(QChar key);
     // A paste or drop was refused (after the beep; the message follows).
     void pasteRefused();
+    // The field's number became refused (a key dropped, a paste refused):
+    // what a window shows from the number is to be computed again.
+    void numberRefused();
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -117,7 +122,8 @@ private:
     bool takes(QChar c) const;
     bool hasRoomForOne() const;
     void keyWasDropped(QChar key);
-    void refusePaste();
+    void markDropped(qsizetype at, const QString &typed);
+    void refusePaste(qsizetype at, const QString &pasted);
     void textWasChanged(const QString &text);
     void moveDroppedKeys(const QString &before, const QString &after);
 
@@ -128,7 +134,7 @@ private:
     bool m_keyDropped = false;
     struct DroppedKey {
         qsizetype at;  // the place in the text shown where it was typed
-        QChar key;
+        QString typed;  // a key, or a refused paste
     };
     QList<DroppedKey> m_droppedKeys;
     bool m_wholeSelected = false;

@@ -14,6 +14,7 @@ TFormtdgl::TFormtdgl(const QString &fjh, qint64 lineIid, QWidget *parent)
     Edit3->setReadOnly(false);
     Edit3->setStyleSheet(QString());  // typed in here
     Edit3->setFocusPolicy(Qt::StrongFocus);
+    Edit3->setEnterPasses(true);  // Enter goes on to the reason
     Edit3->setRefusalMessage(tables::OrderLines::messageFor(tables::OrderOutcome::ReturnQuantityInvalid));
     Edit6 = new QLineEdit(this);
     Edit6->setObjectName(u"Edit6"_s);

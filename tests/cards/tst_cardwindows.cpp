@@ -643,8 +643,9 @@ void TestCardWindows::rechargeTakesTheNumberAsMeant_data()
     QTest::newRow("Chinese committed") << QStringList{u"k:1"_s, u"i:五"_s, u"k:2"_s} << u"12"_s << QString() << badCash;
     QTest::newRow("pasted with a line break") << QStringList{u"p:270\n"_s} << u"270"_s << u"270"_s << QString();
     QTest::newRow("pasted among blanks") << QStringList{u"k:1"_s, u"p: 20\t"_s} << u"120"_s << u"120"_s << QString();
-    QTest::newRow("paste refused says why") << QStringList{u"k:12"_s, u"p:3o0"_s} << u"12"_s << u"12"_s << badCash;
-    QTest::newRow("blank pasted inside") << QStringList{u"k:3"_s, u"p:1 2"_s} << u"3"_s << u"3"_s << badCash;
+    // A refused paste leaves what it was pasted onto refused too.
+    QTest::newRow("paste refused says why") << QStringList{u"k:12"_s, u"p:3o0"_s} << u"12"_s << QString() << badCash;
+    QTest::newRow("blank pasted inside") << QStringList{u"k:3"_s, u"p:1 2"_s} << u"3"_s << QString() << badCash;
     QTest::newRow("blank typed inside") << QStringList{u"k:1 2"_s} << u"12"_s << QString() << badCash;
     QTest::newRow("comma typed over the whole") << QStringList{u"k:12"_s, u"a"_s, u"k:,5"_s} << u"5"_s << QString() << badCash;
     QTest::newRow("dropped key undone and redone") << QStringList{u"k:27o0"_s, u"z"_s, u"y"_s} << u"270"_s << QString() << badCash;

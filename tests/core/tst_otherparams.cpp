@@ -304,11 +304,12 @@ void TestOtherParams::typedBeyondTheFieldLength_data()
     const QString saved = QStringLiteral("数据保存成功！");
     const QString badMargin = QStringLiteral("打印左边距必须是整数！");
     const QString badMinutes = QStringLiteral("分钟数必须是0到60之间的整数！");
-    // A paste is refused at once, and the save keeps what the field shows.
+    // A paste is refused at once, and leaves the field refused: the save
+    // does not take the text the paste was meant to replace.
     QTest::newRow("margin typed") << "Edit7" << false << "12345" << "1234" << QStringList{badMargin} << "20";
-    QTest::newRow("margin pasted") << "Edit7" << true << "12345" << "20" << QStringList{badMargin, saved} << "20";
+    QTest::newRow("margin pasted") << "Edit7" << true << "12345" << "20" << QStringList{badMargin, badMargin} << "20";
     QTest::newRow("margin that fits") << "Edit7" << false << "1234" << "1234" << QStringList{saved} << "1234";
-    QTest::newRow("hour rule pasted") << "Edit3" << true << "12345678901" << "45" << QStringList{badMinutes, saved} << "45|30";
+    QTest::newRow("hour rule pasted") << "Edit3" << true << "12345678901" << "45" << QStringList{badMinutes, badMinutes} << "45|30";
 }
 
 // A margin or a minute count longer than its field is refused, never cut to

@@ -361,7 +361,7 @@ void TestRoutines::pastedText_data()
 
 // A paste takes the test the keys take, for the whole text: all or nothing;
 // the blanks around it are trimmed. A refused paste says why, in the field's
-// own words, and marks nothing: the text stays as it was.
+// own words, and leaves the text as it was, refused as after a dropped key.
 void TestRoutines::pastedText()
 {
     QFETCH(QString, pasted);
@@ -384,7 +384,8 @@ void TestRoutines::pastedText()
     QCOMPARE(edit.shownText(), textAfter);
     QCOMPARE(refusals.size(), refused ? 1 : 0);
     QCOMPARE(m_ctx->prompt().texts(), refused ? QStringList{u"收现金额不是有效的数字，请重输！"_s} : QStringList{});
-    QVERIFY(!edit.keyDropped());
+    QCOMPARE(edit.keyDropped(), refused);
+    QCOMPARE(edit.money().has_value(), !refused);
 }
 
 // "3o0" leaves "30" in the edit; its number is refused until the text is
@@ -446,7 +447,8 @@ void TestRoutines::readAsTyped_data()
     // "p:" Ctrl+V as X sends it, "t:" text set by the program, "s" the whole
     // text selected by the program (as a window offers it), "a" Ctrl+A as X
     // sends it, "z" Ctrl+Z as X sends it, "y" Ctrl+Shift+Z, "Y" Ctrl+Y,
-    // "u" and "r" undo and redo from the context menu.
+    // "u" and "r" undo and redo from the context menu, "g:" characters typed
+    // with AltGr (Ctrl+Alt held).
     QTest::addColumn<QString>("start");
     QTest::addColumn<QStringList>("steps");
     QTest::addColumn<int>("maxLength");      // 0: none
@@ -465,6 +467,19 @@ void TestRoutines::readAsTyped_data()
     QTest::newRow("selected again after the refusal")
         << u"1"_s << QStringList{u"s"_s, u"k:,"_s, u"a"_s, u"k:5"_s} << 0 << u"5"_s << u"5"_s << 0;
     QTest::newRow("typed over the selection, cleanly") << u"1"_s << QStringList{u"s"_s, u"k:2.5"_s} << 0 << u"2.5"_s << u"2.5"_s << 0;
+
+    // A refused paste leaves the text it was pasted over or onto refused as
+    // well, until the text is replaced whole (it stays selected as it was);
+    // so does a key typed with AltGr.
+    QTest::newRow("pasted over the offered 1") << u"1"_s << QStringList{u"s"_s, u"p:2x"_s} << 0 << u"1"_s << QString() << 1;
+    QTest::newRow("typed over the offered 1 after a refused paste")
+        << u"1"_s << QStringList{u"s"_s, u"p:2x"_s, u"k:5"_s} << 0 << u"5"_s << u"5"_s << 1;
+    QTest::newRow("pasted after the digits") << u"12"_s << QStringList{u"p:-3"_s} << 0 << u"12"_s << QString() << 1;
+    QTest::newRow("typed on after a refused paste") << u"12"_s << QStringList{u"p:-3"_s, u"k:4"_s} << 0 << u"124"_s << QString() << 1;
+    QTest::newRow("AltGr key over the offered 1")
+        << u"1"_s << QStringList{u"s"_s, u"g:\u20AC"_s} << 0 << u"1"_s << QString() << 0;
+    QTest::newRow("AltGr key among digits") << QString() << QStringList{u"k:1"_s, u"g:@"_s, u"k:5"_s} << 0 << u"15"_s << QString() << 0;
+    QTest::newRow("AltGr digit") << QString() << QStringList{u"k:1"_s, u"g:5"_s} << 0 << u"15"_s << u"15"_s << 0;
 
     // Undo and redo never bring back a refused text as a number.
     QTest::newRow("undone and redone") << QString() << QStringList{u"k:27o0"_s, u"z"_s, u"y"_s} << 0 << u"270"_s << QString() << 0;
@@ -485,9 +500,9 @@ void TestRoutines::readAsTyped_data()
 
     // Nothing is cut at the maximum length.
     QTest::newRow("a key beyond the length") << QString() << QStringList{u"k:12345"_s} << 4 << u"1234"_s << QString() << 0;
-    QTest::newRow("a paste beyond the length") << u"20"_s << QStringList{u"a"_s, u"p:12345"_s} << 4 << u"20"_s << u"20"_s << 1;
-    QTest::newRow("a paste beyond what is left") << u"12"_s << QStringList{u"p:345"_s} << 4 << u"12"_s << u"12"_s << 1;
-    QTest::newRow("a commit beyond the length") << u"12"_s << QStringList{u"i:３４５"_s} << 4 << u"12"_s << u"12"_s << 1;
+    QTest::newRow("a paste beyond the length") << u"20"_s << QStringList{u"a"_s, u"p:12345"_s} << 4 << u"20"_s << QString() << 1;
+    QTest::newRow("a paste beyond what is left") << u"12"_s << QStringList{u"p:345"_s} << 4 << u"12"_s << QString() << 1;
+    QTest::newRow("a commit beyond the length") << u"12"_s << QStringList{u"i:３４５"_s} << 4 << u"12"_s << QString() << 1;
     QTest::newRow("typed over the selection at the length")
         << u"1234"_s << QStringList{u"a"_s, u"k:9876"_s} << 4 << u"9876"_s << u"9876"_s << 0;
     QTest::newRow("pasted over the selection at the length")
@@ -499,7 +514,7 @@ void TestRoutines::readAsTyped_data()
     QTest::newRow("soft hyphen typed") << QString() << QStringList{u"k:12"_s, u"c:\u00AD"_s, u"k:5"_s} << 0 << u"125"_s << QString() << 0;
     QTest::newRow("word joiner committed") << QString() << QStringList{u"k:12"_s, u"i:\u2060"_s, u"k:5"_s} << 0 << u"125"_s << QString() << 0;
     QTest::newRow("emoji committed") << QString() << QStringList{u"k:12"_s, u"i:\U0001F600"_s, u"k:5"_s} << 0 << u"125"_s << QString() << 0;
-    QTest::newRow("zero-width space pasted") << u"12"_s << QStringList{u"p:\u200B5"_s} << 0 << u"12"_s << u"12"_s << 1;
+    QTest::newRow("zero-width space pasted") << u"12"_s << QStringList{u"p:\u200B5"_s} << 0 << u"12"_s << QString() << 1;
 }
 
 // The field reads what was typed, to the last key: a refused key over a
@@ -538,6 +553,7 @@ void TestRoutines::readAsTyped()
         case u'c': testsupport::typeCharacters(&edit, arg); break;
         case u'i': testsupport::commitInputMethod(&edit, u"x"_s, arg); break;
         case u'p': testsupport::pasteByKey(&edit, arg); break;
+        case u'g': testsupport::typeWithAltGr(&edit, arg); break;
         case u't': edit.setText(arg); break;
         case u's': edit.selectAll(); break;
         case u'a': testsupport::pressCtrl(&edit, Qt::Key_A); break;

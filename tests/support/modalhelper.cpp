@@ -73,6 +73,17 @@ void typeCharacters(QWidget *widget, const QString &text)
     }
 }
 
+void typeWithAltGr(QWidget *widget, const QString &text)
+{
+    const Qt::KeyboardModifiers held = Qt::ControlModifier | Qt::AltModifier;
+    for (const QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, held, QString(c));
+        QApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, held, QString(c));
+        QApplication::sendEvent(widget, &release);
+    }
+}
+
 void commitInputMethod(QWidget *widget, const QString &preedit, const QString &commit)
 {
     QInputMethodEvent composing(preedit, {QInputMethodEvent::Attribute(QInputMethodEvent::Cursor, preedit.size(), 1)});

@@ -34,6 +34,9 @@ void pasteByKey(QWidget *widget, const QString &text);
 // Typed keys whose characters need no key code of their own (full-width
 // digits): each character a key press and release with that text.
 void typeCharacters(QWidget *widget, const QString &text);
+// Characters typed with AltGr as many keyboards report it: each a key press
+// and release with Ctrl and Alt held and the character as its text.
+void typeWithAltGr(QWidget *widget, const QString &text);
 // An input method composing: the preedit shown, then the commit.
 void commitInputMethod(QWidget *widget, const QString &preedit, const QString &commit);
 // Opens the editor of the grid's current cell and types the text into it,

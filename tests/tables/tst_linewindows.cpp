@@ -186,25 +186,33 @@ void TestLineWindows::returnRefusalKeepsTheReason()
 
 void TestLineWindows::returnQuantityAsTyped_data()
 {
-    QTest::addColumn<QString>("typed");    // keys over the quantity offered, selected
+    QTest::addColumn<QString>("typed");    // over the quantity offered, selected
+    QTest::addColumn<char>("how");         // 'k' typed, 'p' pasted (Ctrl+V as X sends it), 'g' typed with AltGr
     QTest::addColumn<QString>("shown");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QStringList>("lines");
     const QString fish = u"红烧鱼/3/90.00"_s;
-    QTest::newRow("digits") << u"2"_s << u"2"_s << u"退单成功！"_s
+    const QString refused = u"数量格式不对，应为大于0的数字！"_s;
+    QTest::newRow("digits") << u"2"_s << 'k' << u"2"_s << u"退单成功！"_s
                             << QStringList{fish, u"红烧鱼(退单)/-2/-60.00"_s};
-    QTest::newRow("full-width digits") << u"１．５"_s << u"1.5"_s << u"退单成功！"_s
+    QTest::newRow("full-width digits") << u"１．５"_s << 'k' << u"1.5"_s << u"退单成功！"_s
                                        << QStringList{fish, u"红烧鱼(退单)/-1.5/-45.00"_s};
-    QTest::newRow("a letter among the digits") << u"1o"_s << u"1"_s << u"数量格式不对，应为大于0的数字！"_s
-                                               << QStringList{fish};
+    QTest::newRow("a letter among the digits") << u"1o"_s << 'k' << u"1"_s << refused << QStringList{fish};
+    QTest::newRow("pasted") << u"1"_s << 'p' << u"1"_s << u"退单成功！"_s
+                            << QStringList{fish, u"红烧鱼(退单)/-1/-30.00"_s};
+    // The refused paste leaves the whole line offered: it is not returned.
+    QTest::newRow("pasted with a letter") << u"1x"_s << 'p' << u"3"_s << refused << QStringList{fish};
+    QTest::newRow("AltGr key") << u"\u20AC"_s << 'g' << u"3"_s << refused << QStringList{fish};
 }
 
 // The quantity to return is read as a number, as typed: full-width digits
-// stand for digits, and a key it does not take is dropped and refuses the
-// quantity; the focus goes back there with the text selected.
+// stand for digits, and a key it does not take, a refused paste or a key
+// typed with AltGr refuses the quantity; the focus goes back there with the
+// text selected.
 void TestLineWindows::returnQuantityAsTyped()
 {
     QFETCH(QString, typed);
+    QFETCH(char, how);
     QFETCH(QString, shown);
     QFETCH(QString, message);
     QFETCH(QStringList, lines);
@@ -214,8 +222,17 @@ void TestLineWindows::returnQuantityAsTyped()
     QVERIFY(QTest::qWaitForWindowActive(&dialog));
     QLineEdit *quantity = dialog.Edit3;
     QCOMPARE(quantity->selectedText(), u"3"_s);
-    testsupport::type(quantity, typed);
+    if (how == 'p')
+        testsupport::pasteByKey(quantity, typed);
+    else if (how == 'g')
+        testsupport::typeWithAltGr(quantity, typed);
+    else
+        testsupport::type(quantity, typed);
+    QCoreApplication::processEvents();  // a refused paste's message
     QCOMPARE(quantity->text(), shown);
+    // Enter goes on to the reason.
+    QTest::keyClick(quantity, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(dialog.ComboBox1));
     dialog.ComboBox1->setEditText(u"太咸"_s);
     dialog.spSkinButton1->click();
     QCOMPARE(m_ctx->prompt().lastText(), message);

@@ -314,24 +314,31 @@ void TestOrderEntry::addLines()
 void TestOrderEntry::typedQuantity_data()
 {
     QTest::addColumn<QString>("keys");
+    QTest::addColumn<char>("how");   // 'k' typed, 'p' pasted (Ctrl+V as X sends it), 'g' typed with AltGr
     QTest::addColumn<double>("sl");  // -1: refused
 
-    QTest::newRow("one and a half") << u"1.5"_s << 1.5;
-    QTest::newRow("two") << u"2"_s << 2.0;
-    QTest::newRow("comma dropped") << u"1,5"_s << -1.0;
-    QTest::newRow("letter dropped") << u"1o5"_s << -1.0;
-    QTest::newRow("blank dropped") << u"1 5"_s << -1.0;
-    QTest::newRow("comma dropped first") << u",5"_s << -1.0;
-    QTest::newRow("minus dropped first") << u"-1"_s << -1.0;
+    QTest::newRow("one and a half") << u"1.5"_s << 'k' << 1.5;
+    QTest::newRow("two") << u"2"_s << 'k' << 2.0;
+    QTest::newRow("comma dropped") << u"1,5"_s << 'k' << -1.0;
+    QTest::newRow("letter dropped") << u"1o5"_s << 'k' << -1.0;
+    QTest::newRow("blank dropped") << u"1 5"_s << 'k' << -1.0;
+    QTest::newRow("comma dropped first") << u",5"_s << 'k' << -1.0;
+    QTest::newRow("minus dropped first") << u"-1"_s << 'k' << -1.0;
+    QTest::newRow("pasted") << u"3"_s << 'p' << 3.0;
+    QTest::newRow("pasted with a letter") << u"2x"_s << 'p' << -1.0;
+    QTest::newRow("pasted with a sign") << u"-2"_s << 'p' << -1.0;
+    QTest::newRow("AltGr key") << u"\u20AC"_s << 'g' << -1.0;
 }
 
 // The quantity is what the keys typed over the offered 1: a dropped key never
-// orders 15 portions, nor 5 for ",5", nor 1 for "-1".
+// orders 15 portions, nor 5 for ",5", nor 1 for "-1"; a refused paste or a
+// key typed with AltGr never leaves the offered 1 to be ordered by Enter.
 // A refused quantity keeps the search, and the focus goes to the quantity
 // with its text selected, to be typed again.
 void TestOrderEntry::typedQuantity()
 {
     QFETCH(QString, keys);
+    QFETCH(char, how);
     QFETCH(double, sl);
 
     auto w = openWindow();
@@ -340,19 +347,40 @@ void TestOrderEntry::typedQuantity()
     testsupport::type(w->Edit1, u"HSY"_s);
     QTest::keyClick(w->Edit1, Qt::Key_Return);
     QCOMPARE(w->Edit2->selectedText(), u"1"_s);
-    QTest::keyClicks(w->Edit2, keys);
-    w->spSkinButton1->click();
+    if (how == 'p')
+        testsupport::pasteByKey(w->Edit2, keys);
+    else if (how == 'g')
+        testsupport::typeWithAltGr(w->Edit2, keys);
+    else
+        QTest::keyClicks(w->Edit2, keys);
+    QCoreApplication::processEvents();  // a refused paste's message
+    // Enter goes to "添加", and Enter there adds.
+    QTest::keyClick(w->Edit2, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->spSkinButton1));
+    QTest::keyClick(w->spSkinButton1, Qt::Key_Return);
     const QList<Line> all = lines();
     if (sl < 0) {
-        QCOMPARE(m_ctx->prompt().texts(), QStringList{tables::OrderLines::messageFor(tables::OrderOutcome::QuantityInvalid)});
+        const QString refused = tables::OrderLines::messageFor(tables::OrderOutcome::QuantityInvalid);
+        // A refused paste says so at once, in the field's own words.
+        QStringList messages{refused};
+        if (how == 'p')
+            messages.prepend(refused);
+        QCOMPARE(m_ctx->prompt().texts(), messages);
         QCOMPARE(all.size(), 0);
         QCOMPARE(w->Edit1->text(), u"HSY"_s);
         QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w->Edit2));
         QLineEdit *quantity = w->Edit2;
         QVERIFY(!quantity->text().isEmpty());
         QCOMPARE(quantity->selectedText(), quantity->text());
+        // Typed again over it, the quantity is taken as typed.
+        QTest::keyClicks(quantity, u"2"_s);
+        QTest::keyClick(quantity, Qt::Key_Return);
+        QTest::keyClick(w->spSkinButton1, Qt::Key_Return);
+        QCOMPARE(lines().size(), 1);
+        QCOMPARE(lines()[0].sl, 2.0);
         return;
     }
+    QCOMPARE(m_ctx->prompt().texts(), QStringList());
     QCOMPARE(all.size(), 1);
     QCOMPARE(all[0].sl, sl);
 }
