@@ -3,7 +3,6 @@
 #include "core/ui/dbguard.h"
 #include "core/dbhouse.h"
 #include "core/ui/gridmodels.h"
-#include "core/routines.h"
 #include "core/ui/windowregistry.h"
 
 #include <QApplication>
@@ -198,10 +197,7 @@ bool TFormqddw::eventFilter(QObject *watched, QEvent *event)
         // Enter is not among the rate column's keys either.
         return true;
     }
-    if (at.isValid() && at.column() == RateColumn && !key->text().isEmpty()
-        && !core::isNumericKeyAllowed(key->text().at(0))) {
-        QApplication::beep();
-        return true;
-    }
+    // Any other key opens the cell's editor, which takes it: in the rate
+    // column a key it refuses is dropped there and marks the rate refused.
     return QWidget::eventFilter(watched, event);
 }

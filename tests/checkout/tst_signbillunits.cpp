@@ -6,6 +6,7 @@
 
 #include "core/dbhouse.h"
 #include "core/ui/gridmodels.h"
+#include "core/ui/numberedit.h"
 #include "tests/support/modalhelper.h"
 #include "checkout/ui/qddw.h"
 #include "core/db/query.h"
@@ -36,6 +37,8 @@ private slots:
     void typedIntoTheEmptyList_data();
     void typedIntoTheEmptyList();
     void rateKeys();
+    void rateAsTyped_data();
+    void rateAsTyped();
     void deleteAsks();
     void findByWholeName_data();
     void findByWholeName();
@@ -198,7 +201,8 @@ void TestSignBillUnits::rateKeys()
     TFormqddw w;
     w.show();
     w.DBGrid1->setCurrentIndex(w.model()->index(0, 2));
-    // A letter is dropped in the rate column; digits and the point reach the editor.
+    // A letter in the rate column opens the editor and is dropped there,
+    // leaving the rate refused; digits and the point reach the editor.
     auto visibleEditorText = [&w]() -> QString {
         for (QLineEdit *e : w.DBGrid1->findChildren<QLineEdit *>()) {
             if (e->isVisible())
@@ -207,14 +211,64 @@ void TestSignBillUnits::rateKeys()
         return u"(none)"_s;
     };
     QTest::keyClick(w.DBGrid1, Qt::Key_A);
-    QCOMPARE(visibleEditorText(), u"(none)"_s);
-    QTest::keyClick(w.DBGrid1, Qt::Key_7);
+    QCOMPARE(visibleEditorText(), u"10"_s);  // a new unit's rate, kept
+    NumberEdit *rate = nullptr;
+    for (NumberEdit *e : w.DBGrid1->findChildren<NumberEdit *>()) {
+        if (e->isVisible())
+            rate = e;
+    }
+    QVERIFY(rate);
+    QVERIFY(rate->keyDropped());
+    QTest::keyClick(rate, Qt::Key_7);
     QCOMPARE(visibleEditorText(), u"7"_s);
     // Letters pass in the other columns.
     w.DBGrid1->setFocus();
     w.DBGrid1->setCurrentIndex(w.model()->index(0, 1));
     QTest::keyClick(w.DBGrid1, Qt::Key_B);
     QCOMPARE(visibleEditorText(), u"b"_s);
+}
+
+void TestSignBillUnits::rateAsTyped_data()
+{
+    // Keys typed where the focus is after a click on the rate cell (the
+    // first opens the editor), then Enter; "^" types the next character
+    // with AltGr.
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("a half") << u"0.5"_s << u"D01/市政府/0.5"_s << QString();
+    QTest::newRow("a comma inside") << u"0,5"_s << u"D01/市政府/8"_s << u"“0,5”不是有效的数字！"_s;
+    QTest::newRow("a comma first") << u",5"_s << u"D01/市政府/8"_s << u"“,5”不是有效的数字！"_s;
+    QTest::newRow("a letter first") << u"a7"_s << u"D01/市政府/8"_s << u"“a7”不是有效的数字！"_s;
+    QTest::newRow("an AltGr key inside") << u"0^@5"_s << u"D01/市政府/8"_s << u"“0@5”不是有效的数字！"_s;
+}
+
+// The rate is what was typed: a key the column does not take is dropped
+// and refuses the rate, with the cell's message, never leaving the keys
+// around it to be saved as another rate.
+void TestSignBillUnits::rateAsTyped()
+{
+    QFETCH(QString, keys);
+    QFETCH(QString, stored);
+    QFETCH(QString, message);
+    addUnit(u"D01"_s, u"市政府"_s, 8);
+    TFormqddw w;
+    w.show();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QTableView *grid = w.DBGrid1;
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(w.model()->index(0, 2)).center());
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        if (keys.at(i) == u'^')
+            testsupport::typeWithAltGr(QApplication::focusWidget(), keys.at(++i));
+        else
+            QTest::keyClick(QApplication::focusWidget(), keys.at(i).toLatin1());
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCoreApplication::processEvents();  // the editor's queued commit
+    QTest::mouseClick(w.spSkinButton3, Qt::LeftButton);
+    QCOMPARE(units(), QStringList{stored});
+    QCOMPARE(m_ctx->prompt().texts(), message.isEmpty() ? QStringList() : QStringList{message});
 }
 
 void TestSignBillUnits::deleteAsks()
