@@ -40,10 +40,11 @@ TFormblxk::TFormblxk(QWidget *parent) : core::ShownOnce<QWidget>(parent), m_issu
     setWindowTitle(QStringLiteral("办理新卡"));
     cards::CardFormLayout form(this, QStringLiteral("会员资料"));
 
-    ComboBox1 = new QComboBox(this);
+    ComboBox1 = new core::ReadPickList(this);
     ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
     ComboBox1->setMinimumWidth(170);
-    core::hintWhenEmpty(ComboBox1, QStringLiteral("在 会员卡管理→会员类型设置 中设置"));
+    ComboBox1->setReader([] { return cards::CardTypes(dbhouse().adoacccon).names(); },
+                         QStringLiteral("在 会员卡管理→会员类型设置 中设置"));
     Edit1 = form.edit(QStringLiteral("Edit1"), cards::MaxCardNumberLength);
     Edit2 = form.edit(QStringLiteral("Edit2"), 50);
     Edit3 = form.edit(QStringLiteral("Edit3"), 50, true);
@@ -125,16 +126,7 @@ TFormblxk::TFormblxk(QWidget *parent) : core::ShownOnce<QWidget>(parent), m_issu
 
 void TFormblxk::FormShow()
 {
-    QStringList names;
-    core::guarded([&] {
-        names = cards::CardTypes(dbhouse().adoacccon).names();
-    });
-    {
-        const QSignalBlocker block(ComboBox1);
-        ComboBox1->clear();
-        ComboBox1->addItems(names);
-        ComboBox1->setCurrentIndex(-1);
-    }
+    ComboBox1->read();
     for (QWidget *w : {static_cast<QWidget *>(Label8), static_cast<QWidget *>(Label9), static_cast<QWidget *>(Edit7),
                        static_cast<QWidget *>(Edit8)})
         w->show();

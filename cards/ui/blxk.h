@@ -5,6 +5,7 @@
 // its fields, asks for the password and shows the answers.
 
 #include "core/ui/childwindow.h"
+#include "core/ui/controls.h"
 #include "core/ui/numberedit.h"
 #include "cards/cardissue.h"
 
@@ -25,7 +26,7 @@ class TFormblxk : public core::ShownOnce<QWidget>
 public:
     explicit TFormblxk(QWidget *parent = nullptr);
 
-    QComboBox *ComboBox1;  // 会员类型
+    core::ReadPickList *ComboBox1;  // 会员类型
     QLineEdit *Edit1;      // 客户卡号
     QLineEdit *Edit2;      // 客户名称
     QLineEdit *Edit3;      // 身份证号 (not shown)

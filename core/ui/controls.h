@@ -16,6 +16,7 @@
 #include <QSize>
 #include <QString>
 
+#include <functional>
 #include <type_traits>
 
 namespace core {
@@ -37,6 +38,36 @@ void showReadOnly(QLineEdit *edit);
 // What a pick list shows while it has no entries: where they are set up (a
 // new database has no waiters, card types, units or sub-categories).
 void hintWhenEmpty(QComboBox *box, const QString &hint);
+
+// A pick list whose entries a read of the database gives. While it has none
+// it shows where they are set up, or, when the read failed, that error: the
+// entries exist but were not read. After a failed read, opening the list
+// reads again.
+//
+//     ComboBox1 = new ReadPickList(this);
+//     ComboBox1->setReader([] { return cards::CardTypes(dbhouse().adoacccon).names(); },
+//                          u"在 会员卡管理→会员类型设置 中设置"_s);
+//     ComboBox1->read();   // on showing the window
+class ReadPickList : public QComboBox
+{
+public:
+    explicit ReadPickList(QWidget *parent = nullptr) : QComboBox(parent) {}
+
+    // read may throw db::DbError; emptyHint is shown while a read gave nothing.
+    void setReader(std::function<QStringList()> read, const QString &emptyHint);
+    // Fills the list anew with nothing chosen, without a change signal; false
+    // when the read failed (its error shown and kept as the hint).
+    bool read();
+    bool readFailed() const { return !m_readError.isEmpty(); }
+
+protected:
+    void showPopup() override;
+
+private:
+    std::function<QStringList()> m_read;
+    QString m_emptyHint;
+    QString m_readError;
+};
 
 template <class Control>
 Control *control(QWidget *parent, const QString &name, const QString &text = {}, const Look &look = {})

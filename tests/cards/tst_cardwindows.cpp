@@ -29,6 +29,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QInputDialog>
 #include <QLineEdit>
@@ -99,6 +100,8 @@ private slots:
     void cardTypesGridSavesTheCellBeingTyped();
     void issueStoredValueCardWithVoucher();
     void cardTypesAfterARestart();
+    void cardTypesReadWhenTheListOpens_data();
+    void cardTypesReadWhenTheListOpens();
     void issueAsksForPasswordOfItsType();
     void discountTypeHidesTheAmounts();
     void lookupAndModify();
@@ -269,6 +272,58 @@ void TestCardWindows::cardTypesAfterARestart()
     w.show();
     QVERIFY(m_ctx->prompt().texts().isEmpty());
     QCOMPARE(w.ComboBox1->count(), 3);
+}
+
+void TestCardWindows::cardTypesReadWhenTheListOpens_data()
+{
+    QTest::addColumn<bool>("restart");  // else the read fails of itself
+    QTest::newRow("failed read") << false;
+    QTest::newRow("server restart") << true;
+}
+
+// A read of the card types that failed does not pass for a database without
+// them: the list says the read failed, not where types are set up, and the
+// operator opening the list reads them again, as often as it fails.
+void TestCardWindows::cardTypesReadWhenTheListOpens()
+{
+    QFETCH(bool, restart);
+    if (restart && db().backend() != db::Backend::Postgres)
+        QSKIP("a connection to a server");
+    if (restart)
+        QVERIFY(testsupport::endServerSession(db()));
+    else
+        db().failStatementsContaining(u"from fyklxb"_s);
+    TFormblxk w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    QCOMPARE(m_ctx->prompt().texts().size(), 1);
+    const QString failure = m_ctx->prompt().lastText();
+    if (restart)
+        QCOMPARE(failure, db::readConnectionLostMessage());
+    QCOMPARE(w.ComboBox1->count(), 0);
+    QCOMPARE(w.ComboBox1->placeholderText(), failure);
+
+    const auto openList = [&w] {
+        w.ComboBox1->setFocus();
+        QTest::keyClick(w.ComboBox1, Qt::Key_F4);
+        const bool opened = w.ComboBox1->view()->isVisible();
+        w.ComboBox1->hidePopup();
+        return opened;
+    };
+    if (!restart) {
+        // Still failing: said again, and nothing to pick.
+        QVERIFY(!openList());
+        QCOMPARE(m_ctx->prompt().texts(), (QStringList{failure, failure}));
+        QCOMPARE(w.ComboBox1->placeholderText(), failure);
+        db().clearInjectedFailures();
+    }
+    m_ctx->prompt().clear();
+    QVERIFY(openList());
+    QCOMPARE(m_ctx->prompt().texts(), QStringList());
+    QCOMPARE(w.ComboBox1->count(), 3);
+    QCOMPARE(w.ComboBox1->currentIndex(), -1);
+    chooseType(w, u"折扣卡"_s);
+    QVERIFY(!w.Edit7->isVisible());
 }
 
 void TestCardWindows::issueStoredValueCardWithVoucher()
