@@ -13,6 +13,7 @@ constexpr int TableTurnClass = db::turns::Table;
 
 void takeTableTurn(db::Database &database, const QString &fjh)
 {
+    db::noteTableTurn(database, fjh);
     database.takeTurns(TableTurnClass, db::Database::turnKey(fjh.trimmed()));
 }
 

@@ -198,7 +198,7 @@ void Query::run(QSqlQuery &q, const QString &statement, bool write)
     if (m_db->isInjectedFailure(statement))
         throw DbError(QStringLiteral("injected failure"), statement);
     m_db->countStatement();
-    noteStatement(*m_db, statement);
+    noteStatement(*m_db, statement, [this](const QString &marker) { return m_params.value(marker.toLower()); });
     QStringList names;
     const QString positional = toPositional(statement, &names);
     const QVariantList values = boundValues(names, distinctCount(names), statement);
@@ -264,7 +264,7 @@ QSqlQuery &Query::runPrepared(const QString &statement)
         m_db->reconnectIfLost();
     }
     m_db->countStatement();
-    noteStatement(*m_db, statement);
+    noteStatement(*m_db, statement, [this](const QString &marker) { return m_params.value(marker.toLower()); });
     // A statement prepared before the connection was opened again belongs to
     // the session that ended.
     if (!m_prepared || m_preparedText != statement || m_preparedOn != m_db->openCount()) {

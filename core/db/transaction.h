@@ -45,7 +45,8 @@
 //   4. the tables' rows (ftb), in table-number order
 //   5. order lines: the open lines of tables, the desk's work lines
 //   6. the bill: its header (ftxhhzb), settled lines, serial record, commission
-//   7. member cards (fkb) and what belongs to them (vouchers, points rows)
+//   7. member cards (fkb), in card-number order, and what belongs to them
+//      (vouchers, points rows)
 //   8. stock (cpkcb), in item-name order
 //
 // Rows a transaction inserts anew (a bill's header, a voucher) are nobody
@@ -55,8 +56,10 @@
 //
 // The order is checked, not only written: each kind of row has its rank
 // (core/db/transactionorder.h), every connection notes the ranks its
-// transaction takes, and in the tests a transaction that takes a lower rank
-// after a higher one fails the test that runs it, on either back end.
+// transaction takes, and the keys where its statements name them, and in the
+// tests a transaction that takes a lower rank after a higher one, or a lower
+// key of a kind taken in key order after a higher one, fails the test that
+// runs it, on either back end.
 
 #include "core/db/database.h"
 

@@ -5,6 +5,15 @@
 // rank breaks the order (a row of a kind it took before is held already and
 // breaks nothing).
 //
+// Within the kinds the order takes in key order (the turns of tables and the
+// tables' rows by table number, cards by card number, stock by item name), a
+// row of a lower key taken after one of a higher key breaks the order too. The
+// keys are known where a statement names its rows by key (key = :k, or
+// key in (:a, :b)) and where core::takeTableTurn takes a table's turn. Rows
+// chosen by another condition (lockRows, which takes them in key order, or an
+// update over a subquery) are of unknown keys: the transaction's later rows
+// of that kind are not checked against each other.
+//
 // The database connection notes the rank of every turn it takes and of every
 // statement that locks rows (update, delete, select ... for update, and
 // lockRows, which notes its table on SQLite too). The check is off in the
@@ -13,7 +22,10 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariant>
+#include <array>
 #include <functional>
+#include <optional>
 
 namespace db {
 
@@ -45,28 +57,57 @@ RowRank rankOfTable(const QString &table);
 // delete, or of a select ... for update; empty for any other statement.
 QString tableLockedBy(const QString &statement);
 QString rankName(RowRank rank);
+// The name of a kind of turn as its rows are noted.
+QString turnName(int kind);
+
+// The column whose order the rows of the table are taken in (ftb's table
+// number, fkb's card number, cpkcb's item name); empty for any other table.
+QString keyColumnOf(const QString &table);
+// The keys of the rows a statement names in its own where clause by the key
+// column, compared with markers (key = :k, key in (:a, :b)); boundValue gives
+// a marker's value. None when the statement chooses its rows otherwise.
+std::optional<QStringList> keysNamedBy(const QString &statement, const QString &keyColumn,
+                                       const std::function<QVariant(const QString &marker)> &boundValue);
 
 // The rows one transaction has taken, in the order it took them.
 class TakenRows
 {
 public:
     // Notes rows of the kind (what: the table or turn); answers the break of
-    // the order it makes, empty when none.
-    QString take(RowRank rank, const QString &what);
+    // the order it makes, empty when none. keys: the keys of the rows where
+    // known; without them, rows of a table with a key column are of unknown
+    // keys, and a turn's keys are told by a note of their own.
+    QString take(RowRank rank, const QString &what, const std::optional<QStringList> &keys = std::nullopt);
     void clear();
 
 private:
+    QString takeKeys(RowRank rank, const QString &what, const QStringList &keys);
+
+    // The keys taken of a kind that is taken in key order.
+    struct KindKeys
+    {
+        QStringList held;
+        QString highest;
+        bool unknown = false;  // rows of unknown keys were taken: no check
+    };
+
     RowRank m_highest = RowRank::None;
     QString m_highestWhat;
     QStringList m_taken;  // what was taken, each once
+    std::array<KindKeys, size_t(RowRank::Stock) + 1> m_keys;
 };
 
 // While the order is checked: the connection's transaction begins (it has
 // taken nothing yet), takes rows of a kind (what: their table or turn), or
 // runs a statement that may lock rows. A break is reported to OrderCheck.
 void transactionBegins(const Database &database);
-void noteRowsTaken(const Database &database, RowRank rank, const QString &what);
-void noteStatement(const Database &database, const QString &statement);
+void noteRowsTaken(const Database &database, RowRank rank, const QString &what,
+                   const std::optional<QStringList> &keys = std::nullopt);
+void noteStatement(const Database &database, const QString &statement,
+                   const std::function<QVariant(const QString &marker)> &boundValue);
+// The turn of the table with this number (core::takeTableTurn): the
+// connection knows a turn by a key that keeps no table-number order.
+void noteTableTurn(const Database &database, const QString &fjh);
 
 // A file only one program writes (the tablet's local file): no other
 // connection waits for its rows, so the order does not apply to it and is

@@ -7,17 +7,21 @@
 #include "checkout/reopening.h"
 #include "core/db/query.h"
 #include "core/db/transaction.h"
+#include "core/db/transactionorder.h"
 #include "core/dbhouse.h"
 #include "tests/checkout/settledbills.h"
+#include "tests/support/ordercheck.h"
 #include "tests/support/testcontext.h"
 #include "tests/support/testdatabase.h"
 #include "tests/support/testrows.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <atomic>
+#include <mutex>
 #include <thread>
 
 using namespace Qt::StringLiterals;
@@ -64,6 +68,7 @@ private slots:
     void cleanup();
 
     void cardCheckoutBesideReopeningOfTheSameCard();
+    void cardWithoutPointsTakenBeforeStock();
     void deadlockVictimRunsAgain();
     void frozenDeskAnsweredAsBusy();
 
@@ -143,12 +148,36 @@ void TestLockOrder::cardCheckoutBesideReopeningOfTheSameCard()
     QCOMPARE(count(u"select kcsl as expr1001 from cpkcb where xmmc = '红烧肉'"_s), 19);
 }
 
+// A stored-value checkout of an item that earns no points but is stocked:
+// no points row takes the card early, so the balance's own charge is the
+// card's first row and must still come before the stock (the order check
+// fails the test otherwise), on either back end.
+void TestLockOrder::cardWithoutPointsTakenBeforeStock()
+{
+    QVERIFY(settledbills::order(db(), m_ctx->clock(), {{u"A01"_s, u"啤酒"_s, u"2"_s}}));
+    const auto posted =
+        settledbills::settle(db(), m_ctx->clock(), {u"A01"_s}, settledbills::input(PaymentMethod::StoredValueCard));
+    QCOMPARE(posted.outcome, PostingOutcome::Posted);
+    QCOMPARE(count(u"select ye as expr1001 from fkb where khkh = '8001'"_s), 190 * Money::UnitsPerOne);
+    QCOMPARE(count(u"select count(*) as expr1001 from xfjfhzb"_s), 0);
+    QCOMPARE(count(u"select kcsl as expr1001 from cpkcb where xmmc = '啤酒'"_s), 18);
+}
+
 // PostgreSQL breaks a deadlock by ending one transaction, which committed
-// nothing: db::runTransaction runs that one again, and it goes through.
+// nothing: db::runTransaction runs that one again, and it goes through. The
+// other session takes the cards out of order on purpose, and breaks nothing
+// else.
 void TestLockOrder::deadlockVictimRunsAgain()
 {
     if (db().backend() != db::Backend::Postgres)
         QSKIP(NeedsServer);
+    std::mutex breaksMutex;
+    QStringList breaks;
+    db::OrderCheck::enable([&](const QString &breakOfOrder) {
+        const std::lock_guard lock(breaksMutex);
+        breaks << breakOfOrder;
+    });
+    const auto checkAgain = qScopeGuard([] { testsupport::checkTransactionOrder(); });
     const db::ConnectionSettings settings = testsupport::testDatabase().settings();
     const qint64 ownPid = backendPid(db());
     // Each wait for the other session gives up after this; the test then fails.
@@ -205,6 +234,7 @@ void TestLockOrder::deadlockVictimRunsAgain()
     QCOMPARE(end.ending, db::Ending::Committed);
     QCOMPARE(attempts, 2);
     QCOMPARE(count(u"select count(*) as expr1001 from fkb where tell = 'mine'"_s), 2);
+    QCOMPARE(breaks, QStringList{u"fkb \"8001\" (7 member cards) taken after fkb \"9001\""_s});
 }
 
 // A desk stopped while it holds a card's row (or, on SQLite, the file): a
