@@ -3,7 +3,7 @@
 #include "core/db/query.h"
 
 #include <QRegularExpression>
-#include <QSet>
+#include <algorithm>
 
 namespace tables {
 
@@ -186,15 +186,13 @@ int TableStates::moveAll(const QStringList &fjhs, TableMove move, TableState exp
     if (!to || fjhs.isEmpty())
         return 0;
 
+    // Each table once, in table-number order (core/db/transaction.h), across
+    // the statements too.
     QStringList numbers;
-    QSet<QString> seen;
-    for (const QString &n : fjhs) {
-        const QString key = n.trimmed();
-        if (!seen.contains(key)) {
-            seen.insert(key);
-            numbers << key;
-        }
-    }
+    for (const QString &n : fjhs)
+        numbers << n.trimmed();
+    numbers.sort();
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
 
     db::TransactionGuard guard(m_db);
     db::Query q(m_db);
