@@ -76,6 +76,17 @@ QRegularExpressionMatch firstOnTop(const QRegularExpression &pattern, const QStr
     return {};
 }
 
+// The tables taken in key order, with their key columns.
+const QHash<QString, QString> &keyColumns()
+{
+    static const QHash<QString, QString> columns{
+        {QStringLiteral("ftb"), QStringLiteral("fjh")},
+        {QStringLiteral("fkb"), QStringLiteral("khkh")},
+        {QStringLiteral("cpkcb"), QStringLiteral("xmmc")},
+    };
+    return columns;
+}
+
 QString keyQuoted(const QString &what, const QString &key)
 {
     return QStringLiteral("%1 \"%2\"").arg(what, key);
@@ -136,12 +147,7 @@ QString turnName(int kind)
 
 QString keyColumnOf(const QString &table)
 {
-    static const QHash<QString, QString> columns{
-        {QStringLiteral("ftb"), QStringLiteral("fjh")},
-        {QStringLiteral("fkb"), QStringLiteral("khkh")},
-        {QStringLiteral("cpkcb"), QStringLiteral("xmmc")},
-    };
-    return columns.value(table.toLower());
+    return keyColumns().value(table.toLower());
 }
 
 std::optional<QStringList> keysNamedBy(const QString &statement, const QString &keyColumn,
@@ -156,10 +162,8 @@ std::optional<QStringList> keysNamedBy(const QString &statement, const QString &
         QStringLiteral("(?<![\\w.])(?:\\w+\\.)?%1\\s*(?:=\\s*:(\\w+)|in\\s*\\(([^()]*)\\))");
     static const QHash<QString, QRegularExpression> keyTests = [] {
         QHash<QString, QRegularExpression> tests;
-        for (const QString &table : {QStringLiteral("ftb"), QStringLiteral("fkb"), QStringLiteral("cpkcb")}) {
-            const QString column = keyColumnOf(table);
+        for (const QString &column : keyColumns())
             tests.insert(column, QRegularExpression(keyPattern.arg(column), QRegularExpression::CaseInsensitiveOption));
-        }
         return tests;
     }();
     const auto keyTest = keyTests.constFind(keyColumn.toLower());
