@@ -210,9 +210,7 @@ IssueResult CardIssue::issue(CardFields f, const QString &password, const CardDe
                 attempt.voucherNo = RechargeVouchers(m_db).store(v, RechargeVouchers::prefix(desk.businessDate, desk.userId));
             }
             return {attempt, true};
-        },
-        // The card with this issue's password hash (salted: no other issue has it).
-        [&number, &hash](db::Query &q, const IssueResult &) { return CardLifecycle::holdsPasswordHash(q, number, hash); });
+        });
     if (end.error) {
         db::logCaught(lcPosting, u"issuing a card"_s, *end.error);
         db::throwIfOfTheConnection(end);
@@ -310,8 +308,7 @@ ModifyOutcome CardIssue::modify(const CardFields &f, const QString &oldPassword,
             w.setParam(u"t3"_s, Yes);
             w.exec();
             return {ModifyOutcome::Modified, true};
-        },
-        [&number, &hash](db::Query &q, ModifyOutcome) { return CardLifecycle::holdsPasswordHash(q, number, hash); });
+        });
     if (end.error) {
         m_lastError = db::logCaught(lcPosting, u"changing a card"_s, *end.error);
         db::throwIfOfTheConnection(end);

@@ -76,13 +76,4 @@ QString CardLifecycle::notLostCondition()
     return QStringLiteral("not exists (select 1 from gsb where gsb.khkh = fkb.khkh and gsb.gsflag = 'Y')");
 }
 
-bool CardLifecycle::holdsPasswordHash(db::Query &q, const QString &cardNumber, const QString &hash)
-{
-    q.setSql(QStringLiteral("select count(*) as expr1001 from fkb where khkh= :khkh and mm= :mm"));
-    q.setParam(QStringLiteral("khkh"), cardNumber);
-    q.setParam(QStringLiteral("mm"), hash);
-    q.open();
-    return q.integer(QStringLiteral("expr1001")) > 0;
-}
-
 } // namespace cards

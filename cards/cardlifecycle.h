@@ -101,11 +101,6 @@ public:
     // A condition for statements on fkb (unaliased) that holds only while the
     // card is not lost: "update fkb set ... where khkh = :k and " + this.
     static QString notLostCondition();
-
-    // Whether the card holds this password hash: after a commit whose answer
-    // was lost, the record of the issue, change or reissue that wrote it (the
-    // hash is salted, no other writes the same).
-    static bool holdsPasswordHash(db::Query &q, const QString &cardNumber, const QString &hash);
 };
 
 } // namespace cards

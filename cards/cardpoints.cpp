@@ -102,14 +102,10 @@ ExchangeResult CardPoints::exchange(const ExchangeRequest &r, const QString &ope
     case CardCheck::Lost: result.outcome = ExchangeOutcome::Lost; return result;
     default: result.outcome = ExchangeOutcome::NoCard; return result;
     }
-    struct Exchange {
-        ExchangeResult result;
-        qint64 row = 0;  // the exchange's own row
-    };
     const auto end = db::runTransaction(
         m_db, result,
-        [this, &number, &r, &operatorName, &at](const ExchangeResult &asked) -> db::Attempt<Exchange> {
-            Exchange e{asked};
+        [this, &number, &r, &operatorName, &at](const ExchangeResult &asked) -> db::Attempt<ExchangeResult> {
+            ExchangeResult e = asked;
             db::Query q(m_db);
             // Taken from what the card holds now, and only while it holds enough,
             // both sides compared at the decimals they are kept at.
@@ -118,11 +114,11 @@ ExchangeResult CardPoints::exchange(const ExchangeRequest &r, const QString &ope
             q.setSql(QStringLiteral("update fkb set ") + pointsAssignment(d, QStringLiteral("- :t0"))
                      + QStringLiteral(" where khkh= :khkh and ") + rounded(QStringLiteral("kdhzjf")) + QStringLiteral(" >= ")
                      + rounded(QStringLiteral(":t0")) + QStringLiteral(" and ") + CardLifecycle::notLostCondition());
-            q.setParam(u"t0"_s, e.result.exchanged);
+            q.setParam(u"t0"_s, e.exchanged);
             q.setParam(u"khkh"_s, number);
             if (q.exec() != 1) {
                 const CardState state = CardLifecycle::read(m_db, number).state;
-                e.result.outcome = state == CardState::NoCard ? ExchangeOutcome::NoCard
+                e.outcome = state == CardState::NoCard ? ExchangeOutcome::NoCard
                                    : state == CardState::Lost ? ExchangeOutcome::Lost
                                                               : ExchangeOutcome::TooMany;
                 return {e, false};
@@ -130,29 +126,22 @@ ExchangeResult CardPoints::exchange(const ExchangeRequest &r, const QString &ope
             q.setSql(QStringLiteral("select kdhzjf from fkb where khkh= :khkh"));
             q.setParam(u"khkh"_s, number);
             q.open();
-            e.result.left = q.real(u"kdhzjf"_s);
+            e.left = q.real(u"kdhzjf"_s);
             q.setSql(QStringLiteral("insert into jfdhmxb(khkh,khmc,addr,tell,bcdhjf,yjf,rq,czy,bz,sm,dhsj) "
                                     "values(:khkh,:khmc,:addr,:tell,:bcdhjf,:yjf,:rq,:czy,:bz,:sm,:dhsj )"));
             q.setParam(u"khkh"_s, number);
             q.setParam(u"khmc"_s, r.card.holder);
             q.setParam(u"addr"_s, r.card.address);
             q.setParam(u"tell"_s, r.card.phone);
-            q.setParam(u"bcdhjf"_s, e.result.exchanged);
-            q.setParam(u"yjf"_s, e.result.left);
+            q.setParam(u"bcdhjf"_s, e.exchanged);
+            q.setParam(u"yjf"_s, e.left);
             q.setDate(u"rq"_s, at.date());
             q.setDateTime(u"dhsj"_s, at);
             q.setParam(u"czy"_s, operatorName);
             q.setParam(u"bz"_s, Valid);
             q.setParam(u"sm"_s, r.remark);
-            e.row = q.insertReturningId();
+            q.exec();
             return {e, true};
-        },
-        // The exchange's own row.
-        [](db::Query &q, const Exchange &e) {
-            q.setSql(QStringLiteral("select count(*) as expr1001 from jfdhmxb where iid= :iid"));
-            q.setParam(u"iid"_s, e.row);
-            q.open();
-            return e.row != 0 && q.integer(u"expr1001"_s) > 0;
         });
     if (end.error) {
         result.error = db::logCaught(lcPosting, u"exchanging card points"_s, *end.error);
@@ -160,7 +149,7 @@ ExchangeResult CardPoints::exchange(const ExchangeRequest &r, const QString &ope
         result.outcome = ExchangeOutcome::Failed;
         return result;
     }
-    result = end.result.result;
+    result = end.result;
     if (end.ending == db::Ending::Committed)
         result.outcome = ExchangeOutcome::Exchanged;
     return result;
@@ -173,14 +162,6 @@ ReversalOutcome CardPoints::reverse(qint64 iid)
         [this](qint64 row) -> db::Attempt<ReversalOutcome> {
             const ReversalOutcome outcome = writeReversal(row);
             return {outcome, outcome == ReversalOutcome::Reversed};
-        },
-        // The exchange's row marked reversed.
-        [iid](db::Query &q, ReversalOutcome) {
-            q.setSql(QStringLiteral("select count(*) as expr1001 from jfdhmxb where iid= :iid and bz= :bz"));
-            q.setParam(u"iid"_s, iid);
-            q.setParam(u"bz"_s, Reversed);
-            q.open();
-            return q.integer(u"expr1001"_s) > 0;
         });
     if (end.error) {
         m_lastError = db::logCaught(lcPosting, u"reversing a points exchange"_s, *end.error);

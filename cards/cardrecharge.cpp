@@ -77,15 +77,6 @@ RechargeResult CardRecharge::recharge(const RechargeRequest &request, const Card
                 RechargeResult attempt = amounts;
                 const bool commit = write(number, request, desk, attempt);
                 return {attempt, commit};
-            },
-            [&number, &desk](db::Query &q, const RechargeResult &attempt) {
-                RechargeVoucher mine;
-                mine.number = attempt.voucherNo;
-                mine.cardNo = number;
-                mine.credit = attempt.credit;
-                mine.cash = attempt.cash;
-                mine.at = desk.now;
-                return RechargeVouchers::stored(q, mine);
             });
         if (end.error) {
             db::logCaught(lcPosting, u"recharging a card"_s, *end.error);

@@ -13,20 +13,6 @@ namespace cards {
 
 namespace {
 const QString Yes = QStringLiteral("是");
-
-// The payout rows like a refund's: its card, amount, time and operator.
-qint64 payoutsAlike(db::Query &q, const QString &number, const RefundResult &refund, const QDateTime &at,
-                    const QString &operatorName)
-{
-    q.setSql(QStringLiteral("select count(*) as expr1001 from tkb where khkh= :khkh and tkje= :tkje and tksj= :tksj "
-                            "and czy= :czy"));
-    q.setParam(u"khkh"_s, number);
-    q.setMoney(u"tkje"_s, refund.amount);
-    q.setDateTime(u"tksj"_s, at);
-    q.setParam(u"czy"_s, operatorName);
-    q.open();
-    return q.integer(u"expr1001"_s);
-}
 } // namespace
 
 PasswordChangeOutcome CardPasswordChange::change(const QString &cardNo, const QString &oldPassword,
@@ -98,17 +84,10 @@ RefundResult CardRefund::refund(const QString &cardNo, const QString &password, 
         return result;
     }
 
-    struct Refund {
-        RefundResult result;
-        // The payout rows alike before this refund (the number refunded
-        // before and issued again), counted inside its transaction: after a
-        // lost answer its own payout row is one more.
-        qint64 alike = 0;
-    };
     const auto end = db::runTransaction(
         m_db, result,
-        [this, &number, &operatorName, &at](const RefundResult &checked) -> db::Attempt<Refund> {
-            Refund r{checked};
+        [this, &number, &operatorName, &at](const RefundResult &checked) -> db::Attempt<RefundResult> {
+            RefundResult r = checked;
             db::Query w(m_db);
             // The card goes only while it is active; what it held at that moment is paid back.
             w.setSql(QStringLiteral("delete from fkb where khkh=:hgxfd2 and ") + CardLifecycle::notLostCondition()
@@ -116,12 +95,12 @@ RefundResult CardRefund::refund(const QString &cardNo, const QString &password, 
             w.setParam(u"hgxfd2"_s, number);
             w.open();
             if (w.recordCount() != 1) {
-                r.result.outcome = CardLifecycle::read(m_db, number).state == CardState::Lost ? RefundOutcome::Lost
+                r.outcome = CardLifecycle::read(m_db, number).state == CardState::Lost ? RefundOutcome::Lost
                                                                                               : RefundOutcome::NoCard;
                 return {r, false};
             }
-            r.result.holder = w.text(u"khmc"_s);
-            r.result.amount = w.money(u"ye"_s);
+            r.holder = w.text(u"khmc"_s);
+            r.amount = w.money(u"ye"_s);
             for (const char *statement : {"delete from gsb where khkh=:k", "delete from bkpzh where khkh=:k"}) {
                 w.setSql(QString::fromLatin1(statement));
                 w.setParam(u"k"_s, number);
@@ -131,19 +110,15 @@ RefundResult CardRefund::refund(const QString &cardNo, const QString &password, 
             w.setParam(u"hgssod2"_s, number);
             w.setParam(u"fcv5"_s, Yes);
             w.exec();
-            r.alike = payoutsAlike(w, number, r.result, at, operatorName);
             w.setSql(QStringLiteral("insert into tkb(khkh,khmc,tkje,tkrq,czy,tksj) values(:t0,:t1,:t2,:t3,:t4,:tksj)"));
             w.setParam(u"t0"_s, number);
-            w.setParam(u"t1"_s, r.result.holder);
-            w.setMoney(u"t2"_s, r.result.amount);
+            w.setParam(u"t1"_s, r.holder);
+            w.setMoney(u"t2"_s, r.amount);
             w.setDate(u"t3"_s, at.date());
             w.setParam(u"t4"_s, operatorName);
             w.setDateTime(u"tksj"_s, at);
             w.exec();
             return {r, true};
-        },
-        [&number, &operatorName, &at](db::Query &check, const Refund &r) {
-            return payoutsAlike(check, number, r.result, at, operatorName) > r.alike;
         });
     if (end.error) {
         db::logCaught(lcPosting, u"refunding a card"_s, *end.error);
@@ -153,7 +128,7 @@ RefundResult CardRefund::refund(const QString &cardNo, const QString &password, 
         result.error = end.error->message();
         return result;
     }
-    result = end.result.result;
+    result = end.result;
     if (end.ending == db::Ending::Refused)
         return result;
     result.outcome = RefundOutcome::Refunded;

@@ -86,8 +86,7 @@ ReissueOutcome CardReissue::reissue(const QString &oldNo, const QString &newNo, 
         [this, &oldNumber, &hash, &desk](const QString &number) -> db::Attempt<ReissueOutcome> {
             const ReissueOutcome outcome = writeReissue(oldNumber, number, hash, desk);
             return {outcome, outcome == ReissueOutcome::Reissued};
-        },
-        [&newNumber, &hash](db::Query &q, ReissueOutcome) { return CardLifecycle::holdsPasswordHash(q, newNumber, hash); });
+        });
     if (end.error) {
         db::logCaught(lcPosting, u"reissuing a card"_s, *end.error);
         db::throwIfOfTheConnection(end);

@@ -55,19 +55,6 @@ void RechargeVouchers::fill(const QString &number, const RechargeVoucher &v)
         throw db::DbError(QStringLiteral("the drawn voucher number %1 has no row").arg(number), q.sql());
 }
 
-bool RechargeVouchers::stored(db::Query &q, const RechargeVoucher &v)
-{
-    q.setSql(QStringLiteral("select count(*) as expr1001 from czpzb where czpzh= :czpzh and khkh= :khkh and czje= :czje "
-                            "and xsje= :xsje and czrq= :czrq"));
-    q.setParam(u"czpzh"_s, v.number);
-    q.setParam(u"khkh"_s, v.cardNo);
-    q.setMoney(u"czje"_s, v.credit);
-    q.setMoney(u"xsje"_s, v.cash);
-    q.setDateTime(u"czrq"_s, v.at);
-    q.open();
-    return !v.number.isEmpty() && q.integer(u"expr1001"_s) > 0;
-}
-
 RechargeVoucher RechargeVouchers::find(const QString &number) const
 {
     db::Query q(m_db);

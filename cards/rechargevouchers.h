@@ -65,11 +65,6 @@ public:
 
     // The voucher with that number; an empty number when there is none.
     RechargeVoucher find(const QString &number) const;
-    // Whether this voucher is stored (a recharge whose commit lost its answer):
-    // its number with its card, amounts and time. The number alone does not
-    // tell: when the commit never reached the server, another desk of the
-    // same operator draws the freed number for a voucher of its own.
-    static bool stored(db::Query &q, const RechargeVoucher &voucher);
     // The voucher in the current row of a query over czpzb.
     static RechargeVoucher fromRow(const db::Query &row);
 

@@ -63,34 +63,21 @@ DeskOutcome CashierDesk::rebuildCandidates(const QDateTime &now)
     }
 }
 
-DeskOutcome CashierDesk::run(const QString &fjh, const QDateTime &now, const QString &rowTable, Work work)
+DeskOutcome CashierDesk::run(const QString &fjh, const QDateTime &now, Work work)
 {
     const QString key = fjh.trimmed();
     if (key.isEmpty())
         return DeskOutcome::NothingChosen;
-    struct Change {
-        DeskOutcome outcome = DeskOutcome::Failed;
-        qint64 row = 0;  // the row the work inserted into rowTable
-    };
-    db::TransactionResult<Change> end;
+    db::TransactionResult<DeskOutcome> end;
     try {
         end = db::runTransaction(
             m_db, key,
-            [this, &now, work](const QString &table) -> db::Attempt<Change> {
-                Change change;
-                if (!m_lock.claimInTransaction(now)) {
-                    change.outcome = DeskOutcome::HeldElsewhere;
-                    return {change, false};
-                }
+            [this, &now, work](const QString &table) -> db::Attempt<DeskOutcome> {
+                if (!m_lock.claimInTransaction(now))
+                    return {DeskOutcome::HeldElsewhere, false};
                 core::takeTableTurn(m_db, table);
-                change.outcome = (this->*work)(table, now, change.row);
-                return {change, change.outcome == DeskOutcome::Done};
-            },
-            [&rowTable](db::Query &q, const Change &change) {
-                q.setSql(u"select count(*) as expr1001 from %1 where iid= :iid"_s.arg(rowTable));
-                q.setParam(u"iid"_s, change.row);
-                q.open();
-                return change.row != 0 && q.integer(Expr) > 0;
+                const DeskOutcome outcome = (this->*work)(table, now);
+                return {outcome, outcome == DeskOutcome::Done};
             });
     } catch (const std::exception &e) {
         m_lastError = QString::fromUtf8(e.what());
@@ -102,12 +89,12 @@ DeskOutcome CashierDesk::run(const QString &fjh, const QDateTime &now, const QSt
         db::throwIfOfTheConnection(end);
         return DeskOutcome::Failed;
     }
-    return end.result.outcome;
+    return end.result;
 }
 
 DeskOutcome CashierDesk::addCandidate(const QString &fjh, const QDateTime &now)
 {
-    return run(fjh, now, u"zbjzfjb"_s, &CashierDesk::gather);
+    return run(fjh, now, &CashierDesk::gather);
 }
 
 DeskOutcome CashierDesk::addByNumber(const QString &typed, const QDateTime &now)
@@ -130,15 +117,15 @@ DeskOutcome CashierDesk::addByNumber(const QString &typed, const QDateTime &now)
         m_lastError = e.message();
         return DeskOutcome::Failed;
     }
-    return run(key, now, u"zbjzfjb"_s, &CashierDesk::gather);
+    return run(key, now, &CashierDesk::gather);
 }
 
 DeskOutcome CashierDesk::removePrepared(const QString &fjh, const QDateTime &now)
 {
-    return run(fjh, now, u"dxjzfjb"_s, &CashierDesk::putBack);
+    return run(fjh, now, &CashierDesk::putBack);
 }
 
-DeskOutcome CashierDesk::gather(const QString &fjh, const QDateTime &now, qint64 &prepared)
+DeskOutcome CashierDesk::gather(const QString &fjh, const QDateTime &now)
 {
     db::Query q(m_db);
     // Only a candidate whose table is still occupied: one settled, freed or
@@ -157,7 +144,7 @@ DeskOutcome CashierDesk::gather(const QString &fjh, const QDateTime &now, qint64
     q.setSql(u"insert into zbjzfjb(fjh,fjmc) values(:fjh,:fjmc)"_s);
     q.setParam(u"fjh"_s, fjh);
     q.setParam(u"fjmc"_s, fjmc);
-    prepared = q.insertReturningId();
+    q.exec();
 
     const QString columns = lineColumnList();
     q.setSql(u"insert into ftjzmxlsb(%1) select %1 from ftxhmxlsb where fjh= :fjh order by iid"_s.arg(columns));
@@ -266,7 +253,7 @@ void CashierDesk::renumber()
     q.exec();
 }
 
-DeskOutcome CashierDesk::putBack(const QString &fjh, const QDateTime &, qint64 &candidate)
+DeskOutcome CashierDesk::putBack(const QString &fjh, const QDateTime &)
 {
     db::Query q(m_db);
     q.setSql(u"select fjh,fjmc from zbjzfjb where fjh= :fjh order by iid"_s);
@@ -282,7 +269,7 @@ DeskOutcome CashierDesk::putBack(const QString &fjh, const QDateTime &, qint64 &
     q.setSql(u"insert into dxjzfjb(fjh,fjmc) values(:fjh,:fjmc)"_s);
     q.setParam(u"fjh"_s, fjh);
     q.setParam(u"fjmc"_s, fjmc);
-    candidate = q.insertReturningId();
+    q.exec();
     q.setSql(u"delete from zbjzfjb where fjh= :fjh"_s);
     q.setParam(u"fjh"_s, fjh);
     q.exec();

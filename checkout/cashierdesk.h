@@ -85,14 +85,12 @@ public:
     QString lastError() const { return m_lastError; }
 
 private:
-    // A change of one table in one transaction. The work answers, in row,
-    // the iid of the row it inserted into rowTable: after a commit whose
-    // answer was lost, the change's own record. A failure or an unknown
+    // A change of one table in one transaction. A failure or an unknown
     // outcome of the connection is thrown (db::throwIfOfTheConnection).
-    using Work = DeskOutcome (CashierDesk::*)(const QString &fjh, const QDateTime &now, qint64 &row);
-    DeskOutcome run(const QString &fjh, const QDateTime &now, const QString &rowTable, Work work);
-    DeskOutcome gather(const QString &fjh, const QDateTime &now, qint64 &prepared);
-    DeskOutcome putBack(const QString &fjh, const QDateTime &now, qint64 &candidate);
+    using Work = DeskOutcome (CashierDesk::*)(const QString &fjh, const QDateTime &now);
+    DeskOutcome run(const QString &fjh, const QDateTime &now, Work work);
+    DeskOutcome gather(const QString &fjh, const QDateTime &now);
+    DeskOutcome putBack(const QString &fjh, const QDateTime &now);
     void addRoomFee(const QString &fjh, const QString &fjmc, const QDateTime &now);
     void renumber();
 

@@ -269,32 +269,10 @@ CreditSettlement::Run CreditSettlement::post(const Request &request)
             Run run(req);
             run.outcome = write(run);
             return {run, run.outcome == CreditOutcome::Settled};
-        },
-        [this](db::Query &q, const Run &run) { return settledHere(q, run); });
+        });
     if (end.error)
         throw *end.error;
     return end.result;
-}
-
-// After a commit whose answer was lost: the bill paid by this settlement,
-// its method and time (and the operator, who is written for arrears). The
-// bill paid alone does not tell: when the commit never reached the server,
-// another desk may have paid it meanwhile.
-bool CreditSettlement::settledHere(db::Query &q, const Run &run) const
-{
-    QString sql = u"select count(*) as expr1001 from ftxhhzb where reallsh= :reallsh and sfybz= :yes and jzfs= :jzfs"
-                  u" and jzsj= :jzsj"_s;
-    if (m_kind == CreditKind::Arrears)
-        sql += u" and jzr= :jzr"_s;
-    q.setSql(sql);
-    q.setParam(u"reallsh"_s, run.in.billNo.trimmed());
-    q.setParam(u"yes"_s, Yes);
-    q.setParam(u"jzfs"_s, paymentMethodText(run.method));
-    q.setDateTime(u"jzsj"_s, m_desk.now);
-    if (m_kind == CreditKind::Arrears)
-        q.setParam(u"jzr"_s, m_desk.operatorName);
-    q.open();
-    return q.integer(u"expr1001"_s) > 0;
 }
 
 // The settlement's writes: the bill, its lines, the card.

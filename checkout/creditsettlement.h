@@ -135,7 +135,6 @@ private:
 
     CreditOutcome check(Request &request, CreditResult &result);
     Run post(const Request &request);
-    bool settledHere(db::Query &q, const Run &run) const;
     CreditOutcome write(Run &run);
     bool claim(Run &run);
     CreditOutcome price(Run &run);

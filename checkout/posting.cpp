@@ -297,8 +297,7 @@ PostingResult CheckoutPosting::post(const CheckoutInput &input)
                 Run attempt = typed;
                 attempt.outcome = write(attempt);
                 return {attempt, attempt.outcome == PostingOutcome::Posted};
-            },
-            [](db::Query &q, const Run &attempt) { return billStored(q, attempt.billNo); });
+            });
         switch (end.ending) {
         case db::Ending::Committed:
             run = end.result;
@@ -408,15 +407,6 @@ PostingOutcome CheckoutPosting::write(Run &run)
     if (!release(run))
         return PostingOutcome::TableChangedMeanwhile;  // the whole posting is rolled back
     return PostingOutcome::Posted;
-}
-
-// After a commit whose answer was lost: the bill's header is there.
-bool CheckoutPosting::billStored(db::Query &q, const QString &billNo)
-{
-    q.setSql(u"select count(*) as expr1001 from ftxhhzb where reallsh= :reallsh"_s);
-    q.setParam(u"reallsh"_s, billNo);
-    q.open();
-    return !billNo.isEmpty() && q.integer(u"expr1001"_s) > 0;
 }
 
 // The tables' rows, before the lines, the card and the stock are written.

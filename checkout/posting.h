@@ -203,7 +203,6 @@ private:
     PostingOutcome lookUpCard(const CheckoutInput &input, Card &card) const;
     PostingOutcome write(Run &run);
     PostingResult posted(Run &run, PostingResult &result);
-    static bool billStored(db::Query &q, const QString &billNo);
     void lockTables(Run &run);
 
     // The named steps, in the order they run inside the transaction.

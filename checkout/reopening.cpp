@@ -58,7 +58,6 @@ struct BillReopening::Bill {
     QString firstTable;  // the header's fjh
     QList<Line> lines;   // by iid
     QStringList tables;  // the header's table first, then in the order of the lines
-    QList<std::pair<QString, QString>> occupied;  // each table occupied, with the serial it took
 };
 
 BillReopening::BillReopening(db::Database &database, ReopenDesk desk) : m_db(database), m_desk(std::move(desk)) {}
@@ -76,8 +75,7 @@ ReopenResult BillReopening::reopen(const QString &billNo)
             a.bill.number = number;
             a.result.outcome = write(a.bill, a.result);
             return {a, a.result.outcome == ReopenOutcome::Reopened};
-        },
-        [this](db::Query &q, const Attempted &a) { return reopenedHere(q, a.bill); });
+        });
     ReopenResult result;
     if (end.error) {
         result.outcome = end.ending == db::Ending::Unknown ? ReopenOutcome::OutcomeUnknown : ReopenOutcome::Failed;
@@ -89,34 +87,6 @@ ReopenResult BillReopening::reopen(const QString &billNo)
     if (end.ending == db::Ending::Committed)
         result.tables = end.result.bill.tables;
     return result;
-}
-
-// After a commit whose answer was lost: the bill gone and its tables
-// occupied under the serials this reopening gave them. The header gone alone
-// does not tell: when the commit never reached the server, another desk may
-// have reopened the bill and settled it again, or deleted it.
-bool BillReopening::reopenedHere(db::Query &q, const Bill &bill) const
-{
-    q.setSql(u"select count(*) as expr1001 from ftxhhzb where reallsh= :reallsh"_s);
-    q.setParam(u"reallsh"_s, bill.number);
-    q.open();
-    if (bill.number.isEmpty() || q.integer(Expr) > 0)
-        return false;
-    if (bill.occupied.isEmpty())
-        return true;
-    QStringList conditions;
-    QVariantHash params;
-    for (qsizetype i = 0; i < bill.occupied.size(); ++i) {
-        conditions << u"(fjh= :f%1 and zdlsh= :z%1)"_s.arg(i);
-        params.insert(u"f%1"_s.arg(i), bill.occupied.at(i).first);
-        params.insert(u"z%1"_s.arg(i), bill.occupied.at(i).second);
-    }
-    q.setSql(u"select count(*) as expr1001 from ftb where fjzt= :occupied and (%1)"_s.arg(conditions.join(u" or "_s)));
-    q.setParam(u"occupied"_s, tables::stateText(tables::TableState::Occupied));
-    for (auto it = params.cbegin(); it != params.cend(); ++it)
-        q.setParam(it.key(), it.value());
-    q.open();
-    return q.integer(Expr) == bill.occupied.size();
 }
 
 // The reopening's writes, taking the rows in the order of
@@ -267,7 +237,6 @@ bool BillReopening::occupyTables(Bill &bill, ReopenResult &result)
             tables::RowValues values;
             if (party) {
                 const QString serial = own ? party->zdlsh : bill.number;
-                bill.occupied.append({fjh, serial});
                 values.text(u"Zdlsh"_s, serial)
                     .text(u"Sgdh"_s, party->sgdh)
                     .text(u"fwy"_s, party->fwy)

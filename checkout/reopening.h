@@ -133,7 +133,6 @@ public:
 private:
     struct Bill;
     ReopenOutcome write(Bill &bill, ReopenResult &result);
-    bool reopenedHere(db::Query &q, const Bill &bill) const;
     bool readHeader(Bill &bill, ReopenResult &result);
     void takeTables(const Bill &bill);
     bool claim(Bill &bill, ReopenResult &result);

@@ -157,13 +157,7 @@ SheetOutcome StockSheet::addLine(const SheetLineInput &input)
     // guard.
     const auto end = db::runTransaction(
         m_db, &q,
-        [](db::Query *insert) -> db::Attempt<qint64> { return {insert->insertReturningId(), true}; },
-        [&n](db::Query &check, qint64 added) {
-            check.setSql(QStringLiteral("select count(*) as expr1001 from %1 where iid= :iid").arg(n.open));
-            check.setParam(QStringLiteral("iid"), added);
-            check.open();
-            return added != 0 && check.integer(QStringLiteral("expr1001")) > 0;
-        });
+        [](db::Query *insert) -> db::Attempt<qint64> { return {insert->insertReturningId(), true}; });
     if (end.error)
         throw *end.error;
     return SheetOutcome::Ok;
@@ -240,13 +234,6 @@ SheetOutcome StockSheet::post(const QDate &day, const QString &userId, const QSt
             run(stockChange(n.open, n.quantity, n.sign, mine));
             run(QStringLiteral("delete from %1 as l where %2").arg(n.open, mine));
             return {posted, true};
-        },
-        // The posted lines under the bill's number.
-        [&n](db::Query &q, const Posted &posted) {
-            q.setSql(QStringLiteral("select count(*) as expr1001 from %1 where Djh= :djh").arg(n.posted));
-            q.setParam(QStringLiteral("djh"), posted.number);
-            q.open();
-            return !posted.number.isEmpty() && q.integer(QStringLiteral("expr1001")) > 0;
         });
     if (end.error) {
         m_lastError = db::logCaught(lcPosting, u"posting a stock sheet"_s, *end.error);

@@ -80,24 +80,17 @@ void Stocktaking::build(const QString &category, const QString &operatorName, co
 
 TakingOutcome Stocktaking::complete()
 {
-    struct Taking {
-        TakingOutcome outcome = TakingOutcome::SaveFailed;
-        qint64 top = 0;  // the sheet's last line
-    };
     const auto end = db::runTransaction(
         m_db, std::monostate{},
-        [this](std::monostate) -> db::Attempt<Taking> {
-            Taking taking;
+        [this](std::monostate) -> db::Attempt<TakingOutcome> {
             db::Query q(m_db);
             // Every statement works on the lines there were when this began, so
             // what is copied is what sets the stock and what leaves the sheet.
             q.setSql(QStringLiteral("select max(iid) as expr1000 from cppdb"));
             q.open();
-            if (q.isNull(name("expr1000"))) {
-                taking.outcome = TakingOutcome::EmptySheet;
-                return {taking, false};
-            }
-            const qint64 top = taking.top = q.integer(name("expr1000"));
+            if (q.isNull(name("expr1000")))
+                return {TakingOutcome::EmptySheet, false};
+            const qint64 top = q.integer(name("expr1000"));
             auto run = [&](const QString &sql) {
                 q.setSql(sql);
                 q.setParam(name("top"), top);
@@ -112,23 +105,14 @@ TakingOutcome Stocktaking::complete()
                                "order by p.iid desc limit 1) "
                                "where xmmc in (select p.Xmmc from cppdb p where p.iid<= :top)"));
             run(QStringLiteral("delete from cppdb where iid<= :top"));
-            taking.outcome = TakingOutcome::Ok;
-            return {taking, true};
-        },
-        // The sheet's last line in the history, which keeps the line's iid
-        // (never given to another line).
-        [](db::Query &q, const Taking &taking) {
-            q.setSql(QStringLiteral("select count(*) as expr1001 from cppdbbak where iid= :top"));
-            q.setParam(name("top"), taking.top);
-            q.open();
-            return taking.top != 0 && q.integer(name("expr1001")) > 0;
+            return {TakingOutcome::Ok, true};
         });
     if (end.error) {
         m_lastError = db::logCaught(lcPosting, u"completing the stocktaking"_s, *end.error);
         db::throwIfOfTheConnection(end);
         return TakingOutcome::SaveFailed;
     }
-    return end.result.outcome;
+    return end.result;
 }
 
 int Stocktaking::openHistory(db::Query &list, const QString &category, const QString &pinyin)

@@ -158,8 +158,7 @@ QString OrderLines::serialOf(const QString &fjh)
     return readTable(table, fjh) ? table.text(u"Zdlsh"_s) : QString();
 }
 
-OrderOutcome OrderLines::run(const QString &fjh, const std::function<Change()> &work,
-                             const std::function<bool(db::Query &, const Change &)> &landed)
+OrderOutcome OrderLines::run(const QString &fjh, const std::function<Change()> &work)
 {
     m_connectionMessage.clear();
     try {
@@ -174,8 +173,7 @@ OrderOutcome OrderLines::run(const QString &fjh, const std::function<Change()> &
                 const Change change = work();
                 // Otherwise whatever was written is rolled back.
                 return {change, change.outcome == OrderOutcome::Done};
-            },
-            landed);
+            });
         if (end.error) {
             m_lastError = db::logCaught(lcOrders, u"changing the order of a table"_s, *end.error);
             m_connectionMessage = db::failureMessage(end, QString());
@@ -197,14 +195,6 @@ QString OrderLines::messageOf(OrderOutcome outcome, const QString &itemName) con
     if (outcome == OrderOutcome::Failed && !m_connectionMessage.isEmpty())
         return m_connectionMessage;
     return messageFor(outcome, itemName);
-}
-
-bool OrderLines::lineStored(db::Query &q, qint64 iid)
-{
-    q.setSql(u"select count(*) as expr1001 from ftxhmxlsb where iid= :iid"_s);
-    q.setParam(u"iid"_s, iid);
-    q.open();
-    return iid != 0 && q.integer(u"expr1001"_s) > 0;
 }
 
 bool OrderLines::readTable(db::Query &table, const QString &fjh)
@@ -289,8 +279,9 @@ OrderOutcome OrderLines::add(const QString &fjh, const QString &tableText, qint6
         line.price = item.money(u"yhhdj"_s);
         line.zkdj = line.price;
         line.amount = line.price.times(*sl);
-        return {OrderOutcome::Done, insertLine(m_db, maxLineNumber(fjh) + 1, line, m_operator)};
-    }, [](db::Query &q, const Change &added) { return lineStored(q, added.line); });
+        insertLine(m_db, maxLineNumber(fjh) + 1, line, m_operator);
+        return OrderOutcome::Done;
+    });
 }
 
 OrderOutcome OrderLines::deleteLine(const QString &fjh, qint64 lineIid)
@@ -368,8 +359,9 @@ OrderOutcome OrderLines::writeReturn(const QString &fjh, qint64 lineIid, double 
         line.zkdj = price;
         line.amount = -price.times(typed);
         line.bz = reason;
-        return {OrderOutcome::Done, insertLine(m_db, maxLineNumber(fjh) + 1, line, m_operator)};
-    }, [](db::Query &q, const Change &returned) { return lineStored(q, returned.line); });
+        insertLine(m_db, maxLineNumber(fjh) + 1, line, m_operator);
+        return OrderOutcome::Done;
+    });
 }
 
 OrderOutcome OrderLines::giftLine(const QString &fjh, qint64 lineIid, const QString &reason)
@@ -423,7 +415,6 @@ OrderOutcome OrderLines::applySetMeal(const QString &fjh, const QString &setMeal
             q.exec();
         }
         int xh = maxLineNumber(fjh);
-        qint64 last = 0;  // the set meal's last line
         for (set.first(); !set.eof(); set.next()) {
             NewLine line = lineOfTable(table, fjh);
             line.xmmc = set.text(u"xmmc"_s);
@@ -435,10 +426,10 @@ OrderOutcome OrderLines::applySetMeal(const QString &fjh, const QString &setMeal
             line.sl = set.real(u"sl"_s);
             line.price = set.money(u"yfhdj"_s);
             line.amount = line.price.times(line.sl);
-            last = insertLine(m_db, ++xh, line, m_operator);
+            insertLine(m_db, ++xh, line, m_operator);
         }
-        return {OrderOutcome::Done, last};
-    }, [](db::Query &q, const Change &applied) { return lineStored(q, applied.line); });
+        return OrderOutcome::Done;
+    });
 }
 
 OrderOutcome OrderLines::saveGuestDetails(const QString &fjh, const GuestDetails &details)

@@ -149,20 +149,15 @@ public:
     const QString &lastError() const { return m_lastError; }
 
 private:
-    // What one attempt of a change did: its outcome, and the line it wrote
-    // (0 when none), for the look-up after a lost answer.
+    // What one attempt of a change did.
     struct Change {
-        Change(OrderOutcome outcome, qint64 line = 0) : outcome(outcome), line(line) {}
+        Change(OrderOutcome outcome) : outcome(outcome) {}
         Change() = default;
         OrderOutcome outcome = OrderOutcome::Failed;
-        qint64 line = 0;
     };
     // The change in one transaction (db::runTransaction): the work may run
-    // more than once and answers what it did; landed looks for its record
-    // after a commit whose answer was lost.
-    OrderOutcome run(const QString &fjh, const std::function<Change()> &work,
-                     const std::function<bool(db::Query &, const Change &)> &landed = {});
-    static bool lineStored(db::Query &q, qint64 iid);
+    // more than once and answers what it did.
+    OrderOutcome run(const QString &fjh, const std::function<Change()> &work);
     OrderOutcome guestDetailsRefusal(const QString &fjh);
     bool readTable(db::Query &table, const QString &fjh);
     // The line with this iid, when it belongs to the table.

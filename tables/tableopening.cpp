@@ -80,13 +80,6 @@ OpeningResult TableOpening::open(const OpeningInput &input)
             }
             opened.outcome = OpeningOutcome::Opened;
             return {opened, true};
-        },
-        [&fjh](db::Query &q, const OpeningResult &opened) {
-            q.setSql(QStringLiteral("select count(*) as expr1001 from ftb where fjh= :fjh and zdlsh= :zdlsh"));
-            q.setParam(QStringLiteral("fjh"), fjh);
-            q.setParam(QStringLiteral("zdlsh"), opened.serial);
-            q.open();
-            return q.integer(QStringLiteral("expr1001")) > 0;
         });
     if (end.error)
         throw *end.error;

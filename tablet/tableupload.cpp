@@ -140,13 +140,6 @@ UploadOutcome TableUpload::sendToServer(TabletTable &table, const std::function<
         [this, &progress](TabletTable *tablet) -> db::Attempt<Sent> {
             const Sent sent = writeToServer(*tablet, progress);
             return {sent, sent.outcome == UploadOutcome::Uploaded || sent.outcome == UploadOutcome::Withdrawn};
-        },
-        [&table](db::Query &q, const Sent &sent) {
-            q.setSql(u"select count(*) as expr1001 from ftxhmxlsb where fjh= :fjh and zdlsh= :zdlsh"_s);
-            q.setParam(u"fjh"_s, table.fjh);
-            q.setParam(u"zdlsh"_s, sent.serial);
-            q.open();
-            return sent.outcome == UploadOutcome::Uploaded && q.integer(u"expr1001"_s) > 0;
         });
     // Nothing was saved: the serial goes back to the register, and another
     // table may draw it.

@@ -4,21 +4,33 @@
 #include "core/db/transactionorder.h"
 #include "core/db/waiting.h"
 
+#include <QDateTime>
+#include <QRandomGenerator>
+#include <iterator>
 #include <utility>
 
 namespace db {
 
 namespace {
 
-// A server restarting takes a moment: the record is looked for again, this
-// far apart, while OutcomeLookupMs allow another try.
+// A server restarting takes a moment: the database is asked again, this far
+// apart, while OutcomeLookupMs allow another try.
 constexpr int LookupPauseMs = 500;
 // The shortest wait for a connection that PostgreSQL's client allows: a
 // try needs at least this much of the look-up's time left.
 constexpr int ShortestConnectMs = 2000;
+// While the old session still holds its transaction, it is looked at again
+// this far apart; once it has held it this long after the look-up began, it
+// is ended, and its end waited for at most TerminateWaitMs.
+constexpr int SessionPauseMs = 100;
+constexpr int SessionPatienceMs = 1000;
+constexpr int TerminateWaitMs = 1000;
+// Marks older than this are deleted by the first write of a connection.
+constexpr int MarkKeptDays = 1;
 
 thread_local qint64 deadlocksMet = 0;
 thread_local std::function<void()> g_beforeNextLookup;
+thread_local std::function<void()> g_atEachLookupTry;
 
 TransactionEnd failed(const DbError &error)
 {
@@ -28,44 +40,136 @@ TransactionEnd failed(const DbError &error)
     return end;
 }
 
+// What names one attempt's transaction after its commit's answer was lost.
+struct CommitMark {
+    QString xid;                       // PostgreSQL: the transaction's id
+    QString token;                     // SQLite: the token of its mark row
+    Database::ServerSession session;   // PostgreSQL: the session that sent the commit
+};
+
+QString drawToken()
+{
+    quint64 words[2];
+    QRandomGenerator::system()->generate(std::begin(words), std::end(words));
+    return QString::number(words[0], 16).rightJustified(16, u'0') + QString::number(words[1], 16).rightJustified(16, u'0');
+}
+
+// Inside the attempt's transaction, just before its commit.
+CommitMark markTransaction(Database &database)
+{
+    CommitMark mark;
+    Query q(database);
+    if (database.backend() == Backend::Postgres) {
+        q.setSql(QStringLiteral("select pg_current_xact_id()::text as xid"));
+        q.open();
+        mark.xid = q.text(QStringLiteral("xid"));
+        mark.session = database.serverSession();
+        return mark;
+    }
+    if (database.marksToPrune()) {
+        q.setSql(QStringLiteral("delete from swbjb where xrsj < :xrsj"));
+        q.setDateTime(QStringLiteral("xrsj"), QDateTime::currentDateTime().addDays(-MarkKeptDays));
+        q.exec();
+    }
+    mark.token = drawToken();
+    q.setSql(QStringLiteral("insert into swbjb (bj, xrsj) values (:bj, :xrsj)"));
+    q.setParam(QStringLiteral("bj"), mark.token);
+    q.setDateTime(QStringLiteral("xrsj"), QDateTime::currentDateTime());
+    q.exec();
+    return mark;
+}
+
+enum class Verdict { Committed, NotCommitted, Undecided };
+
+// PostgreSQL: what the server says of the transaction's id. While it is in
+// progress its session still holds it; a session that lingers is ended.
+Verdict askServer(Database &database, const CommitMark &mark, qint64 waitedMs)
+{
+    Query q(database);
+    q.setSql(QStringLiteral("select pg_xact_status(cast(:xid as xid8)) as status"));
+    q.setParam(QStringLiteral("xid"), mark.xid);
+    q.open();
+    const QString status = q.text(QStringLiteral("status"));
+    if (status == u"committed")
+        return Verdict::Committed;
+    if (status == u"aborted")
+        return Verdict::NotCommitted;
+    if (status != u"in progress")
+        return Verdict::Undecided;  // an id the server no longer knows: cannot tell
+    if (waitedMs >= SessionPatienceMs) {
+        q.setSql(QStringLiteral("select pg_terminate_backend(pid, :wait) as ended from pg_stat_activity"
+                                " where pid = :pid and backend_start::text = :started"));
+        q.setParam(QStringLiteral("wait"), TerminateWaitMs);
+        q.setParam(QStringLiteral("pid"), mark.session.pid);
+        q.setParam(QStringLiteral("started"), mark.session.started);
+        q.open();
+        qCWarning(lcDatabase).noquote() << "the session whose commit's answer was lost still held its transaction;"
+                                        << "it was ended";
+    }
+    return Verdict::Undecided;
+}
+
+// SQLite: the file has been opened again; the mark is there or not.
+Verdict lookForMark(Database &database, const CommitMark &mark)
+{
+    Query q(database);
+    q.setSql(QStringLiteral("select count(*) as expr1001 from swbjb where bj = :bj"));
+    q.setParam(QStringLiteral("bj"), mark.token);
+    q.open();
+    return q.integer(QStringLiteral("expr1001")) > 0 ? Verdict::Committed : Verdict::NotCommitted;
+}
+
+TransactionEnd ended(Verdict verdict, const DbError &lost)
+{
+    TransactionEnd end;
+    if (verdict == Verdict::Committed) {
+        qCWarning(lcDatabase).noquote() << "the answer to a commit was lost; the transaction committed:"
+                                        << lost.databaseText();
+        end.ending = Ending::Committed;
+    } else {
+        end.ending = Ending::Failed;
+        end.error = DbError(DbError::Kind::ConnectionLost, Database::connectionLostMessage(), lost.statement(),
+                            lost.databaseText());
+    }
+    return end;
+}
+
 // After a commit whose answer was lost: opens the connection again and asks
-// whether the operation's record is there.
-TransactionEnd lookForRecord(Database &database, const DbError &lost, const std::function<bool(Query &)> &landed)
+// the database whether the transaction of the mark committed.
+TransactionEnd lookUpOutcome(Database &database, const DbError &lost, const CommitMark &mark)
 {
     if (const auto otherDesk = std::exchange(g_beforeNextLookup, {}))
         otherDesk();
-    TransactionEnd end;
-    end.ending = Ending::Unknown;
-    end.error = lost;
-    if (!landed)
-        return end;
+    const auto eachTry = std::exchange(g_atEachLookupTry, {});
+    TransactionEnd unknown;
+    unknown.ending = Ending::Unknown;
+    unknown.error = lost;
     Waiting &waiting = db::waiting();
     const WaitShown shown(waiting, lookingForOutcomeMessage());
     const qint64 start = waiting.elapsedMs();
-    const auto left = [&] { return OutcomeLookupMs - (waiting.elapsedMs() - start); };
+    const auto waited = [&] { return waiting.elapsedMs() - start; };
+    const auto left = [&] { return OutcomeLookupMs - waited(); };
+    const bool postgres = database.backend() == Backend::Postgres;
+    // SQLite decides on the file as it opens anew; PostgreSQL in a new session.
+    database.markConnectionLost();
     for (;;) {
+        int pause = LookupPauseMs;
         try {
             // Opening the connection may take no longer than the look-up has left.
             const ConnectWithin within(int(left() / 1000));
             database.reconnectIfLost();
-            Query q(database);
-            if (landed(q)) {
-                qCWarning(lcDatabase).noquote() << "the answer to a commit was lost; its record is there:"
-                                                << lost.databaseText();
-                end.ending = Ending::Committed;
-                end.error.reset();
-            } else {
-                end.ending = Ending::Failed;
-                end.error = DbError(DbError::Kind::ConnectionLost, Database::connectionLostMessage(),
-                                    lost.statement(), lost.databaseText());
-            }
-            return end;
+            if (eachTry)
+                eachTry();
+            const Verdict verdict = postgres ? askServer(database, mark, waited()) : lookForMark(database, mark);
+            if (verdict != Verdict::Undecided)
+                return ended(verdict, lost);
+            pause = SessionPauseMs;
         } catch (const DbError &e) {
             logFailedStatement(e);
         }
-        if (left() < LookupPauseMs + ShortestConnectMs)
-            return end;
-        waiting.pause(LookupPauseMs);
+        if (left() < pause + (postgres && database.connectionLost() ? ShortestConnectMs : 0))
+            return unknown;
+        waiting.pause(pause);
     }
 }
 
@@ -73,8 +177,7 @@ TransactionEnd lookForRecord(Database &database, const DbError &lost, const std:
 
 namespace detail {
 
-TransactionEnd runAttempts(Database &database, const std::function<bool()> &attempt,
-                           const std::function<bool(Query &)> &landed)
+TransactionEnd runAttempts(Database &database, const std::function<bool()> &attempt)
 {
     if (database.inTransaction()) {
         TransactionGuard guard(database);
@@ -84,10 +187,12 @@ TransactionEnd runAttempts(Database &database, const std::function<bool()> &atte
         return TransactionEnd{Ending::Committed, std::nullopt};
     }
     for (int retries = 0;; ++retries) {
+        CommitMark mark;
         try {
             TransactionGuard guard(database);
             if (!attempt())
                 return TransactionEnd{Ending::Refused, std::nullopt};
+            mark = markTransaction(database);
             guard.commit();
             return TransactionEnd{Ending::Committed, std::nullopt};
         } catch (const DbError &e) {
@@ -98,7 +203,7 @@ TransactionEnd runAttempts(Database &database, const std::function<bool()> &atte
                 continue;
             }
             if (e.isOutcomeUnknown())
-                return lookForRecord(database, e, landed);
+                return lookUpOutcome(database, e, mark);
             return failed(e);
         }
     }
@@ -124,6 +229,11 @@ QString lookingForOutcomeMessage()
 void beforeNextLookup(std::function<void()> otherDesk)
 {
     g_beforeNextLookup = std::move(otherDesk);
+}
+
+void atEachLookupTry(std::function<void()> eachTry)
+{
+    g_atEachLookupTry = std::move(eachTry);
 }
 
 QString failureMessage(const DbError &error, const QString &ownText)

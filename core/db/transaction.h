@@ -7,8 +7,7 @@
 //             Recharged done;                 // every attempt starts from nothing
 //             done.voucher = ...;
 //             return {done, done.outcome == Outcome::Recharged};  // false: a refusal, rolled back
-//         },
-//         [](db::Query &q, const Recharged &done) { return voucherExists(q, done.voucher); });
+//         });
 //     switch (end.ending) { ... end.result ... }
 //
 // The work is a function of its input: it builds everything it writes or
@@ -20,14 +19,25 @@
 //
 // A deadlock or serialisation failure ends the transaction with nothing
 // committed: the work runs again, up to DeadlockRetries more times, before the
-// failure is reported. A commit whose answer the connection lost may have been
-// carried out by the server: the connection is opened again and the caller's
-// check looks for the operation's own record (a voucher number, a row's iid, a
-// bill number drawn inside the transaction), again and again while the server
-// restarts, for OutcomeLookupMs in all, while the user is shown the wait
-// (core/db/waiting.h). Without a check, or when the server cannot be reached,
-// the outcome stays unknown and the window says so
-// (Database::outcomeUnknownMessage()) and reads its data again.
+// failure is reported.
+//
+// A commit whose answer the connection lost may have been carried out by the
+// server. Each attempt's transaction carries an identity of its own, taken
+// just before its commit: on PostgreSQL the transaction's id, on SQLite a
+// mark row with a token drawn for it (swbjb). After a lost answer the
+// connection is opened again and the database is asked about that identity
+// alone, never about records that look like the operation's:
+//   - PostgreSQL: pg_xact_status of the id. While the old session still
+//     holds the transaction (a commit under way: a slow disk, a deferred
+//     trigger) it is waited for, and ended with pg_terminate_backend when it
+//     lingers; "committed" or "aborted" then stays so for good.
+//   - SQLite: the file is opened again (a hot journal is rolled back on
+//     open), then the mark is looked for.
+// Again and again while the server restarts, for OutcomeLookupMs in all,
+// while the user is shown the wait (core/db/waiting.h). When no answer comes
+// in that time the outcome stays unknown and the window says so
+// (Database::outcomeUnknownMessage()). A "saved" answer keeps the result of
+// the attempt that committed (its bill number, its voucher).
 //
 // Tests make every operation run twice with deadlockAtNextCommit().
 //
@@ -64,10 +74,8 @@
 #include "core/db/database.h"
 
 #include <QVariantHash>
-#include <cstddef>
 #include <functional>
 #include <optional>
-#include <type_traits>
 #include <utility>
 
 namespace db {
@@ -80,10 +88,10 @@ inline constexpr int DeadlockRetries = 3;
 inline constexpr int OutcomeLookupMs = 5000;
 
 enum class Ending {
-    Committed,  // committed; or its commit's answer was lost and its record is there
+    Committed,  // committed; or its commit's answer was lost and the database says it committed
     Refused,    // the work answered false: rolled back, nothing written
     Failed,     // a statement or the commit failed, nothing was saved (error says why)
-    Unknown,    // the commit's answer was lost and no record can tell
+    Unknown,    // the commit's answer was lost and the database could not be asked in time
 };
 
 struct TransactionEnd {
@@ -114,33 +122,17 @@ namespace detail {
 inline constexpr char DeadlockAtCommit[] = "(deadlock at the next commit)";
 
 // The attempts and the look-up after a lost answer, for runTransaction.
-TransactionEnd runAttempts(Database &database, const std::function<bool()> &attempt,
-                           const std::function<bool(Query &)> &landed);
-
-// Whether a check was given: nullptr and an empty std::function are none.
-template <typename Landed>
-bool given(const Landed &landed)
-{
-    if constexpr (std::is_same_v<Landed, std::nullptr_t>)
-        return false;
-    else if constexpr (requires { typename Landed::result_type; static_cast<bool>(landed); })
-        return static_cast<bool>(landed);
-    else
-        return true;
-}
+TransactionEnd runAttempts(Database &database, const std::function<bool()> &attempt);
 
 } // namespace detail
 
 // Runs work(input), returning an Attempt<Result>, in one transaction as
-// described above; landed(Query &, const Result &), when given, tells after a
-// commit whose answer was lost whether the operation's own record is in the
-// database (read through the query, on the connection opened again). Errors
-// other than DbError leave the work (the transaction rolled back) to the
-// caller. Inside an open transaction the work runs once and its errors go to
-// the caller: only the outermost transaction can run again or look for its
-// record.
-template <typename Input, typename Work, typename Landed = std::nullptr_t>
-auto runTransaction(Database &database, const Input &input, const Work &work, const Landed &landed = nullptr)
+// described above. Errors other than DbError leave the work (the transaction
+// rolled back) to the caller. Inside an open transaction the work runs once
+// and its errors go to the caller: only the outermost transaction can run
+// again or ask after its commit.
+template <typename Input, typename Work>
+auto runTransaction(Database &database, const Input &input, const Work &work)
 {
     using Result = decltype(std::invoke(work, input).result);
     std::optional<Attempt<Result>> last;
@@ -149,13 +141,8 @@ auto runTransaction(Database &database, const Input &input, const Work &work, co
         last.emplace(std::invoke(work, input));
         return last->commit;
     };
-    std::function<bool(Query &)> check;
-    if constexpr (!std::is_same_v<Landed, std::nullptr_t>) {
-        if (detail::given(landed))
-            check = [&](Query &q) { return last && std::invoke(landed, q, std::as_const(last->result)); };
-    }
     TransactionResult<Result> end;
-    static_cast<TransactionEnd &>(end) = detail::runAttempts(database, attempt, check);
+    static_cast<TransactionEnd &>(end) = detail::runAttempts(database, attempt);
     if (last)
         end.result = std::move(last->result);
     return end;
@@ -171,14 +158,18 @@ void deadlockAtNextCommit(Database &database);
 // reported.
 qint64 deadlocksOnThisThread();
 
-// The status line while the record of a commit whose answer was lost is
-// looked for.
+// The status line while the outcome of a commit whose answer was lost is
+// looked up.
 QString lookingForOutcomeMessage();
 
 // For tests: what another desk does while the connection is down, run once
-// before the next look-up for a record after a lost answer (a commit that
-// never reached the server, and a look-alike record made meanwhile).
+// before the next look-up after a lost answer (a look-alike of the operation
+// written meanwhile).
 void beforeNextLookup(std::function<void()> otherDesk);
+// For tests: run at every try of the next look-up on this thread, once the
+// connection is open again and before the database is asked (a server that
+// stays down throws from here); the look-up forgets it when it ends.
+void atEachLookupTry(std::function<void()> eachTry);
 
 // The text a window shows for a failed or unknown end: the database error's
 // message where it concerns the connection (busy, lost, unknown), otherwise

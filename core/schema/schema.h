@@ -69,11 +69,13 @@ QList<SeedRow> startingRows();
 // unit codes unique. Version 7: text columns sort by code point on PostgreSQL
 // (collate "C"), whatever the server's locale. Version 8: card points
 // rounded half to even to the decimals they are kept at, once; the time of a
-// points exchange (jfdhmxb.dhsj) and of a card refund (tkb.tksj).
-constexpr int SchemaVersion = 8;
+// points exchange (jfdhmxb.dhsj) and of a card refund (tkb.tksj). Version 9:
+// the marks write transactions leave on SQLite (swbjb).
+constexpr int SchemaVersion = 9;
 constexpr int UnitCodesUniqueVersion = 6;
 constexpr int CodePointOrderVersion = 7;
 constexpr int PointsHalfEvenVersion = 8;
+constexpr int CommitMarksVersion = 9;
 
 // The decimals card points (fkb.kdhzjf) are kept at.
 constexpr int PointsDecimals = 4;

@@ -80,6 +80,15 @@ QList<Table> coreTables()
     t << Table{"xlb", {Column::identity("iid"), Column::text("xllx", 80)}, {},
                {Index::uniqueOn({"xllx"})}};
 
+    // The mark each write transaction leaves on SQLite (db::runTransaction):
+    // a token drawn for that transaction, looked for when its commit's
+    // answer was lost. Marks older than a day are deleted.
+    t << Table{"swbjb",
+               {Column::text("bj", 32).since(CommitMarksVersion), Column::dateTime("xrsj").since(CommitMarksVersion)},
+               {},
+               {Index::uniqueOn({"bj"}).since(CommitMarksVersion), Index::on({"xrsj"}).since(CommitMarksVersion)},
+               CommitMarksVersion};
+
     return t;
 }
 

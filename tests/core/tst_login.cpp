@@ -557,7 +557,7 @@ void TestLogin::oddCodesLeaveTheDialogUsable()
     QVERIFY(vars().LoginOk);
 }
 
-// While the program looks for the record of a commit whose answer was lost,
+// While the program looks up the outcome of a commit whose answer was lost,
 // the main window shows a wait cursor and says what it waits for; after, the
 // status line and the cursor are as before.
 void TestLogin::lookUpAfterALostAnswerShowsTheWait()
@@ -572,13 +572,13 @@ void TestLogin::lookUpAfterALostAnswerShowsTheWait()
     Qt::CursorShape cursor = Qt::ArrowCursor;
     QString status;
     db().loseConnectionAtNextCommit(true);
+    db::atEachLookupTry([&] {
+        cursor = QApplication::overrideCursor() ? QApplication::overrideCursor()->shape() : Qt::ArrowCursor;
+        status = main.statusBar()->currentMessage();
+    });
     const db::TransactionEnd end = db::runTransaction(db(), QStringLiteral("W1"), [](const QString &serial) {
         exec(QStringLiteral("insert into zdlshb (zdlsh) values ('%1')").arg(serial));
         return db::Attempt<bool>{true, true};
-    }, [&](db::Query &, bool) {
-        cursor = QApplication::overrideCursor() ? QApplication::overrideCursor()->shape() : Qt::ArrowCursor;
-        status = main.statusBar()->currentMessage();
-        return true;
     });
     QCOMPARE(end.ending, db::Ending::Committed);
     QCOMPARE(cursor, Qt::WaitCursor);

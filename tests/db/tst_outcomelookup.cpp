@@ -1,8 +1,9 @@
-// The look-up for an operation's record after its commit's answer was lost,
-// against a server that does not come back: it ends within its bound,
-// connecting included, leaves the outcome unknown, and shows the user that
-// the program waits while it runs. Time is the test's own clock: nothing here
-// waits.
+// The look-up of a transaction's outcome after its commit's answer was lost:
+// the database is asked about that very transaction, and tells at once
+// whether it committed; against a server that does not come back the look-up
+// ends within its bound, connecting included, leaves the outcome unknown, and
+// shows the user that the program waits while it runs. Time is the test's own
+// clock: nothing here waits.
 
 #include "core/db/query.h"
 #include "core/db/transaction.h"
@@ -87,19 +88,11 @@ private:
     bool m_ok = false;
 };
 
-// The operation looked for: one serial record, which is also its own record.
+// The operation: one serial record.
 db::Attempt<QString> writeSerial(const QString &serial)
 {
     testsupport::ProgramDatabase::exec(u"insert into zdlshb (zdlsh) values ('%1')"_s.arg(serial));
     return {serial, true};
-}
-
-bool serialWritten(db::Query &q, const QString &serial)
-{
-    q.setSql(u"select count(*) as expr1001 from zdlshb where zdlsh = :zdlsh"_s);
-    q.setParam(u"zdlsh"_s, serial);
-    q.open();
-    return q.value(u"expr1001"_s).toInt() == 1;
 }
 
 } // namespace
@@ -124,7 +117,8 @@ private slots:
 
     void serverThatStaysDown_data();
     void serverThatStaysDown();
-    void recordFoundAtOnce();
+    void toldAtOnce_data();
+    void toldAtOnce();
 
 private:
     std::unique_ptr<TestContext> m_ctx;
@@ -151,20 +145,20 @@ void TestOutcomeLookup::serverThatStaysDown()
         QVERIFY(refused->ok());
     }
     SteppedWaiting &waiting = *m_waiting;
-    int tries = 0;
-    const auto landed = [&](db::Query &q, const QString &serial) -> bool {
+    int tries = 0;  // the connection opened again, and the database about to be asked
+    db::atEachLookupTry([&] {
         ++tries;
         if (down == Down::RefusesConnections)
-            return serialWritten(q, serial);
+            return;
         if (down == Down::ConnectingTakesItsTime)
             waiting.advance(connectTimeoutMs(db()));
         db().markConnectionLost();
         throw db::DbError(db::DbError::Kind::ConnectionLost, db::Database::connectionLostMessage(), u"select"_s,
                           u"server closed the connection unexpectedly"_s);
-    };
+    });
 
     db().loseConnectionAtNextCommit(true);
-    const db::TransactionEnd end = db::runTransaction(db(), u"L1"_s, writeSerial, landed);
+    const db::TransactionEnd end = db::runTransaction(db(), u"L1"_s, writeSerial);
 
     QCOMPARE(end.ending, db::Ending::Unknown);
     QVERIFY(end.error);
@@ -182,13 +176,23 @@ void TestOutcomeLookup::serverThatStaysDown()
     QCOMPARE(count(u"select count(*) as expr1001 from zdlshb where zdlsh = 'L1'"_s), 1);
 }
 
-// The record is there at the first try: no pause, and the wait shown ends.
-void TestOutcomeLookup::recordFoundAtOnce()
+void TestOutcomeLookup::toldAtOnce_data()
 {
+    QTest::addColumn<bool>("serverCommits");
+    QTest::newRow("committed") << true;
+    QTest::newRow("not committed") << false;
+}
+
+// The database knows the transaction at the first try: no pause, the wait
+// shown ends, and the answer is the transaction's own.
+void TestOutcomeLookup::toldAtOnce()
+{
+    QFETCH(bool, serverCommits);
     SteppedWaiting &waiting = *m_waiting;
-    db().loseConnectionAtNextCommit(true);
-    const db::TransactionEnd end = db::runTransaction(db(), u"L2"_s, writeSerial, serialWritten);
-    QCOMPARE(end.ending, db::Ending::Committed);
+    db().loseConnectionAtNextCommit(serverCommits);
+    const db::TransactionEnd end = db::runTransaction(db(), u"L2"_s, writeSerial);
+    QCOMPARE(end.ending, serverCommits ? db::Ending::Committed : db::Ending::Failed);
+    QCOMPARE(count(u"select count(*) as expr1001 from zdlshb where zdlsh = 'L2'"_s), serverCommits ? 1 : 0);
     QCOMPARE(waiting.elapsedMs(), 0);
     QCOMPARE(waiting.shown(), QStringList{db::lookingForOutcomeMessage()});
     QCOMPARE(waiting.ended(), 1);
