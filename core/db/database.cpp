@@ -109,8 +109,6 @@ bool Database::open(const ConnectionSettings &settings, QString *error)
     m_openedHere = true;
     ++m_opens;
     applySessionSettings();
-    noteServerSession();
-    m_marksToPrune = true;
     return true;
 }
 
@@ -137,17 +135,6 @@ void Database::applySessionSettings()
         q.exec(QStringLiteral("pragma journal_mode = wal"));
         q.exec(QStringLiteral("pragma synchronous = normal"));
     }
-}
-
-void Database::noteServerSession()
-{
-    m_session = {};
-    if (m_settings.backend != Backend::Postgres)
-        return;
-    QSqlQuery q(handle());
-    if (q.exec(QStringLiteral("select pid, backend_start::text from pg_stat_activity where pid = pg_backend_pid()"))
-        && q.next())
-        m_session = {q.value(0).toLongLong(), q.value(1).toString()};
 }
 
 std::unique_ptr<Database> SpareConnection::take()

@@ -8,7 +8,6 @@
 #include <QStringList>
 #include <memory>
 #include <stdexcept>
-#include <utility>
 
 namespace db {
 
@@ -114,8 +113,7 @@ public:
     // second program on the same file waits at its begin, up to the busy
     // timeout, instead of failing halfway when its reads turn into a write.
     // A commit that loses the connection throws OutcomeUnknown: the server
-    // may have committed (db::runTransaction asks the database whether that
-    // very transaction committed).
+    // may have committed (db::runTransaction looks for the operation's record).
     // The order in which transactions take their rows: core/db/transaction.h.
     void begin();
     void commit();
@@ -191,17 +189,6 @@ public:
     // a statement meets a session the server has ended, and then fails every
     // statement with an empty error).
     bool isLostConnection(const QSqlError &error) const;
-    // PostgreSQL: the server process serving this connection and the time it
-    // started (together they name one session, as process ids are reused),
-    // noted when the connection opened. Empty on SQLite.
-    struct ServerSession {
-        qint64 pid = 0;
-        QString started;
-    };
-    const ServerSession &serverSession() const { return m_session; }
-    // True at the first call after each open: that write deletes the old
-    // marks of write transactions (core/db/transaction.h).
-    bool marksToPrune() { return std::exchange(m_marksToPrune, false); }
     // Counts the opens of this connection: a statement prepared on an
     // earlier one must be prepared again.
     quint64 openCount() const { return m_opens; }
@@ -217,7 +204,6 @@ public:
 
 private:
     void applySessionSettings();
-    void noteServerSession();
     // Rolls the database's transaction back; a failure is logged, not thrown
     // (the server or a lost connection has ended the transaction anyway).
     // After a failed commit nothing is logged: the commit's error is reported.
@@ -236,8 +222,6 @@ private:
     bool m_serverCommits = false;
     bool m_openedHere = false;  // open() succeeded and close() has not run since
     quint64 m_opens = 0;
-    ServerSession m_session;
-    bool m_marksToPrune = true;
     qint64 m_statements = 0;
     std::shared_ptr<SpareConnection> m_spare = std::make_shared<SpareConnection>();
 };

@@ -5,6 +5,7 @@
 #include "core/db/waiting.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QRandomGenerator>
 #include <iterator>
 #include <utility>
@@ -42,10 +43,20 @@ TransactionEnd failed(const DbError &error)
 
 // What names one attempt's transaction after its commit's answer was lost.
 struct CommitMark {
-    QString xid;                       // PostgreSQL: the transaction's id
-    QString token;                     // SQLite: the token of its mark row
-    Database::ServerSession session;   // PostgreSQL: the session that sent the commit
+    QString xid;         // PostgreSQL: the transaction's id
+    qint64 pid = 0;      // PostgreSQL: the server process of the session that sent the commit,
+    QString started;     // and its start, as process ids are used again
+    QString token;       // SQLite: the token of its mark row
 };
+
+// SQLite: whether this write is the connection's first since it was opened,
+// which deletes the old marks.
+bool firstWriteSinceOpen(const Database &database)
+{
+    thread_local QHash<const Database *, quint64> prunedAtOpen;
+    quint64 &pruned = prunedAtOpen[&database];
+    return std::exchange(pruned, database.openCount()) != database.openCount();
+}
 
 QString drawToken()
 {
@@ -60,13 +71,15 @@ CommitMark markTransaction(Database &database)
     CommitMark mark;
     Query q(database);
     if (database.backend() == Backend::Postgres) {
-        q.setSql(QStringLiteral("select pg_current_xact_id()::text as xid"));
+        q.setSql(QStringLiteral("select pg_current_xact_id()::text as xid, pid, backend_start::text as started"
+                                " from pg_stat_activity where pid = pg_backend_pid()"));
         q.open();
         mark.xid = q.text(QStringLiteral("xid"));
-        mark.session = database.serverSession();
+        mark.pid = q.integer(QStringLiteral("pid"));
+        mark.started = q.text(QStringLiteral("started"));
         return mark;
     }
-    if (database.marksToPrune()) {
+    if (firstWriteSinceOpen(database)) {
         q.setSql(QStringLiteral("delete from swbjb where xrsj < :xrsj"));
         q.setDateTime(QStringLiteral("xrsj"), QDateTime::currentDateTime().addDays(-MarkKeptDays));
         q.exec();
@@ -100,8 +113,8 @@ Verdict askServer(Database &database, const CommitMark &mark, qint64 waitedMs)
         q.setSql(QStringLiteral("select pg_terminate_backend(pid, :wait) as ended from pg_stat_activity"
                                 " where pid = :pid and backend_start::text = :started"));
         q.setParam(QStringLiteral("wait"), TerminateWaitMs);
-        q.setParam(QStringLiteral("pid"), mark.session.pid);
-        q.setParam(QStringLiteral("started"), mark.session.started);
+        q.setParam(QStringLiteral("pid"), mark.pid);
+        q.setParam(QStringLiteral("started"), mark.started);
         q.open();
         qCWarning(lcDatabase).noquote() << "the session whose commit's answer was lost still held its transaction;"
                                         << "it was ended";
