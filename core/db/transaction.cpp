@@ -60,9 +60,12 @@ bool firstWriteSinceOpen(const Database &database)
 
 QString drawToken()
 {
-    quint64 words[2];
+    quint32 words[4];
     QRandomGenerator::system()->generate(std::begin(words), std::end(words));
-    return QString::number(words[0], 16).rightJustified(16, u'0') + QString::number(words[1], 16).rightJustified(16, u'0');
+    QString token;
+    for (const quint32 word : words)
+        token += QString::number(word, 16).rightJustified(8, u'0');
+    return token;
 }
 
 // Inside the attempt's transaction, just before its commit.

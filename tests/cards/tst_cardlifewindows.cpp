@@ -24,6 +24,7 @@
 #include "tests/support/testrows.h"
 #include "core/ui/windowregistry.h"
 #include "tests/support/worksheet.h"
+#include "tests/support/lostanswer.h"
 
 #include <QLineEdit>
 #include <QMdiArea>
@@ -297,7 +298,7 @@ void TestCardLifeWindows::unknownOutcomeShowsThePointsAgain()
     exec(u"update fkb set kdhzjf = 100 where khkh = 'P001'"_s);
     const auto loseTheAnswer = [] {
         db().loseConnectionAtNextCommit(true);
-        db().failStatementsContaining(u"count(*) as expr1001 from jfdhmxb"_s);  // the look-up for the row
+        testsupport::lookUpFindsTheServerGone();
     };
     TFormjfdh w;
     w.show();

@@ -24,6 +24,7 @@
 #include "tests/support/serverdown.h"
 #include "tests/support/sessionend.h"
 #include "core/ui/staleuntilread.h"
+#include "tests/support/lostanswer.h"
 #include "core/ui/windowregistry.h"
 
 #include <QAction>
@@ -578,8 +579,8 @@ void TestCardWindows::changedNumberNeedsNewLookup()
     QCOMPARE(count(u"select count(*) as expr1001 from czpzb"_s), 2);
 }
 
-// The answer to the recharge's commit is lost and its voucher cannot be
-// looked for: the window says the outcome is unknown and shows the card as it
+// The answer to the recharge's commit is lost and the server cannot be
+// asked: the window says the outcome is unknown and shows the card as it
 // is stored now, not the balance before the recharge.
 void TestCardWindows::unknownRechargeShowsTheCardAgain()
 {
@@ -592,7 +593,7 @@ void TestCardWindows::unknownRechargeShowsTheCardAgain()
     typeInto(w.Edit7, u"50"_s);
     typeInto(w.Edit5, u"50"_s);
     db().loseConnectionAtNextCommit(true);
-    db().failStatementsContaining(u"count(*) as expr1001 from czpzb"_s);  // the look-up for the voucher
+    testsupport::lookUpFindsTheServerGone();
     w.spSkinButton3->click();
     db().clearInjectedFailures();
     QCOMPARE(m_ctx->prompt().lastText(), db::Database::outcomeUnknownMessage());

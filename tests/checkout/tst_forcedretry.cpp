@@ -39,13 +39,14 @@ namespace {
 
 // What differs between two runs by design: the identity columns
 // (PostgreSQL does not give back the ids a rolled-back attempt drew), the
-// cards' salted password hashes, the identity each tablet file draws and the
-// token of each opening of the cashier's desk.
+// cards' salted password hashes, the identity each tablet file draws, the
+// token of each opening of the cashier's desk and the mark of each
+// transaction, with its time.
 QStringList differingColumns(const QList<db::Table> &tables)
 {
     // Salted password hashes and identities differ between two fresh databases.
     QStringList columns{u"fkb.mm"_s, u"gzkgs.xmm"_s, u"userk.pd"_s, u"ftxhmxlsb.pbbs"_s, u"pbbsb.pbbs"_s,
-                        u"syglsdb.sdbs"_s};
+                        u"syglsdb.sdbs"_s, u"swbjb.bj"_s, u"swbjb.xrsj"_s};
     for (const db::Table &table : tables) {
         for (const db::Column &column : table.columns) {
             if (column.type == db::ColumnType::Identity)

@@ -22,6 +22,7 @@
 #include "stock_reports/ui/stockwindows.h"
 #include "core/ui/windowregistry.h"
 #include "tests/support/worksheet.h"
+#include "tests/support/lostanswer.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -174,7 +175,7 @@ void TestStockWindows::unknownPostingReadsTheSheetAgain()
     QCOMPARE(in.Edit3->text(), u"RK26031500900001"_s);
     db::Database &db = m_fx->db();
     db.loseConnectionAtNextCommit(true);
-    db.failStatementsContaining(u"count(*) as expr1001 from cprkbbak"_s);  // the look-up for the posted lines
+    testsupport::lookUpFindsTheServerGone();
     click(&in, "spSkinButton2");
     db.clearInjectedFailures();
     QCOMPARE(m_fx->context().prompt().lastText(), db::Database::outcomeUnknownMessage());
@@ -385,7 +386,7 @@ void TestStockWindows::unknownStocktakingReadsTheSheetAgain()
     QCOMPARE(w.model()->rowCount(), 2);
     db::Database &db = m_fx->db();
     db.loseConnectionAtNextCommit(true);
-    db.failStatementsContaining(u"count(*) as expr1001 from cppdbbak"_s);  // the look-up for the moved lines
+    testsupport::lookUpFindsTheServerGone();
     click(&w, "spSkinButton2");
     db.clearInjectedFailures();
     QCOMPARE(m_fx->context().prompt().lastText(), db::Database::outcomeUnknownMessage());

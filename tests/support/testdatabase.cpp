@@ -1,9 +1,11 @@
 #include "tests/support/testdatabase.h"
+#include "tests/support/lostanswer.h"
 #include "core/dbsetup.h"
 #include "core/passwordhash.h"
 #include "core/db/query.h"
 #include "core/schema/schema.h"
 #include "core/db/schemainstaller.h"
+#include "core/db/transaction.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -273,6 +275,14 @@ TestDatabase &testDatabase()
     }();
     Q_UNUSED(cleanupRegistered);
     return instance;
+}
+
+void lookUpFindsTheServerGone()
+{
+    db::atEachLookupTry([] {
+        throw db::DbError(db::DbError::Kind::ConnectionLost, db::Database::connectionLostMessage(), QStringLiteral("select"),
+                          QStringLiteral("server closed the connection unexpectedly (test)"));
+    });
 }
 
 } // namespace testsupport
