@@ -6,8 +6,7 @@
 
 #include <QDateTime>
 #include <QHash>
-#include <QRandomGenerator>
-#include <iterator>
+#include <QUuid>
 #include <utility>
 
 namespace db {
@@ -58,16 +57,6 @@ bool firstWriteSinceOpen(const Database &database)
     return std::exchange(pruned, database.openCount()) != database.openCount();
 }
 
-QString drawToken()
-{
-    quint32 words[4];
-    QRandomGenerator::system()->generate(std::begin(words), std::end(words));
-    QString token;
-    for (const quint32 word : words)
-        token += QString::number(word, 16).rightJustified(8, u'0');
-    return token;
-}
-
 // Inside the attempt's transaction, just before its commit.
 CommitMark markTransaction(Database &database)
 {
@@ -87,7 +76,7 @@ CommitMark markTransaction(Database &database)
         q.setDateTime(QStringLiteral("xrsj"), QDateTime::currentDateTime().addDays(-MarkKeptDays));
         q.exec();
     }
-    mark.token = drawToken();
+    mark.token = QUuid::createUuid().toString(QUuid::Id128);
     q.setSql(QStringLiteral("insert into swbjb (bj, xrsj) values (:bj, :xrsj)"));
     q.setParam(QStringLiteral("bj"), mark.token);
     q.setDateTime(QStringLiteral("xrsj"), QDateTime::currentDateTime());

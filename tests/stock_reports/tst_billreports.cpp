@@ -263,18 +263,18 @@ void TestBillReports::moneyTotalsAsTheRowsShowThem()
     billfixture::addItem(db(), u"烤鸭"_s, u"厨部"_s, u"热菜"_s, u"57.398"_s);
     billfixture::settle(db(), u"A06"_s, QDate(2026, 3, 20), {{u"烤鸭"_s, u"3"_s}});
     db::Query list(db()), sums(db());
-    const reports::ReportSpec spec = reports::settledBills();
-    reports::ReportStatements::build(spec, range(u"2026-03-20"_s, u"2026-03-20"_s), {}, list, sums);
+    const reports::ReportSpec settled = reports::settledBills();
+    reports::ReportStatements::build(settled, range(u"2026-03-20"_s, u"2026-03-20"_s), {}, list, sums);
     QList<db::FetchModel::ColumnSpec> columns;
-    for (const reports::ReportColumn &c : spec.columns)
+    for (const reports::ReportColumn &c : settled.columns)
         columns << db::FetchModel::ColumnSpec{c.field, c.title, c.type, {}};
     db::FetchModel model;
     model.setQuery(list, columns, sums);
     QCOMPARE(model.rowCount(), 1);
     QCOMPARE(model.data(model.index(0, 2)).toString(), u"172.19"_s);  // 消费金额
     QStringList totals;
-    for (int i = 0; i < spec.totals.size(); ++i)
-        totals << reports::totalText(model.totalValue(reports::ReportStatements::totalAlias(i)), spec.totals[i].kind);
+    for (int i = 0; i < settled.totals.size(); ++i)
+        totals << reports::totalText(model.totalValue(reports::ReportStatements::totalAlias(i)), settled.totals[i].kind);
     QCOMPARE(totals, (QStringList{u"172.19"_s, u"172.19"_s, u"0.00"_s, u"172.19"_s, u"0.00"_s}));
 }
 
