@@ -1,6 +1,7 @@
 // The tablet's two paths against the server: the master data download (1,000
 // items with a picture of about 30 KB each, 2,000 tables, 200 waiters) into
-// the local file, and the upload of a table with 100 lines; each beside the
+// the local file, and the upload of a table with 100 new lines beside 1,000
+// the tablet has sent before; each beside the
 // bare statements and image work it needs.
 
 #include "bench/benchmark.h"
@@ -187,9 +188,11 @@ void bareDownload(bench::Fixture &f)
 }
 
 // The upload: the program's table and the bare side's table, each with 100
-// lines on the tablet.
+// new lines on the tablet before every run, beside ten other tables of the
+// tablet with 1,000 lines the server has taken already.
 const QString ProgramTable = u"U0001"_s;
 const QString BareTable = u"U0002"_s;
+constexpr int OtherTables = 10;
 
 void addUploadTable(db::Database &server, db::Database &local, const QString &fjh)
 {
@@ -201,7 +204,16 @@ void addUploadTable(db::Database &server, db::Database &local, const QString &fj
         q.setParam(u"fjmc"_s, fjh + u" 上传"_s);
         q.exec();
     }
+}
+
+// The table's lines on the tablet: 100 new ones, in place of those it had.
+void orderUploadLines(db::Database &local, const QString &fjh)
+{
     db::TransactionGuard guard(local);
+    db::Query q(local);
+    q.setSql(u"delete from ftxhmxlsb where fjh= :fjh"_s);
+    q.setParam(u"fjh"_s, fjh);
+    q.exec();
     bench::BulkInsert lines(local, u"ftxhmxlsb"_s,
                             {u"xh"_s, u"fjh"_s, u"fjmc"_s, u"rs"_s, u"djsj"_s, u"djrq"_s, u"czy"_s, u"xmmc"_s,
                              u"xmmcbz"_s, u"pyjsm"_s, u"sl"_s, u"dw"_s, u"yfhdj"_s, u"xsje"_s, u"zkd"_s, u"zkdj"_s,
@@ -222,9 +234,31 @@ void prepareUpload(bench::Fixture &f)
 {
     db::Database &server = f.database;
     locals().upload = newLocalFile(f.workFolder);
-    f.alsoCounted << locals().upload.get();
-    addUploadTable(server, *locals().upload, ProgramTable);
-    addUploadTable(server, *locals().upload, BareTable);
+    db::Database &local = *locals().upload;
+    for (int t = 1; t <= OtherTables; ++t) {
+        const QString fjh = u"P%1"_s.arg(t, 4, 10, QLatin1Char('0'));
+        addUploadTable(server, local, fjh);
+        orderUploadLines(local, fjh);
+        if (tablet::TableUpload(server, local, u"009"_s, core::today()).upload(fjh) != tablet::UploadOutcome::Uploaded)
+            throw std::runtime_error("the other tables' upload failed");
+    }
+    addUploadTable(server, local, ProgramTable);
+    addUploadTable(server, local, BareTable);
+    f.alsoCounted << &local;
+    f.counted = bench::counted(OtherTables * UploadLines, u"other lines"_s);
+}
+
+// Untimed: new lines on both tables; the server's open lines of them gone,
+// as a checkout would take them.
+void newUploadLines(bench::Fixture &f)
+{
+    for (const QString &fjh : {ProgramTable, BareTable}) {
+        orderUploadLines(*locals().upload, fjh);
+        db::Query q(f.database);
+        q.setSql(u"delete from ftxhmxlsb where fjh= :fjh"_s);
+        q.setParam(u"fjh"_s, fjh);
+        q.exec();
+    }
 }
 
 void runUpload(bench::Fixture &f)
@@ -240,7 +274,7 @@ void bareUpload(bench::Fixture &f)
     static int serialNumber = 0;
     const QString serial = u"XHBARE%1"_s.arg(++serialNumber, 6, 10, QLatin1Char('0'));
     QSqlDatabase local = locals().upload->handle();
-    // The tablet's lines with their local iid, its last serial and its identity.
+    // The tablet's lines with their local iid, and its identity.
     QSqlQuery lines(local);
     lines.setForwardOnly(true);
     check(lines.prepare(u"select * from ftxhmxlsb where fjh= ? order by iid"_s), lines);
@@ -260,11 +294,6 @@ void bareUpload(bench::Fixture &f)
         row << lines.value(u"iid"_s);
         rows << row;
     }
-    QSqlQuery previous(local);
-    check(previous.prepare(u"select zdlsh from ftb where fjh= ?"_s), previous);
-    previous.addBindValue(BareTable);
-    check(previous.exec() && previous.next(), previous);
-    const QString last = previous.value(0).toString();
     const QString identity = tablet::tabletIdentity(*locals().upload);
 
     const bool postgres = server.backend() == db::Backend::Postgres;
@@ -274,19 +303,25 @@ void bareUpload(bench::Fixture &f)
     check(q.prepare(u"select count(*) from zbjzfjb where fjh= ?"_s), q);
     q.addBindValue(BareTable);
     check(q.exec(), q);
-    check(q.prepare(u"select count(*) from jzlshb where zdlsh= ?"_s), q);
-    q.addBindValue(last);
+    // Which of the lines the server has taken, and where they stand open.
+    QStringList ids;
+    for (const QVariantList &row : std::as_const(rows))
+        ids << u"?"_s;
+    check(q.prepare(u"select r.pbhh, r.sl, o.fjh, o.sl from pbscb r left join ftxhmxlsb o on o.pbbs= r.pbbs and "
+                    "o.pbhh= r.pbhh where r.pbbs= ? and r.pbhh in (%1)"_s.arg(ids.join(u','))),
+          q);
+    q.addBindValue(identity);
+    for (const QVariantList &row : std::as_const(rows))
+        q.addBindValue(row.last());
     check(q.exec(), q);
+    while (q.next()) {
+    }
     check(q.prepare(u"insert into zdlshb(zdlsh) values(?)"_s), q);
     q.addBindValue(serial);
     check(q.exec(), q);
     check(q.prepare(u"update ftb set fjzt= '占用', zdlsh= ? where fjh= ?"_s), q);
     q.addBindValue(serial);
     q.addBindValue(BareTable);
-    check(q.exec(), q);
-    check(q.prepare(u"delete from ftxhmxlsb where fjh= ? and pbbs= ?"_s), q);
-    q.addBindValue(BareTable);
-    q.addBindValue(identity);
     check(q.exec(), q);
     QStringList markers;
     for (int i = 0; i < columns.size() + 2; ++i)
@@ -301,6 +336,12 @@ void bareUpload(bench::Fixture &f)
         insert.bindValue(columns.size() + 1, row.last());
         check(insert.exec(), insert);
     }
+    check(q.prepare(u"insert into pbscb(pbbs,pbhh,sl) select o.pbbs, o.pbhh, o.sl from ftxhmxlsb o where o.fjh= ? "
+                    "and o.pbbs= ? and not exists (select 1 from pbscb r where r.pbbs= o.pbbs and r.pbhh= o.pbhh)"_s),
+          q);
+    q.addBindValue(BareTable);
+    q.addBindValue(identity);
+    check(q.exec(), q);
     check(q.prepare(u"update ftxhmxlsb set zdlsh= ?, reallsh= ? where fjh= ?"_s), q);
     q.addBindValue(serial);
     q.addBindValue(serial);
@@ -334,14 +375,15 @@ const bench::Registration download({
 });
 
 const bench::Registration upload({
-    u"tablet upload of a 100-line table"_s,
-    u"the checkout and settled checks, serial, table row, delete of the lines the tablet sent, 100 prepared "
-    "inserts and the stamp in one server transaction, then the local stamps"_s,
+    u"tablet upload of a table with 100 new lines"_s,
+    u"the checkout check, the look-up of the lines' identities, serial, table row, 100 prepared inserts, their "
+    "registration and the stamp in one server transaction, then the local stamps"_s,
     1.5,
     bench::Needs::EmptyDatabase,
     prepareUpload,
     runUpload,
     bareUpload,
+    newUploadLines,
 });
 
 } // namespace

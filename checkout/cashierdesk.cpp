@@ -25,7 +25,7 @@ const QString RoomFeeItem = u"包厢费用"_s;
 QString lineColumnList()
 {
     QStringList names;
-    for (const db::Column &c : schema::orderLineColumns())
+    for (const db::Column &c : schema::copiedLineColumns())
         names << c.name;
     return names.join(u',');
 }

@@ -39,7 +39,7 @@ QString lineColumns()
 {
     static const QString list = [] {
         QStringList names;
-        for (const db::Column &c : schema::orderLineColumns())
+        for (const db::Column &c : schema::copiedLineColumns())
             names << c.name;
         return names.join(u',');
     }();

@@ -266,7 +266,7 @@ void BillReopening::restoreLines(Bill &bill)
     }
     QStringList columns;
     QStringList values;
-    for (const db::Column &c : schema::orderLineColumns()) {
+    for (const db::Column &c : schema::copiedLineColumns()) {
         const QString name = c.name.toLower();
         if (name == u"iid" || name == u"hbbz")
             continue;

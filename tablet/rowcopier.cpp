@@ -5,6 +5,7 @@
 #include "core/db/query.h"
 
 #include <QHash>
+#include <numeric>
 
 using namespace Qt::StringLiterals;
 
@@ -121,6 +122,13 @@ int RowCopier::copy(db::ForwardQuery &rows)
 
 int RowCopier::copy(const db::Query &rows, const std::function<void(int, int)> &progress)
 {
+    QList<int> all(rows.recordCount());
+    std::iota(all.begin(), all.end(), 0);
+    return copy(rows, all, progress);
+}
+
+int RowCopier::copy(const db::Query &rows, const QList<int> &positions, const std::function<void(int, int)> &progress)
+{
     // The source's columns by name, case aside.
     QHash<QString, int> byName;
     const QStringList fields = rows.fieldNames();
@@ -133,12 +141,13 @@ int RowCopier::copy(const db::Query &rows, const std::function<void(int, int)> &
     db::Query insert(m_target);
     insert.setReusePrepared(true);
     insert.setSql(insertSql());
-    const int total = rows.recordCount();
-    for (int row = 0; row < total; ++row) {
+    const int total = int(positions.size());
+    for (int done = 0; done < total; ++done) {
+        const int row = positions.at(done);
         bind(insert, [&](int i) { return at.at(i) < 0 ? QVariant() : rows.valueAt(row, at.at(i)); });
         insert.exec();
         if (progress)
-            progress(row + 1, total);
+            progress(done + 1, total);
     }
     return total;
 }

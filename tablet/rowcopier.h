@@ -57,6 +57,8 @@ public:
     int copy(db::ForwardQuery &rows);
     // Copies the rows already read; progress(done, total) after each.
     int copy(const db::Query &rows, const std::function<void(int, int)> &progress = {});
+    // Copies the rows at these positions of the read, in this order.
+    int copy(const db::Query &rows, const QList<int> &positions, const std::function<void(int, int)> &progress = {});
 
 private:
     QString insertSql() const;

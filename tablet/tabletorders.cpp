@@ -292,6 +292,12 @@ TabletOutcome TabletOrders::deleteDish(const QString &fjh, const QString &xmmc)
         return TabletOutcome::NoDishToDelete;
     db::TransactionGuard guard(m_db);
     db::Query q(m_db);
+    // The deletion is kept until an upload has taken the dish off the
+    // server too (a line never sent is simply not found there).
+    q.setSql(u"insert into scjlb(fjh,pbhh) select fjh, iid from ftxhmxlsb where xmmc= :xmmc and fjh= :fjh"_s);
+    q.setParam(u"xmmc"_s, xmmc);
+    q.setParam(u"fjh"_s, fjh);
+    q.exec();
     q.setSql(u"delete from ftxhmxlsb where xmmc= :xmmc and fjh= :fjh "_s);
     q.setParam(u"xmmc"_s, xmmc);
     q.setParam(u"fjh"_s, fjh);

@@ -93,7 +93,8 @@ public:
     // last.
     TabletOutcome order(const QString &fjh, const QString &fjmc, const QString &xmmc, const QString &quantity,
                         const QString &operatorName);
-    // Deletes every line of the dish on the table.
+    // Deletes every line of the dish on the table, and keeps the deletion for
+    // the table's next upload (tablet/tableupload.h).
     TabletOutcome deleteDish(const QString &fjh, const QString &xmmc);
 
     // The table's lines, by iid, for the lists.
@@ -109,9 +110,12 @@ public:
     void readOccupiedTables(db::Query &query, const QString &area);
     // Whether the table holds lines that the server does not have yet.
     bool hasUnsentLines(const QString &fjh);
-    // End of the meal: the table's local lines go and the table is free.
+    // End of the meal: the table's local lines go and the table is free. The
+    // server is not touched, and a dish deleted in the ordering window stays
+    // to be taken off by the table's next upload.
     void endMeal(const QString &fjh);
-    // Every local line goes and every local table is free.
+    // Every local line goes and every local table is free (the server and the
+    // deletions not yet sent are kept, as by endMeal).
     void clearAll();
 
     static QString messageFor(TabletOutcome outcome, const QString &text = QString());

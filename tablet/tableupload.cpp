@@ -11,7 +11,8 @@
 #include "tablet/rowcopier.h"
 #include "tablet/tabletorders.h"
 
-#include <QSet>
+#include <QMap>
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -60,13 +61,16 @@ QString TableUpload::question(const QString &fjh)
     return u"您确定要上传 "_s + fjh + u"的点餐数据吗？"_s;
 }
 
-QString TableUpload::messageFor(UploadOutcome outcome, const QString &fjh, const QString &error)
+QString TableUpload::messageFor(UploadOutcome outcome, const QString &fjh, const QString &error,
+                                const QString &movedTo)
 {
     switch (outcome) {
     case UploadOutcome::Uploaded:
+        if (!movedTo.isEmpty() && movedTo != fjh)
+            return u"桌号%1的点菜已由收银台转到桌号%2，本次的点菜已上传到桌号%2！"_s.arg(fjh, movedTo);
         return u"数据上传成功！"_s;
     case UploadOutcome::Withdrawn:
-        return u"桌号%1在本机已没有点菜记录，本机以前上传的点菜记录已从收银台删除！"_s.arg(fjh);
+        return u"桌号%1在本机已没有点菜记录，本机删除的点菜记录已从收银台删除！"_s.arg(fjh);
     case UploadOutcome::NothingToUpload:
         return u"桌号%1在本机没有点菜记录，没有上传任何数据！"_s.arg(fjh);
     case UploadOutcome::LockedForCheckout:
@@ -75,7 +79,6 @@ QString TableUpload::messageFor(UploadOutcome outcome, const QString &fjh, const
         return u"桌号%1上次上传的点菜已结帐（或已被收银台撤销），不能再上传，请先就餐结束！"_s.arg(fjh);
     case UploadOutcome::NoSuchTable:
         return u"后台没有桌号%1，请先下载数据！"_s.arg(fjh);
-    case UploadOutcome::MovedAway:
     case UploadOutcome::TableStateRefused:
     case UploadOutcome::Failed:
         return error;
@@ -86,6 +89,7 @@ QString TableUpload::messageFor(UploadOutcome outcome, const QString &fjh, const
 UploadOutcome TableUpload::upload(const QString &fjh, const std::function<void(int, int)> &progress)
 {
     m_serial.clear();
+    m_movedTo.clear();
     m_lines = 0;
     m_error.clear();
     m_outcomeUnknown = false;
@@ -94,9 +98,7 @@ UploadOutcome TableUpload::upload(const QString &fjh, const std::function<void(i
         table.fjh = fjh;
         if (!readTablet(table))
             return UploadOutcome::NoSuchTable;
-        const UploadOutcome outcome = sendToServer(table, progress);
-        stampTablet(fjh, outcome);
-        return outcome;
+        return sendToServer(table, progress);
     } catch (const db::DbError &e) {
         db::logCaught(lcTablet, u"uploading a table"_s, e);
         m_error = e.message();
@@ -105,7 +107,8 @@ UploadOutcome TableUpload::upload(const QString &fjh, const std::function<void(i
     }
 }
 
-// Phase one: the tablet's table row, its lines and its identity.
+// Phase one: the tablet's table row, its lines, the deletions it has still
+// to send and its identity.
 bool TableUpload::readTablet(TabletTable &table)
 {
     table.row.setSql(u"select * from ftb where fjh= :fjh "_s);
@@ -116,236 +119,244 @@ bool TableUpload::readTablet(TabletTable &table)
     table.lines.setSql(u"select * from ftxhmxlsb where fjh= :fjh order by iid"_s);
     table.lines.setParam(u"fjh"_s, table.fjh);
     table.lines.open();
-    db::Query others(m_local);
-    others.setSql(u"select iid from ftxhmxlsb where fjh<> :fjh order by iid"_s);
-    others.setParam(u"fjh"_s, table.fjh);
-    others.open();
-    table.otherTablesLines = others.integers(u"iid"_s);
+    db::Query deleted(m_local);
+    deleted.setSql(u"select iid, pbhh from scjlb where fjh= :fjh order by iid"_s);
+    deleted.setParam(u"fjh"_s, table.fjh);
+    deleted.open();
+    table.deleted = deleted.integers(u"pbhh"_s);
+    table.deletions = deleted.integers(u"iid"_s);
     table.identity = tabletIdentity(m_local);
     return true;
 }
 
-// Phase two: the server, in one transaction, run again after a deadlock. A
-// commit whose answer was lost counts when the server holds the table's lines
-// under the new serial; otherwise the failure is thrown.
+// Phase two: the server, in one transaction, run again after a deadlock.
+// Phase three follows a commit (and a refusal that settles the tablet's
+// deletions); a failed or unknown end changes nothing on the tablet.
 UploadOutcome TableUpload::sendToServer(TabletTable &table, const std::function<void(int, int)> &progress)
 {
     // The input is the tablet's table, read through cursors that each
-    // attempt moves from the start. Whether an attempt noted its serial on
-    // the tablet is kept across attempts: that note is in the tablet's file,
-    // outside the server's transaction.
-    m_noted = false;
-    const auto end = db::runTransaction(
-        m_server, &table,
-        [this, &progress](TabletTable *tablet) -> db::Attempt<Sent> {
-            const Sent sent = writeToServer(*tablet, progress);
-            return {sent, sent.outcome == UploadOutcome::Uploaded || sent.outcome == UploadOutcome::Withdrawn};
-        });
-    // Nothing was saved: the serial goes back to the register, and another
-    // table may draw it.
-    if (end.ending == db::Ending::Failed && m_noted)
-        takeBackNote(table);
+    // attempt moves from the start.
+    const auto end = db::runTransaction(m_server, &table, [this, &progress](TabletTable *tablet) -> db::Attempt<Sent> {
+        const Sent sent = writeToServer(*tablet, progress);
+        return {sent, sent.outcome == UploadOutcome::Uploaded || sent.outcome == UploadOutcome::Withdrawn};
+    });
     if (end.error)
         throw *end.error;
-    m_serial = end.result.serial;
     m_error = end.result.error;
-    m_lines = end.result.lines;
-    return end.result.outcome;
+    const Sent &sent = end.result;
+    stampTablet(table.fjh, sent);
+    m_serial = sent.serial;
+    m_movedTo = sent.movedTo;
+    m_lines = sent.lines;
+    return sent.outcome;
 }
 
-// The table's turn, its serial, its row, its lines (core/db/transaction.h).
+// The party's table, under its turn (core/db/transaction.h), and what this
+// upload changes there.
 TableUpload::Sent TableUpload::writeToServer(TabletTable &table, const std::function<void(int, int)> &progress)
 {
-    // Holds the table's turn until the commit, so the desk cannot gather it
-    // halfway through.
-    if (core::preparedForCheckout(m_server, table.fjh))
+    bool over = false;
+    TakenLines taken = lookUp(table);
+    const QString target = partyTable(table, taken, &over);
+    // Holds the table's turn until the commit, so the desk can neither gather
+    // it halfway through nor move the party meanwhile; what was looked up
+    // before the turn is looked up again.
+    if (core::preparedForCheckout(m_server, target))
         return {UploadOutcome::LockedForCheckout};
-    if (alreadySettled(table))
-        return {UploadOutcome::AlreadySettled};
-    if (!tables::TableStates(m_server).stateOf(table.fjh))
-        return {UploadOutcome::NoSuchTable};
-    if (table.lines.isEmpty())
-        return {withdrawSent(table) == 0 ? UploadOutcome::NothingToUpload : UploadOutcome::Withdrawn};
-    const SentLines sent = findSentLines(table);
-    if (!sent.elsewhere.isEmpty())
-        return {UploadOutcome::MovedAway, QString(),
-                u"桌号%1上传的点菜已由收银台转到桌号%2，不能再上传！"_s.arg(table.fjh, sent.elsewhere)};
-    if (sent.gone)
-        return {UploadOutcome::AlreadySettled};
-    const qint64 guests = partyGuests(table);
-    const QString serial = core::drawBillSerial(m_server, core::billSerialPrefix(m_day, m_userId));
-    if (const tables::MoveOutcome moved = copyTableRow(table, serial, guests); moved != tables::MoveOutcome::Moved)
-        return {UploadOutcome::TableStateRefused, QString(), tables::TableStates::messageFor(moved)};
-    withdrawSent(table);
-    const int lines = sendLines(table, serial, progress);
-    // Every line the table keeps on the server belongs to the new serial and
-    // counts the party's guests.
-    db::Query stamp(m_server);
-    stamp.setSql(u"update ftxhmxlsb set zdlsh= :zdlsh, reallsh= :reallsh, rs= :rs where fjh= :fjh"_s);
-    stamp.setParam(u"zdlsh"_s, serial);
-    stamp.setParam(u"reallsh"_s, serial);
-    stamp.setParam(u"rs"_s, guests);
-    stamp.setParam(u"fjh"_s, table.fjh);
-    stamp.exec();
-    noteSerialOnTablet(table.fjh, serial, sent.held);
-    return {UploadOutcome::Uploaded, serial, QString(), lines};
-}
+    taken = lookUp(table);
+    if (partyTable(table, taken, &over) != target)
+        return {UploadOutcome::TableStateRefused, {}, {},
+                tables::TableStates::messageFor(tables::MoveOutcome::ChangedMeanwhile)};
+    Sent sent;
+    sent.carried = carriedDeletions(table, taken, target);
+    if (over) {
+        sent.outcome = UploadOutcome::AlreadySettled;
+        return sent;
+    }
+    if (!tables::TableStates(m_server).stateOf(target)) {
+        sent.carried.clear();
+        sent.outcome = UploadOutcome::NoSuchTable;
+        return sent;
+    }
+    if (table.lines.isEmpty()) {
+        sent.outcome = takeOffDeleted(table, taken, target) > 0 ? UploadOutcome::Withdrawn
+                                                                : UploadOutcome::NothingToUpload;
+        return sent;
+    }
 
-// Where the server holds the lines the tablet has of the table, by the
-// identity each line carries (this tablet's, with the line's number here):
-// the desk may have moved them to another table, or settled them since.
-TableUpload::SentLines TableUpload::findSentLines(TabletTable &table)
-{
-    QList<qint64> local;
-    QSet<qint64> confirmed;  // lines the tablet knows the server has held
-    for (table.lines.first(); !table.lines.eof(); table.lines.next()) {
-        local << table.lines.integer(u"iid"_s);
-        if (!table.lines.text(u"zdlsh"_s).isEmpty())
-            confirmed.insert(local.constLast());
+    db::Query party(m_server);
+    const bool moved = target != table.fjh;
+    const qint64 guests = moved ? 0 : partyGuests(table, taken);
+    if (moved) {
+        // The party sits at the desk's table now: the new dishes join it there.
+        party.setSql(u"select * from ftb where fjh= :fjh"_s);
+        party.setParam(u"fjh"_s, target);
+        party.open();
+        sent.serial = party.text(u"zdlsh"_s);
+        sent.movedTo = target;
+    } else {
+        sent.serial = core::drawBillSerial(m_server, core::billSerialPrefix(m_day, m_userId));
+        if (const tables::MoveOutcome m = copyTableRow(table, sent.serial, guests); m != tables::MoveOutcome::Moved)
+            return {UploadOutcome::TableStateRefused, {}, {}, tables::TableStates::messageFor(m)};
     }
-    db::Query q(m_server);
-    q.setSql(u"select pbhh, fjh, zdlsh from ftxhmxlsb where pbbs= :pbbs and pbhh in (%1) order by fjh, pbhh"_s.arg(
-        markers(u"l"_s, local.size())));
-    q.setParam(u"pbbs"_s, table.identity);
-    bindEach(q, u"l"_s, local);
-    q.open();
-    SentLines sent;
-    bool confirmedFound = false;
-    for (q.first(); !q.eof(); q.next()) {
-        const qint64 line = q.integer(u"pbhh"_s);
-        confirmedFound = confirmedFound || confirmed.contains(line);
-        if (q.text(u"fjh"_s) != table.fjh) {
-            if (sent.elsewhere.isEmpty())
-                sent.elsewhere = q.text(u"fjh"_s);
-        } else {
-            sent.held[q.text(u"zdlsh"_s)] << line;
-        }
+    takeOffDeleted(table, taken, target);
+    followQuantities(table, taken, target);
+    sent.lines = sendLines(table, taken, party, sent.serial, progress);
+    if (!moved) {
+        // Every line the table keeps on the server belongs to the new serial
+        // and counts the party's guests.
+        db::Query stamp(m_server);
+        stamp.setSql(u"update ftxhmxlsb set zdlsh= :zdlsh, reallsh= :reallsh, rs= :rs where fjh= :fjh"_s);
+        stamp.setParam(u"zdlsh"_s, sent.serial);
+        stamp.setParam(u"reallsh"_s, sent.serial);
+        stamp.setParam(u"rs"_s, guests);
+        stamp.setParam(u"fjh"_s, table.fjh);
+        stamp.exec();
     }
-    sent.gone = !confirmed.isEmpty() && !confirmedFound;
+    sent.outcome = UploadOutcome::Uploaded;
     return sent;
 }
 
-// The guests of the party: the tablet's when its upload opens the party on
-// the server; while the server's table holds the party this tablet uploaded
-// last (under the serial the tablet noted), the server's, which a merge or
-// the desk may have changed since.
-qint64 TableUpload::partyGuests(const TabletTable &table)
+// The table's lines and deletions that the server has taken, by identity,
+// with where each stands open now.
+TableUpload::TakenLines TableUpload::lookUp(const TabletTable &table)
 {
-    const QString uploaded = table.row.text(u"zdlsh"_s);
-    if (!uploaded.isEmpty()) {
+    QList<qint64> ids = table.lines.integers(u"iid"_s) + table.deleted;
+    TakenLines taken;
+    if (ids.isEmpty())
+        return taken;
+    db::Query q(m_server);
+    q.setSql(u"select r.pbhh as pbhh, r.sl as sent, o.fjh as fjh, o.sl as sl, o.xmmc as xmmc, o.xmmcbz as xmmcbz,"
+             " o.zkd as zkd from pbscb r left join ftxhmxlsb o on o.pbbs= r.pbbs and o.pbhh= r.pbhh"
+             " where r.pbbs= :pbbs and r.pbhh in (%1) order by r.pbhh, o.iid"_s.arg(markers(u"l"_s, ids.size())));
+    q.setParam(u"pbbs"_s, table.identity);
+    bindEach(q, u"l"_s, ids);
+    q.open();
+    for (q.first(); !q.eof(); q.next()) {
+        const qint64 line = q.integer(u"pbhh"_s);
+        if (taken.contains(line))
+            continue;
+        Taken t;
+        t.sent = q.real(u"sent"_s);
+        t.openOn = q.isNull(u"fjh"_s) ? QString() : q.text(u"fjh"_s);
+        t.followable = !t.openOn.isEmpty() && q.real(u"sl"_s) == t.sent && q.real(u"zkd"_s) == 10.0
+                       && q.text(u"xmmcbz"_s) == q.text(u"xmmc"_s);
+        taken.insert(line, t);
+    }
+    return taken;
+}
+
+// The table the party's dishes stand open at: the tablet's own while any
+// does, else the one holding most of them (the desk changed or merged the
+// table), else the tablet's own. *over: the server has taken some of the
+// table's lines and holds none of them (nor a deleted one) open any more.
+QString TableUpload::partyTable(const TabletTable &table, const TakenLines &taken, bool *over)
+{
+    QMap<QString, int> open;
+    bool linesTaken = false;
+    const auto note = [&](qint64 line) {
+        const auto it = taken.constFind(line);
+        if (it == taken.cend())
+            return false;
+        if (!it->openOn.isEmpty())
+            ++open[it->openOn];
+        return true;
+    };
+    for (const qint64 line : table.lines.integers(u"iid"_s))
+        linesTaken = note(line) || linesTaken;
+    for (const qint64 line : table.deleted)
+        note(line);
+    *over = linesTaken && open.isEmpty();
+    if (open.isEmpty() || open.contains(table.fjh))
+        return table.fjh;
+    QString most = open.firstKey();
+    for (auto it = open.cbegin(); it != open.cend(); ++it) {
+        if (it.value() > open.value(most))
+            most = it.key();
+    }
+    return most;
+}
+
+// The deletions this upload is done with: those the server never took or
+// holds open nowhere, and those open at the party's table, which it takes
+// off. One open at another table waits.
+QList<qint64> TableUpload::carriedDeletions(const TabletTable &table, const TakenLines &taken, const QString &target)
+{
+    QList<qint64> carried;
+    for (qsizetype i = 0; i < table.deleted.size(); ++i) {
+        const QString openOn = taken.value(table.deleted.at(i)).openOn;
+        if (openOn.isEmpty() || openOn == target)
+            carried << table.deletions.at(i);
+    }
+    return carried;
+}
+
+// Takes off the party's table the dishes the waiter deleted; answers how many.
+int TableUpload::takeOffDeleted(const TabletTable &table, const TakenLines &taken, const QString &target)
+{
+    QList<qint64> lines;
+    for (const qint64 line : table.deleted) {
+        if (taken.value(line).openOn == target)
+            lines << line;
+    }
+    if (lines.isEmpty())
+        return 0;
+    db::Query q(m_server);
+    q.setSql(u"delete from ftxhmxlsb where fjh= :fjh and pbbs= :pbbs and pbhh in (%1)"_s.arg(
+        markers(u"l"_s, lines.size())));
+    q.setParam(u"fjh"_s, target);
+    q.setParam(u"pbbs"_s, table.identity);
+    bindEach(q, u"l"_s, lines);
+    return q.exec();
+}
+
+// A dish ordered again on the tablet: its open line takes the tablet's
+// quantity and amounts, unless the desk has changed the line since (a gift,
+// a discount, another quantity).
+void TableUpload::followQuantities(TabletTable &table, const TakenLines &taken, const QString &target)
+{
+    db::Query line(m_server);
+    line.setSql(u"update ftxhmxlsb set sl= :sl, xsje= :xsje, zkhje= :zkhje where fjh= :fjh and pbbs= :pbbs"
+                " and pbhh= :pbhh"_s);
+    db::Query sent(m_server);
+    sent.setSql(u"update pbscb set sl= :sl where pbbs= :pbbs and pbhh= :pbhh"_s);
+    for (table.lines.first(); !table.lines.eof(); table.lines.next()) {
+        const qint64 iid = table.lines.integer(u"iid"_s);
+        const auto it = taken.constFind(iid);
+        const double sl = table.lines.real(u"sl"_s);
+        if (it == taken.cend() || !it->followable || it->openOn != target || it->sent == sl)
+            continue;
+        line.setParam(u"sl"_s, sl);
+        line.setMoney(u"xsje"_s, table.lines.money(u"xsje"_s));
+        line.setMoney(u"zkhje"_s, table.lines.money(u"zkhje"_s));
+        line.setParam(u"fjh"_s, target);
+        line.setParam(u"pbbs"_s, table.identity);
+        line.setParam(u"pbhh"_s, iid);
+        line.exec();
+        sent.setParam(u"sl"_s, sl);
+        sent.setParam(u"pbbs"_s, table.identity);
+        sent.setParam(u"pbhh"_s, iid);
+        sent.exec();
+    }
+}
+
+// The guests of the party: the server's while its table holds dishes this
+// tablet sent for the table (a merge or the desk may have changed them
+// since), the tablet's when its upload opens the party.
+qint64 TableUpload::partyGuests(const TabletTable &table, const TakenLines &taken)
+{
+    const bool partyThere = std::any_of(taken.cbegin(), taken.cend(),
+                                        [&](const Taken &t) { return t.openOn == table.fjh; });
+    if (partyThere) {
         db::Query q(m_server);
-        q.setSql(u"select xhrs from ftb where fjh= :fjh and zdlsh= :zdlsh and fjzt= :fjzt"_s);
+        q.setSql(u"select xhrs from ftb where fjh= :fjh and fjzt= :fjzt"_s);
         q.setParam(u"fjh"_s, table.fjh);
-        q.setParam(u"zdlsh"_s, uploaded);
         q.setParam(u"fjzt"_s, tables::stateText(tables::TableState::Occupied));
         q.open();
         if (!q.isEmpty())
             return q.integer(u"xhrs"_s);
     }
     return table.row.integer(u"xhrs"_s);
-}
-
-// The tablet takes note of the new serial before the server commits it: its
-// table row and its lines' bill number (reallsh) carry it, and the lines the
-// server holds take the serial it holds them under (held) as their own
-// (zdlsh), until the stamping after the commit. Whenever the program stops,
-// the tablet knows both the serial the server may hold and the one it held
-// before, and a bill of the table that settled either refuses the retry. What
-// the tablet stamped last is not enough: an upload whose stamping was cut off
-// after the server's commit left a serial the server holds on no line but as
-// this note, and the next note would replace it. The lines keep the note when
-// a download replaces the table rows. A line's own serial is only ever one
-// the server has held it under: a line never sent has none.
-void TableUpload::noteSerialOnTablet(const QString &fjh, const QString &serial,
-                                     const QHash<QString, QList<qint64>> &held)
-{
-    db::TransactionGuard guard(m_local);
-    db::Query q(m_local);
-    q.setSql(u"update ftb set zdlsh= :zdlsh where fjh= :fjh "_s);
-    q.setParam(u"zdlsh"_s, serial);
-    q.setParam(u"fjh"_s, fjh);
-    q.exec();
-    q.setSql(u"update ftxhmxlsb set reallsh= :reallsh where fjh= :fjh "_s);
-    q.setParam(u"reallsh"_s, serial);
-    q.setParam(u"fjh"_s, fjh);
-    q.exec();
-    for (auto it = held.cbegin(); it != held.cend(); ++it) {
-        q.setSql(u"update ftxhmxlsb set reallsh= :reallsh, zdlsh= :held where iid in (%1)"_s.arg(
-            markers(u"l"_s, it.value().size())));
-        q.setParam(u"reallsh"_s, serial);
-        q.setParam(u"held"_s, it.key());
-        bindEach(q, u"l"_s, it.value());
-        q.exec();
-    }
-    guard.commit();
-    m_noted = true;
-}
-
-// The server saved nothing: the tablet's table and lines say again what they
-// said before the note, so that no bill of a table that draws the serial
-// later matches them. Should that fail, the note stays: a serial the server
-// never held refuses nothing but a bill of this table.
-void TableUpload::takeBackNote(TabletTable &table)
-{
-    QHash<QPair<QString, QString>, QList<qint64>> before;  // (zdlsh, reallsh) -> lines
-    for (table.lines.first(); !table.lines.eof(); table.lines.next())
-        before[{table.lines.text(u"zdlsh"_s), table.lines.text(u"reallsh"_s)}] << table.lines.integer(u"iid"_s);
-    try {
-        db::TransactionGuard guard(m_local);
-        db::Query q(m_local);
-        q.setSql(u"update ftb set zdlsh= :zdlsh where fjh= :fjh "_s);
-        q.setParam(u"zdlsh"_s, table.row.text(u"zdlsh"_s));
-        q.setParam(u"fjh"_s, table.fjh);
-        q.exec();
-        for (auto it = before.cbegin(); it != before.cend(); ++it) {
-            q.setSql(u"update ftxhmxlsb set reallsh= :reallsh, zdlsh= :zdlsh where iid in (%1)"_s.arg(
-                markers(u"l"_s, it.value().size())));
-            q.setParam(u"zdlsh"_s, it.key().first);
-            q.setParam(u"reallsh"_s, it.key().second);
-            bindEach(q, u"l"_s, it.value());
-            q.exec();
-        }
-        guard.commit();
-    } catch (const db::DbError &e) {
-        db::logCaught(lcTablet, u"taking back the tablet's note of an upload the server did not save"_s, e);
-    }
-}
-
-// A bill of this table has settled a serial the tablet's table or one of its
-// lines carries (as its serial or its bill number): those lines must not come
-// back. Only a bill of this table counts: a serial the tablet noted for an
-// upload the server may not have saved can be drawn again for another table.
-bool TableUpload::alreadySettled(TabletTable &table)
-{
-    QStringList serials{table.row.text(u"zdlsh"_s)};
-    for (table.lines.first(); !table.lines.eof(); table.lines.next())
-        serials << table.lines.text(u"zdlsh"_s) << table.lines.text(u"reallsh"_s);
-    serials.removeAll(QString());
-    serials.removeDuplicates();
-    if (serials.isEmpty())
-        return false;
-    db::Query q(m_server);
-    q.setSql(u"select count(*) as expr1001 from jzlshb where fjh= :fjh and zdlsh in (%1)"_s.arg(
-        markers(u"z"_s, serials.size())));
-    q.setParam(u"fjh"_s, table.fjh);
-    bindEach(q, u"z"_s, serials);
-    q.open();
-    return q.integer(u"expr1001"_s) > 0;
-}
-
-// Deletes the lines this tablet sent for the table; answers how many. Lines
-// of the tablet's other open tables that the desk moved here stay: they are
-// those tables' to send.
-int TableUpload::withdrawSent(const TabletTable &table)
-{
-    db::Query q(m_server);
-    q.setSql(u"delete from ftxhmxlsb where fjh= :fjh and pbbs= :pbbs"_s);
-    if (!table.otherTablesLines.isEmpty())
-        q.addSql(u" and pbhh not in (%1)"_s.arg(markers(u"o"_s, table.otherTablesLines.size())));
-    q.setParam(u"fjh"_s, table.fjh);
-    q.setParam(u"pbbs"_s, table.identity);
-    bindEach(q, u"o"_s, table.otherTablesLines);
-    return q.exec();
 }
 
 // The server's row of the table takes the tablet's state, party (with the
@@ -372,20 +383,49 @@ tables::MoveOutcome TableUpload::copyTableRow(const TabletTable &table, const QS
     return states.move(table.fjh, tables::TableMove::TabletUpload, state.value(), values);
 }
 
-int TableUpload::sendLines(TabletTable &table, const QString &serial, const std::function<void(int, int)> &progress)
+// Inserts the lines the server has not taken, under the party's serial, at
+// the party's table (with its party details when the desk moved it there),
+// and registers them as taken; answers how many.
+int TableUpload::sendLines(TabletTable &table, const TakenLines &taken, const db::Query &party, const QString &serial,
+                           const std::function<void(int, int)> &progress)
 {
+    QList<int> fresh;
+    for (int row = 0; row < table.lines.recordCount(); ++row) {
+        if (!taken.contains(db::Query::integerOf(table.lines.valueAt(row, u"iid"_s))))
+            fresh << row;
+    }
+    if (fresh.isEmpty())
+        return 0;
     RowCopier copier(m_server, u"ftxhmxlsb"_s, sentLineColumns());
     copier.setFixed(u"zdlsh"_s, serial);
     copier.setFixed(u"reallsh"_s, serial);
     copier.setFixed(u"pbbs"_s, table.identity);
-    return copier.copy(table.lines, progress);
+    QString fjh = table.fjh;
+    if (party.isOpen() && !party.isEmpty()) {
+        fjh = party.text(u"fjh"_s);
+        copier.setFixed(u"fjh"_s, fjh);
+        copier.setFixed(u"fjmc"_s, party.text(u"fjmc"_s));
+        copier.setFixed(u"sgdh"_s, party.text(u"sgdh"_s));
+        copier.setFixed(u"fwy"_s, party.text(u"fwy"_s));
+        copier.setFixed(u"rs"_s, party.integer(u"xhrs"_s));
+    }
+    const int sent = copier.copy(table.lines, fresh, progress);
+    db::Query q(m_server);
+    q.setSql(u"insert into pbscb(pbbs,pbhh,sl) select o.pbbs, o.pbhh, o.sl from ftxhmxlsb o where o.fjh= :fjh"
+             " and o.pbbs= :pbbs and not exists (select 1 from pbscb r where r.pbbs= o.pbbs and r.pbhh= o.pbhh)"_s);
+    q.setParam(u"fjh"_s, fjh);
+    q.setParam(u"pbbs"_s, table.identity);
+    q.exec();
+    return sent;
 }
 
-// Phase three: the tablet's lines and its upload flag, after the server's commit.
-void TableUpload::stampTablet(const QString &fjh, UploadOutcome outcome)
+// Phase three, in one local transaction: after a commit, the table's lines
+// and row take the serial they went up under and the upload flag; after a
+// commit or a refusal, the deletions the server is done with are forgotten.
+void TableUpload::stampTablet(const QString &fjh, const Sent &sent)
 {
     QString mark;
-    switch (outcome) {
+    switch (sent.outcome) {
     case UploadOutcome::Uploaded:
     case UploadOutcome::Withdrawn:
         mark = TabletOrders::uploadedMark();
@@ -393,22 +433,35 @@ void TableUpload::stampTablet(const QString &fjh, UploadOutcome outcome)
     case UploadOutcome::AlreadySettled:
         mark = TabletOrders::settledMark();
         break;
+    case UploadOutcome::NothingToUpload:
+        break;
     default:
         return;
     }
     db::TransactionGuard guard(m_local);
     db::Query q(m_local);
-    if (!m_serial.isEmpty()) {
+    if (!sent.serial.isEmpty()) {
         q.setSql(u"update ftxhmxlsb set zdlsh= :zdlsh,reallsh= :reallsh where fjh= :fjh "_s);
-        q.setParam(u"zdlsh"_s, m_serial);
-        q.setParam(u"reallsh"_s, m_serial);
+        q.setParam(u"zdlsh"_s, sent.serial);
+        q.setParam(u"reallsh"_s, sent.serial);
+        q.setParam(u"fjh"_s, fjh);
+        q.exec();
+        q.setSql(u"update ftb set zdlsh= :zdlsh where fjh= :fjh "_s);
+        q.setParam(u"zdlsh"_s, sent.serial);
         q.setParam(u"fjh"_s, fjh);
         q.exec();
     }
-    q.setSql(u"update ftb set scf= :scf where fjh= :fjh "_s);
-    q.setParam(u"scf"_s, mark);
-    q.setParam(u"fjh"_s, fjh);
-    q.exec();
+    if (!mark.isEmpty()) {
+        q.setSql(u"update ftb set scf= :scf where fjh= :fjh "_s);
+        q.setParam(u"scf"_s, mark);
+        q.setParam(u"fjh"_s, fjh);
+        q.exec();
+    }
+    if (!sent.carried.isEmpty()) {
+        q.setSql(u"delete from scjlb where iid in (%1)"_s.arg(markers(u"d"_s, sent.carried.size())));
+        bindEach(q, u"d"_s, sent.carried);
+        q.exec();
+    }
     guard.commit();
 }
 

@@ -1,51 +1,44 @@
 #pragma once
 // The upload of one table from the tablet to the shared database, in three
 // phases: what the tablet holds is read, the server takes it in one
-// transaction, and only after the server has committed are the tablet's lines
-// stamped, in one local transaction. The tablet's table row and its lines'
-// bill number take the new serial just before the server's commit, and the
-// lines' serial the one the server holds them under until then, so that the
-// tablet always knows every serial the server may hold. When the server saved
-// nothing (its commit failed, or the connection went before the commit
-// reached it), the tablet takes that note back: the serial returns to the
-// register and another table may draw it. After a commit whose outcome cannot
-// be told, the note stays.
+// transaction, and only after the server has committed are the tablet's
+// lines stamped and its carried deletions forgotten, in one local
+// transaction. Nothing on the tablet changes before the server's outcome is
+// known: a failed or unknown end leaves the tablet as it was, and the retry
+// is the same upload again.
 //
-// On the server: a new bill serial is drawn (zdlshb, through the number
-// register), the server's row of the table takes the tablet's state and party
-// details with that serial, the lines this tablet sent for the table before
-// are replaced by the tablet's lines, and every line of the table is stamped
-// with the serial and the party's guests. The guests are the tablet's when
-// the upload opens the party on the server; a later upload of the same party
-// keeps the server's count, which a merge or the desk may have changed. The server knows the tablet's lines by the tablet's
-// identity stored with each of them (ftxhmxlsb.pbbs, with the line's number
-// on the tablet in pbhh), not by anything the tablet remembers: a table
-// re-opened on the tablet, or an upload whose local stamping failed after
-// the server's commit, is replaced all the same, and a retry leaves every
-// line on the server once. Lines entered at the desk stay, and so do lines
-// of the tablet's other open tables that the desk merged into this one.
+// Every tablet line has an identity that never repeats: the tablet's own
+// (a random UUID kept in its file) and the line's iid there. The server keeps
+// it on the line wherever the desk moves the dish (change, merge, the
+// checkout's work and settled lines, a reopened bill) and registers every
+// identity it takes (pbscb, with the quantity the tablet sent last). The
+// upload works by those identities alone:
+//  - a line the server has taken is the same dish and is never inserted
+//    again, whether it is open, settled or was taken off at the desk; while it
+//    is open and the desk has not changed it, its quantity follows the tablet;
+//  - a line the server has not taken is inserted;
+//  - a dish is taken off the server only when the waiter deleted it in the
+//    ordering window (TabletOrders keeps the deletion until an upload has
+//    carried it). A line merely absent from the tablet (a meal ended, a table
+//    re-opened, every order cleared) stays on the server.
 //
-// A table with no dish left on the tablet takes back what this tablet sent
-// for it (Withdrawn) and draws no serial; when the tablet never sent it
-// anything, nothing is written at all (NothingToUpload).
+// Where the desk has moved the party (a change or a merge), the new dishes
+// follow it: they go to the table that holds the party's lines, under its
+// serial, and movedTo() names it for the waiter. Otherwise the upload draws a
+// new bill serial, copies the tablet's table row onto the server's and stamps
+// every line of the table with the serial and the party's guests (the
+// tablet's when the upload opens the party, else the server's, which a merge
+// or the desk may have changed).
 //
-// Refused, with nothing written on the server: a table the cashier's desk
-// has taken for checkout (its lines would be deleted unbilled); a table the
-// server does not have; one whose state changed under the upload
-// (TableStateRefused, with the table's message in error()); a table whose
-// sent lines the desk has moved to another table by a change or a merge
-// (MovedAway, error() names the table: sent again they would stand on two
-// tables); and AlreadySettled, where the lines cannot come back without
-// being billed twice: a bill of this table has settled its serial or a serial
-// one of its lines was sent under (jzlshb; also after the bill was reopened,
-// since the reopened lines no longer carry the tablet's identity), or the
-// lines the server held are on none of its tables any more (settled on
-// whichever table the desk moved them to, or cancelled there). The local
-// upload flag then reads "已结帐", and the waiter ends the meal on the tablet.
+// Refused, with nothing written: the party's table gathered at the cashier's
+// desk; a table the server does not have; one whose state changed under the
+// upload (TableStateRefused, error() tells); AlreadySettled, where every
+// dish the tablet sent for the table is on no open line any more (settled,
+// or taken off at the desk): the waiter ends the meal.
 //
 //     tablet::TableUpload upload(server, local, userId, today);
 //     const auto outcome = upload.upload(fjh, [&](int done, int total) { bar->setValue(done); });
-//     show(tablet::TableUpload::messageFor(outcome, fjh, upload.error()));
+//     show(tablet::TableUpload::messageFor(outcome, fjh, upload.error(), upload.movedTo()));
 
 #include "core/db/query.h"
 
@@ -65,15 +58,14 @@ enum class MoveOutcome;
 namespace tablet {
 
 enum class UploadOutcome {
-    Uploaded,
-    Withdrawn,          // no dish left on the tablet: the lines it sent before are gone
-    NothingToUpload,    // no dish on the tablet and none sent from it: nothing written
+    Uploaded,           // movedTo() names the table the desk moved the party to, if it did
+    Withdrawn,          // no dish left on the tablet: the dishes the waiter deleted are off the server
+    NothingToUpload,    // no dish on the tablet and none to take off: nothing written
     LockedForCheckout,
     AlreadySettled,
-    MovedAway,          // the desk moved the lines this tablet sent to another table; error() names it
     NoSuchTable,        // the tablet or the server has no table with the number
     TableStateRefused,  // the server's table is in a state the upload cannot move from; error() tells
-    Failed,             // a statement failed; error() tells
+    Failed,             // a statement failed, or the server's outcome is unknown; error() tells
 };
 
 class TableUpload
@@ -85,7 +77,8 @@ public:
     // progress(done, total) after each line sent.
     UploadOutcome upload(const QString &fjh, const std::function<void(int, int)> &progress = {});
 
-    QString serial() const { return m_serial; }   // the serial drawn by the last upload
+    QString serial() const { return m_serial; }   // the serial the lines went up under
+    QString movedTo() const { return m_movedTo; }  // the party's table on the server, when not the tablet's
     int linesSent() const { return m_lines; }
     QString error() const { return m_error; }
     // The last upload failed with its commit's answer lost: the server may
@@ -93,56 +86,62 @@ public:
     bool outcomeUnknown() const { return m_outcomeUnknown; }
 
     static QString question(const QString &fjh);  // "您确定要上传 ...的点餐数据吗？"
-    static QString messageFor(UploadOutcome outcome, const QString &fjh, const QString &error = QString());
+    static QString messageFor(UploadOutcome outcome, const QString &fjh, const QString &error = QString(),
+                              const QString &movedTo = QString());
 
 private:
     // What the tablet holds of the table.
     struct TabletTable {
         QString fjh;
-        QString identity;  // the tablet's
-        db::Query row;     // its ftb row
-        db::Query lines;   // its lines, by iid
-        QList<qint64> otherTablesLines;  // iids of the tablet's lines of its other tables
+        QString identity;      // the tablet's
+        db::Query row;         // its ftb row
+        db::Query lines;       // its lines, by iid
+        QList<qint64> deleted; // lines the waiter deleted, not yet carried
+        QList<qint64> deletions;  // the iids of their scjlb rows
         explicit TabletTable(db::Database &local) : row(local), lines(local) {}
     };
-    // Where the server holds the lines the tablet has of the table.
-    struct SentLines {
-        QString elsewhere;                     // another table that holds some of them
-        bool gone = false;                     // the server held some and holds none of them now
-        QHash<QString, QList<qint64>> held;    // at this table: serial -> the tablet's iids
+    // A tablet line (or deletion) the server has taken.
+    struct Taken {
+        QString openOn;      // the table whose open line it is; empty: not open
+        double sent = 0;     // the quantity the tablet sent last
+        bool followable = false;  // open, and the desk has not changed it since
     };
+    using TakenLines = QHash<qint64, Taken>;
 
     // What one attempt on the server did.
     struct Sent {
         UploadOutcome outcome = UploadOutcome::Failed;
-        QString serial;  // drawn, when the lines went up
-        QString error;   // MovedAway and TableStateRefused: why
+        QString serial;   // the lines' serial, when they went up
+        QString movedTo;  // the party's table, when the desk moved it
+        QString error;    // TableStateRefused: why
         int lines = 0;
+        QList<qint64> carried;  // scjlb rows done with
     };
 
     bool readTablet(TabletTable &table);
     UploadOutcome sendToServer(TabletTable &table, const std::function<void(int, int)> &progress);
     Sent writeToServer(TabletTable &table, const std::function<void(int, int)> &progress);
-    void stampTablet(const QString &fjh, UploadOutcome outcome);
+    void stampTablet(const QString &fjh, const Sent &sent);
 
-    bool alreadySettled(TabletTable &table);
-    SentLines findSentLines(TabletTable &table);
-    void noteSerialOnTablet(const QString &fjh, const QString &serial, const QHash<QString, QList<qint64>> &held);
-    void takeBackNote(TabletTable &table);
-    int withdrawSent(const TabletTable &table);
-    qint64 partyGuests(const TabletTable &table);
+    TakenLines lookUp(const TabletTable &table);
+    static QString partyTable(const TabletTable &table, const TakenLines &taken, bool *over);
+    static QList<qint64> carriedDeletions(const TabletTable &table, const TakenLines &taken, const QString &target);
+    int takeOffDeleted(const TabletTable &table, const TakenLines &taken, const QString &target);
+    void followQuantities(TabletTable &table, const TakenLines &taken, const QString &target);
+    qint64 partyGuests(const TabletTable &table, const TakenLines &taken);
     tables::MoveOutcome copyTableRow(const TabletTable &table, const QString &serial, qint64 guests);
-    int sendLines(TabletTable &table, const QString &serial, const std::function<void(int, int)> &progress);
+    int sendLines(TabletTable &table, const TakenLines &taken, const db::Query &party, const QString &serial,
+                  const std::function<void(int, int)> &progress);
 
     db::Database &m_server;
     db::Database &m_local;
     QString m_userId;
     QDate m_day;
     QString m_serial;
+    QString m_movedTo;
     int m_lines = 0;
     QString m_error;
     bool m_outcomeUnknown = false;
-    bool m_noted = false;  // this upload's serial is noted on the tablet
 };
 
 } // namespace tablet

@@ -42,6 +42,12 @@ QList<Table> legacyTables();     // old tables that only the initialisation stil
 // The columns of an open order line (ftxhmxlsb), in their order; the checkout
 // work table and the tablet's local order lines copy them.
 QList<Column> orderLineColumns();
+// A tablet line's identity on the server: the tablet's identity (pbbs) and the
+// line's number on that tablet (pbhh), added at the version given.
+QList<Column> lineIdentityColumns(int since);
+// What a copy between the server's line tables names: the order line's
+// columns and its tablet line identity.
+QList<Column> copiedLineColumns();
 
 // Every table of the shared database.
 QList<Table> serverTables();
@@ -70,8 +76,12 @@ QList<SeedRow> startingRows();
 // (collate "C"), whatever the server's locale. Version 8: card points
 // rounded half to even to the decimals they are kept at, once; the time of a
 // points exchange (jfdhmxb.dhsj) and of a card refund (tkb.tksj). Version 9:
-// the marks write transactions leave on SQLite (swbjb).
-constexpr int SchemaVersion = 9;
+// the marks write transactions leave on SQLite (swbjb). Version 10: the tablet
+// line's identity on the work, settled and credit lines, the register of the
+// tablet lines the server took (pbscb), the deletions a tablet has still to
+// send (its local scjlb).
+constexpr int SchemaVersion = 10;
+constexpr int TabletLineIdentityVersion = 10;
 constexpr int UnitCodesUniqueVersion = 6;
 constexpr int CodePointOrderVersion = 7;
 constexpr int PointsHalfEvenVersion = 8;

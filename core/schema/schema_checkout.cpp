@@ -9,13 +9,13 @@ namespace schema {
 namespace {
 
 // The work lines, the settled lines and the credit work lines carry exactly the
-// columns of an open order line, in the same order, so that a line moves between
+// columns of an open order line and its tablet line identity, in the same order, so that a line moves between
 // them column for column. Only the open lines number their rows: here `iid` keeps
 // the number the line had as an open line (the desk gives its room-fee line a
 // number of its own), so it is a plain number and may repeat across bills.
 QList<Column> carriedLineColumns()
 {
-    QList<Column> cols = orderLineColumns();
+    QList<Column> cols = copiedLineColumns();
     for (Column &c : cols) {
         if (c.type == ColumnType::Identity)
             c.type = ColumnType::BigInt;
@@ -75,7 +75,7 @@ QList<Table> checkoutTables()
         "ftxhmxb",
         carriedLineColumns(),
         {},
-        {Index::on({"reallsh"}), Index::on({"djrq"})},
+        {Index::on({"reallsh"}), Index::on({"djrq"}), Index::on({"pbbs", "pbhh"}).since(TabletLineIdentityVersion)},
     });
 
     // Settled bill headers, one row per bill.

@@ -49,6 +49,16 @@ QList<Column> orderLineColumns()
     };
 }
 
+QList<Column> lineIdentityColumns(int since)
+{
+    return {Column::text("pbbs", 50).since(since), Column::bigint("pbhh").since(since)};
+}
+
+QList<Column> copiedLineColumns()
+{
+    return orderLineColumns() + lineIdentityColumns(TabletLineIdentityVersion);
+}
+
 QList<Table> tableAndItemTables()
 {
     QList<Table> t;
@@ -80,15 +90,23 @@ QList<Table> tableAndItemTables()
                {Index::uniqueOn({"fjh"}), Index::uniqueOn({"fjmc"}), Index::on({"ftlx"})}};
 
     // Open order lines of the occupied tables. A line a tablet uploaded
-    // carries the tablet's identity (pbbs) and its own number there (pbhh),
-    // so that the tablet's next upload of the table replaces exactly the
-    // lines it sent, whatever happened to its serial or its memory meanwhile.
-    // Only the open lines carry the two: the checkout copies the columns of
-    // orderLineColumns() by name.
-    QList<Column> openLines = orderLineColumns();
-    openLines << Column::text("pbbs", 50).since(5) << Column::bigint("pbhh").since(5);
+    // carries the tablet's line identity (lineIdentityColumns()), and keeps
+    // it wherever the desk moves it: a change, a merge, the checkout's work
+    // and settled lines, a reopened bill.
+    QList<Column> openLines = orderLineColumns() + lineIdentityColumns(5);
     t << Table{"ftxhmxlsb", openLines, {},
-               {Index::on({"Fjh"}), Index::on({"Zdlsh"}), Index::on({"Djrq"})}};
+               {Index::on({"Fjh"}), Index::on({"Zdlsh"}), Index::on({"Djrq"}),
+                Index::on({"pbbs", "pbhh"}).since(TabletLineIdentityVersion)}};
+
+    // Every tablet line the server has taken, by its identity, with the
+    // quantity the tablet sent last: a line found here is never inserted
+    // again, whether it is open, settled, folded into a like line or taken
+    // off by the desk since.
+    t << Table{"pbscb",
+               {Column::text("pbbs", 50), Column::bigint("pbhh"), Column::real("sl")},
+               {},
+               {Index::uniqueOn({"pbbs", "pbhh"})},
+               TabletLineIdentityVersion};
 
     // Every bill serial handed out; the unique index stops two desks from
     // taking the same one.

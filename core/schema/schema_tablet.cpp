@@ -88,6 +88,15 @@ QList<Table> tabletTables()
     // table replaces the lines that carry it.
     t << Table{"pbbsb", {Column::text("pbbs", 50).since(5)}, {}, {}, 5};
 
+    // Dishes the waiter deleted from a table after they may have reached the
+    // server (pbhh: the deleted line's iid), kept until an upload of the
+    // table has taken them off the server.
+    t << Table{"scjlb",
+               {Column::identity("iid"), Column::text("fjh", 50), Column::bigint("pbhh")},
+               {},
+               {Index::on({"fjh"})},
+               TabletLineIdentityVersion};
+
     return t;
 }
 

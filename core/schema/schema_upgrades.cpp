@@ -31,6 +31,10 @@ QStringList upgradeStatements(int version, const db::Dialect &dialect)
         // Points written before they were rounded when stored.
         return {QStringLiteral("update fkb set kdhzjf=") + db::roundedReal(dialect, QStringLiteral("kdhzjf"), PointsDecimals)
                 + QStringLiteral(" where kdhzjf is not null")};
+    case TabletLineIdentityVersion:
+        // The tablet lines open on the server were taken by it.
+        return {QStringLiteral("insert into pbscb(pbbs,pbhh,sl) select pbbs, pbhh, max(sl) from ftxhmxlsb"
+                               " where pbbs <> '' and pbhh is not null group by pbbs, pbhh")};
     default:
         return {};
     }

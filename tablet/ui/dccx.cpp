@@ -250,7 +250,7 @@ void TFormdccx::spSkinSpeedButton3Click()
     const qint64 uploaded = vars().SelectedRowIid;
     ComboBox2Change();
     standOn(uploaded);
-    const QString message = TableUpload::messageFor(outcome, fjh, upload.error());
+    const QString message = TableUpload::messageFor(outcome, fjh, upload.error(), upload.movedTo());
     if (!message.isEmpty())
         core::showPlain(message);
     pg1->setMaximum(100);

@@ -18,6 +18,7 @@
 #include "checkout/posting.h"
 #include "checkout/reopening.h"
 #include "core/db/schemainstaller.h"
+#include "core/db/transaction.h"
 #include "core/schema/schema.h"
 #include "tests/support/testrows.h"
 #include "tests/support/workstations.h"
@@ -60,7 +61,7 @@ private slots:
     void quantityRefusals();
     void endToEnd();
     void uploadTwiceLeavesLinesOnce();
-    void reopenedTableReplacesItsUpload();
+    void reopenedTableKeepsItsUpload();
     void deskLinesSurviveSecondUpload();
     void mergedGuestsStayThroughUploads();
     void failureAtSecondInsertLeavesBothSides();
@@ -78,6 +79,10 @@ private slots:
     void tableMovedAtTheDesk_data();
     void tableMovedAtTheDesk();
     void unsentLines();
+    void tabletAndDeskSequences_data();
+    void tabletAndDeskSequences();
+    void identityTravelsWithTheDish();
+    void newLocalFileTakesNewIdentities();
     void tableWithoutDishes();
     void failureAtEveryStatement_data();
     void failureAtEveryStatement();
@@ -105,6 +110,47 @@ private:
         const checkout::PostingResult posted = settledbills::settle(
             server(), m_f->context().clock(), tables, settledbills::input(checkout::PaymentMethod::Cash));
         return posted.outcome == checkout::PostingOutcome::Posted ? posted.bill.billNo : QString();
+    }
+    // An upload of this tablet's table: plain, or with the tablet's stamping
+    // cut after the server's commit ("cut"), the answer to the commit lost
+    // while the desk settles the table ("lost"), or the first attempt ending
+    // in a deadlock while the desk gathers the table ("deadlock, then gathered").
+    UploadOutcome uploadAs(const QString &fjh, const QString &how)
+    {
+        if (how == u"cut")
+            local().failStatementsContaining(u"update ftxhmxlsb set zdlsh"_s);
+        if (how == u"lost") {
+            server().loseConnectionAtNextCommit(true);
+            db::beforeNextLookup([this, fjh] {
+                db::Database otherDesk(server().settings());
+                QVERIFY(otherDesk.open());
+                QVERIFY(settledbills::settle(otherDesk, m_f->context().clock(), {fjh},
+                                             settledbills::input(checkout::PaymentMethod::Cash))
+                            .outcome
+                        == checkout::PostingOutcome::Posted);
+            });
+        }
+        bool gathered = false;
+        const auto progress = [&](int, int) {
+            if (how != u"deadlock, then gathered" || gathered)
+                return;
+            gathered = true;
+            // The desk, on a connection of its own, gathers the table while the
+            // first attempt is under way.
+            db::Database desk(server().settings());
+            QVERIFY(desk.open());
+            tablerows::prepareForCheckout(desk, fjh);
+        };
+        if (how == u"deadlock, then gathered")
+            db::deadlockAtNextCommit(server());
+        const UploadOutcome outcome = uploader().upload(fjh, progress);
+        local().clearInjectedFailures();
+        server().clearInjectedFailures();
+        if (how == u"cut" || how == u"lost")
+            [&] { QCOMPARE(outcome, UploadOutcome::Failed); }();
+        if (how == u"deadlock, then gathered")
+            [&] { QCOMPARE(outcome, UploadOutcome::LockedForCheckout); }();
+        return outcome;
     }
     qint64 serverQuantity(const QString &xmmc)
     {
@@ -491,9 +537,10 @@ void TestTabletLogic::uploadTwiceLeavesLinesOnce()
              count(local(), u"select sum(iid) from ftxhmxlsb where fjh= :fjh"_s, u"A01"_s));
 }
 
-// Re-opening the table on the tablet drops its lines and its serial there;
-// the next upload still replaces what the tablet sent before.
-void TestTabletLogic::reopenedTableReplacesItsUpload()
+// Re-opening the table on the tablet drops its lines and its serial there
+// only: the dishes it sent stay on the server, and the next upload adds the
+// new party's dish beside them, under the new serial.
+void TestTabletLogic::reopenedTableKeepsItsUpload()
 {
     openAndOrderA01();
     QCOMPARE(uploader().upload(u"A01"_s), UploadOutcome::Uploaded);
@@ -502,9 +549,9 @@ void TestTabletLogic::reopenedTableReplacesItsUpload()
     QCOMPARE(orders().order(u"A01"_s, u"A01 大厅"_s, u"汉水汤"_s, u"1"_s, u"kqm"_s), TabletOutcome::Done);
     TableUpload up = uploader();
     QCOMPARE(up.upload(u"A01"_s), UploadOutcome::Uploaded);
-    QCOMPARE(serverLines(), 1);
-    QCOMPARE(serverLines(u" and xmmc= '汉水汤' and sl= 1 and zdlsh= '"_s + up.serial() + u"'"_s), 1);
-    QCOMPARE(tables::TableMap(server()).linesTotal(u"A01"_s), Money::fromText(u"12.5"_s));
+    QCOMPARE(serverLines(), 3);
+    QCOMPARE(serverLines(u" and zdlsh= '"_s + up.serial() + u"'"_s), 3);
+    QCOMPARE(tables::TableMap(server()).linesTotal(u"A01"_s), Money::fromText(u"67.5"_s));
     QCOMPARE(tablerows::tableValue(server(), u"A01"_s, u"xhrs"_s).toInt(), 3);
 }
 
@@ -560,7 +607,11 @@ void TestTabletLogic::failureAtSecondInsertLeavesBothSides()
     openAndOrderA01();
     QCOMPARE(uploader().upload(u"A01"_s), UploadOutcome::Uploaded);
     const QString first = value(local(), u"select zdlsh from ftb where fjh= :fjh"_s, u"A01"_s).toString();
+    // More fish, the soup taken back and ordered again, rice: two new lines.
     orders().order(u"A01"_s, u"A01 大厅"_s, u"红烧鱼"_s, u"1"_s, u"kqm"_s);
+    orders().deleteDish(u"A01"_s, u"汉水汤"_s);
+    orders().order(u"A01"_s, u"A01 大厅"_s, u"汉水汤"_s, u"1"_s, u"kqm"_s);
+    orders().order(u"A01"_s, u"A01 大厅"_s, u"米饭"_s, u"1"_s, u"kqm"_s);
     const qint64 serials = count(server(), u"select count(*) from zdlshb"_s);
 
     TableUpload up = uploader();
@@ -580,19 +631,24 @@ void TestTabletLogic::failureAtSecondInsertLeavesBothSides()
     QCOMPARE(value(local(), u"select zdlsh from ftb where fjh= :fjh"_s, u"A01"_s).toString(), first);
     QVERIFY(orders().hasUnsentLines(u"A01"_s));
 
+    QCOMPARE(serverLines(u" and xmmc= '汉水汤' and sl= 2"_s), 1);
+    QCOMPARE(count(local(), u"select count(*) from scjlb"_s), 1);
+
     // A later upload goes through and leaves the lines once.
     QCOMPARE(uploader().upload(u"A01"_s), UploadOutcome::Uploaded);
-    QCOMPARE(serverLines(), 2);
+    QCOMPARE(serverLines(), 3);
     QCOMPARE(serverLines(u" and xmmc= '红烧鱼' and sl= 2"_s), 1);
+    QCOMPARE(serverLines(u" and xmmc= '汉水汤' and sl= 1"_s), 1);
+    QCOMPARE(serverLines(u" and xmmc= '米饭' and sl= 1"_s), 1);
+    QCOMPARE(count(local(), u"select count(*) from scjlb"_s), 0);
 }
 
 void TestTabletLogic::retryAfterLocalFailure_data()
 {
     QTest::addColumn<QString>("statement");
     QTest::addColumn<bool>("serverCommitted");
-    // The table's serial is written before the server's commit: its failure
-    // refuses the whole upload.
-    QTest::newRow("table serial") << u"update ftb set zdlsh"_s << false;
+    // The tablet writes nothing before the server's outcome is known.
+    QTest::newRow("table serial") << u"update ftb set zdlsh"_s << true;
     QTest::newRow("line serials") << u"update ftxhmxlsb set zdlsh"_s << true;
     QTest::newRow("upload flag") << u"update ftb set scf"_s << true;
 }
@@ -612,9 +668,8 @@ void TestTabletLogic::retryAfterLocalFailure()
     local().clearInjectedFailures();
     QVERIFY(!up.error().isEmpty());
     QCOMPARE(serverLines(), serverCommitted ? 2 : 0);
-    // The tablet's table knows the serial the server holds.
-    QCOMPARE(value(local(), u"select zdlsh from ftb where fjh= :fjh"_s, u"A01"_s).toString(),
-             serverCommitted ? tablerows::tableValue(server(), u"A01"_s, u"zdlsh"_s).toString() : QString());
+    // The tablet's stamps went back with its failed transaction.
+    QCOMPARE(value(local(), u"select zdlsh from ftb where fjh= :fjh"_s, u"A01"_s).toString(), QString());
     QVERIFY(orders().hasUnsentLines(u"A01"_s));
 
     QCOMPARE(uploader().upload(u"A01"_s), UploadOutcome::Uploaded);
@@ -778,10 +833,10 @@ void TestTabletLogic::settledAfterSeveralTableCheckout()
 }
 
 // The desk settles the tablet's table and reopens the bill: its lines are
-// open on the server again, now without the tablet's mark. The tablet still
-// holds the same party; its next upload is refused as settled, since it
-// would put those dishes on the table a second time. A new party on the
-// tablet adds its own lines beside the reopened ones.
+// open on the server again, with the tablet's identities. The tablet still
+// holds the same party; its next upload finds its dishes there and puts none
+// of them a second time (the fish ordered again takes the tablet's
+// quantity). A new party on the tablet adds its own lines beside them.
 void TestTabletLogic::reopenedBillIsNotSentAgain()
 {
     openAndOrderA01();
@@ -794,17 +849,18 @@ void TestTabletLogic::reopenedBillIsNotSentAgain()
     QCOMPARE(serverLines(), 2);
 
     QCOMPARE(orders().order(u"A01"_s, u"A01 大厅"_s, u"红烧鱼"_s, u"1"_s, u"kqm"_s), TabletOutcome::Done);
-    QCOMPARE(uploader().upload(u"A01"_s), UploadOutcome::AlreadySettled);
-    QCOMPARE(serverQuantity(u"红烧鱼"_s), 1);
-    QCOMPARE(serverQuantity(u"汉水汤"_s), 2);
+    QCOMPARE(uploader().upload(u"A01"_s), UploadOutcome::Uploaded);
+    QCOMPARE(serverLines(), 2);
+    QCOMPARE(count(server(), u"select sum(sl) from ftxhmxlsb where xmmc= '红烧鱼'"_s), 2);
+    QCOMPARE(count(server(), u"select sum(sl) from ftxhmxlsb where xmmc= '汉水汤'"_s), 2);
 
     orders().endMeal(u"A01"_s);
     QCOMPARE(orders().openTable(u"A01"_s, u"2"_s, u"王五"_s), TabletOutcome::Done);
     QCOMPARE(orders().order(u"A01"_s, u"A01 大厅"_s, u"红烧鱼"_s, u"1"_s, u"kqm"_s), TabletOutcome::Done);
     QCOMPARE(uploader().upload(u"A01"_s), UploadOutcome::Uploaded);
-    QCOMPARE(serverQuantity(u"红烧鱼"_s), 2);
-    QCOMPARE(serverQuantity(u"汉水汤"_s), 2);
-    QCOMPARE(tables::TableMap(server()).linesTotal(u"A01"_s), Money::fromWhole(60 + 25));
+    QCOMPARE(count(server(), u"select sum(sl) from ftxhmxlsb where xmmc= '红烧鱼'"_s), 3);
+    QCOMPARE(count(server(), u"select sum(sl) from ftxhmxlsb where xmmc= '汉水汤'"_s), 2);
+    QCOMPARE(tables::TableMap(server()).linesTotal(u"A01"_s), Money::fromWhole(90 + 25));
 }
 
 void TestTabletLogic::settledBeforeRetryIsNotSentAgain_data()
@@ -879,11 +935,15 @@ void TestTabletLogic::failedCommitLeavesNothingToMatch()
     else
         server().loseConnectionAtNextCommit(failure == u"answer lost");
     TableUpload second = uploader();
-    QCOMPARE(second.upload(u"A01"_s), saved ? UploadOutcome::Uploaded : UploadOutcome::Failed);
+    const UploadOutcome outcome = second.upload(u"A01"_s);
     server().clearInjectedFailures();
-    // The tablet's table notes the serial the server holds it under.
+    // A lost answer is told as the server's outcome where it can be found,
+    // else as unknown; nothing the server did not save is told as saved.
+    QVERIFY(outcome == UploadOutcome::Failed || (saved && outcome == UploadOutcome::Uploaded));
+    // The tablet notes only a serial the server holds it under.
     const QString tabletSerial = value(local(), u"select zdlsh from ftb where fjh= :fjh"_s, u"A01"_s).toString();
     const QString serverSerial = tablerows::tableValue(server(), u"A01"_s, u"zdlsh"_s).toString();
+    QCOMPARE(tabletSerial == serverSerial, !saved || outcome == UploadOutcome::Uploaded);
 
     // The next table of the same tablet, settled at the desk.
     db::Query noFee(server());
@@ -904,7 +964,6 @@ void TestTabletLogic::failedCommitLeavesNothingToMatch()
     QCOMPARE(serverQuantity(u"汉水汤"_s), 2);
     QCOMPARE(serverQuantity(u"米饭"_s), 1);
     QCOMPARE(notesOfB01, 0);
-    QCOMPARE(tabletSerial, serverSerial);
 }
 
 void TestTabletLogic::tableMovedAtTheDesk_data()
@@ -913,7 +972,7 @@ void TestTabletLogic::tableMovedAtTheDesk_data()
     QTest::addColumn<UploadOutcome>("otherOutcome");  // the other tablet's upload of B01 among them
     QTest::addColumn<UploadOutcome>("outcome");       // this tablet's next upload of A01
     QTest::addColumn<QString>("dishesAt");            // where A01's dishes stand open then; empty: settled
-    const auto moved = UploadOutcome::MovedAway;
+    const auto moved = UploadOutcome::Uploaded;  // to the table the party went to
     const auto uploaded = UploadOutcome::Uploaded;
     const auto settled = UploadOutcome::AlreadySettled;
     QTest::newRow("merged into the desk's table") << QStringList{u"merge A01 A02"_s} << uploaded << moved << u"A02"_s;
@@ -935,8 +994,8 @@ void TestTabletLogic::tableMovedAtTheDesk_data()
 // This tablet has A01 (fish x1, soup x2) and C01 (soup x1), another tablet
 // B01 (rice x2), the desk A02 (rice x3), all sent; D01 is free. The desk
 // moves a party, then the tablets send their tables again: no dish stands on
-// two tables, none is open again once a bill has settled it, and a refusal
-// names the table the dishes went to.
+// two tables, none is open again once a bill has settled it, and the answer
+// names the table the party went to.
 void TestTabletLogic::tableMovedAtTheDesk()
 {
     QFETCH(QStringList, desk);
@@ -987,9 +1046,11 @@ void TestTabletLogic::tableMovedAtTheDesk()
 
     TableUpload up = uploader();
     QCOMPARE(up.upload(u"A01"_s), outcome);
-    if (outcome == UploadOutcome::MovedAway)
-        QCOMPARE(TableUpload::messageFor(outcome, u"A01"_s, up.error()),
-                 u"桌号A01上传的点菜已由收银台转到桌号%1，不能再上传！"_s.arg(dishesAt));
+    if (outcome == UploadOutcome::Uploaded && dishesAt != u"A01")
+        QCOMPARE(TableUpload::messageFor(outcome, u"A01"_s, up.error(), up.movedTo()),
+                 u"桌号A01的点菜已由收银台转到桌号%1，本次的点菜已上传到桌号%1！"_s.arg(dishesAt));
+    else
+        QCOMPARE(up.movedTo(), QString());
     QCOMPARE(serverQuantity(u"红烧鱼"_s), 1);
     QCOMPARE(serverQuantity(u"汉水汤"_s), 3);
     QCOMPARE(serverQuantity(u"米饭"_s), 5);
@@ -999,9 +1060,236 @@ void TestTabletLogic::tableMovedAtTheDesk()
         QCOMPARE(count(server(), u"select count(*) from ftxhmxlsb where xmmc= '红烧鱼' and fjh= :fjh"_s, dishesAt), 1);
 }
 
-// A table without a dish on the tablet: what the tablet sent for it goes
-// (the desk's lines stay), no serial is drawn; a table the tablet never sent
-// anything for is left as it is, and the answer says so.
+void TestTabletLogic::tabletAndDeskSequences_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<int>("fish");  // 红烧鱼 the tablet ordered, as the server must hold it
+    QTest::addColumn<int>("soup");  // 汉水汤
+    // Before each row: this tablet has uploaded A01 (fish x1, soup x2); the
+    // desk's A02 has rice x3; C01 and D01 are free.
+    QTest::newRow("changed, the meal ended, the new table opened and uploaded")
+        << QStringList{u"change A01 D01"_s, u"upload A01"_s, u"end A01"_s, u"open D01"_s,
+                       u"order D01 汉水汤 1"_s, u"upload D01 uploaded"_s, u"settle D01"_s}
+        << 1 << 3;
+    QTest::newRow("merged into the desk's table, the meal ended, the new table opened")
+        << QStringList{u"merge A01 A02"_s, u"end A01"_s, u"open A02"_s, u"order A02 红烧鱼 1"_s,
+                       u"upload A02 uploaded"_s}
+        << 2 << 2;
+    QTest::newRow("merged into its own other table, the meal ended before that table's upload")
+        << QStringList{u"open C01"_s, u"order C01 汉水汤 1"_s, u"upload C01"_s, u"merge A01 C01"_s, u"end A01"_s,
+                       u"order C01 红烧鱼 1"_s, u"upload C01 uploaded"_s}
+        << 2 << 3;
+    QTest::newRow("merged into its own other table, re-opened before that table's upload")
+        << QStringList{u"open C01"_s, u"order C01 汉水汤 1"_s, u"upload C01"_s, u"merge A01 C01"_s, u"open A01"_s,
+                       u"upload C01 uploaded"_s, u"order A01 红烧鱼 1"_s, u"upload A01 uploaded"_s}
+        << 2 << 3;
+    QTest::newRow("changed: new dishes follow the party")
+        << QStringList{u"change A01 D01"_s, u"order A01 红烧鱼 2"_s, u"upload A01 moved:D01"_s, u"settle D01"_s}
+        << 3 << 2;
+    QTest::newRow("merged three ways: the desk's table and its other table into it")
+        << QStringList{u"open C01"_s, u"order C01 汉水汤 1"_s, u"upload C01"_s, u"merge A02 A01"_s,
+                       u"merge C01 A01"_s, u"order A01 红烧鱼 1"_s, u"upload A01 uploaded"_s, u"settle A01"_s,
+                       u"upload A01 settled"_s}
+        << 2 << 3;
+    QTest::newRow("merged into the desk's table, its own other table merged there too")
+        << QStringList{u"open C01"_s, u"order C01 汉水汤 1"_s, u"upload C01"_s, u"merge A01 A02"_s,
+                       u"merge C01 A02"_s, u"order C01 红烧鱼 1"_s, u"upload C01 moved:A02"_s,
+                       u"order A01 汉水汤 1"_s, u"upload A01 moved:A02"_s}
+        << 2 << 4;
+    QTest::newRow("stamping cut after the commit, changed and settled before the retry")
+        << QStringList{u"order A01 红烧鱼 1"_s, u"upload A01 cut"_s, u"change A01 D01"_s, u"settle D01"_s,
+                       u"upload A01 settled"_s}
+        << 2 << 2;
+    QTest::newRow("a new party's stamping cut after the commit, changed and settled before the retry")
+        << QStringList{u"open A01"_s, u"order A01 汉水汤 1"_s, u"upload A01 cut"_s, u"change A01 D01"_s,
+                       u"settle D01"_s, u"upload A01 settled"_s}
+        << 1 << 3;
+    QTest::newRow("a new party's stamping cut after the commit, merged and settled before the retry")
+        << QStringList{u"open A01"_s, u"order A01 汉水汤 1"_s, u"upload A01 cut"_s, u"merge A01 A02"_s,
+                       u"settle A02"_s, u"upload A01 settled"_s}
+        << 1 << 3;
+    QTest::newRow("answer lost, the desk settles before the look-up")
+        << QStringList{u"order A01 红烧鱼 1"_s, u"upload A01 lost"_s, u"upload A01 settled"_s} << 2 << 2;
+    QTest::newRow("a new party's answer lost, the desk settles before the look-up")
+        << QStringList{u"open A01"_s, u"order A01 汉水汤 1"_s, u"upload A01 lost"_s, u"upload A01 settled"_s}
+        << 1 << 3;
+    QTest::newRow("gathered at the desk before the next upload")
+        << QStringList{u"order A01 红烧鱼 1"_s, u"gather A01"_s, u"upload A01 locked"_s, u"put back A01"_s,
+                       u"upload A01 uploaded"_s, u"settle A01"_s}
+        << 2 << 2;
+    QTest::newRow("settled and reopened before the next upload")
+        << QStringList{u"settle A01"_s, u"reopen bill"_s, u"order A01 红烧鱼 1"_s, u"upload A01 uploaded"_s,
+                       u"settle A01"_s}
+        << 2 << 2;
+    QTest::newRow("a dish deleted after the upload, the meal ended, a new party")
+        << QStringList{u"delete A01 汉水汤"_s, u"end A01"_s, u"open A01"_s, u"order A01 红烧鱼 1"_s,
+                       u"upload A01 uploaded"_s}
+        << 2 << 0;
+    QTest::newRow("every order cleared and a download before the next party")
+        << QStringList{u"clear"_s, u"download"_s, u"open A01"_s, u"order A01 汉水汤 1"_s, u"upload A01 uploaded"_s}
+        << 1 << 3;
+    QTest::newRow("a download, then more of the same party")
+        << QStringList{u"download"_s, u"order A01 汉水汤 1"_s, u"upload A01 uploaded"_s} << 1 << 3;
+    QTest::newRow("an attempt ends in a deadlock and its retry finds the table at the desk")
+        << QStringList{u"delete A01 汉水汤"_s, u"order A01 汉水汤 3"_s, u"upload A01 deadlock, then gathered"_s,
+                       u"put back A01"_s, u"upload A01 uploaded"_s}
+        << 1 << 3;
+}
+
+// Tablet and desk steps in turn, after which every dish ordered on the
+// tablet stands on the server once, open or settled, the desk's dishes are
+// all there, and the tablet notes no serial the server does not hold.
+void TestTabletLogic::tabletAndDeskSequences()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(int, fish);
+    QFETCH(int, soup);
+    tablerows::addTable(server(), u"C01"_s, u"空闲"_s);
+    tablerows::addTable(server(), u"D01"_s, u"空闲"_s);
+    db::Query q(server());
+    q.setSql(u"update ftb set zdlsh= 'XH-DESK', xhrs= 3 where fjh= 'A02'"_s);
+    q.exec();
+    q.setSql(u"insert into zdlshb(zdlsh) values('XH-DESK')"_s);
+    q.exec();
+    const qint64 rice = value(server(), u"select iid from sfxmb where xmmc= '米饭'"_s).toLongLong();
+    QCOMPARE(tables::OrderLines(server(), u"desk"_s).add(u"A02"_s, u"A02 大厅"_s, rice, u"3"_s),
+             tables::OrderOutcome::Done);
+    openAndOrderA01();
+    QCOMPARE(uploader().upload(u"A01"_s), UploadOutcome::Uploaded);
+
+    QString lastBill;
+    for (const QString &step : std::as_const(steps)) {
+        const QStringList w = step.split(u' ');
+        const QString what = w.at(0);
+        const QString fjh = w.value(1);
+        if (what == u"order") {
+            QCOMPARE(orders().order(fjh, fjh + u" 大厅"_s, w.at(2), w.at(3), u"kqm"_s), TabletOutcome::Done);
+        } else if (what == u"delete") {
+            QCOMPARE(orders().deleteDish(fjh, w.at(2)), TabletOutcome::Done);
+        } else if (what == u"open") {
+            QCOMPARE(orders().openTable(fjh, u"2"_s, u"王五"_s), TabletOutcome::Done);
+        } else if (what == u"end") {
+            orders().endMeal(fjh);
+        } else if (what == u"clear") {
+            orders().clearAll();
+        } else if (what == u"download") {
+            m_f->download();
+        } else if (what == u"change" || what == u"merge") {
+            const QString target = w.at(2);
+            const QString name = tablerows::tableValue(server(), target, u"fjmc"_s).toString();
+            tables::TableTransfer transfer(server());
+            if (what == u"merge")
+                QCOMPARE(transfer.merge(fjh, target, name), tables::TransferOutcome::Merged);
+            else
+                QVERIFY(transfer.change(fjh, target, name) == tables::TransferOutcome::Changed);
+        } else if (what == u"settle") {
+            lastBill = settleAtDesk({fjh});
+            QVERIFY2(!lastBill.isEmpty(), qPrintable(step));
+        } else if (what == u"gather") {
+            checkout::CheckoutInput in = settledbills::input(checkout::PaymentMethod::Cash);
+            QCOMPARE(settledbills::gather(server(), m_f->context().clock(), {fjh}, in), QString());
+        } else if (what == u"put") {
+            // The desk puts the table back: its work lines go, its open lines stay.
+            const QString table = w.at(2);
+            q.setSql(u"delete from ftjzmxlsb where fjh= :fjh"_s);
+            q.setParam(u"fjh"_s, table);
+            q.exec();
+            q.setSql(u"delete from zbjzfjb where fjh= :fjh"_s);
+            q.setParam(u"fjh"_s, table);
+            q.exec();
+        } else if (what == u"reopen") {
+            checkout::ReopenDesk at;
+            at.now = m_f->context().clock().now();
+            QCOMPARE(checkout::BillReopening(server(), at).reopen(lastBill).outcome, checkout::ReopenOutcome::Reopened);
+        } else if (what == u"upload") {
+            const QString expect = w.mid(2).join(u' ');
+            if (expect.startsWith(u"deadlock"_s) && server().backend() != db::Backend::Postgres)
+                QSKIP("On SQLite the upload's transaction holds the file: the desk cannot gather meanwhile.");
+            const UploadOutcome outcome = uploadAs(fjh, expect);
+            if (expect == u"uploaded")
+                QCOMPARE(outcome, UploadOutcome::Uploaded);
+            else if (expect == u"settled")
+                QCOMPARE(outcome, UploadOutcome::AlreadySettled);
+            else if (expect == u"locked")
+                QCOMPARE(outcome, UploadOutcome::LockedForCheckout);
+            else if (expect.startsWith(u"moved:"))
+                QCOMPARE(outcome, UploadOutcome::Uploaded);
+            // The tablet's lines name only serials the server has handed out.
+            db::Query noted(local());
+            noted.setSql(u"select zdlsh as s from ftxhmxlsb where zdlsh <> '' union select reallsh from ftxhmxlsb"
+                         " where reallsh <> ''"_s);
+            noted.open();
+            for (const QString &serial : noted.texts(u"s"_s))
+                QCOMPARE(count(server(), u"select count(*) from zdlshb where zdlsh= :fjh"_s, serial), 1);
+        } else {
+            QFAIL(qPrintable(u"unknown step "_s + step));
+        }
+    }
+
+    const auto quantity = [&](const QString &xmmc) {
+        return count(server(), u"select sum(sl) from ftxhmxlsb where xmmc= '%1'"_s.arg(xmmc))
+               + count(server(), u"select sum(sl) from ftxhmxb where xmmc= '%1'"_s.arg(xmmc));
+    };
+    QCOMPARE(quantity(u"红烧鱼"_s), fish);
+    QCOMPARE(quantity(u"汉水汤"_s), soup);
+    QCOMPARE(quantity(u"米饭"_s), 3);
+}
+
+// The identity of a tablet line stays on it through a merge, the desk's
+// gathering, the settled lines and a reopened bill.
+void TestTabletLogic::identityTravelsWithTheDish()
+{
+    openAndOrderA01();
+    QCOMPARE(uploader().upload(u"A01"_s), UploadOutcome::Uploaded);
+    db::Query q(server());
+    q.setSql(u"update ftb set zdlsh= 'XH-DESK', xhrs= 3 where fjh= 'A02'"_s);
+    q.exec();
+    const QString tablet = tabletIdentity(local());
+    const qint64 fishLine = value(local(), u"select iid from ftxhmxlsb where xmmc= '红烧鱼'"_s).toLongLong();
+    const auto fishAt = [&](const QString &table) {
+        return count(server(), u"select count(*) from %1 where xmmc= '红烧鱼' and pbbs= '%2' and pbhh= %3"_s.arg(
+                                   table, tablet, QString::number(fishLine)));
+    };
+    QCOMPARE(tables::TableTransfer(server()).merge(u"A01"_s, u"A02"_s, u"A02 大厅"_s), tables::TransferOutcome::Merged);
+    QCOMPARE(fishAt(u"ftxhmxlsb"_s), 1);
+    checkout::CheckoutInput in = settledbills::input(checkout::PaymentMethod::Cash);
+    QCOMPARE(settledbills::gather(server(), m_f->context().clock(), {u"A02"_s}, in), QString());
+    QCOMPARE(fishAt(u"ftjzmxlsb"_s), 1);
+    q.setSql(u"delete from ftjzmxlsb"_s);
+    q.exec();
+    q.setSql(u"delete from zbjzfjb"_s);
+    q.exec();
+    const QString bill = settleAtDesk({u"A02"_s});
+    QVERIFY(!bill.isEmpty());
+    QCOMPARE(fishAt(u"ftxhmxb"_s), 1);
+    QCOMPARE(fishAt(u"ftxhmxlsb"_s), 0);
+    checkout::ReopenDesk at;
+    at.now = m_f->context().clock().now();
+    QCOMPARE(checkout::BillReopening(server(), at).reopen(bill).outcome, checkout::ReopenOutcome::Reopened);
+    QCOMPARE(fishAt(u"ftxhmxlsb"_s), 1);
+}
+
+// A new local file draws an identity of its own: its first lines, numbered
+// as the old file's were, are new dishes to the server.
+void TestTabletLogic::newLocalFileTakesNewIdentities()
+{
+    openAndOrderA01();
+    QCOMPARE(uploader().upload(u"A01"_s), UploadOutcome::Uploaded);
+    const std::unique_ptr<db::Database> other = m_f->otherTablet();
+    QVERIFY(tabletIdentity(*other) != tabletIdentity(local()));
+    TabletOrders otherOrders(*other);
+    QCOMPARE(otherOrders.openTable(u"A01"_s, u"2"_s, u"王五"_s), TabletOutcome::Done);
+    QCOMPARE(otherOrders.order(u"A01"_s, u"A01 大厅"_s, u"红烧鱼"_s, u"1"_s, u"kqm"_s), TabletOutcome::Done);
+    QCOMPARE(value(*other, u"select iid from ftxhmxlsb"_s).toLongLong(),
+             value(local(), u"select min(iid) from ftxhmxlsb"_s).toLongLong());
+    QCOMPARE(TableUpload(server(), *other, u"010"_s, QDate(2026, 3, 15)).upload(u"A01"_s), UploadOutcome::Uploaded);
+    QCOMPARE(count(server(), u"select sum(sl) from ftxhmxlsb where xmmc= '红烧鱼'"_s), 2);
+}
+
+// A table without a dish on the tablet after the waiter deleted them: the
+// dishes the tablet sent go (the desk's lines stay), no serial is drawn; a
+// table the tablet never sent anything for is left as it is, and the answer
+// says so.
 void TestTabletLogic::tableWithoutDishes()
 {
     openAndOrderA01();
