@@ -222,8 +222,10 @@ TabletOutcome TabletOrders::orderInTransaction(const QString &fjh, const QString
     if (dish.isEmpty())
         return TabletOutcome::NoSuchDish;
 
+    // A line the server has confirmed is the server's dish now (the desk may
+    // have changed it): more of the dish goes on a line of its own.
     db::Query lines(m_db);
-    lines.setSql(u"select iid, sl, yfhdj from ftxhmxlsb where fjh= :fjh and xmmc= :xmmc "_s);
+    lines.setSql(u"select iid, sl, yfhdj from ftxhmxlsb where fjh= :fjh and xmmc= :xmmc and coalesce(zdlsh, '')= ''"_s);
     lines.setParam(u"fjh"_s, fjh);
     lines.setParam(u"xmmc"_s, xmmc);
     lines.open();

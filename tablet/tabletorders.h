@@ -90,7 +90,8 @@ public:
 
     // Orders quantity (a number greater than 0) of the dish: adds to the
     // dish's line on the table, or appends a line numbered after the table's
-    // last.
+    // last. A line an upload has confirmed is not added to: the server holds
+    // it as it was sent, and more of the dish is a line of its own.
     TabletOutcome order(const QString &fjh, const QString &fjmc, const QString &xmmc, const QString &quantity,
                         const QString &operatorName);
     // Deletes every line of the dish on the table, and keeps the deletion for

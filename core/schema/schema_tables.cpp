@@ -103,9 +103,11 @@ QList<Table> tableAndItemTables()
     // again, whether it is open, settled, folded into a like line or taken
     // off by the desk since.
     t << Table{"pbscb",
-               {Column::text("pbbs", 50), Column::bigint("pbhh"), Column::real("sl")},
+               {Column::text("pbbs", 50).since(TabletLineIdentityVersion),
+                Column::bigint("pbhh").since(TabletLineIdentityVersion),
+                Column::real("sl").since(TabletLineIdentityVersion)},
                {},
-               {Index::uniqueOn({"pbbs", "pbhh"})},
+               {Index::uniqueOn({"pbbs", "pbhh"}).since(TabletLineIdentityVersion)},
                TabletLineIdentityVersion};
 
     // Every bill serial handed out; the unique index stops two desks from

@@ -92,9 +92,11 @@ QList<Table> tabletTables()
     // server (pbhh: the deleted line's iid), kept until an upload of the
     // table has taken them off the server.
     t << Table{"scjlb",
-               {Column::identity("iid"), Column::text("fjh", 50), Column::bigint("pbhh")},
+               {Column::identity("iid").since(TabletLineIdentityVersion),
+                Column::text("fjh", 50).since(TabletLineIdentityVersion),
+                Column::bigint("pbhh").since(TabletLineIdentityVersion)},
                {},
-               {Index::on({"fjh"})},
+               {Index::on({"fjh"}).since(TabletLineIdentityVersion)},
                TabletLineIdentityVersion};
 
     return t;

@@ -46,6 +46,7 @@ QStringList differingColumns(const QList<db::Table> &tables)
 {
     // Salted password hashes and identities differ between two fresh databases.
     QStringList columns{u"fkb.mm"_s, u"gzkgs.xmm"_s, u"userk.pd"_s, u"ftxhmxlsb.pbbs"_s, u"pbbsb.pbbs"_s,
+                        u"pbscb.pbbs"_s, u"ftjzmxlsb.pbbs"_s, u"ftxhmxb.pbbs"_s, u"ftqdbj.pbbs"_s,
                         u"syglsdb.sdbs"_s, u"swbjb.bj"_s, u"swbjb.xrsj"_s};
     for (const db::Table &table : tables) {
         for (const db::Column &column : table.columns) {

@@ -567,10 +567,12 @@ void TestTabletLogic::deskLinesSurviveSecondUpload()
     QCOMPARE(orders().order(u"A01"_s, u"A01 大厅"_s, u"红烧鱼"_s, u"2"_s, u"kqm"_s), TabletOutcome::Done);
     TableUpload up = uploader();
     QCOMPARE(up.upload(u"A01"_s), UploadOutcome::Uploaded);
-    QCOMPARE(serverLines(), 3);
+    // The fish sent before stays as it was; the new fish is a line of its own.
+    QCOMPARE(serverLines(), 4);
     QCOMPARE(serverLines(u" and xmmc= '米饭' and czy= 'desk'"_s), 1);
-    QCOMPARE(serverLines(u" and xmmc= '红烧鱼' and sl= 3"_s), 1);
-    QCOMPARE(serverLines(u" and zdlsh= '"_s + up.serial() + u"'"_s), 3);
+    QCOMPARE(serverLines(u" and xmmc= '红烧鱼' and sl= 1"_s), 1);
+    QCOMPARE(serverLines(u" and xmmc= '红烧鱼' and sl= 2"_s), 1);
+    QCOMPARE(serverLines(u" and zdlsh= '"_s + up.serial() + u"'"_s), 4);
     QCOMPARE(tables::TableMap(server()).linesTotal(u"A01"_s), Money::fromWhole(90 + 25 + 6));
 }
 
@@ -594,8 +596,8 @@ void TestTabletLogic::mergedGuestsStayThroughUploads()
     QCOMPARE(orders().order(u"A01"_s, u"A01 大厅"_s, u"红烧鱼"_s, u"1"_s, u"kqm"_s), TabletOutcome::Done);
     QCOMPARE(uploader().upload(u"A01"_s), UploadOutcome::Uploaded);
     QCOMPARE(tablerows::tableValue(server(), u"A01"_s, u"xhrs"_s).toInt(), 6);
-    QCOMPARE(serverLines(), 3);
-    QCOMPARE(serverLines(u" and rs= 6"_s), 3);
+    QCOMPARE(serverLines(), 4);
+    QCOMPARE(serverLines(u" and rs= 6"_s), 4);
 
     const QString bill = settleAtDesk({u"A01"_s});
     QVERIFY(!bill.isEmpty());
@@ -636,8 +638,8 @@ void TestTabletLogic::failureAtSecondInsertLeavesBothSides()
 
     // A later upload goes through and leaves the lines once.
     QCOMPARE(uploader().upload(u"A01"_s), UploadOutcome::Uploaded);
-    QCOMPARE(serverLines(), 3);
-    QCOMPARE(serverLines(u" and xmmc= '红烧鱼' and sl= 2"_s), 1);
+    QCOMPARE(serverLines(), 4);
+    QCOMPARE(serverLines(u" and xmmc= '红烧鱼' and sl= 1"_s), 2);
     QCOMPARE(serverLines(u" and xmmc= '汉水汤' and sl= 1"_s), 1);
     QCOMPARE(serverLines(u" and xmmc= '米饭' and sl= 1"_s), 1);
     QCOMPARE(count(local(), u"select count(*) from scjlb"_s), 0);
@@ -835,8 +837,8 @@ void TestTabletLogic::settledAfterSeveralTableCheckout()
 // The desk settles the tablet's table and reopens the bill: its lines are
 // open on the server again, with the tablet's identities. The tablet still
 // holds the same party; its next upload finds its dishes there and puts none
-// of them a second time (the fish ordered again takes the tablet's
-// quantity). A new party on the tablet adds its own lines beside them.
+// of them a second time, only the fish ordered since. A new party on the
+// tablet adds its own lines beside them.
 void TestTabletLogic::reopenedBillIsNotSentAgain()
 {
     openAndOrderA01();
@@ -850,7 +852,7 @@ void TestTabletLogic::reopenedBillIsNotSentAgain()
 
     QCOMPARE(orders().order(u"A01"_s, u"A01 大厅"_s, u"红烧鱼"_s, u"1"_s, u"kqm"_s), TabletOutcome::Done);
     QCOMPARE(uploader().upload(u"A01"_s), UploadOutcome::Uploaded);
-    QCOMPARE(serverLines(), 2);
+    QCOMPARE(serverLines(), 3);
     QCOMPARE(count(server(), u"select sum(sl) from ftxhmxlsb where xmmc= '红烧鱼'"_s), 2);
     QCOMPARE(count(server(), u"select sum(sl) from ftxhmxlsb where xmmc= '汉水汤'"_s), 2);
 
@@ -1108,6 +1110,10 @@ void TestTabletLogic::tabletAndDeskSequences_data()
         << QStringList{u"open A01"_s, u"order A01 汉水汤 1"_s, u"upload A01 cut"_s, u"merge A01 A02"_s,
                        u"settle A02"_s, u"upload A01 settled"_s}
         << 1 << 3;
+    QTest::newRow("stamping cut after the commit, then more of the same dish")
+        << QStringList{u"order A01 红烧鱼 1"_s, u"upload A01 cut"_s, u"order A01 红烧鱼 1"_s,
+                       u"upload A01 uploaded"_s, u"settle A01"_s}
+        << 3 << 2;
     QTest::newRow("answer lost, the desk settles before the look-up")
         << QStringList{u"order A01 红烧鱼 1"_s, u"upload A01 lost"_s, u"upload A01 settled"_s} << 2 << 2;
     QTest::newRow("a new party's answer lost, the desk settles before the look-up")
@@ -1382,12 +1388,12 @@ void TestTabletLogic::failureAtEveryStatement()
     QVERIFY(faults.failures >= 1);
     qInfo("%d statements failed in turn", faults.failures);
     if (operation == u"upload"_s) {
-        QCOMPARE(serverLines(), 2);
+        QCOMPARE(serverLines(), 3);
         QCOMPARE(count(server(), u"select sum(sl) from ftxhmxlsb where fjh= :fjh"_s, u"A01"_s), 5);
         QVERIFY(!orders().hasUnsentLines(u"A01"_s));
     } else {
         QCOMPARE(count(local(), u"select count(*) from sfxmb where xmmc= '新菜'"_s), 1);
-        QCOMPARE(count(local(), u"select count(*) from ftxhmxlsb where fjh= :fjh"_s, u"A01"_s), 2);
+        QCOMPARE(count(local(), u"select count(*) from ftxhmxlsb where fjh= :fjh"_s, u"A01"_s), 3);
     }
 }
 

@@ -201,14 +201,14 @@ void TestTabletWindows::waiterOrdersAndUploads()
     QVERIFY(w->orderingWindow());
     QVERIFY(w->overviewWindow());
     order(w->orderingWindow(), u"红烧鱼"_s);
-    QCOMPARE(count(w->bdado(), u"select sl from ftxhmxlsb where fjh= :fjh and xmmc= '红烧鱼'"_s, u"A01"_s), 2);
+    QCOMPARE(count(w->bdado(), u"select sum(sl) from ftxhmxlsb where fjh= :fjh and xmmc= '红烧鱼'"_s, u"A01"_s), 2);
 
-    // Uploading again leaves the lines once, with the new quantity.
+    // Uploading again leaves the lines sent before once, and adds the new fish.
     prompt().answerNext(Yes);
     dccx->findChild<QPushButton *>(u"spSkinSpeedButton3"_s)->click();
     QCOMPARE(prompt().lastText(), u"数据上传成功！"_s);
-    QCOMPARE(count(m_f->server(), u"select count(*) from ftxhmxlsb where fjh= :fjh"_s, u"A01"_s), 2);
-    QCOMPARE(count(m_f->server(), u"select sl from ftxhmxlsb where fjh= :fjh and xmmc= '红烧鱼'"_s, u"A01"_s), 2);
+    QCOMPARE(count(m_f->server(), u"select count(*) from ftxhmxlsb where fjh= :fjh"_s, u"A01"_s), 3);
+    QCOMPARE(count(m_f->server(), u"select sum(sl) from ftxhmxlsb where fjh= :fjh and xmmc= '红烧鱼'"_s, u"A01"_s), 2);
 
     // At the cashier's desk: refused with the table named, nothing written.
     tablerows::prepareForCheckout(m_f->server(), u"A01"_s);
