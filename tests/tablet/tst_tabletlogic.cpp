@@ -146,8 +146,12 @@ private:
         const UploadOutcome outcome = uploader().upload(fjh, progress);
         local().clearInjectedFailures();
         server().clearInjectedFailures();
-        if (how == u"cut" || how == u"lost")
+        if (how == u"cut")
             [&] { QCOMPARE(outcome, UploadOutcome::Failed); }();
+        // The look-up finds the upload's own transaction committed, whatever
+        // the desk did with the table since.
+        if (how == u"lost")
+            [&] { QCOMPARE(outcome, UploadOutcome::Uploaded); }();
         if (how == u"deadlock, then gathered")
             [&] { QCOMPARE(outcome, UploadOutcome::LockedForCheckout); }();
         return outcome;
