@@ -59,6 +59,7 @@ struct WorkerPlan {
     qint64 deadlineMs = 0;     // since the epoch
     QString journal;           // the file this worker appends to
     QString folder;            // where a tablet keeps its local file
+    double cutShare = 0;       // a tablet's uploads after whose commit it kills itself
     db::ConnectionSettings settings;
 };
 int runWorker(const WorkerPlan &plan);
@@ -98,6 +99,10 @@ private:
 // The name a worker's sessions carry on the PostgreSQL server, so that the
 // soak can tell them apart.
 inline QString sessionName(const QString &kind, int index) { return QStringLiteral("soak-%1-%2").arg(kind).arg(index); }
+
+// Whether the worker's last record says it killed itself after a server's
+// commit, as the cut share asked ("cut|<ms>").
+bool endedByCut(const QString &journal);
 
 // Rounds a journal records as finished.
 int roundsDone(const QString &journal);

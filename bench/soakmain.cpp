@@ -50,6 +50,11 @@ struct Options {
     QCommandLineOption killShare{QStringLiteral("kill-share"),
                                  QStringLiteral("Share of the rounds that kill a worker (default 0.05)."),
                                  QStringLiteral("share"), QStringLiteral("0.05")};
+    QCommandLineOption cutShare{
+        QStringLiteral("cut-share"),
+        QStringLiteral("Share of a tablet's uploads after whose server commit the tablet is killed (SIGKILL), before it "
+                       "stamps its lines; it is started again (default 0.02)."),
+        QStringLiteral("share"), QStringLiteral("0.02")};
     QCommandLineOption seed{QStringLiteral("seed"), QStringLiteral("Random seed (default 1)."), QStringLiteral("n"),
                             QStringLiteral("1")};
     QCommandLineOption restartShare{
@@ -96,7 +101,7 @@ struct Options {
     void addTo(QCommandLineParser &p) const
     {
         connection.addTo(p);
-        for (const auto *o : {&rounds, &seconds, &killShare, &restartShare, &unwritableShare, &unwritableMs, &stallSeconds,
+        for (const auto *o : {&rounds, &seconds, &killShare, &cutShare, &restartShare, &unwritableShare, &unwritableMs, &stallSeconds,
                               &graceSeconds, &freezeSeconds, &seed, &auditOnly, &keep, &worker, &index, &database, &journal, &folder,
                               &deadline})
             p.addOption(*o);
@@ -356,7 +361,7 @@ private:
                          QString::number(m_random.generate()), QStringLiteral("--database"), m_name,
                          QStringLiteral("--journal"), w.journal, QStringLiteral("--folder"), m_dir.path(),
                          QStringLiteral("--deadline"), QString::number(m_deadline), QStringLiteral("--backend"),
-                         m_p.value(m_o.connection.backend)};
+                         m_p.value(m_o.connection.backend), QStringLiteral("--cut-share"), m_p.value(m_o.cutShare)};
         for (const auto *o : {&m_o.connection.host, &m_o.connection.port, &m_o.connection.user})
             args << QStringLiteral("--") + o->names().constFirst() << m_p.value(*o);
         w.process->start(QCoreApplication::applicationFilePath(), args);
@@ -431,9 +436,20 @@ private:
     // finished its rounds; a crash or a failure otherwise, started again.
     void ended(Worker &w)
     {
+        // A tablet that killed itself after a commit, as asked: a kill.
+        const bool cut = soak::endedByCut(w.journal);
         soak::recordEnd(w.journal);
         if (w.process->exitStatus() == QProcess::NormalExit && w.process->exitCode() == 0) {
             w.finished = true;
+            return;
+        }
+        if (cut && w.process->exitStatus() == QProcess::CrashExit) {
+            ++m_cuts;
+            ++w.restarts;
+            if (nowMs() < m_deadline)
+                start(w);
+            else
+                w.finished = true;
             return;
         }
         ++m_crashes;
@@ -626,9 +642,10 @@ private:
             journals << w.journal;
         const soak::Audit a = soak::audit(database, {journals, m_outageRecord, m_stallMs});
         std::printf("back end: %s\n", m_settings.backend == db::Backend::Sqlite ? "SQLite" : "PostgreSQL");
-        std::printf("rounds run: %d of %d; workers killed and restarted: %d; workers that crashed or failed: %d; "
+        std::printf("rounds run: %d of %d; workers killed and restarted: %d; tablets killed between the server's "
+                    "commit and their stamping: %d; workers that crashed or failed: %d; "
                     "%s: %d; workers killed %lld s after the time limit: %d\n", roundsDone(), m_rounds, m_killed,
-                    m_crashes,
+                    m_cuts, m_crashes,
                     m_settings.backend == db::Backend::Sqlite ? "times the file was unwritable" : "server restarts",
                     m_outages->count(), m_graceMs / 1000, m_killedAtDeadline);
         std::printf("line changes confirmed: %d, refused: %d, failed (nothing written): %d, "
@@ -680,6 +697,7 @@ private:
         qint64 thawedMs = 0;
     } m_frozen;
     int m_killed = 0;
+    int m_cuts = 0;
     int m_killedAtDeadline = 0;
     int m_crashes = 0;
 };
@@ -731,6 +749,7 @@ int main(int argc, char **argv)
     plan.deadlineMs = parser.value(options.deadline).toLongLong();
     plan.journal = parser.value(options.journal);
     plan.folder = parser.value(options.folder);
+    plan.cutShare = parser.value(options.cutShare).toDouble();
     plan.settings = named(options.connection.settings(parser), parser.value(options.database));
     plan.settings.applicationName = soak::sessionName(plan.kind, plan.index);
     try {

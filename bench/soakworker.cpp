@@ -44,6 +44,10 @@
 //                                         table is open and the tablet's before it
 //   drawn|<id>|<serial>                   the serial the upload's lines went up under
 //   open|<table>|<n>                      a tablet's n-th party on the table
+//   cut|<ms>                              the tablet kills itself (SIGKILL) after the
+//                                         server committed its upload (its serial
+//                                         journaled just before), before it stamps its
+//                                         lines, as the cut share asks
 // <what> is "office:<table>:<serial>" (quantities added to the lines of that
 // table's party, the change refused once the table carries another serial) or
 // "tablet:<tablet>:<table>:<opening>" (the whole state of that table on the
@@ -481,19 +485,24 @@ private:
             error(QStringLiteral("gift failed"));
     }
 
-    // A party of the back office's tables to a free one of them.
+    // A party to a free table: the back office's to one of its own, a
+    // tablet's to a free table of its tablet or of the back office.
     void change()
     {
-        const QStringList open = tablesIn(Occupied, officeTables());
-        const QStringList free = tablesIn(Free, officeTables());
-        if (!open.isEmpty() && !free.isEmpty())
-            changeStep(pickFrom(open), pickFrom(free));
+        const QStringList open = tablesIn(Occupied, {});
+        if (open.isEmpty())
+            return;
+        const QString source = pickFrom(open);
+        const int tablet = tabletOf(source);
+        const QStringList free = tablesIn(Free, tablet > 0 ? tabletTables(tablet) + officeTables() : officeTables());
+        if (!free.isEmpty())
+            changeStep(source, pickFrom(free));
     }
 
-    // Two open tables of the back office's.
+    // Any two open tables, the back office's and the tablets' alike.
     void merge()
     {
-        const QStringList open = tablesIn(Occupied, officeTables());
+        const QStringList open = tablesIn(Occupied, {});
         if (open.size() < 2)
             return;
         const QString source = pickFrom(open);
@@ -681,6 +690,22 @@ private:
         return orders.openTable(fjh, QString::number(1 + pick(4)), Waiter) == tablet::TabletOutcome::Done;
     }
 
+    // The desk moved the party, and the new dishes followed it to the table
+    // the upload named: the waiter ends the meal on the tablet (now and then
+    // opens the table again instead, for a new party) and, where that table
+    // is one of the tablet's, goes on ordering there.
+    void followMovedParty(const QString &fjh, const QString &there)
+    {
+        if (pick(4) == 0)
+            openOnTablet(fjh);
+        else
+            endMealStep(fjh);
+        if (tabletTables(m_plan.index).contains(there)) {
+            tabletOrderStep(there, pickFrom(TabletItems), 1);
+            uploadStep(there, false);
+        }
+    }
+
     QStringList serialsBefore(const QString &fjh)
     {
         // The server's table joins this party only while it is open: a free
@@ -840,7 +865,8 @@ public:
 
     void endMealStep(const QString &fjh) { tablet::TabletOrders(*m_local).endMeal(fjh); }
 
-    tablet::UploadOutcome uploadStep(const QString &fjh)
+    // follow: the waiter goes after a party the desk moved (once).
+    tablet::UploadOutcome uploadStep(const QString &fjh, bool follow = true)
     {
         db::Query q(*m_local);
         q.setSql(QStringLiteral("select Xmmc, sum(Sl) as sl from ftxhmxlsb where Fjh = :f group by Xmmc order by Xmmc"));
@@ -866,6 +892,13 @@ public:
         // with its serial.
         m_journal.write(QStringLiteral("party|%1|%2").arg(id, serialsBefore(fjh).join(u',')));
         tablet::TableUpload up(m_db, *m_local, m_userId, now().date());
+        if (m_plan.cutShare > 0 && m_random.generateDouble() < m_plan.cutShare) {
+            up.setBeforeStamping([this, &id](const QString &serial) {
+                m_journal.write(QStringLiteral("drawn|%1|%2").arg(id, serial));
+                m_journal.write(QStringLiteral("cut|%1").arg(QDateTime::currentMSecsSinceEpoch()));
+                ::raise(SIGKILL);
+            });
+        }
         const tablet::UploadOutcome uploaded = up.upload(fjh);
         m_journal.write(QStringLiteral("uploaded|%1|%2").arg(id).arg(QDateTime::currentMSecsSinceEpoch()));
         if (!up.serial().isEmpty())
@@ -874,6 +907,8 @@ public:
         case tablet::UploadOutcome::Uploaded:
         case tablet::UploadOutcome::Withdrawn:
             m_journal.write(QStringLiteral("done|") + id);
+            if (follow && !up.movedTo().isEmpty() && up.movedTo() != fjh)
+                followMovedParty(fjh, up.movedTo());
             break;
         case tablet::UploadOutcome::AlreadySettled:
             // As the answer says: the waiter ends the meal on the tablet.
@@ -894,6 +929,7 @@ public:
     void endRound() { m_journal.write(QStringLiteral("round|%1").arg(QDateTime::currentMSecsSinceEpoch())); }
 
 private:
+    static int tabletOf(const QString &fjh) { return fjh.startsWith(u'P') ? fjh.mid(1, 1).toInt() : 0; }
     void begin(const QString &what)
     {
         m_journal.write(QStringLiteral("begin|%1|%2").arg(QDateTime::currentMSecsSinceEpoch()).arg(what));
@@ -937,7 +973,7 @@ void Session::tabletOrder(const QString &fjh, const QString &item, int quantity)
 {
     m_worker->tabletOrderStep(fjh, item, quantity);
 }
-tablet::UploadOutcome Session::upload(const QString &fjh) { return m_worker->uploadStep(fjh); }
+tablet::UploadOutcome Session::upload(const QString &fjh) { return m_worker->uploadStep(fjh, false); }
 void Session::endMeal(const QString &fjh) { m_worker->endMealStep(fjh); }
 void Session::download() { m_worker->download(); }
 void Session::endRound() { m_worker->endRound(); }
@@ -960,6 +996,15 @@ int runWorker(const WorkerPlan &plan)
         }
     } failureLog;
     return worker.run();
+}
+
+bool endedByCut(const QString &journal)
+{
+    QFile f(journal);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QList<QByteArray> lines = f.readAll().trimmed().split('\n');
+    return lines.constLast().startsWith("cut|");
 }
 
 int roundsDone(const QString &journal)

@@ -144,6 +144,8 @@ UploadOutcome TableUpload::sendToServer(TabletTable &table, const std::function<
         throw *end.error;
     m_error = end.result.error;
     const Sent &sent = end.result;
+    if (m_beforeStamping && (sent.outcome == UploadOutcome::Uploaded || sent.outcome == UploadOutcome::Withdrawn))
+        m_beforeStamping(sent.serial);
     stampTablet(table.fjh, sent);
     m_serial = sent.serial;
     m_movedTo = sent.movedTo;
