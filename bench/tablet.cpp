@@ -304,11 +304,9 @@ void bareUpload(bench::Fixture &f)
     q.addBindValue(BareTable);
     check(q.exec(), q);
     // Which of the lines the server has taken, and where they stand open.
-    QStringList ids;
-    for (const QVariantList &row : std::as_const(rows))
-        ids << u"?"_s;
-    check(q.prepare(u"select r.pbhh, r.sl, o.fjh, o.sl from pbscb r left join ftxhmxlsb o on o.pbbs= r.pbbs and "
-                    "o.pbhh= r.pbhh where r.pbbs= ? and r.pbhh in (%1)"_s.arg(ids.join(u','))),
+    const QStringList ids(rows.size(), u"?"_s);
+    check(q.prepare(u"select r.pbhh, r.sl, o.fjh from pbscb r left join ftxhmxlsb o on o.pbbs= r.pbbs and "
+                    "o.pbhh= r.pbhh where r.pbbs= ? and r.pbhh in (%1) order by r.pbhh, o.iid"_s.arg(ids.join(u','))),
           q);
     q.addBindValue(identity);
     for (const QVariantList &row : std::as_const(rows))

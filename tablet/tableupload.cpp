@@ -202,7 +202,6 @@ TableUpload::Sent TableUpload::writeToServer(TabletTable &table, const std::func
             return {UploadOutcome::TableStateRefused, {}, {}, tables::TableStates::messageFor(m)};
     }
     takeOffDeleted(table, taken, target);
-    followQuantities(table, taken, target);
     sent.lines = sendLines(table, taken, party, sent.serial, progress);
     if (!moved) {
         // Every line the table keeps on the server belongs to the new serial
@@ -228,9 +227,9 @@ TableUpload::TakenLines TableUpload::lookUp(const TabletTable &table)
     if (ids.isEmpty())
         return taken;
     db::Query q(m_server);
-    q.setSql(u"select r.pbhh as pbhh, r.sl as sent, o.fjh as fjh, o.sl as sl, o.xmmc as xmmc, o.xmmcbz as xmmcbz,"
-             " o.zkd as zkd from pbscb r left join ftxhmxlsb o on o.pbbs= r.pbbs and o.pbhh= r.pbhh"
-             " where r.pbbs= :pbbs and r.pbhh in (%1) order by r.pbhh, o.iid"_s.arg(markers(u"l"_s, ids.size())));
+    q.setSql(u"select r.pbhh as pbhh, r.sl as sent, o.fjh as fjh from pbscb r left join ftxhmxlsb o"
+             " on o.pbbs= r.pbbs and o.pbhh= r.pbhh where r.pbbs= :pbbs and r.pbhh in (%1) order by r.pbhh, o.iid"_s.arg(
+                 markers(u"l"_s, ids.size())));
     q.setParam(u"pbbs"_s, table.identity);
     bindEach(q, u"l"_s, ids);
     q.open();
@@ -241,8 +240,6 @@ TableUpload::TakenLines TableUpload::lookUp(const TabletTable &table)
         Taken t;
         t.sent = q.real(u"sent"_s);
         t.openOn = q.isNull(u"fjh"_s) ? QString() : q.text(u"fjh"_s);
-        t.followable = !t.openOn.isEmpty() && q.real(u"sl"_s) == t.sent && q.real(u"zkd"_s) == 10.0
-                       && q.text(u"xmmcbz"_s) == q.text(u"xmmc"_s);
         taken.insert(line, t);
     }
     return taken;
@@ -312,36 +309,6 @@ int TableUpload::takeOffDeleted(const TabletTable &table, const TakenLines &take
     return q.exec();
 }
 
-// A dish ordered again on the tablet: its open line takes the tablet's
-// quantity and amounts, unless the desk has changed the line since (a gift,
-// a discount, another quantity).
-void TableUpload::followQuantities(TabletTable &table, const TakenLines &taken, const QString &target)
-{
-    db::Query line(m_server);
-    line.setSql(u"update ftxhmxlsb set sl= :sl, xsje= :xsje, zkhje= :zkhje where fjh= :fjh and pbbs= :pbbs"
-                " and pbhh= :pbhh"_s);
-    db::Query sent(m_server);
-    sent.setSql(u"update pbscb set sl= :sl where pbbs= :pbbs and pbhh= :pbhh"_s);
-    for (table.lines.first(); !table.lines.eof(); table.lines.next()) {
-        const qint64 iid = table.lines.integer(u"iid"_s);
-        const auto it = taken.constFind(iid);
-        const double sl = table.lines.real(u"sl"_s);
-        if (it == taken.cend() || !it->followable || it->openOn != target || it->sent == sl)
-            continue;
-        line.setParam(u"sl"_s, sl);
-        line.setMoney(u"xsje"_s, table.lines.money(u"xsje"_s));
-        line.setMoney(u"zkhje"_s, table.lines.money(u"zkhje"_s));
-        line.setParam(u"fjh"_s, target);
-        line.setParam(u"pbbs"_s, table.identity);
-        line.setParam(u"pbhh"_s, iid);
-        line.exec();
-        sent.setParam(u"sl"_s, sl);
-        sent.setParam(u"pbbs"_s, table.identity);
-        sent.setParam(u"pbhh"_s, iid);
-        sent.exec();
-    }
-}
-
 // The guests of the party: the server's while its table holds dishes this
 // tablet sent for the table (a merge or the desk may have changed them
 // since), the tablet's when its upload opens the party.
@@ -385,40 +352,64 @@ tables::MoveOutcome TableUpload::copyTableRow(const TabletTable &table, const QS
     return states.move(table.fjh, tables::TableMove::TabletUpload, state.value(), values);
 }
 
-// Inserts the lines the server has not taken, under the party's serial, at
-// the party's table (with its party details when the desk moved it there),
-// and registers them as taken; answers how many.
+// Inserts what the server has not taken of the table's lines, under the
+// party's serial, at the party's table (with its party details when the desk
+// moved it there), and registers it as taken: a line it has not taken whole,
+// and of a line it has taken, what the tablet added to it before it learnt
+// that the line went up (the desk may have changed, moved, settled or folded
+// the line since), as a line of its own with the line's identity. Answers how
+// many lines went up.
 int TableUpload::sendLines(TabletTable &table, const TakenLines &taken, const db::Query &party, const QString &serial,
                            const std::function<void(int, int)> &progress)
 {
     QList<int> fresh;
+    QList<std::pair<int, double>> added;  // row, quantity the server has not taken
     for (int row = 0; row < table.lines.recordCount(); ++row) {
-        if (!taken.contains(db::Query::integerOf(table.lines.valueAt(row, u"iid"_s))))
+        const auto it = taken.constFind(db::Query::integerOf(table.lines.valueAt(row, u"iid"_s)));
+        const double sl = db::Query::realOf(table.lines.valueAt(row, u"sl"_s));
+        if (it == taken.cend())
             fresh << row;
+        else if (sl > it->sent)
+            added << std::pair{row, sl - it->sent};
     }
-    if (fresh.isEmpty())
+    if (fresh.isEmpty() && added.isEmpty())
         return 0;
-    RowCopier copier(m_server, u"ftxhmxlsb"_s, sentLineColumns());
-    copier.setFixed(u"zdlsh"_s, serial);
-    copier.setFixed(u"reallsh"_s, serial);
-    copier.setFixed(u"pbbs"_s, table.identity);
-    QString fjh = table.fjh;
-    if (party.isOpen() && !party.isEmpty()) {
-        fjh = party.text(u"fjh"_s);
-        copier.setFixed(u"fjh"_s, fjh);
-        copier.setFixed(u"fjmc"_s, party.text(u"fjmc"_s));
-        copier.setFixed(u"sgdh"_s, party.text(u"sgdh"_s));
-        copier.setFixed(u"fwy"_s, party.text(u"fwy"_s));
-        copier.setFixed(u"rs"_s, party.integer(u"xhrs"_s));
-    }
-    const int sent = copier.copy(table.lines, fresh, progress);
+    const QString fjh = party.isOpen() && !party.isEmpty() ? party.text(u"fjh"_s) : table.fjh;
+    const auto copier = [&] {
+        RowCopier copier(m_server, u"ftxhmxlsb"_s, sentLineColumns());
+        copier.setFixed(u"zdlsh"_s, serial);
+        copier.setFixed(u"reallsh"_s, serial);
+        copier.setFixed(u"pbbs"_s, table.identity);
+        if (fjh != table.fjh) {
+            copier.setFixed(u"fjh"_s, fjh);
+            copier.setFixed(u"fjmc"_s, party.text(u"fjmc"_s));
+            copier.setFixed(u"sgdh"_s, party.text(u"sgdh"_s));
+            copier.setFixed(u"fwy"_s, party.text(u"fwy"_s));
+            copier.setFixed(u"rs"_s, party.integer(u"xhrs"_s));
+        }
+        return copier;
+    };
+    const int sent = fresh.isEmpty() ? 0 : copier().copy(table.lines, fresh, progress);
     db::Query q(m_server);
     q.setSql(u"insert into pbscb(pbbs,pbhh,sl) select o.pbbs, o.pbhh, o.sl from ftxhmxlsb o where o.fjh= :fjh"
              " and o.pbbs= :pbbs and not exists (select 1 from pbscb r where r.pbbs= o.pbbs and r.pbhh= o.pbhh)"_s);
     q.setParam(u"fjh"_s, fjh);
     q.setParam(u"pbbs"_s, table.identity);
     q.exec();
-    return sent;
+    q.setSql(u"update pbscb set sl= :sl where pbbs= :pbbs and pbhh= :pbhh"_s);
+    for (const auto &[row, quantity] : std::as_const(added)) {
+        const Money amount = db::Query::moneyOf(table.lines.valueAt(row, u"yfhdj"_s)).times(quantity);
+        RowCopier more = copier();
+        more.setFixed(u"sl"_s, quantity);
+        more.setFixed(u"xsje"_s, QVariant::fromValue(amount));
+        more.setFixed(u"zkhje"_s, QVariant::fromValue(amount));
+        more.copy(table.lines, {row});
+        q.setParam(u"sl"_s, table.lines.valueAt(row, u"sl"_s));
+        q.setParam(u"pbbs"_s, table.identity);
+        q.setParam(u"pbhh"_s, table.lines.valueAt(row, u"iid"_s));
+        q.exec();
+    }
+    return sent + int(added.size());
 }
 
 // Phase three, in one local transaction: after a commit, the table's lines

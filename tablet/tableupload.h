@@ -108,8 +108,7 @@ private:
     // A tablet line (or deletion) the server has taken.
     struct Taken {
         QString openOn;      // the table whose open line it is; empty: not open
-        double sent = 0;     // the quantity the tablet sent last
-        bool followable = false;  // open, and the desk has not changed it since
+        double sent = 0;     // the quantity of it the server has taken
     };
     using TakenLines = QHash<qint64, Taken>;
 
@@ -132,7 +131,6 @@ private:
     static QString partyTable(const TabletTable &table, const TakenLines &taken, bool *over);
     static QList<qint64> carriedDeletions(const TabletTable &table, const TakenLines &taken, const QString &target);
     int takeOffDeleted(const TabletTable &table, const TakenLines &taken, const QString &target);
-    void followQuantities(TabletTable &table, const TakenLines &taken, const QString &target);
     qint64 partyGuests(const TabletTable &table, const TakenLines &taken);
     tables::MoveOutcome copyTableRow(const TabletTable &table, const QString &serial, qint64 guests);
     int sendLines(TabletTable &table, const TakenLines &taken, const db::Query &party, const QString &serial,

@@ -1118,6 +1118,10 @@ void TestTabletLogic::tabletAndDeskSequences_data()
         << QStringList{u"order A01 红烧鱼 1"_s, u"upload A01 cut"_s, u"order A01 红烧鱼 1"_s,
                        u"upload A01 uploaded"_s, u"settle A01"_s}
         << 3 << 2;
+    QTest::newRow("stamping cut after the commit, settled and reopened, then more of the same dish")
+        << QStringList{u"order A01 红烧鱼 1"_s, u"upload A01 cut"_s, u"settle A01"_s, u"reopen bill"_s,
+                       u"order A01 红烧鱼 1"_s, u"upload A01 uploaded"_s, u"settle A01"_s}
+        << 3 << 2;
     QTest::newRow("answer lost, the desk settles before the look-up")
         << QStringList{u"order A01 红烧鱼 1"_s, u"upload A01 lost"_s, u"upload A01 settled"_s} << 2 << 2;
     QTest::newRow("a new party's answer lost, the desk settles before the look-up")
