@@ -54,7 +54,6 @@ struct Record {
     bool done = false;
     bool refused = false;
     bool failed = false;   // its statement failed and the transaction rolled back
-    bool settled = false;  // refused as settled: the tablet ended the meal
 };
 
 // A bill as the cashier entered it; the amount handed over and the change
@@ -186,9 +185,7 @@ Journal readJournal(const QString &path)
             records[byId.value(fields.value(1))].done = true;
         } else if ((fields.value(0) == QStringLiteral("refused") || fields.value(0) == QStringLiteral("settled"))
                    && byId.contains(fields.value(1))) {
-            Record &r = records[byId.value(fields.value(1))];
-            r.refused = true;
-            r.settled = fields.value(0) == QStringLiteral("settled");
+            records[byId.value(fields.value(1))].refused = true;
         } else if (fields.value(0) == QStringLiteral("failed") && byId.contains(fields.value(1))) {
             records[byId.value(fields.value(1))].failed = true;
         }
@@ -365,22 +362,15 @@ private:
 Expected expectedLines(const QList<Journal> &journals, const Places &places, Audit &a)
 {
     Expected e;
-    // A tablet's table: the state of its last upload that went through, and
-    // the states of uploads after it that a kill left undecided. An upload
-    // refused as settled ends the meal: what was sent until then stays on
-    // the bill (and comes back as it was when the bill is reopened), and the
-    // table's next uploads, under the same opening when a download has shown
-    // the table occupied again, start from nothing.
+    // A tablet's opening: the state of its last upload that went through,
+    // and the states of uploads after it that a kill left undecided. A meal
+    // the tablet ended (after an upload refused as settled, or to follow a
+    // party the desk moved) leaves its dishes where they are; what the tablet
+    // shows on the table afterwards is journaled as another opening.
     using Uploads = std::pair<Quantities, QList<Quantities>>;
-    QMap<QString, Uploads> tables;
-    QList<Uploads> ended;
-    QList<QString> endedOpenings;
+    QMap<QString, Uploads> openings;
     for (const Journal &journal : journals) {
         for (const Record &r : journal.records) {
-            if (r.settled && tables.contains(r.what)) {
-                endedOpenings << r.what;
-                ended << tables.take(r.what);
-            }
             // Neither a refusal nor a failed statement wrote anything: no room.
             if (r.refused || r.failed) {
                 ++(r.failed ? a.failed : a.refused);
@@ -397,28 +387,24 @@ Expected expectedLines(const QList<Journal> &journals, const Places &places, Aud
                     e.add(party, it.key(), r.done ? it.value() : 0, it.value());
                 continue;
             }
-            auto &table = tables[r.what];
+            auto &opening = openings[r.what];
             if (r.done) {
-                table.first = state;
-                table.second.clear();
+                opening.first = state;
+                opening.second.clear();
             } else {
-                table.second << state;
+                opening.second << state;
             }
         }
     }
-    for (auto it = tables.cbegin(); it != tables.cend(); ++it) {
-        endedOpenings << it.key();
-        ended << it.value();
-    }
-    for (qsizetype i = 0; i < ended.size(); ++i) {
-        const auto &[last, undecided] = ended.at(i);
+    for (auto it = openings.cbegin(); it != openings.cend(); ++it) {
+        const auto &[last, undecided] = it.value();
         for (const QString &item : TabletItems) {
             double low = last.value(item), high = last.value(item);
             for (const Quantities &q : undecided) {
                 low = qMin(low, q.value(item));
                 high = qMax(high, q.value(item));
             }
-            e.add(places.of(endedOpenings.at(i)), item, low, high);
+            e.add(places.of(it.key()), item, low, high);
         }
     }
     return e;

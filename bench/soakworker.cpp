@@ -682,11 +682,8 @@ private:
         const bool keepsLines = !orders.isOccupied(fjh)
                                 && !column(*m_local, QStringLiteral("select iid from ftxhmxlsb where Fjh = :f"),
                                            QStringLiteral("iid"), {{QStringLiteral("f"), fjh}}).isEmpty();
-        if (!keepsLines) {
-            const int opening = m_openings.value(fjh) + 1;
-            m_openings[fjh] = opening;
-            m_journal.write(QStringLiteral("open|%1|%2").arg(fjh).arg(opening));
-        }
+        if (!keepsLines)
+            countNewOpening(fjh);
         return orders.openTable(fjh, QString::number(1 + pick(4)), Waiter) == tablet::TabletOutcome::Done;
     }
 
@@ -863,7 +860,14 @@ public:
         tablet::TabletOrders(*m_local).order(fjh, fjh + QStringLiteral(" 大厅"), item, QString::number(quantity), m_operator);
     }
 
-    void endMealStep(const QString &fjh) { tablet::TabletOrders(*m_local).endMeal(fjh); }
+    // The meal ends on the tablet only; its dishes stay on the server. What
+    // the tablet shows on the table afterwards (a download may show it
+    // occupied again) is another opening, counted before the lines go.
+    void endMealStep(const QString &fjh)
+    {
+        countNewOpening(fjh);
+        tablet::TabletOrders(*m_local).endMeal(fjh);
+    }
 
     // follow: the waiter goes after a party the desk moved (once).
     tablet::UploadOutcome uploadStep(const QString &fjh, bool follow = true)
@@ -929,6 +933,12 @@ public:
     void endRound() { m_journal.write(QStringLiteral("round|%1").arg(QDateTime::currentMSecsSinceEpoch())); }
 
 private:
+    void countNewOpening(const QString &fjh)
+    {
+        const int opening = m_openings.value(fjh) + 1;
+        m_openings[fjh] = opening;
+        m_journal.write(QStringLiteral("open|%1|%2").arg(fjh).arg(opening));
+    }
     static int tabletOf(const QString &fjh) { return fjh.startsWith(u'P') ? fjh.mid(1, 1).toInt() : 0; }
     void begin(const QString &what)
     {
