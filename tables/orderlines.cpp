@@ -359,9 +359,24 @@ OrderOutcome OrderLines::writeReturn(const QString &fjh, qint64 lineIid, double 
         line.zkdj = price;
         line.amount = -price.times(typed);
         line.bz = reason;
-        insertLine(m_db, maxLineNumber(fjh) + 1, line, m_operator);
+        const qint64 returned = insertLine(m_db, maxLineNumber(fjh) + 1, line, m_operator);
+        keepTabletIdentity(old, returned);
         return OrderOutcome::Done;
     });
+}
+
+// A return of a tablet's dish carries the dish's identity: it goes where the
+// dish goes, and with it when the waiter deletes the dish.
+void OrderLines::keepTabletIdentity(const db::Query &dish, qint64 lineIid)
+{
+    if (dish.isNull(u"pbhh"_s))
+        return;
+    db::Query q(m_db);
+    q.setSql(u"update ftxhmxlsb set pbbs= :pbbs, pbhh= :pbhh where iid= :iid"_s);
+    q.setParam(u"pbbs"_s, dish.text(u"pbbs"_s));
+    q.setParam(u"pbhh"_s, dish.integer(u"pbhh"_s));
+    q.setParam(u"iid"_s, lineIid);
+    q.exec();
 }
 
 OrderOutcome OrderLines::giftLine(const QString &fjh, qint64 lineIid, const QString &reason)

@@ -1139,6 +1139,10 @@ void TestTabletLogic::tabletAndDeskSequences_data()
         << QStringList{u"delete A01 汉水汤"_s, u"end A01"_s, u"open A01"_s, u"order A01 红烧鱼 1"_s,
                        u"upload A01 uploaded"_s}
         << 2 << 0;
+    QTest::newRow("part of a dish returned at the desk, the waiter deletes the dish")
+        << QStringList{u"return A01 汉水汤 1"_s, u"delete A01 汉水汤"_s, u"upload A01 uploaded"_s,
+                       u"settle A01"_s}
+        << 1 << 0;
     QTest::newRow("every order cleared and a download before the next party")
         << QStringList{u"clear"_s, u"download"_s, u"open A01"_s, u"order A01 汉水汤 1"_s, u"upload A01 uploaded"_s}
         << 1 << 3;
@@ -1178,6 +1182,13 @@ void TestTabletLogic::tabletAndDeskSequences()
         const QString fjh = w.value(1);
         if (what == u"order") {
             QCOMPARE(orders().order(fjh, fjh + u" 大厅"_s, w.at(2), w.at(3), u"kqm"_s), TabletOutcome::Done);
+        } else if (what == u"return") {
+            // The desk takes back part of the tablet's dish.
+            const qint64 line = value(server(), u"select iid from ftxhmxlsb where fjh= '%1' and xmmc= '%2'"_s.arg(
+                                                    fjh, w.at(2)))
+                                    .toLongLong();
+            QCOMPARE(tables::OrderLines(server(), u"desk"_s).returnLine(fjh, line, w.at(3), u"凉了"_s),
+                     tables::OrderOutcome::Done);
         } else if (what == u"delete") {
             QCOMPARE(orders().deleteDish(fjh, w.at(2)), TabletOutcome::Done);
         } else if (what == u"open") {
