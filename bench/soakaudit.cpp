@@ -36,6 +36,27 @@ Quantities parseState(const QString &text)
     return q;
 }
 
+// A tablet's line: its dish and quantity, by the line's identity on that
+// tablet ("<tablet>#<iid>").
+struct TabletLine {
+    QString item;
+    double quantity = 0;
+};
+using TabletLines = QMap<QString, TabletLine>;
+
+// The lines of a tablet's upload, from "tablet:<tablet>:..." and its state
+// "<item>#<iid>=<qty>,...".
+TabletLines tabletLines(const QString &what, const QString &state)
+{
+    TabletLines lines;
+    const QString tablet = what.section(u':', 1, 1);
+    for (const QString &line : state.split(u',', Qt::SkipEmptyParts)) {
+        const QString dish = line.section(u'=', 0, 0);
+        lines.insert(tablet + u'#' + dish.section(u'#', 1), {dish.section(u'#', 0, 0), line.section(u'=', 1).toDouble()});
+    }
+    return lines;
+}
+
 // The range each item's quantity in each place may have on the server: what
 // went through, widened by what a kill or a failure left undecided.
 struct Expected {
@@ -113,6 +134,10 @@ Journal readJournal(const QString &path)
             spans[open].to = ms;
         open = -1;
     };
+    // A merge begun and not yet answered: an error or the end of the process
+    // leaves it undecided (it may have committed), the end of its round
+    // refused.
+    QStringList pendingMerge;
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return j;
@@ -120,6 +145,17 @@ Journal readJournal(const QString &path)
         const QStringList fields = QString::fromUtf8(raw).split(u'|');
         const QString &kind = fields.constFirst();
         const qint64 ms = fields.value(1).toLongLong();
+        if (!pendingMerge.isEmpty()) {
+            if (QStringList{QStringLiteral("error"), QStringLiteral("start"), QStringLiteral("end")}.contains(kind))
+                j.merges << pendingMerge;
+            if (kind != QStringLiteral("dberror") && kind != QStringLiteral("thawed"))
+                pendingMerge.clear();
+        }
+        if (kind == QStringLiteral("begin") && fields.size() == 7 && fields.at(2) == QStringLiteral("merge")) {
+            // begin|<ms>|merge|<source>|<target>|<source's serial>|<target's serial>
+            pendingMerge = fields.mid(3);
+            continue;
+        }
         if (kind == QStringLiteral("begin") && fields.size() >= 4) {
             // begin|<ms>|change|<target>|<serial>, begin|<ms>|reopen|<bill>
             const bool change = fields.at(2) == QStringLiteral("change");
@@ -238,6 +274,7 @@ public:
             m_tables[q.text(QStringLiteral("zdlsh"))] << fjh;
         }
         QSet<QString> named;                    // serials a tablet journaled as its party's
+        QHash<QString, QString> lineOpening;    // a tablet line's first opening
         // By table: its tablet openings with an upload left open, and the
         // serials the tablet drew before and after that upload.
         struct Undecided {
@@ -269,6 +306,17 @@ public:
                 for (const QString &serial : r.serials) {
                     join(r.what, serial);
                     named << serial;
+                }
+                // A line the tablet still held when it counted a new opening
+                // (a kill between the count and the meal's end) is the same
+                // dish in both.
+                const TabletLines lines = tabletLines(r.what, r.state);
+                for (auto it = lines.cbegin(); it != lines.cend(); ++it) {
+                    const auto first = lineOpening.constFind(it.key());
+                    if (first == lineOpening.cend())
+                        lineOpening.insert(it.key(), r.what);
+                    else
+                        join(*first, r.what);
                 }
                 if (!r.drawn.isEmpty()) {
                     for (; bracketed < left.size(); ++bracketed)
@@ -362,13 +410,15 @@ private:
 Expected expectedLines(const QList<Journal> &journals, const Places &places, Audit &a)
 {
     Expected e;
-    // A tablet's opening: the state of its last upload that went through,
-    // and the states of uploads after it that a kill left undecided. A meal
-    // the tablet ended (after an upload refused as settled, or to follow a
-    // party the desk moved) leaves its dishes where they are; what the tablet
-    // shows on the table afterwards is journaled as another opening.
-    using Uploads = std::pair<Quantities, QList<Quantities>>;
-    QMap<QString, Uploads> openings;
+    // A tablet's line: the quantity its last upload that went through sent,
+    // up to the largest an upload after it that a kill left undecided sent.
+    // A line an upload no longer carries (its meal ended, its table opened
+    // again) stays on the server as it was.
+    struct LineRange {
+        QString item, opening;
+        double low = 0, high = 0;
+    };
+    QMap<QString, LineRange> lines;
     for (const Journal &journal : journals) {
         for (const Record &r : journal.records) {
             // Neither a refusal nor a failed statement wrote anything: no room.
@@ -380,33 +430,27 @@ Expected expectedLines(const QList<Journal> &journals, const Places &places, Aud
                 ++a.linesEntered;
             else
                 ++a.uncertain;
-            const Quantities state = parseState(r.state);
             if (r.what.startsWith(QStringLiteral("office:"))) {
+                const Quantities state = parseState(r.state);
                 const QString party = places.of(r.what.section(u':', 2, 2));
                 for (auto it = state.cbegin(); it != state.cend(); ++it)
                     e.add(party, it.key(), r.done ? it.value() : 0, it.value());
                 continue;
             }
-            auto &opening = openings[r.what];
-            if (r.done) {
-                opening.first = state;
-                opening.second.clear();
-            } else {
-                opening.second << state;
+            const TabletLines sent = tabletLines(r.what, r.state);
+            for (auto it = sent.cbegin(); it != sent.cend(); ++it) {
+                LineRange &range = lines[it.key()];
+                range.item = it->item;
+                range.opening = r.what;
+                if (r.done)
+                    range.low = range.high = it->quantity;
+                else
+                    range.high = qMax(range.high, it->quantity);
             }
         }
     }
-    for (auto it = openings.cbegin(); it != openings.cend(); ++it) {
-        const auto &[last, undecided] = it.value();
-        for (const QString &item : TabletItems) {
-            double low = last.value(item), high = last.value(item);
-            for (const Quantities &q : undecided) {
-                low = qMin(low, q.value(item));
-                high = qMax(high, q.value(item));
-            }
-            e.add(places.of(it.key()), item, low, high);
-        }
-    }
+    for (const LineRange &line : std::as_const(lines))
+        e.add(places.of(line.opening), line.item, line.low, line.high);
     return e;
 }
 

@@ -30,8 +30,9 @@
 //                                         the cashier typed and (in cash) the change the
 //                                         desk showed
 //   begin|<ms>|<what>|...                 written before the desk reopens a bill
-//                                         (reopen|<bill>) or changes a party to a free
-//                                         table (change|<target>|<serial>)
+//                                         (reopen|<bill>), changes a party to a free
+//                                         table (change|<target>|<serial>) or merges
+//                                         two tables (merge|..., as its event)
 //   event|<ms>|<what>|...                 a bill posted, reopened or its credit settled
 //                                         (checkout, reopen, settle), a table changed
 //                                         (change|<source>|<target>|<serial>) or merged
@@ -41,8 +42,10 @@
 //   uploaded|<id>|<ms>                    ... and has answered
 //   party|<id>|<serial>,...               serials a tablet's upload may have left or put
 //                                         its table's lines under: the server's while its
-//                                         table is open and the tablet's before it
-//   drawn|<id>|<serial>                   the serial the upload's lines went up under
+//                                         table is open and the tablet's before it, and
+//                                         that of the party the desk moved, which the new
+//                                         dishes followed
+//   drawn|<id>|<serial>                   the serial the upload drew for its lines
 //   open|<table>|<n>                      a tablet's n-th party on the table
 //   cut|<ms>                              the tablet kills itself (SIGKILL) after the
 //                                         server committed its upload (its serial
@@ -50,8 +53,9 @@
 //                                         lines, as the cut share asks
 // <what> is "office:<table>:<serial>" (quantities added to the lines of that
 // table's party, the change refused once the table carries another serial) or
-// "tablet:<tablet>:<table>:<opening>" (the whole state of that table on the
-// tablet, which the upload puts on the server in place of what it sent before).
+// "tablet:<tablet>:<table>:<opening>" (every line of that table on the tablet
+// as <item>#<iid>=<qty>: the upload brings each line on the server, known by
+// its identity, to that quantity).
 
 #include "bench/soak.h"
 
@@ -766,9 +770,11 @@ public:
         // The parties it joins: the source's lines take the target's serial.
         tables::OrderLines lines(m_db, m_operator);
         const QString sourceSerial = lines.serialOf(source), targetSerial = lines.serialOf(target);
+        const QString merge = QStringLiteral("merge|%1|%2|%3|%4").arg(source, target, sourceSerial, targetSerial);
+        begin(merge);
         const auto merged = tables::TableTransfer(m_db).merge(source, target, target + QStringLiteral(" 大厅"));
         if (merged == tables::TransferOutcome::Merged)
-            event(QStringLiteral("merge|%1|%2|%3|%4").arg(source, target, sourceSerial, targetSerial));
+            event(merge);
         else if (merged == tables::TransferOutcome::Failed)
             error(QStringLiteral("table merge failed"));
     }
@@ -873,12 +879,13 @@ public:
     tablet::UploadOutcome uploadStep(const QString &fjh, bool follow = true)
     {
         db::Query q(*m_local);
-        q.setSql(QStringLiteral("select Xmmc, sum(Sl) as sl from ftxhmxlsb where Fjh = :f group by Xmmc order by Xmmc"));
+        q.setSql(QStringLiteral("select iid, Xmmc, Sl from ftxhmxlsb where Fjh = :f order by iid"));
         q.setParam(QStringLiteral("f"), fjh);
         q.open();
         QStringList state;
         for (q.first(); !q.eof(); q.next())
-            state << q.text(QStringLiteral("Xmmc")) + u'=' + QString::number(q.real(QStringLiteral("sl")));
+            state << QStringLiteral("%1#%2=%3").arg(q.text(QStringLiteral("Xmmc")), q.text(QStringLiteral("iid")),
+                                                     QString::number(q.real(QStringLiteral("Sl"))));
         const QString id = nextId();
         m_journal.write(QStringLiteral("intent|%1|tablet:%2:%3:%4|%5")
                             .arg(id)
@@ -897,8 +904,8 @@ public:
         m_journal.write(QStringLiteral("party|%1|%2").arg(id, serialsBefore(fjh).join(u',')));
         tablet::TableUpload up(m_db, *m_local, m_userId, now().date());
         if (m_plan.cutShare > 0 && m_random.generateDouble() < m_plan.cutShare) {
-            up.setBeforeStamping([this, &id](const QString &serial) {
-                m_journal.write(QStringLiteral("drawn|%1|%2").arg(id, serial));
+            up.setBeforeStamping([this, &id](const QString &serial, const QString &movedTo) {
+                journalSerial(id, serial, movedTo);
                 m_journal.write(QStringLiteral("cut|%1").arg(QDateTime::currentMSecsSinceEpoch()));
                 ::raise(SIGKILL);
             });
@@ -906,7 +913,7 @@ public:
         const tablet::UploadOutcome uploaded = up.upload(fjh);
         m_journal.write(QStringLiteral("uploaded|%1|%2").arg(id).arg(QDateTime::currentMSecsSinceEpoch()));
         if (!up.serial().isEmpty())
-            m_journal.write(QStringLiteral("drawn|%1|%2").arg(id, up.serial()));
+            journalSerial(id, up.serial(), up.movedTo());
         switch (uploaded) {
         case tablet::UploadOutcome::Uploaded:
         case tablet::UploadOutcome::Withdrawn:
@@ -933,6 +940,12 @@ public:
     void endRound() { m_journal.write(QStringLiteral("round|%1").arg(QDateTime::currentMSecsSinceEpoch())); }
 
 private:
+    // The serial the upload's lines went up under: one it drew, or that of
+    // the party the desk moved, which joins the opening as a party's serial.
+    void journalSerial(const QString &id, const QString &serial, const QString &movedTo)
+    {
+        m_journal.write(QStringLiteral("%1|%2|%3").arg(movedTo.isEmpty() ? QStringLiteral("drawn") : QStringLiteral("party"), id, serial));
+    }
     void countNewOpening(const QString &fjh)
     {
         const int opening = m_openings.value(fjh) + 1;

@@ -145,7 +145,7 @@ UploadOutcome TableUpload::sendToServer(TabletTable &table, const std::function<
     m_error = end.result.error;
     const Sent &sent = end.result;
     if (m_beforeStamping && (sent.outcome == UploadOutcome::Uploaded || sent.outcome == UploadOutcome::Withdrawn))
-        m_beforeStamping(sent.serial);
+        m_beforeStamping(sent.serial, sent.movedTo);
     stampTablet(table.fjh, sent);
     m_serial = sent.serial;
     m_movedTo = sent.movedTo;

@@ -86,9 +86,11 @@ public:
     bool outcomeUnknown() const { return m_outcomeUnknown; }
 
     // For the soak: called after the server has committed an upload, with
-    // the serial its lines went up under, before the tablet stamps them (the
+    // the serial its lines went up under and the table the desk moved the
+    // party to (empty when it did not), before the tablet stamps them (the
     // soak's tablet kills itself there). The program sets none.
-    void setBeforeStamping(std::function<void(const QString &)> hook) { m_beforeStamping = std::move(hook); }
+    using BeforeStamping = std::function<void(const QString &serial, const QString &movedTo)>;
+    void setBeforeStamping(BeforeStamping hook) { m_beforeStamping = std::move(hook); }
 
     static QString question(const QString &fjh);  // "您确定要上传 ...的点餐数据吗？"
     static QString messageFor(UploadOutcome outcome, const QString &fjh, const QString &error = QString(),
@@ -142,7 +144,7 @@ private:
     QDate m_day;
     QString m_serial;
     QString m_movedTo;
-    std::function<void(const QString &)> m_beforeStamping;
+    BeforeStamping m_beforeStamping;
     int m_lines = 0;
     QString m_error;
     bool m_outcomeUnknown = false;

@@ -98,6 +98,9 @@ private slots:
     void changeThatWroteNothingLeavesNoRoom();
     void unitMovedBetweenParties_data();
     void unitMovedBetweenParties();
+    void lineCarriedIntoANewOpeningCountsOnce();
+    void mergeWithoutItsAnswer_data();
+    void mergeWithoutItsAnswer();
     void stuckWorker_data();
     void stuckWorker();
     void frozenWorkerIsStuckAndTheSoakKeepsItsTime();
@@ -401,6 +404,72 @@ void TstSoakAudit::unitMovedBetweenParties()
     const soak::Audit a = auditNow();
     QVERIFY2(a.lost == 1 && a.doubled == 1, qPrintable(a.findings.join(u'\n')));
     QVERIFY2(a.findings.join(u'\n').contains(from.fjh), qPrintable(a.findings.join(u'\n')));
+}
+
+// A kill between the tablet counting a new opening of a table and ending
+// the meal leaves the old lines on the tablet: its next upload sends them
+// under the new opening. They are the same dishes, once.
+void TstSoakAudit::lineCarriedIntoANewOpeningCountsOnce()
+{
+    QFile journal(m_plan.journals.value(1));
+    QVERIFY(journal.open(QIODevice::ReadOnly));
+    QString last;  // the last upload of P11 on tablet 1
+    for (const QByteArray &raw : journal.readAll().split('\n')) {
+        if (raw.startsWith("intent|") && raw.contains("|tablet:1:P11:"))
+            last = QString::fromUtf8(raw);
+    }
+    const QStringList fields = last.split(u'|');
+    QCOMPARE(fields.size(), 4);
+    const int opening = fields.at(2).section(u':', 3).toInt() + 1;
+    QTemporaryDir dir;
+    soak::AuditPlan plan = m_plan;
+    plan.journals << writeJournal(dir, u"journal-fixture"_s, QDateTime::currentMSecsSinceEpoch(),
+                                  {u"start|@0"_s, u"open|P11|%1"_s.arg(opening),
+                                   u"intent|fixture-1|tablet:1:P11:%1|%2"_s.arg(opening).arg(fields.at(3)),
+                                   u"done|fixture-1"_s, u"round|@1"_s});
+    const soak::Audit a = soak::audit(*m_db, plan);
+    QVERIFY2(a.clean(), qPrintable(a.findings.join(u'\n')));
+}
+
+// A merge the desk began and whose answer never came (the worker killed, or
+// the statement failed with the commit's outcome unknown) may have joined
+// the two parties: a unit between them passes. One its round went past
+// without an answer was refused and joins nothing.
+void TstSoakAudit::mergeWithoutItsAnswer_data()
+{
+    QTest::addColumn<QString>("after");  // the record after the merge began
+    QTest::addColumn<bool>("joined");
+    QTest::newRow("killed") << u"start|@2"_s << true;
+    QTest::newRow("failed") << u"error|@2|table merge failed"_s << true;
+    QTest::newRow("refused") << u"round|@2"_s << false;
+}
+
+void TstSoakAudit::mergeWithoutItsAnswer()
+{
+    QFETCH(QString, after);
+    QFETCH(bool, joined);
+    const LineRef from = lineOf(*m_db, u"P13"_s, u"红烧鱼"_s, false), to = lineOf(*m_db, u"P21"_s, u"红烧鱼"_s, false);
+    QVERIFY2(from.iid != 0 && to.iid != 0, "the evening has no such line");
+    const auto serialOf = [this](const QString &fjh) {
+        db::Query q(*m_db);
+        q.setSql(u"select zdlsh from ftb where fjh = :f"_s);
+        q.setParam(u"f"_s, fjh);
+        q.open();
+        return q.text(u"zdlsh"_s);
+    };
+    QTemporaryDir dir;
+    soak::AuditPlan plan = m_plan;
+    plan.journals << writeJournal(dir, u"journal-fixture"_s, QDateTime::currentMSecsSinceEpoch(),
+                                  {u"start|@0"_s,
+                                   u"begin|@1|merge|P13|P21|%1|%2"_s.arg(serialOf(u"P13"_s), serialOf(u"P21"_s)),
+                                   u"dberror|@1|deadlock"_s, after, u"round|@3"_s});
+    db::TransactionGuard guard(*m_db);
+    addUnits(*m_db, to, 1);
+    addUnits(*m_db, from, -1);
+    const soak::Audit a = soak::audit(*m_db, plan);
+    QVERIFY2(a.clean() == joined, qPrintable(a.findings.join(u'\n')));
+    if (!joined)
+        QVERIFY2(a.lost == 1 && a.doubled == 1, qPrintable(a.findings.join(u'\n')));
 }
 
 // A worker's journal after an outage (the server down from 1 s to 2 s): the
