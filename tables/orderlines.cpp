@@ -32,15 +32,19 @@ struct NewLine {
     Money price;
     std::optional<Money> zkdj;
     Money amount;
+    // The identity of the tablet dish the line takes back (a return of it):
+    // it goes where the dish goes. None for every other line.
+    QString pbbs;
+    std::optional<qint64> pbhh;
 };
 
-// Returns the new line's iid.
-qint64 insertLine(db::Database &database, int xh, const NewLine &line, const QString &operatorName)
+void insertLine(db::Database &database, int xh, const NewLine &line, const QString &operatorName)
 {
     db::Query q(database);
     q.setSql(u"insert into ftxhmxlsb(xh,Fjh,Fjmc,Zdlsh,reallsh,Sgdh,Rs,Djsj,Djrq,Czy,Xmmc,xmmcbz,Pyjsm,Sl,dw,"
-             "Yfhdj,zkdj,Xsje,Zkhje,Zkd,Fwy,Dyf,dl,xl,bz) values(:xh,:fjh,:fjmc,:zdlsh,:reallsh,:sgdh,:rs,:djsj,"
-             ":djrq,:czy,:xmmc,:xmmcbz,:pyjsm,:sl,:dw,:yfhdj,:zkdj,:xsje,:zkhje,10,:fwy,:dyf,:dl,:xl,:bz)"_s);
+             "Yfhdj,zkdj,Xsje,Zkhje,Zkd,Fwy,Dyf,dl,xl,bz,pbbs,pbhh) values(:xh,:fjh,:fjmc,:zdlsh,:reallsh,:sgdh,:rs,"
+             ":djsj,:djrq,:czy,:xmmc,:xmmcbz,:pyjsm,:sl,:dw,:yfhdj,:zkdj,:xsje,:zkhje,10,:fwy,:dyf,:dl,:xl,:bz,:pbbs,"
+             ":pbhh)"_s);
     const QDateTime now = core::now();
     q.setParam(u"xh"_s, xh);
     q.setParam(u"fjh"_s, line.fjh);
@@ -72,7 +76,14 @@ qint64 insertLine(db::Database &database, int xh, const NewLine &line, const QSt
         q.setParam(u"bz"_s, QVariant(QMetaType::fromType<QString>()));
     else
         q.setParam(u"bz"_s, line.bz);
-    return q.insertReturningId();
+    if (line.pbhh) {
+        q.setParam(u"pbbs"_s, line.pbbs);
+        q.setParam(u"pbhh"_s, *line.pbhh);
+    } else {
+        q.setParam(u"pbbs"_s, QVariant(QMetaType::fromType<QString>()));
+        q.setParam(u"pbhh"_s, QVariant(QMetaType::fromType<qlonglong>()));
+    }
+    q.exec();
 }
 
 // The party columns every new line copies from the table row.
@@ -359,24 +370,13 @@ OrderOutcome OrderLines::writeReturn(const QString &fjh, qint64 lineIid, double 
         line.zkdj = price;
         line.amount = -price.times(typed);
         line.bz = reason;
-        const qint64 returned = insertLine(m_db, maxLineNumber(fjh) + 1, line, m_operator);
-        keepTabletIdentity(old, returned);
+        if (!old.isNull(u"pbhh"_s)) {
+            line.pbbs = old.text(u"pbbs"_s);
+            line.pbhh = old.integer(u"pbhh"_s);
+        }
+        insertLine(m_db, maxLineNumber(fjh) + 1, line, m_operator);
         return OrderOutcome::Done;
     });
-}
-
-// A return of a tablet's dish carries the dish's identity: it goes where the
-// dish goes, and with it when the waiter deletes the dish.
-void OrderLines::keepTabletIdentity(const db::Query &dish, qint64 lineIid)
-{
-    if (dish.isNull(u"pbhh"_s))
-        return;
-    db::Query q(m_db);
-    q.setSql(u"update ftxhmxlsb set pbbs= :pbbs, pbhh= :pbhh where iid= :iid"_s);
-    q.setParam(u"pbbs"_s, dish.text(u"pbbs"_s));
-    q.setParam(u"pbhh"_s, dish.integer(u"pbhh"_s));
-    q.setParam(u"iid"_s, lineIid);
-    q.exec();
 }
 
 OrderOutcome OrderLines::giftLine(const QString &fjh, qint64 lineIid, const QString &reason)

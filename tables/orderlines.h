@@ -166,7 +166,6 @@ private:
     double paidQuantity(const QString &fjh, const QString &xmmc, Money price);
     void rememberReason(const QString &reason, const QString &kind);
     OrderOutcome writeReturn(const QString &fjh, qint64 lineIid, double typed, const QString &reason);
-    void keepTabletIdentity(const db::Query &dish, qint64 lineIid);
 
     db::Database &m_db;
     QString m_operator;
